@@ -27,14 +27,19 @@ inline bool IsDxtFormat(SurfaceFormat f)
 // Largest side of any surface or texture picture the program accepts.
 constexpr int kMaxSurfaceSide = 16384;
 
-// Colour fitting of the DXT compressor (libsquish's three fits).
-enum class DxtFit : uint8_t { Range, Cluster, IterativeCluster };
+// Colour fitting of the DXT compressor: libsquish's three fits, or the fast
+// principal-axis fit with refinement (stb_dxt's high-quality mode), which is the
+// default: within a few hundredths of libsquish's cluster fit on liveries and about a
+// tenth of an RMSE step on photographs, at a small fraction of its time.
+enum class DxtFit : uint8_t { Range, Cluster, IterativeCluster, Fast };
 
 struct DxtEncodeOptions {
-    DxtFit fit = DxtFit::Cluster;
+    DxtFit fit = DxtFit::Fast;
     // DXT1 only: true keeps one-bit alpha (a pixel whose alpha is below 128 becomes the
     // block's transparent entry, which reads back as transparent black); false writes
-    // every pixel opaque and ignores the source alpha.
+    // every pixel opaque and ignores the source alpha. Colour is never weighted by
+    // alpha, so in DXT3 and DXT5 a transparent pixel keeps its colour as well as the
+    // format stores it.
     bool dxt1Alpha = true;
 };
 

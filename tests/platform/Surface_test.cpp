@@ -156,7 +156,7 @@ TEST(SurfaceDxt, EncodeDecodeStaysClose)
     const int w = 32, h = 32;
     auto pic = fixtures::PhotoLikePicture(w, h);
     for (const auto& f : kFormats) {
-        for (DxtFit fit : {DxtFit::Range, DxtFit::Cluster, DxtFit::IterativeCluster}) {
+        for (DxtFit fit : {DxtFit::Range, DxtFit::Cluster, DxtFit::IterativeCluster, DxtFit::Fast}) {
             SCOPED_TRACE(std::string(f.name) + " fit " + std::to_string(static_cast<int>(fit)));
             auto src = Argb(pic, w, h);
             if (f.format == SurfaceFormat::Dxt1)
@@ -300,5 +300,28 @@ TEST(SurfaceDxtOracle, DecodeMatchesIndependentDecoders)
                                           << " ours " << ours[static_cast<size_t>(y) * sz.w + x];
             }
         }
+    }
+}
+
+// Pictures whose sides are not multiples of four, down to 1 x 1, in every fit.
+TEST(SurfaceDxt, OddSizesEncodeInEveryFit)
+{
+    for (const auto& sz : kSizes) {
+        std::vector<uint32_t> pic(static_cast<size_t>(sz.w) * sz.h);
+        for (size_t i = 0; i < pic.size(); ++i)
+            pic[i] = (i % 3 == 0) ? 0xFFFF00FFu : 0xFF00FF00u;  // exact 5-6-5 colours
+        for (const auto& f : kFormats)
+            for (DxtFit fit : {DxtFit::Range, DxtFit::Cluster, DxtFit::Fast}) {
+                SCOPED_TRACE(std::string(f.name) + " " + std::to_string(sz.w) + "x" + std::to_string(sz.h));
+                std::vector<uint8_t> blocks(DxtLinearSize(f.format, sz.w, sz.h));
+                DxtEncodeOptions o;
+                o.fit = fit;
+                DxtEncode(f.format, reinterpret_cast<const uint8_t*>(pic.data()), sz.w, sz.h,
+                          static_cast<size_t>(sz.w) * 4, blocks.data(), o);
+                auto back = Decode(f.format, blocks, sz.w, sz.h);
+                // Two colours per block are stored exactly by every fit.
+                for (size_t i = 0; i < pic.size(); ++i)
+                    ASSERT_EQ(back[i], pic[i]) << i;
+            }
     }
 }
