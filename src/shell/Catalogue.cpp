@@ -40,7 +40,9 @@ bool NameBefore(const std::string& a, const std::string& b)
     return c != 0 ? c < 0 : a < b;
 }
 
-bool IsUtf8(const std::string& s)
+}  // namespace
+
+bool IsValidUtf8(std::string_view s)
 {
     size_t i = 0;
     while (i < s.size()) {
@@ -55,6 +57,8 @@ bool IsUtf8(const std::string& s)
     }
     return true;
 }
+
+namespace {
 
 std::string WithSeparator(const fs::path& p)
 {
@@ -184,7 +188,7 @@ void AircraftCatalogue::ReadAircraftCfg(CatalogueNode* parent, const fs::path& f
         }
         const fs::path cfgFolder = file.parent_path();
         const std::string cfgFolderText = WithSeparator(cfgFolder);
-        const bool utf8 = IsUtf8(ini.Bytes());
+        const bool utf8 = IsValidUtf8(ini.Bytes());
 
         for (const std::string& s : sections) {
             std::string vTitle = ini.ReadString(s, "title");

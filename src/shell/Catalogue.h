@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct CatalogueNode {
@@ -55,6 +56,9 @@ void SortCatalogue(std::vector<CatalogueNode>& nodes);
 // The number after the seven characters that begin at "FLTSIM" in an upper-case
 // section name; 0 when that is no integer.
 int32_t FltsimNumber(const std::string& upperSection);
+
+// True when the bytes are valid UTF-8 (plain ASCII included).
+bool IsValidUtf8(std::string_view s);
 
 // The textual part of a value up to its first TAB.
 std::string CutAtTab(const std::string& s);
