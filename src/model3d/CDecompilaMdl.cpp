@@ -302,7 +302,7 @@ int CDecompilaMdl::Decompila(std::unique_ptr<CPelmarDoc>& outDoc, CFSObject*& ou
                 points.clear();
                 pointCount = 0;
                 visited_.assign(length_ - codeStart_, 0);
-                transforms = MdlMatrixStack();
+                transforms = render3d::MatrixStack();
                 transforms.LoadIdentity();
                 Caminha();
                 result = 1;

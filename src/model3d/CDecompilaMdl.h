@@ -7,8 +7,8 @@
 // Every failure inside a read ends it with one message, given to the model message
 // sink, and result 0; nothing of a failed read reaches the caller but the result.
 
-#include "model3d/MdlMath.h"
 #include "model3d/filezeltan.h"
+#include "platform/render3d/Math.h"
 
 #include <array>
 #include <cstdarg>
@@ -78,7 +78,7 @@ public:
     // ---- drawing state shared by all walks of one model ----
     CPelmarDoc* doc = nullptr;
     CFSObject* object = nullptr;
-    MdlMatrixStack transforms;
+    render3d::MatrixStack transforms;
     int32_t currentPart = -1;
     uint8_t pendingPart = 0;
     std::array<uint8_t, 4> colour{255, 255, 255, 255};  // red, green, blue, alpha

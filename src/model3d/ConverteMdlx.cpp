@@ -10,9 +10,9 @@ namespace {
 
 uint8_t ColourByte(float f) { return static_cast<uint8_t>(Clamp(Trunc(static_cast<double>(f) * 255.0), 0, 255)); }
 
-MdlMatrix ToMatrix(const TMatriz& t)
+render3d::Matrix ToMatrix(const TMatriz& t)
 {
-    MdlMatrix r;
+    render3d::Matrix r;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
             r.m[i][j] = t.m[i][j];
@@ -23,18 +23,18 @@ MdlMatrix ToMatrix(const TMatriz& t)
 
 CNodeFrame::CNodeFrame(const TMdlSecaoScen& scen, const TMdlSecaoAmap& amap, const TMdlSecaoTran& tran)
     : scen_(scen), amap_(amap), tran_(tran),
-      matrices_(static_cast<size_t>(scen.Count())), walked_(static_cast<size_t>(scen.Count()), 0)
+      matrices_(static_cast<size_t>(scen.Count()), render3d::Matrix::Identity()), walked_(static_cast<size_t>(scen.Count()), 0)
 {
 }
 
-void CNodeFrame::CalculaMatrizes(int32_t node, const MdlMatrix& parent)
+void CNodeFrame::CalculaMatrizes(int32_t node, const render3d::Matrix& parent)
 {
     // Walked without recursion: a node's sibling chain is walked (with the same
     // parent) before the node's own matrix and its children, as a recursive walk
     // "sibling first, then self, then child" would.
     struct Step {
         int32_t node;
-        MdlMatrix parent;
+        render3d::Matrix parent;
         bool siblingDone;
     };
     std::vector<Step> todo;
@@ -53,7 +53,7 @@ void CNodeFrame::CalculaMatrizes(int32_t node, const MdlMatrix& parent)
             walked_[static_cast<size_t>(n)] = 1;
             step.siblingDone = true;
             if (rec.sibling != -1) {
-                const MdlMatrix p = step.parent;
+                const render3d::Matrix p = step.parent;
                 todo.push_back({rec.sibling, p, false});  // `step` is not used after this
                 continue;
             }
@@ -64,7 +64,7 @@ void CNodeFrame::CalculaMatrizes(int32_t node, const MdlMatrix& parent)
         const TAmap a = amap_.Get(amapIndex);
         if (a.matrix >= static_cast<uint32_t>(tran_.Count()))
             throw ERangeError();
-        const MdlMatrix world = ToMatrix(tran_.Get(static_cast<int32_t>(a.matrix))) * step.parent;
+        const render3d::Matrix world = ToMatrix(tran_.Get(static_cast<int32_t>(a.matrix))) * step.parent;
         matrices_[static_cast<size_t>(n)] = world;
         todo.pop_back();
         if (rec.child != -1)
@@ -127,8 +127,8 @@ bool ConverteSecaoDados(CPelmarDoc& doc, CFSObject& object, const TMdlSecaoDados
     const TMdlSecaoLode* lode = data.lodt.GetSecaoLode(data.lodt.Count() - 1);
 
     CNodeFrame frames(data.scen, data.amap, data.tran);
-    frames.CalculaMatrizes(0, MdlMatrix::Identity());
-    const std::vector<MdlMatrix>& world = frames.Matrices();
+    frames.CalculaMatrizes(0, render3d::Matrix::Identity());
+    const std::vector<render3d::Matrix>& world = frames.Matrices();
     if (!lode)
         return true;
 
@@ -150,19 +150,19 @@ bool ConverteSecaoDados(CPelmarDoc& doc, CFSObject& object, const TMdlSecaoDados
             if (p.vertexCount < 0 || (p.vertexCount > 0 && (p.firstVertex < 0 || p.vertexCount > vert->Count() - p.firstVertex)))
                 throw ERangeError();
             budget.AddVertices(p.vertexCount);
-            const MdlMatrix& w = world[static_cast<size_t>(p.node)];
+            const render3d::Matrix& w = world[static_cast<size_t>(p.node)];
             part->vertices.reserve(static_cast<size_t>(p.vertexCount));
             for (int32_t k = 0; k < p.vertexCount; ++k) {
                 const TVertice t = vert->GetVertice(p.firstVertex + k);
-                const MdlVec3 pos = w.TransformPoint({t.x, t.y, t.z});
-                const MdlVec3 nor = w.TransformNormal({t.nx, t.ny, t.nz});
+                const QVector4D pos = render3d::Vec3Transform(QVector3D(t.x, t.y, t.z), w);
+                const QVector3D nor = render3d::Vec3TransformNormal(QVector3D(t.nx, t.ny, t.nz), w);
                 CVertex v;
-                v.x = pos.x;
-                v.y = pos.y;
-                v.z = pos.z;
-                v.nx = nor.x;
-                v.ny = nor.y;
-                v.nz = nor.z;
+                v.x = pos.x();
+                v.y = pos.y();
+                v.z = pos.z();
+                v.nx = nor.x();
+                v.ny = nor.y();
+                v.nz = nor.z();
                 v.u = Trunc(static_cast<double>(t.u) * 16384.0);
                 v.v = 16384.0 - Trunc(static_cast<double>(t.v) * 16384.0);
                 part->vertices.push_back(v);

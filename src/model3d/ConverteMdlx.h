@@ -2,9 +2,9 @@
 // Turns an "MDLX" model into the document: its texture names, its materials, the
 // world matrix of every scene node and the parts of the last level of detail.
 
-#include "model3d/MdlMath.h"
 #include "model3d/Umdlx.h"
 #include "model3d/filezeltan.h"
+#include "platform/render3d/Math.h"
 
 #include <filesystem>
 #include <span>
@@ -17,14 +17,14 @@ public:
     CNodeFrame(const TMdlSecaoScen& scen, const TMdlSecaoAmap& amap, const TMdlSecaoTran& tran);
     // Walks node n and its siblings and children; an index outside its array raises
     // ERangeError.
-    void CalculaMatrizes(int32_t node, const MdlMatrix& parent);
-    const std::vector<MdlMatrix>& Matrices() const { return matrices_; }
+    void CalculaMatrizes(int32_t node, const render3d::Matrix& parent);
+    const std::vector<render3d::Matrix>& Matrices() const { return matrices_; }
 
 private:
     const TMdlSecaoScen& scen_;
     const TMdlSecaoAmap& amap_;
     const TMdlSecaoTran& tran_;
-    std::vector<MdlMatrix> matrices_;
+    std::vector<render3d::Matrix> matrices_;
     std::vector<uint8_t> walked_;
 };
 
