@@ -1,0 +1,324 @@
+#include "model3d/CDecompilaMdl.h"
+
+#include "model3d/ConverteMdlx.h"
+#include "platform/AtomicFile.h"
+#include "platform/PeImage.h"
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <stdexcept>
+
+namespace {
+
+ModelMessageSink& Sink()
+{
+    static ModelMessageSink sink;
+    return sink;
+}
+
+// The listing is kept in memory and written once at the end; a runaway walk cannot
+// make it grow past this.
+constexpr size_t kMaxListing = 64u << 20;
+
+struct Guid {
+    uint8_t bytes[16];
+    int32_t value;
+};
+
+constexpr Guid kGuids[4] = {
+    {{0x7A, 0x25, 0xCD, 0x61, 0xC5, 0x75, 0x0D, 0x41, 0x90, 0x46, 0x62, 0x97, 0x29, 0x0F, 0xCB, 0x1E}, 0},
+    {{0x32, 0xAF, 0x09, 0x2A, 0xE5, 0x34, 0xD3, 0x11, 0xA4, 0x79, 0x00, 0x10, 0x5A, 0x24, 0xD1, 0x08}, 100},
+    {{0xD0, 0xBE, 0x9E, 0xBA, 0xE5, 0x34, 0xD3, 0x11, 0xA4, 0x79, 0x00, 0x10, 0x5A, 0x24, 0xD1, 0x08}, 100},
+    {{0xE0, 0x9D, 0x64, 0xFC, 0xE5, 0x34, 0xD3, 0x11, 0xA4, 0x79, 0x00, 0x10, 0x5A, 0x24, 0xD1, 0x08}, 100},
+};
+
+uint32_t LeU32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// Raised where the model is no model of a known kind (no code found, no chunk).
+class ModelNotRecognised : public std::runtime_error {
+public:
+    ModelNotRecognised() : std::runtime_error("model not recognised") {}
+};
+
+}  // namespace
+
+void SetModelMessageSink(ModelMessageSink sink) { Sink() = std::move(sink); }
+
+void ShowModelMessage(const std::string& text)
+{
+    if (Sink())
+        Sink()(text);
+    else
+        std::cerr << text << '\n';
+}
+
+CDecompilaMdl::CDecompilaMdl(std::filesystem::path modelPath)
+    : modelPath_(std::move(modelPath)), variables_(65536, 0)
+{
+    listingPath_ = ListingPath(modelPath_);
+}
+
+CDecompilaMdl::~CDecompilaMdl() = default;
+
+std::filesystem::path CDecompilaMdl::ListingPath(const std::filesystem::path& modelPath)
+{
+    const std::string name = modelPath.filename().string();
+    size_t at = name.find(".MDL");
+    if (at == std::string::npos)
+        at = name.find(".mdl");
+    if (at == std::string::npos)
+        return {};
+    return modelPath.parent_path() / (name.substr(0, at) + ".OUT");
+}
+
+void CDecompilaMdl::ImprimeV(const char* format, va_list args)
+{
+    if (listingFull_)
+        return;
+    char small[512];
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(small, sizeof small, format, copy);
+    va_end(copy);
+    if (n < 0)
+        return;
+    if (static_cast<size_t>(n) < sizeof small) {
+        listing_.append(small, static_cast<size_t>(n));
+    } else {
+        std::string big(static_cast<size_t>(n) + 1, '\0');
+        std::vsnprintf(big.data(), big.size(), format, args);
+        big.resize(static_cast<size_t>(n));
+        listing_ += big;
+    }
+    if (listing_.size() > kMaxListing)
+        listingFull_ = true;
+}
+
+void CDecompilaMdl::Imprime(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    ImprimeV(format, args);
+    va_end(args);
+}
+
+void CDecompilaMdl::ImprimeEndereco(uint32_t offset) { Imprime("%06X : ", offset); }
+
+void CDecompilaMdl::ImprimeRotulo(uint32_t offset) { Imprime(":L%08X", offset); }
+
+bool CDecompilaMdl::NoCodigo(int64_t offset) const
+{
+    return offset >= codeStart_ && offset < static_cast<int64_t>(length_);
+}
+
+bool CDecompilaMdl::FoiVisitado(uint32_t offset) const
+{
+    if (!NoCodigo(offset))
+        return false;
+    return visited_[offset - codeStart_] != 0;
+}
+
+void CDecompilaMdl::MarcaVisitado(uint32_t offset)
+{
+    if (NoCodigo(offset))
+        visited_[offset - codeStart_] = 1;
+}
+
+void CDecompilaMdl::IniciaVariaveis(const uint8_t* data, size_t from, size_t to)
+{
+    for (size_t pos = from + 8; pos + 16 <= to; pos += 4) {
+        for (const Guid& g : kGuids) {
+            if (std::memcmp(data + pos, g.bytes, 16) != 0)
+                continue;
+            const uint32_t var = LeU32(data + pos - 8);
+            if (var < variables_.size())
+                variables_[var] = g.value;
+            break;
+        }
+    }
+    variables_[0x50] = 20000;
+    variables_[0x60] = 12768;
+    variables_[0x68] = viewSetting_;
+    variables_[0x6C] = 16000;
+    variables_[0x6E] = 16000;
+    variables_[0x70] = 1;
+    variables_[0x76] = 1;
+    variables_[0x78] = 1;
+    variables_[0x7A] = 180;
+    variables_[0x7C] = 0;
+    variables_[0x90] = 0xFFFF;
+}
+
+bool CDecompilaMdl::LocateProgramImage(const std::vector<uint8_t>& file)
+{
+    PeImage image;
+    if (!image.Load(file)) {
+        Imprime("Erro no ImageLoad.\n");
+        return false;
+    }
+    const std::vector<PeSection>& sections = image.Sections();
+    if (sections.empty())
+        throw ModelNotRecognised();
+    size_t largest = 0;
+    for (size_t i = 1; i < sections.size(); ++i)
+        if (sections[i].virtualSize > sections[largest].virtualSize)
+            largest = i;
+    const PeSection& s = sections[largest];
+    if (s.virtualSize == 0)
+        throw ModelNotRecognised();
+
+    size_t scanStart = 0;
+    if (s.name.size() >= 3 && ((s.name[1] == 'd' && s.name[2] == 'a') || (s.name[1] == 't' && s.name[2] == 'e'))) {
+        kind_ = kModelSection;
+        code_ = file;
+        scanStart = s.pointerToRawData;
+    } else {
+        kind_ = kModelResource;
+        const std::vector<PeResourceName> names = image.ResourceNames(PeImage::kRtRcData);
+        bool found = false;
+        for (const PeResourceName& n : names) {
+            if (n.isId) {
+                resourceId_ = static_cast<uint8_t>(n.id);
+                found = true;
+            }
+        }
+        if (!found)
+            throw ModelNotRecognised();
+        auto data = image.FindResource(PeImage::kRtRcData, resourceId_);
+        if (!data)
+            throw ModelNotRecognised();
+        code_.assign(data->begin(), data->end());
+    }
+    if (code_.size() > 0xFFFFFFF0u)
+        throw ModelNotRecognised();
+    length_ = static_cast<uint32_t>(code_.size());
+    code_.push_back(0);  // the one readable byte after the data
+    if (scanStart >= length_)
+        throw ModelNotRecognised();
+
+    IniciaVariaveis(code_.data(), scanStart, length_);
+
+    // The drawing code begins at the first opcode word 0x0076 (Perspective).
+    for (size_t i = scanStart; i + 1 < length_; ++i) {
+        if (code_[i] == 0x76 && code_[i + 1] == 0x00) {
+            codeStart_ = static_cast<uint32_t>(i);
+            return true;
+        }
+    }
+    throw ModelNotRecognised();
+}
+
+bool CDecompilaMdl::LocateRiffCode(const std::vector<uint8_t>& file)
+{
+    const uint64_t size = file.size();
+    static const uint8_t kDic[3] = {'D', 'I', 'C'};
+    uint64_t at = size;
+    for (uint64_t i = 0; i + 3 <= size; ++i)
+        if (std::memcmp(&file[i], kDic, 3) == 0) {
+            at = i;
+            break;
+        }
+    if (at == size)
+        throw ModelNotRecognised();
+    // Skip the "DIC" chunk, then walk chunk by chunk to the first "BGL" one; every
+    // header and the code chunk must lie inside the file.
+    bool first = true;
+    while (true) {
+        if (at + 8 > size)
+            throw ModelNotRecognised();
+        const uint32_t chunkSize = LeU32(&file[at + 4]);
+        if (!first && std::memcmp(&file[at], "BGL", 3) == 0) {
+            if (chunkSize < 1 || at + 8 + chunkSize > size)
+                throw ModelNotRecognised();
+            const size_t base = static_cast<size_t>(at + 8);
+            code_.assign(file.begin() + static_cast<std::ptrdiff_t>(base),
+                         file.begin() + static_cast<std::ptrdiff_t>(base + chunkSize));
+            length_ = chunkSize - 1;  // the chunk's last byte is the readable end byte
+            codeStart_ = 0;
+            IniciaVariaveis(file.data(), 0, base + length_);
+            return true;
+        }
+        first = false;
+        at += 8 + uint64_t(chunkSize);
+    }
+}
+
+void CDecompilaMdl::Caminha()
+{
+    // The walk of the drawing code is not built yet: the read ends here.
+    throw ModelNotRecognised();
+}
+
+void CDecompilaMdl::WriteListing()
+{
+    if (listingPath_.empty() || listing_.empty())
+        return;
+    // A listing that cannot be written does not stop the model from opening.
+    WriteFileAtomically(listingPath_, listing_);
+}
+
+int CDecompilaMdl::Decompila(std::unique_ptr<CPelmarDoc>& outDoc, CFSObject*& outObject)
+{
+    outDoc.reset();
+    outObject = nullptr;
+    std::unique_ptr<CPelmarDoc> newDoc;
+    int result = 0;
+    try {
+        if (!listingPath_.empty()) {
+            std::error_code ec;
+            std::filesystem::remove(listingPath_, ec);
+        }
+        std::vector<uint8_t> file;
+        const bool opened = ReadWholeFile(modelPath_, file);
+        if (file.size() > 0xFFFFFFF0u)
+            throw ModelNotRecognised();
+        fileSize_ = static_cast<uint32_t>(file.size());
+        if (opened && file.size() >= 12 && file[0] == 'R' && file[1] == 'I')
+            kind_ = file[11] == 'X' ? kModelMdlx : kModelRiffBgl;
+        else
+            kind_ = kModelResource;
+
+        if (kind_ == kModelMdlx) {
+            newDoc = std::make_unique<CPelmarDoc>();
+            newDoc->kind = kModelMdlx;
+            newDoc->name = "TESTE";
+            ConverteMdlxMemoria(file, *newDoc, *newDoc->FirstObject());
+            result = 1;
+        } else {
+            std::fill(variables_.begin(), variables_.end(), 0);
+            const bool located = kind_ == kModelRiffBgl ? LocateRiffCode(file) : LocateProgramImage(file);
+            if (located) {
+                newDoc = std::make_unique<CPelmarDoc>();
+                newDoc->kind = kind_;
+                newDoc->name = "TESTE";
+                doc = newDoc.get();
+                object = newDoc->FirstObject();
+                currentPart = -1;
+                points.clear();
+                pointCount = 0;
+                visited_.assign(length_ - codeStart_, 0);
+                transforms = render3d::MatrixStack();
+                transforms.LoadIdentity();
+                Caminha();
+                result = 1;
+            }
+        }
+    } catch (...) {
+        result = 0;
+    }
+    WriteListing();
+    doc = nullptr;
+    object = nullptr;
+    if (result == 1) {
+        outDoc = std::move(newDoc);
+        outObject = outDoc->FirstObject();
+        return 1;
+    }
+    ShowModelMessage(kModelReadFailed);
+    return 0;
+}

@@ -1,0 +1,119 @@
+#pragma once
+// The model reader. Given an aircraft's model file it recognises the model kind,
+// finds the drawing code, creates the document and fills it: chunked "MDLX" models
+// through their conversion, the older kinds through the bytecode walker, which also
+// writes a text listing of the drawing code next to the model.
+//
+// Every failure inside a read ends it with one message, given to the model message
+// sink, and result 0; nothing of a failed read reaches the caller but the result.
+
+#include "model3d/filezeltan.h"
+#include "platform/render3d/Math.h"
+
+#include <array>
+#include <cstdarg>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+inline constexpr const char* kModelReadFailed = "Tintora cannot read or display this aircraft!";
+
+// Where the reader's message goes. The main window shows it in a message box; tests
+// capture it. An empty sink restores the default, which writes to standard error.
+using ModelMessageSink = std::function<void(const std::string& text)>;
+void SetModelMessageSink(ModelMessageSink sink);
+void ShowModelMessage(const std::string& text);
+
+// Configuration values for variable 0x68 (the view setting).
+enum : int32_t {
+    kViewVirtualCockpit = 4097,
+    kViewExternal = 4098,
+};
+
+class CDecompilaMdl {
+public:
+    explicit CDecompilaMdl(std::filesystem::path modelPath);
+    virtual ~CDecompilaMdl();
+    CDecompilaMdl(const CDecompilaMdl&) = delete;
+    CDecompilaMdl& operator=(const CDecompilaMdl&) = delete;
+
+    // Reads the model. Returns 1 and hands over the document and its first object, or
+    // 0 (the document stays empty). Called once per reader.
+    int Decompila(std::unique_ptr<CPelmarDoc>& doc, CFSObject*& object);
+
+    // The view setting preset into variable 0x68 (the configuration's view mode).
+    void SetViewSetting(int32_t value) { viewSetting_ = value; }
+
+    // The listing beside a model: the model's file name with its first ".MDL" (else
+    // ".mdl") replaced by ".OUT" and cut after it, in the model's folder. Empty when
+    // the file name holds neither.
+    static std::filesystem::path ListingPath(const std::filesystem::path& modelPath);
+
+    // ---- services for the walker ----
+    void Imprime(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void ImprimeV(const char* format, va_list args);
+    void ImprimeEndereco(uint32_t offset);
+    void ImprimeRotulo(uint32_t offset);
+    // Whether an offset lies in the walked code (from the code start to the end).
+    bool NoCodigo(int64_t offset) const;
+    bool FoiVisitado(uint32_t offset) const;
+    void MarcaVisitado(uint32_t offset);
+
+    // The code block: `Length()` bytes from `Base()`, plus one readable byte at the end.
+    const uint8_t* Base() const { return code_.data(); }
+    uint32_t Length() const { return length_; }
+    uint32_t CodeStart() const { return codeStart_; }
+    int32_t Kind() const { return kind_; }
+    int32_t Variable(uint32_t n) const { return n < variables_.size() ? variables_[n] : 0; }
+    std::vector<int32_t>& Variables() { return variables_; }
+    const std::string& Listing() const { return listing_; }
+
+    // Presets the variable table from the GUID records found in data[from, to), then
+    // writes the fixed presets.
+    void IniciaVariaveis(const uint8_t* data, size_t from, size_t to);
+
+    // ---- drawing state shared by all walks of one model ----
+    CPelmarDoc* doc = nullptr;
+    CFSObject* object = nullptr;
+    render3d::MatrixStack transforms;
+    int32_t currentPart = -1;
+    uint8_t pendingPart = 0;
+    std::array<uint8_t, 4> colour{255, 255, 255, 255};  // red, green, blue, alpha
+    int32_t varBase = 0;
+    int32_t materialOffset = 0;
+    int32_t textureOffset = 0;
+    int32_t currentMaterial = -1;
+    int32_t currentTexture = -1;
+    uint16_t layer = 0;
+    struct Ponto {
+        float x, y, z, nx, ny, nz, u, v;
+    };
+    std::vector<Ponto> points;
+    int32_t pointCount = 0;         // points of the last Points or VecPoints
+    uint16_t firstPoints = 0;       // first point number of the last Points
+    uint16_t firstVecPoints = 0;    // first point number of the last VecPoints
+
+private:
+    // Walks the drawing code of kinds 0 to 2 into the document; throws on failure.
+    void Caminha();
+    bool LocateProgramImage(const std::vector<uint8_t>& file);
+    bool LocateRiffCode(const std::vector<uint8_t>& file);
+    void WriteListing();
+
+    std::filesystem::path modelPath_;
+    std::filesystem::path listingPath_;
+    int32_t viewSetting_ = kViewExternal;
+    int32_t kind_ = 0;
+    uint8_t resourceId_ = 0;
+    std::vector<uint8_t> code_;
+    uint32_t length_ = 0;
+    uint32_t codeStart_ = 0;
+    uint32_t fileSize_ = 0;
+    std::vector<int32_t> variables_;
+    std::vector<uint8_t> visited_;
+    std::string listing_;
+    bool listingFull_ = false;
+};

@@ -1,0 +1,591 @@
+#include "model3d/Umdlx.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/Numbers.h"
+
+#include <cstring>
+
+// ---- stream ---------------------------------------------------------------------
+
+void MdlxStream::Require(size_t n) const
+{
+    if (n > Remaining())
+        throw ERangeError();
+}
+
+void MdlxStream::Seek(size_t pos)
+{
+    if (pos > size_)
+        throw ERangeError();
+    pos_ = pos;
+}
+
+void MdlxStream::Skip(size_t n)
+{
+    Require(n);
+    pos_ += n;
+}
+
+uint8_t MdlxStream::U8()
+{
+    Require(1);
+    return data_[pos_++];
+}
+
+uint16_t MdlxStream::U16()
+{
+    Require(2);
+    uint16_t v = static_cast<uint16_t>(data_[pos_] | (data_[pos_ + 1] << 8));
+    pos_ += 2;
+    return v;
+}
+
+uint32_t MdlxStream::U32()
+{
+    Require(4);
+    uint32_t v = static_cast<uint32_t>(data_[pos_]) | (static_cast<uint32_t>(data_[pos_ + 1]) << 8) |
+                 (static_cast<uint32_t>(data_[pos_ + 2]) << 16) | (static_cast<uint32_t>(data_[pos_ + 3]) << 24);
+    pos_ += 4;
+    return v;
+}
+
+float MdlxStream::F32()
+{
+    uint32_t b = U32();
+    float f;
+    std::memcpy(&f, &b, 4);
+    return f;
+}
+
+std::string MdlxStream::Tag()
+{
+    Require(4);
+    std::string t(reinterpret_cast<const char*>(data_ + pos_), 4);
+    pos_ += 4;
+    for (char& c : t)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 32);
+    return t;
+}
+
+std::string MdlxStream::FixedText(size_t n)
+{
+    Require(n);
+    const char* p = reinterpret_cast<const char*>(data_ + pos_);
+    std::string t(p, strnlen(p, n));
+    pos_ += n;
+    return t;
+}
+
+std::vector<uint8_t> MdlxStream::Bytes(size_t n)
+{
+    Require(n);
+    std::vector<uint8_t> b(data_ + pos_, data_ + pos_ + n);
+    pos_ += n;
+    return b;
+}
+
+namespace {
+
+// The chunk loop that every level shares. `handle` gets the upper-cased tag and a
+// positive size, with the data checked to lie inside the file, and returns an error
+// text. The loop ends on an error text, on a tag whose first byte is 0, when the
+// remaining count is used up, or at the end of the file.
+template <typename Handle>
+std::string ChunkLoop(MdlxStream& s, int32_t remaining, Handle handle)
+{
+    while (remaining > 0 && s.CanRead(8)) {
+        const std::string tag = s.Tag();
+        const int32_t size = s.I32();
+        remaining = CheckedSub(remaining, CheckedAdd(8, size));
+        if (size > 0) {
+            std::string err = handle(tag, size);
+            if (!err.empty())
+                return err;
+        }
+        if (tag[0] == '\0')
+            break;
+    }
+    return {};
+}
+
+// Reads a known chunk into its section and records tag and size when it succeeds.
+std::string ReadInto(TMdlSecao& section, bool& present, MdlxStream& s, const std::string& tag, int32_t size)
+{
+    s.Require(static_cast<size_t>(size));
+    std::string err = section.PegaDados(s, size);
+    if (err.empty()) {
+        section.tag = tag;
+        section.size = size;
+        present = true;
+    }
+    return err;
+}
+
+template <typename Section>
+std::string ReadIntoList(std::vector<std::unique_ptr<Section>>& list, MdlxStream& s, const std::string& tag,
+                         int32_t size)
+{
+    s.Require(static_cast<size_t>(size));
+    list.push_back(std::make_unique<Section>());
+    Section& section = *list.back();
+    std::string err = section.PegaDados(s, size);
+    if (err.empty()) {
+        section.tag = tag;
+        section.size = size;
+    }
+    return err;
+}
+
+// n records of k bytes from a chunk of `size` bytes (the remainder is not read).
+template <typename R, typename ReadOne>
+void ReadRecords(std::vector<R>& records, MdlxStream& s, int32_t size, size_t k, ReadOne readOne)
+{
+    const size_t n = size > 0 ? static_cast<size_t>(size) / k : 0;
+    s.Require(n * k);
+    records.clear();
+    records.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+        records.push_back(readOne());
+}
+
+template <typename Section>
+Section* At(const std::vector<std::unique_ptr<Section>>& list, int32_t i)
+{
+    return i >= 0 && static_cast<size_t>(i) < list.size() ? list[static_cast<size_t>(i)].get() : nullptr;
+}
+
+}  // namespace
+
+// ---- records --------------------------------------------------------------------
+
+std::string TMdlSecaoBruta::PegaDados(MdlxStream& s, int32_t size)
+{
+    raw = s.Bytes(static_cast<size_t>(size));
+    return {};
+}
+
+std::string TMdlSecaoText::PegaDados(MdlxStream& s, int32_t size)
+{
+    records.clear();
+    if (size >= 64)
+        ReadRecords(records, s, size, 64, [&] { return s.FixedText(64); });
+    return {};
+}
+
+std::string TMdlSecaoMate::PegaDados(MdlxStream& s, int32_t size)
+{
+    records.clear();
+    if (size < 120)
+        return {};
+    ReadRecords(records, s, size, 120, [&] {
+        const size_t start = s.Pos();
+        TMaterial m;
+        m.flags = s.U8();
+        s.Seek(start + 8);
+        m.diffuseTexture = s.I32();
+        s.Seek(start + 16);
+        m.firstTexture = s.I32();
+        m.secondTexture = s.I32();
+        m.nightTexture = s.I32();
+        m.environmentTexture = s.I32();
+        s.Seek(start + 36);
+        for (float& f : m.diffuse)
+            f = s.F32();
+        for (float& f : m.specular)
+            f = s.F32();
+        m.power = s.F32();
+        s.Seek(start + 100);
+        m.sourceBlend = s.I32();
+        m.destinationBlend = s.I32();
+        m.alphaFunction = s.I32();
+        m.alphaReference = s.F32();
+        m.further = s.F32();
+        return m;
+    });
+    return {};
+}
+
+std::string TMdlSecaoInde::PegaDados(MdlxStream& s, int32_t size)
+{
+    records.clear();
+    if (size >= 6)
+        ReadRecords(records, s, size, 6, [&] {
+            TIndice t;
+            t.a = s.U16();
+            t.b = s.U16();
+            t.c = s.U16();
+            return t;
+        });
+    return {};
+}
+
+std::string TMdlSecaoVert::PegaDados(MdlxStream& s, int32_t size)
+{
+    records.clear();
+    if (size >= 32)
+        ReadRecords(records, s, size, 32, [&] {
+            TVertice v;
+            v.x = s.F32();
+            v.y = s.F32();
+            v.z = s.F32();
+            v.nx = s.F32();
+            v.ny = s.F32();
+            v.nz = s.F32();
+            v.u = s.F32();
+            v.v = s.F32();
+            return v;
+        });
+    return {};
+}
+
+std::string TMdlSecaoTans::PegaDados(MdlxStream& s, int32_t size)
+{
+    records.clear();
+    if (size >= 4)
+        header = s.U32();
+    if (size >= 28)
+        ReadRecords(records, s, size - 4, 24, [&] {
+            TTangente t;
+            for (float& f : t.values)
+                f = s.F32();
+            return t;
+        });
+    return {};
+}
+
+std::string TMdlSecaoTran::PegaDados(MdlxStream& s, int32_t size)
+{
+    records.clear();
+    if (size >= 64)
+        ReadRecords(records, s, size, 64, [&] {
+            TMatriz m;
+            for (auto& row : m.m)
+                for (float& f : row)
+                    f = s.F32();
+            return m;
+        });
+    return {};
+}
+
+std::string TMdlSecaoAmap::PegaDados(MdlxStream& s, int32_t size)
+{
+    ReadRecords(records, s, size, 8, [&] {
+        TAmap a;
+        a.unused = s.U32();
+        a.matrix = s.U32();
+        return a;
+    });
+    return {};
+}
+
+std::string TMdlSecaoScen::PegaDados(MdlxStream& s, int32_t size)
+{
+    ReadRecords(records, s, size, 8, [&] {
+        TScen n;
+        n.child = s.I16();
+        n.sibling = s.I16();
+        n.amapOffset = s.U32();
+        return n;
+    });
+    return {};
+}
+
+std::string TMdlSecaoSgal::PegaDados(MdlxStream& s, int32_t size)
+{
+    ReadRecords(records, s, size, 2, [&] { return TSGAL{s.U16()}; });
+    return {};
+}
+
+std::string TMdlSecaoLode::PegaDados(MdlxStream& s, int32_t size)
+{
+    records.clear();
+    if (size < 4)
+        return {};
+    level = s.U32();
+    ReadRecords(records, s, size - 4, 44, [&] {
+        s.Skip(8);  // tag and size of the item: not used
+        const size_t start = s.Pos();
+        TParte p;
+        s.Skip(4);
+        p.node = s.I32();
+        p.material = s.I32();
+        p.vertexSection = s.I32();
+        p.firstVertex = s.I32();
+        p.vertexCount = s.I32();
+        p.firstIndex = s.I32();
+        p.indexCount = s.I32();
+        s.Seek(start + 36);
+        return p;
+    });
+    return {};
+}
+
+// ---- sections with chunks -------------------------------------------------------
+
+TMdlSecaoVert* TMdlSecaoVerb::GetSecaoVert(int32_t i) const { return At(verts, i); }
+TMdlSecaoTans* TMdlSecaoVerb::GetSecaoTans(int32_t i) const { return At(tans, i); }
+TMdlSecaoVert* TMdlSecaoVerb::AdicionaSecaoVert()
+{
+    verts.push_back(std::make_unique<TMdlSecaoVert>());
+    return verts.back().get();
+}
+TMdlSecaoTans* TMdlSecaoVerb::AdicionaSecaoTans()
+{
+    tans.push_back(std::make_unique<TMdlSecaoTans>());
+    return tans.back().get();
+}
+
+std::string TMdlSecaoVerb::PegaDados(MdlxStream& s, int32_t size)
+{
+    return ChunkLoop(s, size, [&](const std::string& tag, int32_t sz) -> std::string {
+        if (tag == "VERT")
+            return ReadIntoList(verts, s, tag, sz);
+        if (tag == "TANS")
+            return ReadIntoList(tans, s, tag, sz);
+        if (tag == "BMAP" || tag == "SKIN")
+            s.Skip(static_cast<size_t>(sz));
+        return {};
+    });
+}
+
+TMdlSecaoLode* TMdlSecaoLodt::GetSecaoLode(int32_t i) const { return At(lodes, i); }
+TMdlSecaoLode* TMdlSecaoLodt::AdicionaSecaoLode()
+{
+    lodes.push_back(std::make_unique<TMdlSecaoLode>());
+    return lodes.back().get();
+}
+
+std::string TMdlSecaoLodt::PegaDados(MdlxStream& s, int32_t size)
+{
+    return ChunkLoop(s, size, [&](const std::string& tag, int32_t sz) -> std::string {
+        if (tag == "LODE")
+            return ReadIntoList(lodes, s, tag, sz);
+        return {};
+    });
+}
+
+std::string TMdlSecaoXAnk::PegaDados(MdlxStream& s, int32_t)
+{
+    kind = s.U8();
+    value = s.U32();
+    const int n = kind == 4 ? 4 : (kind == 3 ? 3 : 0);
+    for (int i = 0; i < n; ++i)
+        values[i] = s.F32();
+    return {};
+}
+
+TMdlSecaoXAnk* TMdlSecaoXAns::GetSecaoXAnk(int32_t i) const { return At(keys, i); }
+TMdlSecaoXAnk* TMdlSecaoXAns::AdicionaSecaoXAnk()
+{
+    keys.push_back(std::make_unique<TMdlSecaoXAnk>());
+    return keys.back().get();
+}
+
+std::string TMdlSecaoXAns::PegaDados(MdlxStream& s, int32_t size)
+{
+    for (uint32_t& v : values)
+        v = s.U32();
+    if (size < 13)
+        return {};
+    return ChunkLoop(s, size - 12, [&](const std::string& tag, int32_t sz) -> std::string {
+        if (tag == "XANK")
+            return ReadIntoList(keys, s, tag, sz);
+        return {};
+    });
+}
+
+TMdlSecaoXAns* TMdlSecaoXAni::GetSecaoXAns(int32_t i) const { return At(streams, i); }
+TMdlSecaoXAns* TMdlSecaoXAni::AdicionaSecaoXAns()
+{
+    streams.push_back(std::make_unique<TMdlSecaoXAns>());
+    return streams.back().get();
+}
+
+std::string TMdlSecaoXAni::PegaDados(MdlxStream& s, int32_t size)
+{
+    for (uint8_t& b : guid)
+        b = s.U8();
+    value = s.U32();
+    name1 = s.FixedText(16);
+    name2 = s.FixedText(9);
+    if (size < 46)
+        return {};
+    return ChunkLoop(s, size - 45, [&](const std::string& tag, int32_t sz) -> std::string {
+        if (tag == "XANS")
+            return ReadIntoList(streams, s, tag, sz);
+        if (tag == "XAPS")
+            return ReadInto(xaps, hasXaps, s, tag, sz);
+        return {};
+    });
+}
+
+std::string TMdlSecaoXAnh::PegaDados(MdlxStream& s, int32_t)
+{
+    value = s.U32();
+    return {};
+}
+
+TMdlSecaoXAni* TMdlSecaoXAnl::GetSecaoXAni(int32_t i) const { return At(animations, i); }
+TMdlSecaoXAni* TMdlSecaoXAnl::AdicionaSecaoXAni()
+{
+    animations.push_back(std::make_unique<TMdlSecaoXAni>());
+    return animations.back().get();
+}
+
+std::string TMdlSecaoXAnl::PegaDados(MdlxStream& s, int32_t size)
+{
+    return ChunkLoop(s, size, [&](const std::string& tag, int32_t sz) -> std::string {
+        if (tag == "XANI")
+            return ReadIntoList(animations, s, tag, sz);
+        return {};
+    });
+}
+
+std::string TMdlSecaoAnib::PegaDados(MdlxStream& s, int32_t size)
+{
+    const size_t end = s.Pos() + static_cast<size_t>(size);
+    riffTag = s.Tag();
+    s.U32();  // size of the inner header: not used
+    hasRiff = riffTag == "RIFF";
+    std::string err;
+    if (hasRiff) {
+        err = ChunkLoop(s, size - 8, [&](const std::string& tag, int32_t sz) -> std::string {
+            if (tag == "XANH")
+                return ReadInto(xanh, hasXanh, s, tag, sz);
+            if (tag == "XANL")
+                return ReadInto(xanl, hasXanl, s, tag, sz);
+            return {};
+        });
+    }
+    s.Seek(end);  // the bytes left over at the end are skipped
+    return err;
+}
+
+std::string TMdlSecaoDados::EncontraSecoes(MdlxStream& s, int32_t size)
+{
+    return ChunkLoop(s, size, [&](const std::string& tag, int32_t sz) -> std::string {
+        struct Entry {
+            const char* tag;
+            TMdlSecao* section;
+            bool* present;
+        };
+        const Entry entries[] = {
+            {"TEXT", &text, &hasText}, {"MATE", &mate, &hasMate}, {"INDE", &inde, &hasInde},
+            {"VERB", &verb, &hasVerb}, {"TRAN", &tran, &hasTran}, {"AMAP", &amap, &hasAmap},
+            {"SCEN", &scen, &hasScen}, {"SGAL", &sgal, &hasSgal}, {"LODT", &lodt, &hasLodt},
+            {"VISL", &visl, &hasVisl}, {"MREC", &mrec, &hasMrec}, {"MREI", &mrei, &hasMrei},
+            {"SGVL", &sgvl, &hasSgvl}, {"SGJC", &sgjc, &hasSgjc}, {"SGBR", &sgbr, &hasSgbr},
+            {"IKJC", &ikjc, &hasIkjc}, {"ANIB", &anib, &hasAnib},
+        };
+        for (const Entry& e : entries)
+            if (tag == e.tag)
+                return ReadInto(*e.section, *e.present, s, tag, sz);
+        return {};
+    });
+}
+
+std::string TMdlSecaoMdlh::PegaDados(MdlxStream& s, int32_t size)
+{
+    if (size >= 8) {
+        value = s.I32();
+        number = s.F32();
+    }
+    return {};
+}
+
+std::string TMdlSecaoMdlg::PegaDados(MdlxStream& s, int32_t size)
+{
+    if (size == 16)
+        for (uint8_t& b : data)
+            b = s.U8();
+    return {};
+}
+
+std::string TMdlSecaoMdln::PegaDados(MdlxStream& s, int32_t size)
+{
+    name = s.FixedText(static_cast<size_t>(size));
+    return {};
+}
+
+std::string TMdlSecaoBbox::PegaDados(MdlxStream& s, int32_t size)
+{
+    if (size >= 24) {
+        minX = s.F32();
+        minY = s.F32();
+        minZ = s.F32();
+        maxX = s.F32();
+        maxY = s.F32();
+        maxZ = s.F32();
+    }
+    return {};
+}
+
+std::string TMdlSecaoRadi::PegaDados(MdlxStream& s, int32_t size)
+{
+    if (size >= 4)
+        for (uint8_t& b : data)
+            b = s.U8();
+    return {};
+}
+
+// ---- file -----------------------------------------------------------------------
+
+std::string TMdlX::EncontraSecoes(MdlxStream& s)
+{
+    hasRiff = hasMdlh = hasBbox = hasMdlg = hasCras = hasMdln = hasPara = hasRadi = false;
+    hasMdld = hasInte = hasExte = false;
+    error.clear();
+    s.Seek(0);
+    if (s.Size() < 8) {
+        error = "Sem dados no arquivo";
+        return error;
+    }
+    riffTag = s.Tag();
+    riffSize = s.I32();
+    if (riffTag != "RIFF")
+        return error;
+    if (riffSize <= 0) {
+        error = "Este arquivo n\xC3\xA3o \xC3\xA9 um MDLX.";
+        return error;
+    }
+    hasRiff = true;
+    if (!s.CanRead(4) || s.Tag() != "MDLX")
+        return error;
+    const int32_t remaining = riffSize - 4;
+    error = ChunkLoop(s, remaining, [&](const std::string& tag, int32_t sz) -> std::string {
+        struct Entry {
+            const char* tag;
+            TMdlSecao* section;
+            bool* present;
+        };
+        const Entry entries[] = {
+            {"MDLH", &mdlh, &hasMdlh}, {"MDLG", &mdlg, &hasMdlg}, {"MDLN", &mdln, &hasMdln},
+            {"PARA", &para, &hasPara}, {"CRAS", &cras, &hasCras}, {"BBOX", &bbox, &hasBbox},
+            {"RADI", &radi, &hasRadi}, {"MDLD", &mdld, &hasMdld}, {"EXTE", &exte, &hasExte},
+            {"INTE", &inte, &hasInte},
+        };
+        for (const Entry& e : entries)
+            if (tag == e.tag)
+                return ReadInto(*e.section, *e.present, s, tag, sz);
+        return {};
+    });
+    return error;
+}
+
+bool TMdlX::CarregaDaMemoria(std::span<const uint8_t> bytes)
+{
+    MdlxStream s(bytes.data(), bytes.size());
+    return EncontraSecoes(s).empty();
+}
+
+bool TMdlX::CarregaDoArquivo(const std::filesystem::path& path)
+{
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!ReadWholeFile(path, bytes, &why)) {
+        error = why.empty() ? "Cannot open " + path.string() : why;
+        return false;
+    }
+    return CarregaDaMemoria(bytes);
+}

@@ -1,0 +1,84 @@
+#pragma once
+// The simulator's settings files (aircraft.cfg, sim.cfg, model.cfg) read and written
+// with the Windows profile rules:
+//  - section and key names match without regard to (ASCII) case;
+//  - the first occurrence of a section, and of a key within it, wins;
+//  - names and values are trimmed of blanks; one pair of enclosing quotes ("..." or
+//    '...') is removed from a value;
+//  - lines whose first non-blank character is ';' are comments; a line inside a
+//    section without '=' is no key; a leading UTF-8 byte order mark is skipped.
+// Writes change only the lines concerned; every other byte of the file (comments,
+// blank lines, line ends, bytes in any encoding) stays as it was. Saving goes
+// through WriteFileAtomically.
+
+#include "platform/AtomicFile.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class IniFile {
+public:
+    IniFile() = default;
+
+    // The file's text as it stands (no transcoding).
+    static IniFile FromBytes(std::string bytes);
+
+    // Reads a file. A file that cannot be read gives false, an error text and an
+    // empty document (every lookup then gives its default).
+    bool Load(const std::filesystem::path& path, std::string* error = nullptr);
+
+    // Writes the document over `path` atomically.
+    WriteResult Save(const std::filesystem::path& path) const;
+
+    // The whole text, byte for byte.
+    std::string Bytes() const;
+
+    // --- reading ---
+    std::string ReadString(std::string_view section, std::string_view key, std::string_view def = {}) const;
+    bool HasSection(std::string_view section) const;
+    bool HasKey(std::string_view section, std::string_view key) const;
+    // Section names as written in the file, in file order, each name once.
+    std::vector<std::string> SectionNames() const;
+    // The keys of a section in file order (key as written, value as read), each key once.
+    std::vector<std::pair<std::string, std::string>> SectionValues(std::string_view section) const;
+
+    // --- writing (in memory; Save writes the file) ---
+    // Sets a key: an existing key's line becomes "key=value" (the key keeps its
+    // spelling); a new key goes after the last key line of the section; a new
+    // section goes at the end of the file. A value cannot hold line breaks: CR and
+    // LF are replaced by blanks, so a value never adds lines to the file.
+    void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    // Erases a section: its header and every line up to the next section header.
+    // False when the section does not exist.
+    bool EraseSection(std::string_view section);
+
+    // The line end the file uses ("\r\n" when it has none yet).
+    const std::string& LineEnd() const { return eol_; }
+
+    static bool EqualNoCase(std::string_view a, std::string_view b);
+
+private:
+    enum class Kind { Other, Section, Key };
+    struct Line {
+        std::string text;  // without its line end
+        std::string eol;   // "\r\n", "\n", "\r" or "" for a last line without one
+        Kind kind = Kind::Other;
+        std::string name;   // section name or key name (trimmed)
+        std::string value;  // key value (trimmed, quotes removed)
+    };
+
+    void Parse(std::string_view bytes);
+    static void Classify(Line& line, bool first);
+    // Index of the first header of `section`, or -1.
+    int FindSection(std::string_view section) const;
+    // One past the last line that belongs to the section whose header is at `header`.
+    size_t SectionEnd(size_t header) const;
+    int FindKey(size_t header, std::string_view key) const;
+    void EnsureFinalLineEnd();
+
+    std::vector<Line> lines_;
+    std::string eol_ = "\r\n";
+};

@@ -1,0 +1,87 @@
+#include "platform/ShellOps.h"
+
+#include "platform/AtomicFile.h"
+
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace ShellOps {
+
+namespace {
+
+bool Fail(std::string* error, const std::string& what, const fs::path& p, const std::error_code& ec)
+{
+    if (error)
+        *error = what + " \"" + p.string() + "\"" + (ec ? ": " + ec.message() : std::string());
+    return false;
+}
+
+}  // namespace
+
+bool CopyFolderContents(const fs::path& from, const fs::path& to, std::string* error)
+{
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(from, ec)))
+        return Fail(error, "Cannot find the folder", from, ec);
+    if (!fs::is_directory(to, ec))
+        return Fail(error, "Cannot find the folder", to, ec);
+    fs::directory_iterator it(from, ec), end;
+    if (ec)
+        return Fail(error, "Cannot read the folder", from, ec);
+    std::vector<fs::directory_entry> entries;
+    for (; it != end; it.increment(ec)) {
+        if (ec)
+            return Fail(error, "Cannot read the folder", from, ec);
+        entries.push_back(*it);
+    }
+    for (const auto& e : entries) {
+        fs::path target = to / e.path().filename();
+        fs::file_status st = e.symlink_status(ec);
+        if (ec)
+            return Fail(error, "Cannot read", e.path(), ec);
+        if (fs::is_symlink(st)) {
+            fs::remove(target, ec);
+            fs::copy_symlink(e.path(), target, ec);
+            if (ec)
+                return Fail(error, "Cannot copy", e.path(), ec);
+        } else if (fs::is_directory(st)) {
+            if (!fs::is_directory(target, ec) && !fs::create_directory(target, ec))
+                return Fail(error, "Cannot create the folder", target, ec);
+            if (!CopyFolderContents(e.path(), target, error))
+                return false;
+        } else if (fs::is_regular_file(st)) {
+            std::vector<uint8_t> bytes;
+            std::string why;
+            if (!ReadWholeFile(e.path(), bytes, &why)) {
+                if (error)
+                    *error = why;
+                return false;
+            }
+            WriteResult w = WriteFileAtomically(target, std::span<const uint8_t>(bytes));
+            if (!w) {
+                if (error)
+                    *error = w.error;
+                return false;
+            }
+        }
+        // Sockets, pipes and devices have no place in a texture folder: left out.
+    }
+    return true;
+}
+
+bool DeleteFolder(const fs::path& folder, std::string* error)
+{
+    std::error_code ec;
+    fs::file_status st = fs::symlink_status(folder, ec);
+    if (!fs::exists(st))
+        return true;
+    if (!fs::is_directory(st))
+        return Fail(error, "Not a folder:", folder, {});
+    fs::remove_all(folder, ec);
+    if (ec || fs::exists(fs::symlink_status(folder)))
+        return Fail(error, "Cannot delete the folder", folder, ec);
+    return true;
+}
+
+}  // namespace ShellOps

@@ -1,0 +1,518 @@
+#include "platform/render3d/Device.h"
+
+#include "platform/render3d/GlContext.h"
+#include "platform/render3d/Viewport.h"
+
+#include <QOpenGLFunctions_3_3_Core>
+
+#include <algorithm>
+#include <cstring>
+
+namespace render3d {
+
+namespace {
+
+GLenum GlBlend(uint32_t b)
+{
+    switch (b) {
+    case BlendZero: return GL_ZERO;
+    case BlendOne: return GL_ONE;
+    case BlendSrcColor: return GL_SRC_COLOR;
+    case BlendInvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
+    case BlendSrcAlpha: return GL_SRC_ALPHA;
+    case BlendInvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+    case BlendDestAlpha: return GL_DST_ALPHA;
+    case BlendInvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
+    case BlendDestColor: return GL_DST_COLOR;
+    case BlendInvDestColor: return GL_ONE_MINUS_DST_COLOR;
+    case BlendSrcAlphaSat: return GL_SRC_ALPHA_SATURATE;
+    default: return GL_ONE;
+    }
+}
+
+GLenum GlCompare(uint32_t c)
+{
+    switch (c) {
+    case CmpNever: return GL_NEVER;
+    case CmpLess: return GL_LESS;
+    case CmpEqual: return GL_EQUAL;
+    case CmpLessEqual: return GL_LEQUAL;
+    case CmpGreater: return GL_GREATER;
+    case CmpNotEqual: return GL_NOTEQUAL;
+    case CmpGreaterEqual: return GL_GEQUAL;
+    default: return GL_ALWAYS;
+    }
+}
+
+QVector4D ColorOf(uint32_t argb)
+{
+    return QVector4D(float((argb >> 16) & 255) / 255.0f, float((argb >> 8) & 255) / 255.0f,
+                     float(argb & 255) / 255.0f, float(argb >> 24) / 255.0f);
+}
+
+}  // namespace
+
+Device::Device(int width, int height, bool hardware)
+    : width_(std::max(width, 1)), height_(std::max(height, 1)), hardware_(hardware),
+      backBuffer_(width_, height_, QImage::Format_RGB32)
+{
+    backBuffer_.fill(Qt::black);
+}
+
+Device::~Device()
+{
+    if (gl_ && gl_->MakeCurrent()) {
+        auto& f = gl_->F();
+        if (fbo_)
+            f.glDeleteFramebuffers(1, &fbo_);
+        if (colorRb_)
+            f.glDeleteRenderbuffers(1, &colorRb_);
+        if (depthRb_)
+            f.glDeleteRenderbuffers(1, &depthRb_);
+        f.glDeleteSamplers(kStageCount, samplers_);
+    }
+}
+
+bool Device::Realize(QString* error)
+{
+    if (fbo_)
+        return true;
+    if (realizeFailed_) {
+        if (error)
+            *error = "the device could not be created";
+        return false;
+    }
+    QString why;
+    gl_ = GlContext::Shared(&why);
+    if (!gl_ || !gl_->MakeCurrent()) {
+        realizeFailed_ = true;
+        if (error)
+            *error = why.isEmpty() ? QString("cannot use the OpenGL context") : why;
+        gl_.reset();
+        return false;
+    }
+    auto& f = gl_->F();
+    if (!gl_->Program()) {
+        realizeFailed_ = true;
+        if (error)
+            *error = "shader program: " + gl_->ProgramError();
+        return false;
+    }
+    GLint maxSize = 0;
+    f.glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+    if (width_ > maxSize || height_ > maxSize) {
+        realizeFailed_ = true;
+        if (error)
+            *error = QString("a target of %1 x %2 exceeds the driver's limit of %3").arg(width_).arg(height_).arg(maxSize);
+        return false;
+    }
+    f.glGenRenderbuffers(1, &colorRb_);
+    f.glBindRenderbuffer(GL_RENDERBUFFER, colorRb_);
+    f.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
+    f.glGenRenderbuffers(1, &depthRb_);
+    f.glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
+    f.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width_, height_);
+    f.glGenFramebuffers(1, &fbo_);
+    f.glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    f.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb_);
+    f.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
+    if (f.glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        f.glDeleteFramebuffers(1, &fbo_);
+        fbo_ = 0;
+        realizeFailed_ = true;
+        if (error)
+            *error = "incomplete framebuffer";
+        return false;
+    }
+    f.glGenSamplers(kStageCount, samplers_);
+    for (unsigned s : samplers_) {
+        f.glSamplerParameteri(s, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        f.glSamplerParameteri(s, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    }
+    // The whole target starts black and opaque.
+    f.glViewport(0, 0, width_, height_);
+    f.glDisable(GL_SCISSOR_TEST);
+    f.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    f.glDepthMask(GL_TRUE);
+    f.glClearColor(0, 0, 0, 1);
+    f.glClearDepth(1.0);
+    f.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return true;
+}
+
+bool Device::Begin()
+{
+    if (!fbo_ && !Realize())
+        return false;
+    if (!gl_->MakeCurrent())
+        return false;
+    gl_->F().glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    return true;
+}
+
+void Device::SetRenderState(RenderState s, uint32_t v)
+{
+    if (s == RenderState::ZBias)
+        v = std::min<uint32_t>(v, 16);
+    state_.render[int(s)] = v;
+    if (s == RenderState::TextureMapBlend) {
+        uint32_t* st = state_.stage[0];
+        switch (v) {
+        case TmbDecal:
+            st[int(StageState::ColorOp)] = TopSelectArg1;
+            st[int(StageState::ColorArg1)] = TaTexture;
+            st[int(StageState::AlphaOp)] = TopSelectArg1;
+            st[int(StageState::AlphaArg1)] = TaTexture;
+            break;
+        case TmbModulate:
+            st[int(StageState::ColorOp)] = TopModulate;
+            st[int(StageState::ColorArg1)] = TaTexture;
+            st[int(StageState::ColorArg2)] = TaDiffuse;
+            st[int(StageState::AlphaOp)] = TopSelectArg2;
+            st[int(StageState::AlphaArg2)] = TaDiffuse;
+            break;
+        case TmbModulateAlpha:
+            st[int(StageState::ColorOp)] = TopModulate;
+            st[int(StageState::ColorArg1)] = TaTexture;
+            st[int(StageState::ColorArg2)] = TaDiffuse;
+            st[int(StageState::AlphaOp)] = TopModulate;
+            st[int(StageState::AlphaArg1)] = TaTexture;
+            st[int(StageState::AlphaArg2)] = TaDiffuse;
+            break;
+        default: break;
+        }
+    }
+}
+
+void Device::SetTextureStageState(int stage, StageState s, uint32_t v)
+{
+    if (stage >= 0 && stage < kStageCount)
+        state_.stage[stage][int(s)] = v;
+}
+
+uint32_t Device::GetTextureStageState(int stage, StageState s) const
+{
+    return stage >= 0 && stage < kStageCount ? state_.stage[stage][int(s)] : 0;
+}
+
+void Device::SetTexture(int stage, std::shared_ptr<Texture> t)
+{
+    if (stage >= 0 && stage < kStageCount)
+        textures_[stage] = std::move(t);
+}
+
+Texture* Device::GetTexture(int stage) const
+{
+    return stage >= 0 && stage < kStageCount ? textures_[stage].get() : nullptr;
+}
+
+void Device::SetTransform(TransformType t, const Matrix& m)
+{
+    (t == TransformType::World ? world_ : view_) = m;
+}
+
+void Device::SetLights(const QVector3D& ambient, std::vector<DirectionalLight> directional)
+{
+    ambient_ = ambient;
+    lights_ = std::move(directional);
+    if (lights_.size() > 8)
+        lights_.resize(8);
+}
+
+void Device::SetCurrentViewport(const Viewport& vp)
+{
+    viewportRect_ = QRect(vp.X(), vp.Y(), vp.Width(), vp.Height());
+    projection_ = vp.GlProjection();
+}
+
+void Device::ResetPassStates()
+{
+    state_.render[int(RenderState::AlphaBlendEnable)] = 0;
+    state_.render[int(RenderState::ZBias)] = 0;
+}
+
+void Device::Clear(const QRect& rect, const QVector3D& color, bool target, bool zbuffer)
+{
+    if (!Begin())
+        return;
+    auto& f = gl_->F();
+    const QRect r = rect.intersected(QRect(0, 0, width_, height_));
+    if (r.isEmpty())
+        return;
+    f.glEnable(GL_SCISSOR_TEST);
+    f.glScissor(r.x(), height_ - r.y() - r.height(), r.width(), r.height());
+    f.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    f.glDepthMask(GL_TRUE);
+    f.glClearColor(color.x(), color.y(), color.z(), 1.0f);
+    f.glClearDepth(1.0);
+    f.glClear((target ? GL_COLOR_BUFFER_BIT : 0) | (zbuffer ? GL_DEPTH_BUFFER_BIT : 0));
+    f.glDisable(GL_SCISSOR_TEST);
+}
+
+void Device::DrawBackground(const QImage& picture, const QRect& rect)
+{
+    if (picture.isNull() || rect.isEmpty() || !Begin())
+        return;
+    auto& f = gl_->F();
+    const unsigned prog = gl_->BackgroundProgram();
+    if (!prog)
+        return;
+    // The picture goes up as a texture each time: it is small next to the frame and
+    // this keeps the device free of a cache that would have to follow its changes.
+    const QImage src = picture.convertToFormat(QImage::Format_RGB32);
+    GLuint tex = 0;
+    f.glGenTextures(1, &tex);
+    f.glActiveTexture(GL_TEXTURE0);
+    f.glBindTexture(GL_TEXTURE_2D, tex);
+    f.glBindSampler(0, 0);
+    f.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    f.glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(src.bytesPerLine() / 4));
+    f.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, src.width(), src.height(), 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                   src.constBits());
+    f.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    f.glViewport(rect.x(), height_ - rect.y() - rect.height(), rect.width(), rect.height());
+    f.glDisable(GL_DEPTH_TEST);
+    f.glDisable(GL_BLEND);
+    f.glDisable(GL_CULL_FACE);
+    f.glDepthMask(GL_FALSE);
+    f.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    f.glUseProgram(prog);
+    f.glBindVertexArray(gl_->VertexArray());
+    f.glBindBuffer(GL_ARRAY_BUFFER, gl_->QuadBuffer());
+    f.glEnableVertexAttribArray(0);
+    f.glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    for (int i = 1; i < 4; ++i)
+        f.glDisableVertexAttribArray(i);
+    f.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    f.glDeleteTextures(1, &tex);
+    f.glDepthMask(GL_TRUE);
+}
+
+void Device::ApplyState(bool lines)
+{
+    auto& f = gl_->F();
+    const uint32_t* r = state_.render;
+    const unsigned prog = gl_->Program();
+    f.glUseProgram(prog);
+    f.glViewport(viewportRect_.x(), height_ - viewportRect_.y() - viewportRect_.height(), viewportRect_.width(),
+                 viewportRect_.height());
+
+    if (r[int(RenderState::ZEnable)]) {
+        f.glEnable(GL_DEPTH_TEST);
+        f.glDepthFunc(GlCompare(r[int(RenderState::ZFunc)]));
+    } else {
+        f.glDisable(GL_DEPTH_TEST);
+    }
+    f.glDepthMask(r[int(RenderState::ZWriteEnable)] ? GL_TRUE : GL_FALSE);
+    // Alpha is not written: the target behaves as a display without alpha, whose
+    // destination alpha reads as 1.
+    f.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+
+    if (r[int(RenderState::AlphaBlendEnable)]) {
+        f.glEnable(GL_BLEND);
+        GLenum src = GlBlend(r[int(RenderState::SrcBlend)]), dst = GlBlend(r[int(RenderState::DestBlend)]);
+        if (r[int(RenderState::SrcBlend)] == BlendBothSrcAlpha) {
+            src = GL_SRC_ALPHA;
+            dst = GL_ONE_MINUS_SRC_ALPHA;
+        } else if (r[int(RenderState::SrcBlend)] == BlendBothInvSrcAlpha) {
+            src = GL_ONE_MINUS_SRC_ALPHA;
+            dst = GL_SRC_ALPHA;
+        }
+        f.glBlendFunc(src, dst);
+    } else {
+        f.glDisable(GL_BLEND);
+    }
+
+    const uint32_t bias = r[int(RenderState::ZBias)];
+    if (bias) {
+        f.glEnable(GL_POLYGON_OFFSET_FILL);
+        f.glEnable(GL_POLYGON_OFFSET_LINE);
+        f.glPolygonOffset(0.0f, -8.0f * float(bias));
+    } else {
+        f.glDisable(GL_POLYGON_OFFSET_FILL);
+        f.glDisable(GL_POLYGON_OFFSET_LINE);
+    }
+
+    // The picture is drawn with y up and read back upside down, so what shows
+    // clockwise on the screen is clockwise here too.
+    f.glFrontFace(GL_CW);
+    const uint32_t cull = r[int(RenderState::CullMode)];
+    if (lines || cull == CullNone) {
+        f.glDisable(GL_CULL_FACE);
+    } else {
+        f.glEnable(GL_CULL_FACE);
+        f.glCullFace(cull == CullCcw ? GL_BACK : GL_FRONT);
+    }
+
+    auto loc = [&](const char* n) { return f.glGetUniformLocation(prog, n); };
+    const Matrix wv = world_ * view_;
+    f.glUniformMatrix4fv(loc("uWorldView"), 1, GL_FALSE, &wv.m[0][0]);
+    f.glUniformMatrix4fv(loc("uProj"), 1, GL_FALSE, &projection_.m[0][0]);
+    auto vec4 = [&](const char* n, const QVector4D& v) { f.glUniform4f(loc(n), v.x(), v.y(), v.z(), v.w()); };
+    vec4("uMatDiffuse", material_.diffuse);
+    vec4("uMatAmbient", material_.ambient);
+    vec4("uMatSpecular", material_.specular);
+    vec4("uMatEmissive", material_.emissive);
+    f.glUniform1f(loc("uMatPower"), material_.power);
+    f.glUniform3f(loc("uAmbient"), ambient_.x(), ambient_.y(), ambient_.z());
+    const int n = int(lights_.size());
+    f.glUniform1i(loc("uLightCount"), n);
+    float dirs[24], cols[24];
+    for (int i = 0; i < n; ++i) {
+        const QVector3D d = VectorNormalize(Vec3TransformNormal(lights_[i].direction, view_));
+        dirs[i * 3] = d.x();
+        dirs[i * 3 + 1] = d.y();
+        dirs[i * 3 + 2] = d.z();
+        cols[i * 3] = lights_[i].color.x();
+        cols[i * 3 + 1] = lights_[i].color.y();
+        cols[i * 3 + 2] = lights_[i].color.z();
+    }
+    if (n) {
+        f.glUniform3fv(loc("uLightDir"), n, dirs);
+        f.glUniform3fv(loc("uLightColor"), n, cols);
+    }
+    const bool specular = r[int(RenderState::SpecularEnable)] != 0;
+    f.glUniform1i(loc("uSpecular"), specular);
+    f.glUniform1i(loc("uSpecularAdd"), specular);
+    vec4("uTFactor", ColorOf(r[int(RenderState::TextureFactor)]));
+    f.glUniform1i(loc("uAlphaFunc"), r[int(RenderState::AlphaTestEnable)] ? int(r[int(RenderState::AlphaFunc)]) : 0);
+    f.glUniform1f(loc("uAlphaRef"), float(r[int(RenderState::AlphaRef)] & 255));
+
+    // Stages: lines draw untextured (the cascade still runs on the diffuse colour).
+    GLint color[kStageCount * 4], alpha[kStageCount * 3], has[kStageCount];
+    bool active = true;
+    for (int s = 0; s < kStageCount; ++s) {
+        const uint32_t* st = state_.stage[s];
+        if (st[int(StageState::ColorOp)] == TopDisable)
+            active = false;
+        color[s * 4] = GLint(st[int(StageState::ColorOp)]);
+        color[s * 4 + 1] = GLint(st[int(StageState::ColorArg1)]);
+        color[s * 4 + 2] = GLint(st[int(StageState::ColorArg2)]);
+        color[s * 4 + 3] = st[int(StageState::TexCoordIndex)] == 1 ? 1 : 0;
+        alpha[s * 3] = GLint(st[int(StageState::AlphaOp)]);
+        alpha[s * 3 + 1] = GLint(st[int(StageState::AlphaArg1)]);
+        alpha[s * 3 + 2] = GLint(st[int(StageState::AlphaArg2)]);
+        has[s] = 0;
+        f.glActiveTexture(GL_TEXTURE0 + s);
+        unsigned tex = active && textures_[s] ? textures_[s]->GlTexture(*gl_) : 0;
+        f.glBindTexture(GL_TEXTURE_2D, tex);
+        if (tex) {
+            has[s] = 1;
+            const uint32_t mag = st[int(StageState::MagFilter)], min = st[int(StageState::MinFilter)];
+            const bool qualityLinear = textureQuality_ != QualityNearest && textureQuality_ != QualityMipNearest;
+            const bool qualityMip = textureQuality_ >= QualityMipNearest;
+            GLint glMag = (mag == FilterLinear || (mag == FilterDefault && qualityLinear)) ? GL_LINEAR : GL_NEAREST;
+            GLint glMin;
+            if (min == FilterDefault) {
+                if (qualityMip)
+                    glMin = textureQuality_ == QualityLinearMipLinear ? GL_LINEAR_MIPMAP_LINEAR
+                            : textureQuality_ == QualityLinearMipNearest ? GL_LINEAR_MIPMAP_NEAREST
+                            : textureQuality_ == QualityMipLinear    ? GL_NEAREST_MIPMAP_LINEAR
+                                                                     : GL_NEAREST_MIPMAP_NEAREST;
+                else
+                    glMin = qualityLinear ? GL_LINEAR : GL_NEAREST;
+            } else {
+                glMin = min == FilterLinear ? GL_LINEAR : GL_NEAREST;
+            }
+            f.glSamplerParameteri(samplers_[s], GL_TEXTURE_MAG_FILTER, glMag);
+            f.glSamplerParameteri(samplers_[s], GL_TEXTURE_MIN_FILTER, glMin);
+        }
+        f.glBindSampler(GLuint(s), samplers_[s]);
+    }
+    f.glUniform4iv(loc("uColor"), kStageCount, color);
+    f.glUniform3iv(loc("uAlpha"), kStageCount, alpha);
+    f.glUniform1iv(loc("uHasTex"), kStageCount, has);
+}
+
+void Device::Draw(Primitive p, VertexBuffer& vb, unsigned indexBuffer, uint32_t first, uint32_t count)
+{
+    if (count == 0 || viewportRect_.isEmpty())
+        return;
+    auto& f = gl_->F();
+    ApplyState(p == Primitive::LineList);
+    f.glBindVertexArray(gl_->VertexArray());
+    f.glBindBuffer(GL_ARRAY_BUFFER, vb.GlBuffer(*gl_));
+    const GLsizei stride = sizeof(Vertex);
+    f.glEnableVertexAttribArray(0);
+    f.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, x)));
+    f.glEnableVertexAttribArray(1);
+    f.glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, nx)));
+    f.glEnableVertexAttribArray(2);
+    f.glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, u)));
+    f.glEnableVertexAttribArray(3);
+    f.glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, u2)));
+    const GLenum mode = p == Primitive::LineList ? GL_LINES : GL_TRIANGLES;
+    if (indexBuffer) {
+        f.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+        f.glDrawElements(mode, GLsizei(count), GL_UNSIGNED_INT, nullptr);
+    } else {
+        f.glDrawArrays(mode, GLint(first), GLsizei(count));
+    }
+}
+
+void Device::DrawPrimitiveVB(Primitive p, VertexBuffer& vb, uint32_t start, uint32_t count)
+{
+    if (start >= vb.Count() || !Begin())
+        return;
+    count = std::min(count, vb.Count() - start);
+    if (p == Primitive::LineList)
+        count -= count % 2;
+    else
+        count -= count % 3;
+    Draw(p, vb, 0, start, count);
+}
+
+void Device::DrawIndexedPrimitiveVB(Primitive p, VertexBuffer& vb, IndexBuffer& ib)
+{
+    if (!Begin())
+        return;
+    Draw(p, vb, ib.GlBuffer(*gl_), 0, ib.Count());
+}
+
+void Device::DrawIndexedPrimitiveVB(Primitive p, VertexBuffer& vb, std::span<const uint32_t> indices)
+{
+    if (!Begin())
+        return;
+    const size_t group = p == Primitive::LineList ? 2 : 3;
+    const uint32_t n = vb.Count();
+    scratch_.clear();
+    for (size_t i = 0; i + group <= indices.size(); i += group) {
+        bool ok = true;
+        for (size_t k = 0; k < group; ++k)
+            ok = ok && indices[i + k] < n;
+        if (ok)
+            scratch_.insert(scratch_.end(), indices.begin() + i, indices.begin() + i + group);
+    }
+    if (scratch_.empty())
+        return;
+    auto& f = gl_->F();
+    f.glBindVertexArray(gl_->VertexArray());
+    f.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl_->StreamIndexBuffer());
+    f.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(scratch_.size() * sizeof(uint32_t)), scratch_.data(),
+                   GL_STREAM_DRAW);
+    Draw(p, vb, gl_->StreamIndexBuffer(), 0, uint32_t(scratch_.size()));
+}
+
+void Device::ReadBack(const QRect& rect)
+{
+    const QRect r = rect.intersected(QRect(0, 0, width_, height_));
+    if (r.isEmpty() || !Begin())
+        return;
+    auto& f = gl_->F();
+    f.glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    f.glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    std::vector<uint8_t> rows(size_t(r.width()) * 4 * size_t(r.height()));
+    f.glReadPixels(r.x(), height_ - r.y() - r.height(), r.width(), r.height(), GL_BGRA, GL_UNSIGNED_BYTE,
+                   rows.data());
+    const size_t row = size_t(r.width()) * 4;
+    for (int y = 0; y < r.height(); ++y) {
+        uchar* dst = backBuffer_.scanLine(r.y() + y) + size_t(r.x()) * 4;
+        std::memcpy(dst, rows.data() + row * size_t(r.height() - 1 - y), row);
+    }
+}
+
+}  // namespace render3d

@@ -1,0 +1,337 @@
+#include "platform/render3d/GlContext.h"
+
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QOpenGLVersionFunctionsFactory>
+#include <QSurfaceFormat>
+
+#include <vector>
+
+namespace render3d {
+
+namespace {
+
+std::weak_ptr<GlContext> g_shared;
+
+// Per-vertex lighting as the fixed-function pipeline does it: emissive, ambient and
+// the directional lights on the diffuse colour, specular apart (added after the
+// texture stages). Lighting runs in camera space; normals are normalised.
+const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv0;
+layout(location = 3) in vec2 aUv1;
+uniform mat4 uWorldView;
+uniform mat4 uProj;
+uniform vec4 uMatDiffuse;
+uniform vec4 uMatAmbient;
+uniform vec4 uMatSpecular;
+uniform vec4 uMatEmissive;
+uniform float uMatPower;
+uniform vec3 uAmbient;
+uniform int uLightCount;
+uniform vec3 uLightDir[8];
+uniform vec3 uLightColor[8];
+uniform bool uSpecular;
+out vec4 vDiffuse;
+out vec3 vSpecular;
+out vec2 vUv0;
+out vec2 vUv1;
+void main() {
+    vec4 pv = uWorldView * vec4(aPos, 1.0);
+    gl_Position = uProj * pv;
+    vec3 n = mat3(uWorldView) * aNormal;
+    float len = length(n);
+    n = len > 0.0 ? n / len : vec3(0.0);
+    vec3 toEye = length(pv.xyz) > 0.0 ? normalize(-pv.xyz) : vec3(0.0, 0.0, -1.0);
+    vec3 diff = vec3(0.0);
+    vec3 spec = vec3(0.0);
+    for (int i = 0; i < uLightCount; ++i) {
+        vec3 L = -uLightDir[i];
+        float ndl = dot(n, L);
+        if (ndl > 0.0) {
+            diff += uLightColor[i] * ndl;
+            if (uSpecular && uMatPower > 0.0) {
+                vec3 h = normalize(L + toEye);
+                spec += uLightColor[i] * pow(max(dot(n, h), 0.0), uMatPower);
+            }
+        }
+    }
+    vec3 c = uMatEmissive.rgb + uMatAmbient.rgb * uAmbient + uMatDiffuse.rgb * diff;
+    vDiffuse = vec4(clamp(c, 0.0, 1.0), clamp(uMatDiffuse.a, 0.0, 1.0));
+    vSpecular = clamp(uMatSpecular.rgb * spec, 0.0, 1.0);
+    vUv0 = aUv0;
+    vUv1 = aUv1;
+}
+)";
+
+// The texture-stage cascade: up to three stages, each a colour and an alpha
+// operation on two arguments; a disabled colour operation ends the cascade, a
+// disabled alpha operation passes the incoming alpha on.
+const char* kFragmentShader = R"(#version 330 core
+in vec4 vDiffuse;
+in vec3 vSpecular;
+in vec2 vUv0;
+in vec2 vUv1;
+uniform sampler2D uTex0;
+uniform sampler2D uTex1;
+uniform sampler2D uTex2;
+uniform int uHasTex[3];
+uniform ivec4 uColor[3];
+uniform ivec3 uAlpha[3];
+uniform vec4 uTFactor;
+uniform bool uSpecularAdd;
+uniform int uAlphaFunc;
+uniform float uAlphaRef;
+out vec4 fragColor;
+
+vec4 arg(int a, vec4 tex, vec4 cur) {
+    if (a == 0) return vDiffuse;
+    if (a == 1) return cur;
+    if (a == 2) return tex;
+    if (a == 3) return uTFactor;
+    return vec4(vSpecular, 1.0);
+}
+
+vec4 op(int o, vec4 a1, vec4 a2, float curA, float texA) {
+    vec4 r;
+    if (o == 2) r = a1;
+    else if (o == 3) r = a2;
+    else if (o == 4) r = a1 * a2;
+    else if (o == 5) r = 2.0 * a1 * a2;
+    else if (o == 6) r = 4.0 * a1 * a2;
+    else if (o == 7) r = a1 + a2;
+    else if (o == 8) r = a1 + a2 - 0.5;
+    else if (o == 10) r = a1 - a2;
+    else if (o == 12) r = mix(a2, a1, vDiffuse.a);
+    else if (o == 13) r = mix(a2, a1, texA);
+    else if (o == 16) r = mix(a2, a1, curA);
+    else r = a1;
+    return clamp(r, 0.0, 1.0);
+}
+
+vec2 uvOf(int set) { return set == 1 ? vUv1 : vUv0; }
+
+bool passes(float a) {
+    float v = floor(a * 255.0 + 0.5);
+    if (uAlphaFunc == 1) return false;
+    if (uAlphaFunc == 2) return v < uAlphaRef;
+    if (uAlphaFunc == 3) return v == uAlphaRef;
+    if (uAlphaFunc == 4) return v <= uAlphaRef;
+    if (uAlphaFunc == 5) return v > uAlphaRef;
+    if (uAlphaFunc == 6) return v != uAlphaRef;
+    if (uAlphaFunc == 7) return v >= uAlphaRef;
+    return true;
+}
+
+void main() {
+    vec4 t[3];
+    t[0] = uHasTex[0] != 0 ? texture(uTex0, uvOf(uColor[0].w)) : vec4(1.0);
+    t[1] = uHasTex[1] != 0 ? texture(uTex1, uvOf(uColor[1].w)) : vec4(1.0);
+    t[2] = uHasTex[2] != 0 ? texture(uTex2, uvOf(uColor[2].w)) : vec4(1.0);
+    vec4 cur = vDiffuse;
+    for (int i = 0; i < 3; ++i) {
+        if (uColor[i].x == 1) break;
+        vec3 rgb = op(uColor[i].x, arg(uColor[i].y, t[i], cur), arg(uColor[i].z, t[i], cur), cur.a, t[i].a).rgb;
+        float a = cur.a;
+        if (uAlpha[i].x != 1)
+            a = op(uAlpha[i].x, arg(uAlpha[i].y, t[i], cur), arg(uAlpha[i].z, t[i], cur), cur.a, t[i].a).a;
+        cur = vec4(rgb, a);
+    }
+    if (uSpecularAdd) cur.rgb = min(cur.rgb + vSpecular, vec3(1.0));
+    if (uAlphaFunc != 0 && !passes(cur.a)) discard;
+    fragColor = cur;
+}
+)";
+
+const char* kBackgroundVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+out vec2 vUv;
+void main() {
+    vUv = vec2(aPos.x, 1.0 - aPos.y);
+    gl_Position = vec4(aPos * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kBackgroundFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uPicture;
+out vec4 fragColor;
+void main() { fragColor = vec4(texture(uPicture, vUv).rgb, 1.0); }
+)";
+
+}  // namespace
+
+std::shared_ptr<GlContext> GlContext::Shared(QString* error)
+{
+    if (auto s = g_shared.lock())
+        return s;
+    if (!QGuiApplication::instance()) {
+        if (error)
+            *error = "no application object";
+        return nullptr;
+    }
+    std::shared_ptr<GlContext> ctx(new GlContext());
+    if (!ctx->Init(error))
+        return nullptr;
+    g_shared = ctx;
+    return ctx;
+}
+
+bool GlContext::Init(QString* error)
+{
+    QSurfaceFormat fmt;
+    fmt.setRenderableType(QSurfaceFormat::OpenGL);
+    fmt.setVersion(3, 3);
+    fmt.setProfile(QSurfaceFormat::CoreProfile);
+    fmt.setDepthBufferSize(24);
+    context_ = new QOpenGLContext();
+    context_->setFormat(fmt);
+    if (!context_->create()) {
+        if (error)
+            *error = "cannot create an OpenGL context";
+        return false;
+    }
+    surface_ = new QOffscreenSurface();
+    surface_->setFormat(context_->format());
+    surface_->create();
+    if (!context_->makeCurrent(surface_)) {
+        if (error)
+            *error = "cannot make the OpenGL context current";
+        return false;
+    }
+    const QSurfaceFormat got = context_->format();
+    major_ = got.majorVersion();
+    minor_ = got.minorVersion();
+    f_ = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(context_);
+    if (!f_ || !f_->initializeOpenGLFunctions()) {
+        f_ = nullptr;
+        if (error)
+            *error = QString("OpenGL 3.3 core is not available (the driver offers %1.%2)").arg(major_).arg(minor_);
+        return false;
+    }
+    renderer_ = QString::fromLatin1(reinterpret_cast<const char*>(f_->glGetString(GL_RENDERER)));
+
+    // Total video memory, where the driver reports it.
+    if (context_->hasExtension("GL_NVX_gpu_memory_info")) {
+        GLint kb = 0;
+        f_->glGetIntegerv(0x9048, &kb);  // total available memory, kB
+        videoMemory_ = qint64(kb) * 1024;
+    } else if (context_->hasExtension("GL_ATI_meminfo")) {
+        GLint v[4] = {};
+        f_->glGetIntegerv(0x87FB, v);  // free buffer memory, kB
+        videoMemory_ = qint64(v[0]) * 1024;
+    } else {
+        using QueryFn = int (*)(int, unsigned*);
+        auto q = reinterpret_cast<QueryFn>(context_->getProcAddress("glXQueryCurrentRendererIntegerMESA"));
+        unsigned mb = 0;
+        if (q && q(0x8187, &mb))  // renderer video memory, MB
+            videoMemory_ = qint64(mb) * 1048576;
+    }
+
+    f_->glGenVertexArrays(1, &vao_);
+    f_->glGenBuffers(1, &streamIndices_);
+    f_->glGenBuffers(1, &quad_);
+    const float quad[] = {0, 0, 1, 0, 0, 1, 1, 1};
+    f_->glBindBuffer(GL_ARRAY_BUFFER, quad_);
+    f_->glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+    f_->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return true;
+}
+
+GlContext::~GlContext()
+{
+    if (context_ && f_ && MakeCurrent()) {
+        if (program_)
+            f_->glDeleteProgram(program_);
+        if (backgroundProgram_)
+            f_->glDeleteProgram(backgroundProgram_);
+        f_->glDeleteVertexArrays(1, &vao_);
+        f_->glDeleteBuffers(1, &streamIndices_);
+        f_->glDeleteBuffers(1, &quad_);
+        context_->doneCurrent();
+    }
+    delete context_;
+    delete surface_;
+}
+
+bool GlContext::MakeCurrent()
+{
+    if (QOpenGLContext::currentContext() == context_)
+        return true;
+    return context_->makeCurrent(surface_);
+}
+
+unsigned GlContext::Link(const char* vsSrc, const char* fsSrc)
+{
+    auto compile = [&](GLenum type, const char* src) -> GLuint {
+        GLuint s = f_->glCreateShader(type);
+        f_->glShaderSource(s, 1, &src, nullptr);
+        f_->glCompileShader(s);
+        GLint ok = 0;
+        f_->glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            char log[2048] = {};
+            f_->glGetShaderInfoLog(s, sizeof log - 1, nullptr, log);
+            programError_ = QString::fromLatin1(log);
+            f_->glDeleteShader(s);
+            return 0;
+        }
+        return s;
+    };
+    GLuint vs = compile(GL_VERTEX_SHADER, vsSrc);
+    GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, fsSrc) : 0;
+    if (!vs || !fs) {
+        if (vs)
+            f_->glDeleteShader(vs);
+        return 0;
+    }
+    GLuint p = f_->glCreateProgram();
+    f_->glAttachShader(p, vs);
+    f_->glAttachShader(p, fs);
+    f_->glLinkProgram(p);
+    f_->glDeleteShader(vs);
+    f_->glDeleteShader(fs);
+    GLint ok = 0;
+    f_->glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        f_->glGetProgramInfoLog(p, sizeof log - 1, nullptr, log);
+        programError_ = QString::fromLatin1(log);
+        f_->glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+unsigned GlContext::Program()
+{
+    if (!programTried_) {
+        programTried_ = true;
+        program_ = Link(kVertexShader, kFragmentShader);
+        if (program_) {
+            f_->glUseProgram(program_);
+            f_->glUniform1i(f_->glGetUniformLocation(program_, "uTex0"), 0);
+            f_->glUniform1i(f_->glGetUniformLocation(program_, "uTex1"), 1);
+            f_->glUniform1i(f_->glGetUniformLocation(program_, "uTex2"), 2);
+        }
+    }
+    return program_;
+}
+
+unsigned GlContext::BackgroundProgram()
+{
+    if (!backgroundTried_) {
+        backgroundTried_ = true;
+        backgroundProgram_ = Link(kBackgroundVertex, kBackgroundFragment);
+        if (backgroundProgram_) {
+            f_->glUseProgram(backgroundProgram_);
+            f_->glUniform1i(f_->glGetUniformLocation(backgroundProgram_, "uPicture"), 0);
+        }
+    }
+    return backgroundProgram_;
+}
+
+}  // namespace render3d

@@ -1,0 +1,107 @@
+#pragma once
+// Resources the drawing code hands to the device: vertex buffers, index lists,
+// textures and materials. They keep a copy in memory and reach the graphics card
+// only when a device draws with them, so they can be built and filled without a
+// display (tests, benchmarks, headless tools).
+
+#include <QVector4D>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace render3d {
+
+class GlContext;
+
+// One vertex: position, normal and two texture coordinate sets, 40 bytes.
+struct Vertex {
+    float x, y, z;
+    float nx, ny, nz;
+    float u, v;
+    float u2, v2;
+};
+static_assert(sizeof(Vertex) == 40);
+
+class VertexBuffer {
+public:
+    explicit VertexBuffer(uint32_t count);
+    ~VertexBuffer();
+    VertexBuffer(const VertexBuffer&) = delete;
+    VertexBuffer& operator=(const VertexBuffer&) = delete;
+
+    uint32_t Count() const { return uint32_t(vertices_.size()); }
+
+    // Lock for writing: the vertices, valid until Unlock, which schedules the upload.
+    Vertex* Lock() { return vertices_.data(); }
+    void Unlock() { dirty_ = true; }
+    // Read-only access (picking); no upload follows.
+    const Vertex* Read() const { return vertices_.data(); }
+
+    // Device side (called with the device's context current).
+    unsigned GlBuffer(GlContext& gl);
+
+private:
+    std::vector<Vertex> vertices_;
+    bool dirty_ = true;
+    unsigned buffer_ = 0;
+    std::shared_ptr<GlContext> owner_;
+};
+
+// A triangle index list checked against a vertex count: triangles that name a
+// vertex beyond the buffer are dropped when the list is set, so the device never
+// reads outside a vertex buffer.
+class IndexBuffer {
+public:
+    IndexBuffer() = default;
+    ~IndexBuffer();
+    IndexBuffer(const IndexBuffer&) = delete;
+    IndexBuffer& operator=(const IndexBuffer&) = delete;
+
+    void SetTriangles(std::span<const uint32_t> indices, uint32_t vertexCount);
+    const std::vector<uint32_t>& Indices() const { return indices_; }
+    uint32_t Count() const { return uint32_t(indices_.size()); }
+
+    unsigned GlBuffer(GlContext& gl);
+
+private:
+    std::vector<uint32_t> indices_;
+    bool dirty_ = true;
+    unsigned buffer_ = 0;
+    std::shared_ptr<GlContext> owner_;
+};
+
+// A texture of 32-bit pixels in blue, green, red, alpha byte order, top row first
+// (row 0 is texture coordinate v = 0). Addressing wraps.
+class Texture {
+public:
+    Texture() = default;
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    // Replaces the pixels (copied; pitch in bytes). Width and height must be positive.
+    void Update(const uint8_t* bgra, int width, int height, int pitch);
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+    unsigned GlTexture(GlContext& gl);
+
+private:
+    int width_ = 0, height_ = 0;
+    std::vector<uint8_t> pixels_;  // waiting for the upload; freed once uploaded
+    unsigned texture_ = 0;
+    std::shared_ptr<GlContext> owner_;
+};
+
+// Material colours as red, green, blue, alpha floats, and the specular power.
+struct Material {
+    QVector4D diffuse{1, 1, 1, 1};
+    QVector4D ambient{1, 1, 1, 1};
+    QVector4D specular{0, 0, 0, 1};
+    QVector4D emissive{0, 0, 0, 1};
+    float power = 0.0f;
+};
+
+}  // namespace render3d

@@ -1,0 +1,5 @@
+#include "shell/AircraftInfo.h"
+
+std::unique_ptr<TAircraftList> AircraftList;
+
+void FreeAircraftList() { AircraftList.reset(); }

@@ -1,0 +1,241 @@
+#include "shell/Catalogue.h"
+
+#include "platform/AsciiCase.h"
+#include "platform/DebugLog.h"
+#include "platform/IniFile.h"
+#include "platform/NameResolver.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using AsciiCase::ToUpper;
+
+bool NameBefore(const std::string& a, const std::string& b)
+{
+    int c = AsciiCase::Compare(a, b);
+    return c != 0 ? c < 0 : a < b;
+}
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view s)
+{
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t follow = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 4;
+        if (follow == 4 || i + follow >= s.size() + (follow == 0 ? 1 : 0))
+            return false;
+        for (size_t k = 1; k <= follow; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2)
+                return false;
+        i += follow + 1;
+    }
+    return true;
+}
+
+namespace {
+
+std::string WithSeparator(const fs::path& p)
+{
+    std::string s = p.string();
+    if (s.empty() || s.back() != '/')
+        s += '/';
+    return s;
+}
+
+}  // namespace
+
+std::string CutAtTab(const std::string& s)
+{
+    size_t t = s.find('\t');
+    return t == std::string::npos ? s : s.substr(0, t);
+}
+
+int32_t FltsimNumber(const std::string& upperSection)
+{
+    size_t at = upperSection.find("FLTSIM");
+    if (at == std::string::npos || at + 7 >= upperSection.size())
+        return 0;
+    std::string_view text(upperSection);
+    text.remove_prefix(at + 7);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    int32_t v = 0;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || p != text.data() + text.size())
+        return 0;
+    return v;
+}
+
+void SortCatalogue(std::vector<CatalogueNode>& nodes)
+{
+    std::stable_sort(nodes.begin(), nodes.end(),
+                     [](const CatalogueNode& a, const CatalogueNode& b) { return NameBefore(a.Text, b.Text); });
+    for (auto& n : nodes)
+        SortCatalogue(n.Children);
+}
+
+CatalogueResult AircraftCatalogue::Take() { return std::move(r_); }
+
+CatalogueResult AircraftCatalogue::Scan(const fs::path& fsPath)
+{
+    r_ = CatalogueResult();
+    auto walk = [&](CatalogueNode* parent, const char* name) {
+        if (fsPath.empty())
+            return;
+        NameResolver::Resolved root = NameResolver::Resolve(fsPath, name);
+        if (root.found())
+            ScanAircraftFolder(parent, root.path);
+    };
+    if (fsx_) {
+        r_.Roots.push_back({"Airplanes", -1, {}});
+        r_.Roots.push_back({"Rotorcraft", -1, {}});
+        walk(&r_.Roots[0], "SimObjects\\Airplanes");
+        walk(&r_.Roots[1], "SimObjects\\Rotorcraft");
+    } else {
+        walk(nullptr, "Aircraft");
+    }
+    SortCatalogue(r_.Roots);
+    return Take();
+}
+
+void AircraftCatalogue::ScanAircraftFolder(CatalogueNode* parent, const fs::path& folder, int depth)
+{
+    if (depth > kMaxDepth)
+        return;
+    std::error_code ec;
+    struct Entry {
+        std::string name;
+        fs::path path;
+        bool dir;
+    };
+    std::vector<Entry> entries;
+    for (fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        const std::string lower = AsciiCase::ToLower(name);
+        bool cfg = lower == "aircraft.cfg" || lower == "sim.cfg";
+        // The entry's type comes with the listing: no extra call per texture file. A
+        // link to a folder is not followed.
+        std::error_code sec;
+        bool dir = !cfg && !it->is_symlink(sec) && it->is_directory(sec);
+        if (!cfg && !dir)
+            continue;
+        if (dir && name == "RECYCLED")
+            continue;
+        entries.push_back({std::move(name), it->path(), dir && !cfg});
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return NameBefore(a.name, b.name); });
+    for (const auto& e : entries) {
+        if (e.dir)
+            ScanAircraftFolder(parent, e.path, depth + 1);
+        else
+            ReadAircraftCfg(parent, e.path);
+    }
+}
+
+void AircraftCatalogue::ReadAircraftCfg(CatalogueNode* parent, const fs::path& file)
+{
+    if (log_)
+        DebugLog::Line("Loading ->  " + file.string());
+    IniFile ini;
+    ini.Load(file);  // unreadable: every value is empty and nothing is added
+    std::string manufacturer = ini.ReadString("fltsim.0", "ui_manufacturer", "Unspecified");
+    std::string type = ini.ReadString("fltsim.0", "ui_type");
+    std::string title = ini.ReadString("fltsim.0", "title");
+    manufacturer = CutAtTab(manufacturer);
+    type = CutAtTab(type);
+
+    if (!title.empty()) {
+        std::vector<CatalogueNode>& level = parent ? parent->Children : r_.Roots;
+        level.push_back({manufacturer + " " + (type.empty() ? title : type), -1, {}});
+        CatalogueNode& aircraft = level.back();
+
+        std::vector<std::string> sections;
+        int32_t highest = 0;
+        for (const std::string& s : ini.SectionNames()) {
+            std::string upper = ToUpper(s);
+            if (upper.find("FLTSIM") == std::string::npos)
+                continue;
+            sections.push_back(s);
+            highest = std::max(highest, FltsimNumber(upper));
+        }
+        const fs::path cfgFolder = file.parent_path();
+        const std::string cfgFolderText = WithSeparator(cfgFolder);
+        const bool utf8 = IsValidUtf8(ini.Bytes());
+
+        for (const std::string& s : sections) {
+            std::string vTitle = ini.ReadString(s, "title");
+            if (vTitle.empty())
+                continue;
+            auto info = std::make_unique<CAircraftInfo>();
+            info->Section = ToUpper(s);
+            info->NextNumber = highest == INT32_MAX ? INT32_MAX : highest + 1;
+            info->CfgFolder = cfgFolderText;
+            info->CfgFile = file.string();
+            info->Utf8 = utf8;
+            for (const auto& [k, v] : ini.SectionValues(s))
+                info->Keys.push_back(k + "=" + v);
+
+            std::string model = ini.ReadString(s, "model");
+            std::string texture = ini.ReadString(s, "texture");
+
+            // The model folder, model.cfg and the model names in it, all inside the
+            // aircraft's folder.
+            const std::string modelFolder = model.empty() ? std::string("model") : "model." + model;
+            NameResolver::Resolved mf = NameResolver::Resolve(cfgFolder, modelFolder);
+            if (mf.refused()) {
+                info->ModelSafe = false;
+            } else {
+                IniFile modelCfg;
+                NameResolver::Resolved mc = NameResolver::Resolve(cfgFolder, modelFolder + "\\model.cfg");
+                if (mc.found())
+                    modelCfg.Load(mc.path);
+                auto modelPath = [&](const std::string& key, std::string& out) {
+                    const std::string name = modelCfg.ReadString("models", key) + ".mdl";
+                    NameResolver::Resolved m = NameResolver::Resolve(cfgFolder, modelFolder + "\\" + name);
+                    if (m.refused() || !NameResolver::IsSafeName(name))
+                        info->ModelSafe = false;
+                    else
+                        out = m.path.string();
+                };
+                modelPath("normal", info->ModelFile);
+                if (fsx_)
+                    modelPath("interior", info->VcModelFile);
+                if (!info->ModelSafe)
+                    info->ModelFile.clear(), info->VcModelFile.clear();
+            }
+
+            // The texture folder: inside the aircraft's folder, never the folder itself.
+            NameResolver::Resolved tex =
+                NameResolver::Resolve(cfgFolder, texture.empty() ? std::string("texture") : "texture." + texture);
+            if (tex.refused() || NameResolver::IsInside(tex.path, cfgFolder)) {
+                info->TextureFolderSafe = false;
+            } else {
+                info->TextureFolder = tex.path.string();
+                while (info->TextureFolder.size() > 1 && info->TextureFolder.back() == '/')
+                    info->TextureFolder.pop_back();
+            }
+
+            std::string variation = CutAtTab(ini.ReadString(s, "ui_variation"));
+            info->Variation = variation.empty() ? "Default" : variation;
+            info->AtcId = ini.ReadString(s, "atc_id");
+            info->AtcAirline = ini.ReadString(s, "atc_airline");
+            info->AtcFlightNumber = ini.ReadString(s, "atc_flight_number");
+            info->Description = ini.ReadString(s, "description");
+            info->Title = vTitle;
+            info->NodeText = aircraft.Text;
+
+            aircraft.Children.push_back({info->Variation, static_cast<int>(r_.List.size()), {}});
+            r_.List.push_back(std::move(info));
+        }
+    }
+    if (log_)
+        DebugLog::Line("Loaded  ->  " + file.string());
+}

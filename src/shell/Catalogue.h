@@ -1,0 +1,64 @@
+#pragma once
+// The aircraft scan without any widget: walks the simulator's aircraft folders, reads
+// every aircraft.cfg / sim.cfg and each variation's model.cfg, and yields the list of
+// variations with the tree of nodes that shows them (sorted by text). The tree widget
+// is filled from it in AircraftTree.
+
+#include "shell/AircraftInfo.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct CatalogueNode {
+    std::string Text;
+    int Index = -1;  // a variation node's index in the list; -1 for other nodes
+    std::vector<CatalogueNode> Children;
+};
+
+struct CatalogueResult {
+    TAircraftList List;
+    std::vector<CatalogueNode> Roots;
+};
+
+class AircraftCatalogue {
+public:
+    // fsxLayout: the newer layout (SimObjects\Airplanes and SimObjects\Rotorcraft);
+    // logLines: write "Loading ->" / "Loaded  ->" lines to the debug log (the first
+    // show of the main window).
+    AircraftCatalogue(bool fsxLayout, bool logLines) : fsx_(fsxLayout), log_(logLines) {}
+
+    // Scans below the simulator folder and sorts the tree. A missing folder gives an
+    // empty result (two empty root nodes in the newer layout).
+    CatalogueResult Scan(const std::filesystem::path& fsPath);
+
+    // Walks a folder at any depth (up to kMaxDepth levels, not through links to
+    // folders), entries in name order without regard to case.
+    void ScanAircraftFolder(CatalogueNode* parent, const std::filesystem::path& folder, int depth = 0);
+    // Reads one settings file and adds its aircraft node and variations.
+    void ReadAircraftCfg(CatalogueNode* parent, const std::filesystem::path& file);
+
+    CatalogueResult Take();
+
+    static constexpr int kMaxDepth = 32;
+
+private:
+    bool fsx_;
+    bool log_;
+    CatalogueResult r_;
+};
+
+// Sorts every level by text without regard to ASCII case (ties by bytes, then in
+// the order found).
+void SortCatalogue(std::vector<CatalogueNode>& nodes);
+
+// The number after the seven characters that begin at "FLTSIM" in an upper-case
+// section name; 0 when that is no integer.
+int32_t FltsimNumber(const std::string& upperSection);
+
+// True when the bytes are valid UTF-8 (plain ASCII included).
+bool IsValidUtf8(std::string_view s);
+
+// The textual part of a value up to its first TAB.
+std::string CutAtTab(const std::string& s);

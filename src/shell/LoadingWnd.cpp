@@ -1,0 +1,53 @@
+#include "shell/LoadingWnd.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <QGroupBox>
+#include <QProgressBar>
+#include <QScreen>
+
+TLoadingWndZeltan* LoadingWndZeltan = nullptr;
+
+TLoadingWndZeltan::TLoadingWndZeltan(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName("LoadingWndZeltan");
+    setModal(false);
+    setFixedSize(342, 49);
+    GroupBox1 = new QGroupBox(this);
+    GroupBox1->setObjectName("GroupBox1");
+    GroupBox1->setGeometry(4, 2, 334, 43);
+    GroupBox1->setEnabled(false);
+    polygon = new QProgressBar(GroupBox1);
+    polygon->setObjectName("polygon");
+    polygon->setGeometry(8, 14, 318, 18);
+    polygon->setRange(0, 100);
+    polygon->setValue(0);
+    polygon->setTextVisible(false);
+}
+
+void TLoadingWndZeltan::Begin(const QString& caption)
+{
+    setWindowTitle(caption);
+    polygon->setValue(0);
+    if (!isVisible()) {
+        if (QScreen* s = screen()) {
+            QRect a = s->availableGeometry();
+            move(a.center() - QPoint(width() / 2, height() / 2));
+        }
+        show();
+    }
+    Refresh();
+}
+
+void TLoadingWndZeltan::SetProgress(int percent)
+{
+    polygon->setValue(std::clamp(percent, 0, 100));
+    Refresh();
+}
+
+void TLoadingWndZeltan::Refresh()
+{
+    repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}

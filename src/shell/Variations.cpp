@@ -1,0 +1,225 @@
+#include "shell/Variations.h"
+
+#include "platform/AsciiCase.h"
+#include "platform/IniFile.h"
+#include "platform/NameResolver.h"
+#include "platform/ShellOps.h"
+
+#include <climits>
+
+namespace fs = std::filesystem;
+
+const char* const kNeedTitle = "You must enter a variation title!";
+const char* const kDuplicateTitle =
+    "This variation title is already defined!\nPlease, choose a unique variation title for this new painting.";
+const char* const kNeedName = "You must enter a variation name!";
+
+namespace {
+
+VariationResult Failed(std::string why)
+{
+    VariationResult r;
+    r.error = std::move(why);
+    return r;
+}
+
+const char* const kUnsafeFolder =
+    "The texture folder of this variation lies outside the aircraft's folder. Tintora does not change it.";
+
+void WriteFields(IniFile& ini, const std::string& section, const VariationFields& f)
+{
+    ini.WriteString(section, "title", f.Title);
+    ini.WriteString(section, "ui_variation", f.Name);
+    ini.WriteString(section, "atc_id", f.AtcId);
+    ini.WriteString(section, "atc_airline", f.AtcAirline);
+    ini.WriteString(section, "atc_flight_number", f.AtcFlightNumber);
+    ini.WriteString(section, "description", DescriptionToValue(f.Description));
+}
+
+// Reads the entry's settings file; with `needSection`, its section must be there.
+bool LoadCfg(const CAircraftInfo& e, IniFile& ini, std::string& error, bool needSection = false)
+{
+    if (e.CfgFile.empty()) {
+        error = "The variation's settings file is not known.";
+        return false;
+    }
+    std::string why;
+    if (!ini.Load(e.CfgFile, &why)) {
+        error = "Cannot read the settings file: " + why;
+        return false;
+    }
+    if (needSection && !ini.HasSection(e.Section)) {
+        error = "The section [" + e.Section + "] is no longer in the settings file.";
+        return false;
+    }
+    return true;
+}
+
+// The folder a section of the file names as its texture folder (resolved, or empty).
+fs::path SectionTextureFolder(const IniFile& ini, const std::string& section, const fs::path& cfgFolder)
+{
+    std::string t = ini.ReadString(section, "texture");
+    NameResolver::Resolved r = NameResolver::Resolve(cfgFolder, t.empty() ? std::string("texture") : "texture." + t);
+    return r.found() ? r.path : fs::path();
+}
+
+bool IsVariationSection(const std::string& name)
+{
+    return AsciiCase::ToUpper(name).find("FLTSIM") != std::string::npos;
+}
+
+bool SameFolder(const fs::path& a, const fs::path& b)
+{
+    std::error_code ec;
+    return !a.empty() && !b.empty() && fs::equivalent(a, b, ec);
+}
+
+}  // namespace
+
+std::string DescriptionToValue(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\r') {
+            out += "\\n";
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string ValueToDescription(const std::string& value)
+{
+    std::string out;
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size() && value[i + 1] == 'n') {
+            out += '\n';
+            ++i;
+        } else {
+            out += value[i];
+        }
+    }
+    return out;
+}
+
+std::string CheckVariationInput(int mode, const std::string& title, const std::string& name,
+                                const std::vector<std::string>& listedTitles)
+{
+    if (title.empty())
+        return kNeedTitle;
+    if (mode == 0)
+        for (const auto& t : listedTitles)
+            if (t == title)
+                return kDuplicateTitle;
+    if (name.empty())
+        return kNeedName;
+    return {};
+}
+
+VariationResult CreateVariation(const CAircraftInfo& source, const VariationFields& fields)
+{
+    if (!source.TextureFolderSafe || source.TextureFolder.empty())
+        return Failed(kUnsafeFolder);
+    std::error_code ec;
+    if (!fs::is_directory(source.TextureFolder, ec))
+        return Failed("The texture folder \"" + source.TextureFolder + "\" of the source variation does not exist.");
+    IniFile ini;
+    std::string error;
+    if (!LoadCfg(source, ini, error))
+        return Failed(error);
+
+    const fs::path cfgFolder = fs::path(source.CfgFile).parent_path();
+    int32_t n = source.NextNumber;
+    while (ini.HasSection("fltsim." + std::to_string(n)) ||
+           !NameResolver::FindEntry(cfgFolder, "texture." + std::to_string(n)).empty() ||
+           fs::exists(fs::symlink_status(cfgFolder / ("texture." + std::to_string(n)), ec))) {
+        if (n == INT32_MAX)
+            return Failed("No free variation number is left in this aircraft.");
+        ++n;
+    }
+    const std::string section = "fltsim." + std::to_string(n);
+    const fs::path folder = cfgFolder / ("texture." + std::to_string(n));
+
+    if (!fs::create_directory(folder, ec))
+        return Failed("Cannot create the folder \"" + folder.string() + "\"" + (ec ? ": " + ec.message() : ""));
+    std::string why;
+    if (!ShellOps::CopyFolderContents(source.TextureFolder, folder, &why)) {
+        std::string ignored;
+        ShellOps::DeleteFolder(folder, &ignored);
+        return Failed("The textures could not be copied: " + why);
+    }
+
+    for (const std::string& kv : source.Keys) {
+        size_t eq = kv.find('=');
+        if (eq == std::string::npos || eq == 0)
+            continue;
+        ini.WriteString(section, kv.substr(0, eq), kv.substr(eq + 1));
+    }
+    ini.WriteString(section, "texture", std::to_string(n));
+    WriteFields(ini, section, fields);
+    WriteResult w = ini.Save(source.CfgFile);
+    if (!w) {
+        std::string ignored;
+        ShellOps::DeleteFolder(folder, &ignored);
+        return Failed("The settings file could not be written: " + w.error);
+    }
+    VariationResult r;
+    r.ok = true;
+    r.number = n;
+    r.folder = folder.string();
+    return r;
+}
+
+VariationResult SaveVariationProperties(const CAircraftInfo& entry, const VariationFields& fields)
+{
+    IniFile ini;
+    std::string error;
+    if (!LoadCfg(entry, ini, error, true))
+        return Failed(error);
+    WriteFields(ini, entry.Section, fields);
+    WriteResult w = ini.Save(entry.CfgFile);
+    if (!w)
+        return Failed("The settings file could not be written: " + w.error);
+    VariationResult r;
+    r.ok = true;
+    return r;
+}
+
+VariationResult DeleteVariation(const CAircraftInfo& entry)
+{
+    if (!entry.TextureFolderSafe)
+        return Failed(kUnsafeFolder);
+    IniFile ini;
+    std::string error;
+    if (!LoadCfg(entry, ini, error, true))
+        return Failed(error);
+    const fs::path cfgFolder = fs::path(entry.CfgFile).parent_path();
+    const fs::path folder = SectionTextureFolder(ini, entry.Section, cfgFolder);
+    ini.EraseSection(entry.Section);
+
+    VariationResult r;
+    bool shared = false;
+    if (!folder.empty()) {
+        for (const std::string& s : ini.SectionNames())
+            if (IsVariationSection(s) && SameFolder(SectionTextureFolder(ini, s, cfgFolder), folder))
+                shared = true;
+        if (shared) {
+            r.note = "The texture folder \"" + folder.string() + "\" is still used by another variation and was kept.";
+        } else {
+            std::string why;
+            if (!ShellOps::DeleteFolder(folder, &why))
+                return Failed("The texture folder could not be deleted: " + why);
+        }
+    }
+    WriteResult w = ini.Save(entry.CfgFile);
+    if (!w)
+        return Failed("The settings file could not be written: " + w.error);
+    r.ok = true;
+    return r;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Paint variations on disk, without any widget: create one from a source variation
+// (its texture folder copied into a new numbered folder, a new section written),
+// save a variation's properties, delete a variation with its texture folder. Each
+// writes the settings file the aircraft was read from, atomically, changing only the
+// lines concerned; a failed step is reported and leaves the file as it was.
+
+#include "shell/AircraftInfo.h"
+
+#include <string>
+#include <vector>
+
+// The six properties the variation dialog edits, as they go into the file.
+struct VariationFields {
+    std::string Title;            // title
+    std::string Name;             // ui_variation
+    std::string AtcId;            // atc_id
+    std::string AtcAirline;       // atc_airline
+    std::string AtcFlightNumber;  // atc_flight_number
+    std::string Description;      // description (line breaks as the two characters "\n")
+};
+
+struct VariationResult {
+    bool ok = false;
+    std::string error;       // why it failed
+    std::string note;        // something the user should know although it worked
+    int32_t number = 0;      // create: the number of the new section and folder
+    std::string folder;      // create: the new texture folder
+};
+
+// Creates "fltsim.N" and "texture.N" from `source`: N starts at the source's
+// NextNumber and goes up while that section or a folder of that name (any case)
+// exists. The folder is copied first; when that fails, it is removed again and the
+// file is not touched.
+VariationResult CreateVariation(const CAircraftInfo& source, const VariationFields& fields);
+
+// Writes the six keys into the variation's section.
+VariationResult SaveVariationProperties(const CAircraftInfo& entry, const VariationFields& fields);
+
+// Erases the variation's section and deletes its texture folder; a folder that
+// another section of the same file still uses is kept (and said so in `note`).
+// When the folder cannot be deleted the section stays.
+VariationResult DeleteVariation(const CAircraftInfo& entry);
+
+// The dialog's description (lines joined by line breaks) as a value and back: a
+// line break is written as "\n", so it can never start a new line in the file.
+std::string DescriptionToValue(const std::string& text);
+std::string ValueToDescription(const std::string& value);
+
+// The checks of the dialog's OK button, in order; the error text or empty.
+// `mode` 0 create, 1 properties; `listedTitles` the titles of the source list.
+std::string CheckVariationInput(int mode, const std::string& title, const std::string& name,
+                                const std::vector<std::string>& listedTitles);
+
+extern const char* const kNeedTitle;
+extern const char* const kDuplicateTitle;
+extern const char* const kNeedName;

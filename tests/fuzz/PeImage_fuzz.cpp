@@ -1,0 +1,37 @@
+// The program-image reader and the model reader's program-image path on arbitrary
+// bytes: headers, sections and resource directories that do not hold are refused.
+#include "model3d/CDecompilaMdl.h"
+#include "platform/AtomicFile.h"
+#include "platform/PeImage.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <unistd.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::vector<uint8_t> bytes(data, data + size);
+    PeImage img;
+    if (img.Load(bytes)) {
+        for (const PeResourceName& n : img.ResourceNames(PeImage::kRtRcData))
+            if (n.isId)
+                if (auto r = img.FindResource(PeImage::kRtRcData, n.id))
+                    if (r->data() < img.Bytes().data() || r->data() + r->size() > img.Bytes().data() + img.Bytes().size())
+                        __builtin_trap();
+    }
+
+    // The whole read from a file: recognition, the code search, the variable scan.
+    static const std::filesystem::path path = [] {
+        SetModelMessageSink([](const std::string&) {});
+        return std::filesystem::temp_directory_path() / ("tintora-pefuzz-" + std::to_string(getpid()) + ".mdl");
+    }();
+    if (size >= 2 && data[0] == 'M' && data[1] == 'Z') {
+        WriteFileAtomically(path, bytes);
+        CDecompilaMdl reader(path);
+        std::unique_ptr<CPelmarDoc> doc;
+        CFSObject* object = nullptr;
+        reader.Decompila(doc, object);
+    }
+    return 0;
+}

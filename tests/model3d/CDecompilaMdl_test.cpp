@@ -1,0 +1,403 @@
+// The model reader: recognition of the kinds, where the drawing code is found, the
+// variable presets, the listing file and the one failure message.
+#include "model3d/CDecompilaMdl.h"
+
+#include "fixtures/MdlxWriter.h"
+#include "fixtures/PeWriter.h"
+#include "fixtures/RiffWriter.h"
+#include "platform/AtomicFile.h"
+#include "support/TempDir.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ModelReader : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetModelMessageSink([this](const std::string& text) { messages.push_back(text); });
+    }
+    void TearDown() override { SetModelMessageSink({}); }
+
+    std::filesystem::path Write(const std::string& name, const std::vector<uint8_t>& bytes)
+    {
+        const auto path = dir / name;
+        EXPECT_TRUE(WriteFileAtomically(path, bytes).ok);
+        return path;
+    }
+
+    // Reads a model; returns the result and keeps the document.
+    int Read(CDecompilaMdl& reader)
+    {
+        CFSObject* object = nullptr;
+        const int r = reader.Decompila(doc, object);
+        EXPECT_EQ(object, doc ? doc->FirstObject() : nullptr);
+        return r;
+    }
+
+    static std::string ReadText(const std::filesystem::path& p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    TempDir dir;
+    std::vector<std::string> messages;
+    std::unique_ptr<CPelmarDoc> doc;
+};
+
+// A code block: some bytes, then Perspective (76 00) and Return (22 00).
+std::vector<uint8_t> Code(size_t lead = 0, uint8_t fill = 0x11)
+{
+    std::vector<uint8_t> c(lead, fill);
+    c.insert(c.end(), {0x76, 0x00, 0x22, 0x00});
+    return c;
+}
+
+// A kind-2 container: RIFF, a form whose byte 11 is not 'X', a "DIC" chunk, filler
+// chunks, then the "BGL" chunk.
+std::vector<uint8_t> RiffBgl(const std::vector<uint8_t>& code, int fillers = 0)
+{
+    RiffWriter w;
+    w.BeginForm("MDL8");
+    w.Chunk("DICT", {1, 2, 3, 4});
+    for (int i = 0; i < fillers; ++i)
+        w.Chunk("FILL", std::vector<uint8_t>(static_cast<size_t>(i + 3), 0xEE));
+    w.Chunk("BGL ", code);
+    return w.Take();
+}
+
+void PutGuid(std::vector<uint8_t>& b, size_t at, uint32_t var, int which)
+{
+    static const uint8_t guids[4][16] = {
+        {0x7A, 0x25, 0xCD, 0x61, 0xC5, 0x75, 0x0D, 0x41, 0x90, 0x46, 0x62, 0x97, 0x29, 0x0F, 0xCB, 0x1E},
+        {0x32, 0xAF, 0x09, 0x2A, 0xE5, 0x34, 0xD3, 0x11, 0xA4, 0x79, 0x00, 0x10, 0x5A, 0x24, 0xD1, 0x08},
+        {0xD0, 0xBE, 0x9E, 0xBA, 0xE5, 0x34, 0xD3, 0x11, 0xA4, 0x79, 0x00, 0x10, 0x5A, 0x24, 0xD1, 0x08},
+        {0xE0, 0x9D, 0x64, 0xFC, 0xE5, 0x34, 0xD3, 0x11, 0xA4, 0x79, 0x00, 0x10, 0x5A, 0x24, 0xD1, 0x08},
+    };
+    for (int i = 0; i < 4; ++i)
+        b[at - 8 + static_cast<size_t>(i)] = static_cast<uint8_t>(var >> (8 * i));
+    std::copy(std::begin(guids[which]), std::end(guids[which]), b.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+}  // namespace
+
+TEST(ListingPath, FromTheModelsOwnName)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"/a/plane.mdl", "/a/plane.OUT"},
+        {"/a/PLANE.MDL", "/a/PLANE.OUT"},
+        {"/a/plane.MDL.bak", "/a/plane.OUT"},
+        {"/a/X.MDL.old/p.mdl", "/a/X.MDL.old/p.OUT"},  // a folder name is never cut
+        {"/a/X.MDL.old/p.bin", ""},
+        {"/a/plane", ""},
+        {"/a/two.mdl.MDL", "/a/two.mdl.OUT"},  // ".MDL" is looked for first
+        {"plane.mdl", "plane.OUT"},
+    };
+    for (const auto& [model, listing] : cases)
+        EXPECT_EQ(CDecompilaMdl::ListingPath(model).string(), listing) << model;
+}
+
+TEST_F(ModelReader, MdlxModelOpens)
+{
+    const auto path = Write("jet.mdl", BuildMdlx(MakeGridMdlx(200)));
+    CDecompilaMdl reader(path);
+    EXPECT_EQ(Read(reader), 1);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->kind, kModelMdlx);
+    EXPECT_EQ(doc->name, "TESTE");
+    EXPECT_EQ(doc->FirstObject()->GetPartCount(), 1);
+    EXPECT_EQ(doc->textures.GetCount(), 1);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir / "jet.OUT"));
+}
+
+TEST_F(ModelReader, ListingOfAnEarlierReadIsDeleted)
+{
+    const auto path = Write("jet.mdl", BuildMdlx(MakeGridMdlx(2)));
+    Write("jet.OUT", {'o', 'l', 'd'});
+    CDecompilaMdl reader(path);
+    EXPECT_EQ(Read(reader), 1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "jet.OUT"));
+}
+
+TEST_F(ModelReader, RecognitionByBytesZeroOneAndEleven)
+{
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int32_t kind;
+        int result;
+    };
+    std::vector<uint8_t> riX = {'R', 'I', 0, 0, 0, 0, 0, 0, 0, 0, 0, 'X'};
+    std::vector<uint8_t> riY = {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'M', 'D', 'L', '8'};
+    const Case cases[] = {
+        {"R I and X at 11, whatever lies between", riX, kModelMdlx, 1},
+        {"R I and another byte at 11", riY, kModelRiffBgl, 0},
+        {"R I but only 11 bytes", std::vector<uint8_t>(riX.begin(), riX.begin() + 11), kModelResource, 0},
+        {"two bytes", {'R', 'I'}, kModelResource, 0},
+        {"empty file", {}, kModelResource, 0},
+        {"a text file", std::vector<uint8_t>(200, 'x'), kModelResource, 0},
+    };
+    for (const Case& c : cases) {
+        messages.clear();
+        const auto path = Write("m.mdl", c.bytes);
+        CDecompilaMdl reader(path);
+        EXPECT_EQ(Read(reader), c.result) << c.what;
+        EXPECT_EQ(reader.Kind(), c.kind) << c.what;
+        EXPECT_EQ(doc != nullptr, c.result == 1) << c.what;
+        EXPECT_EQ(messages.size(), c.result ? 0u : 1u) << c.what;
+        if (!c.result) {
+            EXPECT_EQ(messages[0], kModelReadFailed) << c.what;
+        }
+    }
+}
+
+TEST_F(ModelReader, MissingOrForeignFileEndsWithTheMessage)
+{
+    for (const char* name : {"missing.mdl", "notes.mdl"}) {
+        messages.clear();
+        if (std::string(name) == "notes.mdl")
+            Write(name, std::vector<uint8_t>(100, 'a'));
+        CDecompilaMdl reader(dir / name);
+        EXPECT_EQ(Read(reader), 0) << name;
+        ASSERT_EQ(messages.size(), 1u) << name;
+        EXPECT_EQ(messages[0], kModelReadFailed);
+        const std::string listing = (dir / name).replace_extension(".OUT").string();
+        EXPECT_EQ(ReadText(listing), "Erro no ImageLoad.\n") << name;
+    }
+}
+
+TEST_F(ModelReader, SectionModelsFindTheirCodeFromTheSectionsRawData)
+{
+    for (const char* name : {".data", ".text"}) {
+        PeSpec spec;
+        std::vector<uint8_t> small = Code();  // a code word before the largest section
+        spec.sections = {{".rdata", 0x100, small}, {name, 0x4000, Code(37)}};
+        const std::vector<uint8_t> bytes = BuildPe(spec);
+        const auto path = Write("s.mdl", bytes);
+        CDecompilaMdl reader(path);
+        Read(reader);
+        EXPECT_EQ(reader.Kind(), kModelSection) << name;
+        EXPECT_EQ(reader.Length(), bytes.size()) << name;
+        EXPECT_EQ(reader.CodeStart(), PeRawOffset(spec, 1) + 37) << name;
+        EXPECT_EQ(reader.Base()[reader.Length()], 0) << "the readable byte after the data";
+    }
+}
+
+TEST_F(ModelReader, EqualSectionsTheFirstWins)
+{
+    PeSpec spec;
+    spec.sections = {{".rsrx", 0x2000, Code(3)}, {".data", 0x2000, Code(5)}};
+    const auto path = Write("e.mdl", BuildPe(spec));
+    CDecompilaMdl reader(path);
+    EXPECT_EQ(Read(reader), 0);
+    EXPECT_EQ(reader.Kind(), kModelResource);  // ".rsrx" is neither data nor code
+    EXPECT_EQ(messages.size(), 1u);            // and holds no resources
+}
+
+TEST_F(ModelReader, ResourceModelsTakeTheLastNumberedResource)
+{
+    PeSpec spec;
+    spec.sections = {{".text", 0x100, std::vector<uint8_t>(16, 0x76)}};
+    spec.resources = {
+        {false, 1, "", Code(1)},
+        {false, 5, "", Code(5)},
+        {false, 7, "", Code(9)},
+        {true, 0, "NAMED", Code(2)},
+    };
+    spec.resourceVirtualSize = 0x8000;
+    const auto path = Write("r.mdl", BuildPe(spec));
+    CDecompilaMdl reader(path);
+    Read(reader);
+    EXPECT_EQ(reader.Kind(), kModelResource);
+    EXPECT_EQ(reader.Length(), 13u);
+    EXPECT_EQ(reader.CodeStart(), 9u);
+}
+
+TEST_F(ModelReader, ResourceNumberIsItsLowByte)
+{
+    PeSpec spec;
+    spec.sections = {{".text", 0x100, std::vector<uint8_t>(16, 0)}};
+    spec.resources = {{false, 0x107, "", Code(2)}, {false, 7, "", Code(4)}};
+    spec.resourceVirtualSize = 0x8000;
+    // Directory order 0x107 then 7: the last is 7.
+    const auto path = Write("r.mdl", BuildPe(spec));
+    CDecompilaMdl reader(path);
+    Read(reader);
+    EXPECT_EQ(reader.CodeStart(), 4u);
+
+    // The last is 0x107, whose low byte names resource 7.
+    spec.resources = {{false, 7, "", Code(4)}, {false, 0x107, "", Code(2)}};
+    const auto path2 = Write("r2.mdl", BuildPe(spec));
+    CDecompilaMdl reader2(path2);
+    Read(reader2);
+    EXPECT_EQ(reader2.CodeStart(), 4u);
+}
+
+TEST_F(ModelReader, ProgramImagesWithoutCodeEndWithTheMessage)
+{
+    struct Case {
+        const char* what;
+        PeSpec spec;
+    };
+    PeSpec noWord;
+    noWord.sections = {{".data", 0, std::vector<uint8_t>(0x200, 0x76)}};
+    PeSpec noResources;
+    noResources.sections = {{".rsrc", 0x100, std::vector<uint8_t>(8, 0)}};
+    PeSpec noSections;
+    PeSpec onlyNamed;
+    onlyNamed.sections = {{".text", 0x10, std::vector<uint8_t>(4, 0)}};
+    onlyNamed.resources = {{true, 0, "X", Code()}};
+    onlyNamed.resourceVirtualSize = 0x8000;
+    PeSpec emptySections;
+    emptySections.sections = {{".data", 0, {}}};
+    const Case cases[] = {
+        {"no opcode word 0x0076", noWord},
+        {"largest section holds no resources", noResources},
+        {"no sections", noSections},
+        {"only a named resource", onlyNamed},
+        {"sections of no size", emptySections},
+    };
+    for (const Case& c : cases) {
+        messages.clear();
+        const auto path = Write("p.mdl", BuildPe(c.spec));
+        CDecompilaMdl reader(path);
+        EXPECT_EQ(Read(reader), 0) << c.what;
+        EXPECT_EQ(doc, nullptr) << c.what;
+        EXPECT_EQ(messages.size(), 1u) << c.what;
+    }
+}
+
+TEST_F(ModelReader, RiffCodeChunk)
+{
+    for (int fillers : {0, 2}) {
+        const std::vector<uint8_t> code = Code(3);
+        const auto path = Write("k2.mdl", RiffBgl(code, fillers));
+        CDecompilaMdl reader(path);
+        Read(reader);
+        EXPECT_EQ(reader.Kind(), kModelRiffBgl);
+        EXPECT_EQ(reader.Length(), code.size() - 1);  // one byte shorter than its chunk
+        EXPECT_EQ(reader.CodeStart(), 0u);
+        EXPECT_EQ(std::vector<uint8_t>(reader.Base(), reader.Base() + code.size()), code);
+    }
+}
+
+TEST_F(ModelReader, RiffContainersWithoutCodeEndWithTheMessage)
+{
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    RiffWriter noDic;
+    noDic.BeginForm("MDL8").Chunk("BGL ", Code());
+    RiffWriter noBgl;
+    noBgl.BeginForm("MDL8").Chunk("DICT", {1, 2, 3, 4}).Chunk("FILL", {1});
+    RiffWriter emptyBgl;
+    emptyBgl.BeginForm("MDL8").Chunk("DICT", {1, 2, 3, 4}).Chunk("BGL ", {});
+    RiffWriter beyond;
+    beyond.BeginForm("MDL8").Chunk("DICT", {1, 2, 3, 4}).RawHeader("BGL ", 1000).Bytes(Code());
+    RiffWriter hugeDic;
+    hugeDic.BeginForm("MDL8").RawHeader("DICT", -8).Chunk("BGL ", Code());
+    RiffWriter dicAtEnd;
+    dicAtEnd.BeginForm("MDL8").Bytes({'D', 'I', 'C'});
+    const Case cases[] = {
+        {"no DIC", noDic.Take()},
+        {"no BGL chunk", noBgl.Take()},
+        {"BGL chunk of size 0", emptyBgl.Take()},
+        {"BGL chunk beyond the file", beyond.Take()},
+        {"DIC chunk of a huge size", hugeDic.Take()},
+        {"DIC without a whole header", dicAtEnd.Take()},
+    };
+    for (const Case& c : cases) {
+        messages.clear();
+        const auto path = Write("k.mdl", c.bytes);
+        CDecompilaMdl reader(path);
+        EXPECT_EQ(Read(reader), 0) << c.what;
+        EXPECT_EQ(reader.Kind(), kModelRiffBgl) << c.what;
+        EXPECT_EQ(messages.size(), 1u) << c.what;
+    }
+}
+
+TEST_F(ModelReader, VariablePresetsFromGuids)
+{
+    // The variables of a kind-2 model are scanned from the start of the file.
+    std::vector<uint8_t> code = Code(200, 0);
+    // The code chunk's data begins at file offset 32 (RIFF header 12, DICT chunk 12,
+    // BGL header 8), so a code offset that is a multiple of 4 is one in the file too.
+    PutGuid(code, 16, 0x200, 1);
+    PutGuid(code, 48, 0x201, 0);
+    PutGuid(code, 80, 0x202, 3);
+    PutGuid(code, 112, 0x68, 2);       // overridden by the view setting
+    PutGuid(code, 146, 0x203, 1);      // misaligned: not taken
+    PutGuid(code, 172, 0x10000, 1);    // number too large: not taken
+    const auto path = Write("v.mdl", RiffBgl(code));
+    CDecompilaMdl reader(path);
+    reader.SetViewSetting(kViewVirtualCockpit);
+    reader.Variables()[0x201] = 55;  // cleared before the read
+    Read(reader);
+    EXPECT_EQ(reader.Variable(0x200), 100);
+    EXPECT_EQ(reader.Variable(0x201), 0);
+    EXPECT_EQ(reader.Variable(0x202), 100);
+    EXPECT_EQ(reader.Variable(0x203), 0);
+    EXPECT_EQ(reader.Variable(0x68), kViewVirtualCockpit);
+    const std::pair<uint32_t, int32_t> presets[] = {{0x50, 20000}, {0x60, 12768}, {0x6C, 16000}, {0x6E, 16000},
+                                                    {0x70, 1},     {0x76, 1},     {0x78, 1},     {0x7A, 180},
+                                                    {0x7C, 0},     {0x90, 0xFFFF}};
+    for (const auto& [var, value] : presets)
+        EXPECT_EQ(reader.Variable(var), value) << std::hex << var;
+}
+
+TEST_F(ModelReader, LaterGuidWinsAndTheScanStartBoundsIt)
+{
+    CDecompilaMdl reader(dir / "x.mdl");
+    std::vector<uint8_t> data(128, 0);
+    PutGuid(data, 16, 0x300, 1);
+    PutGuid(data, 48, 0x300, 0);
+    PutGuid(data, 84, 0x301, 1);
+    reader.IniciaVariaveis(data.data(), 0, data.size());
+    EXPECT_EQ(reader.Variable(0x300), 0);
+    EXPECT_EQ(reader.Variable(0x301), 100);
+
+    // From a scan start of 80, the record at 84 has its variable number before the
+    // start and is not taken; a record that runs past the end is not taken either.
+    CDecompilaMdl reader2(dir / "y.mdl");
+    reader2.IniciaVariaveis(data.data(), 80, data.size());
+    EXPECT_EQ(reader2.Variable(0x301), 0);
+    CDecompilaMdl reader3(dir / "z.mdl");
+    reader3.IniciaVariaveis(data.data(), 0, 99);
+    EXPECT_EQ(reader3.Variable(0x301), 0);
+}
+
+TEST_F(ModelReader, DamagedMdlxEndsWithTheMessageAndNoDocument)
+{
+    MdlxModel m = MakeGridMdlx(20);
+    m.triangles[0][0] = 60000;
+    const auto path = Write("bad.mdl", BuildMdlx(m));
+    CDecompilaMdl reader(path);
+    EXPECT_EQ(Read(reader), 0);
+    EXPECT_EQ(doc, nullptr);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], kModelReadFailed);
+
+    // A chunk size that overflows the remaining count.
+    RiffWriter w;
+    w.BeginForm("MDLX").RawHeader("MDLD", 0x7FFFFFFF);
+    const auto path2 = Write("bad2.mdl", w.Take());
+    CDecompilaMdl reader2(path2);
+    EXPECT_EQ(Read(reader2), 0);
+    EXPECT_EQ(messages.size(), 2u);
+}
+
+TEST_F(ModelReader, MdlxThatIsNoMdlxGivesAnEmptyDocument)
+{
+    RiffWriter w;
+    w.BeginForm("MDLX").Chunk("ABCD", {1, 2, 3, 4});
+    const auto path = Write("odd.mdl", w.Take());
+    CDecompilaMdl reader(path);
+    EXPECT_EQ(Read(reader), 1);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->FirstObject()->GetPartCount(), 0);
+}

@@ -1,0 +1,84 @@
+#include "platform/ShellOps.h"
+
+#include "platform/AtomicFile.h"
+
+#include "support/TempDir.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Write(const fs::path& p, const std::string& s)
+{
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << s;
+}
+
+std::string Read(const fs::path& p)
+{
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+TEST(ShellOps, CopiesFilesAndSubfoldersReplacingOldFiles)
+{
+    TempDir dir;
+    Write(dir / "src/a.bmp", "AAA");
+    Write(dir / "src/sub/deep/b.dds", std::string("B\0B", 3));
+    fs::create_directory_symlink("sub", dir / "src/link");
+    Write(dir / "dst/a.bmp", "old");
+    Write(dir / "dst/keep.txt", "k");
+
+    std::string err;
+    ASSERT_TRUE(ShellOps::CopyFolderContents(dir / "src", dir / "dst", &err)) << err;
+    EXPECT_EQ(Read(dir / "dst/a.bmp"), "AAA");
+    EXPECT_EQ(Read(dir / "dst/sub/deep/b.dds"), std::string("B\0B", 3));
+    EXPECT_EQ(Read(dir / "dst/keep.txt"), "k");
+    EXPECT_TRUE(fs::is_symlink(dir / "dst/link"));
+    EXPECT_EQ(fs::read_symlink(dir / "dst/link"), "sub");
+}
+
+TEST(ShellOps, CopyFailuresAreReported)
+{
+    TempDir dir;
+    fs::create_directories(dir / "dst");
+    std::string err;
+    EXPECT_FALSE(ShellOps::CopyFolderContents(dir / "missing", dir / "dst", &err));
+    EXPECT_NE(err.find("missing"), std::string::npos);
+    Write(dir / "src/a.bmp", "A");
+    EXPECT_FALSE(ShellOps::CopyFolderContents(dir / "src", dir / "nodst", &err));
+    SimulateWriteFailureForTests(true);
+    EXPECT_FALSE(ShellOps::CopyFolderContents(dir / "src", dir / "dst", &err));
+    SimulateWriteFailureForTests(false);
+    EXPECT_FALSE(fs::exists(dir / "dst/a.bmp"));
+    if (::geteuid() != 0) {
+        fs::permissions(dir / "src/a.bmp", fs::perms::none);
+        EXPECT_FALSE(ShellOps::CopyFolderContents(dir / "src", dir / "dst", &err));
+        fs::permissions(dir / "src/a.bmp", fs::perms::owner_all);
+    }
+}
+
+TEST(ShellOps, DeletesAFolderButNotWhatLinksPointTo)
+{
+    TempDir dir;
+    Write(dir / "keep/precious.bmp", "P");
+    Write(dir / "victim/sub/x.bmp", "X");
+    fs::create_directory_symlink(dir / "keep", dir / "victim/sub/link");
+    std::string err;
+    ASSERT_TRUE(ShellOps::DeleteFolder(dir / "victim", &err)) << err;
+    EXPECT_FALSE(fs::exists(dir / "victim"));
+    EXPECT_EQ(Read(dir / "keep/precious.bmp"), "P");
+    EXPECT_TRUE(ShellOps::DeleteFolder(dir / "victim", &err));  // already gone
+    Write(dir / "file", "f");
+    EXPECT_FALSE(ShellOps::DeleteFolder(dir / "file", &err));
+    EXPECT_TRUE(fs::exists(dir / "file"));
+}
+
+}  // namespace

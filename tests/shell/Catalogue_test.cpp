@@ -1,0 +1,216 @@
+#include "shell/Catalogue.h"
+
+#include "fixtures/AircraftTree.h"
+#include "platform/DebugLog.h"
+#include "platform/ProgramFolder.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using fixtures::CfgSection;
+using fixtures::CfgText;
+using fixtures::WriteFile;
+
+namespace {
+
+// "text" or "text(index)" per node, children in braces, for whole-tree comparisons.
+std::string Dump(const std::vector<CatalogueNode>& nodes)
+{
+    std::string out;
+    for (const auto& n : nodes) {
+        if (!out.empty())
+            out += " ";
+        out += n.Text;
+        if (n.Index >= 0)
+            out += "(" + std::to_string(n.Index) + ")";
+        if (!n.Children.empty())
+            out += "{" + Dump(n.Children) + "}";
+    }
+    return out;
+}
+
+const CAircraftInfo* Find(const CatalogueResult& r, const std::string& title)
+{
+    for (const auto& e : r.List)
+        if (e->Title == title)
+            return e.get();
+    return nullptr;
+}
+
+class CatalogueTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ProgramFolder::Override(dir / "prog");
+        fs::create_directories(dir / "prog");
+    }
+    void TearDown() override { ProgramFolder::Override({}); }
+
+    // An older-layout simulator with the cases of interest.
+    fs::path OlderSimulator()
+    {
+        fs::path air = dir / "fs9" / "Aircraft";
+        fixtures::WriteStockAircraft(air / "Jet", fixtures::MakeStockAircraft("Demo Jet", 3));
+        WriteFile(air / "beech" / "aircraft.cfg",
+                  CfgText({{"fltsim.0", {{"title", "Baron Red"}, {"ui_type", "Baron 58"}, {"ui_variation", "Blue\tTail"}}},
+                           {"fltsim.1", {{"title", "Baron Blue"}}},
+                           {"fltsim.x", {{"title", "Baron X"}, {"ui_variation", ""}}}}));
+        WriteFile(air / "Cub" / "aircraft.cfg",
+                  CfgText({{"FLTSIM.0", {{"title", "Cub"}, {"ui_manufacturer", "Piper\tInc"}}},
+                           {"fltsim.2", {{"ui_variation", "untitled"}}},
+                           {"General", {{"title", "not a variation"}}}}));
+        WriteFile(air / "Cub" / "sim.cfg", CfgText({{"fltsim.0", {{"title", "Cub sim"}, {"ui_manufacturer", "Piper"}}}}));
+        WriteFile(air / "NoTitle" / "aircraft.cfg", CfgText({{"fltsim.0", {{"ui_type", "ghost"}}}, {"fltsim.1", {{"title", "t"}}}}));
+        WriteFile(air / "RECYCLED" / "aircraft.cfg", CfgText({{"fltsim.0", {{"title", "Binned"}}}}));
+        WriteFile(air / "Recycled" / "Deep" / "er" / "Aircraft.CFG",
+                  CfgText({{"fltsim.0", {{"title", "Rescued"}, {"ui_manufacturer", "Zeta"}, {"ui_type", "Z"}}}}));
+        fs::create_directory_symlink(air, air / "Recycled" / "loop");
+        return dir / "fs9";
+    }
+
+    TempDir dir;
+};
+
+TEST_F(CatalogueTest, OlderLayoutTreeTextsLevelsAndSort)
+{
+    CatalogueResult r = AircraftCatalogue(false, false).Scan(OlderSimulator());
+    // Walk order (indices): beech, Cub (aircraft.cfg, sim.cfg), Jet, NoTitle, Recycled.
+    EXPECT_EQ(Dump(r.Roots),
+              "Demo Aircraft Co. Demo Jet{Blue Sky(7) Demo Air(5) Tintora Express(6)} "
+              "Piper Cub{Default(3)} Piper Cub sim{Default(4)} "
+              "Unspecified Baron 58{Blue(0) Default(1) Default(2)} "
+              "Zeta Z{Default(8)}");
+    ASSERT_EQ(r.List.size(), 9u);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(r.List[static_cast<size_t>(i)]->NodeText.empty(), false);
+}
+
+TEST_F(CatalogueTest, EntriesCarryPathsNumbersAndKeys)
+{
+    fs::path sim = OlderSimulator();
+    CatalogueResult r = AircraftCatalogue(false, false).Scan(sim);
+    fs::path jet = sim / "Aircraft" / "Jet";
+
+    const CAircraftInfo* e = Find(r, "Demo Jet 1");
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Section, "FLTSIM.1");
+    EXPECT_EQ(e->CfgFolder, jet.string() + "/");
+    EXPECT_EQ(e->CfgFile, (jet / "aircraft.cfg").string());
+    EXPECT_EQ(e->TextureFolder, (jet / "texture.1").string());
+    EXPECT_EQ(e->ModelFile, (jet / "model" / "demojet.mdl").string());
+    EXPECT_EQ(e->VcModelFile, "");  // never in the older layout
+    EXPECT_EQ(e->NextNumber, 3);
+    EXPECT_EQ(e->AtcId, "N101TA");
+    EXPECT_EQ(e->AtcAirline, "Tintora Express");
+    EXPECT_EQ(e->AtcFlightNumber, "1001");
+    EXPECT_EQ(e->Description, "Demo livery 1 of the Demo Jet.");
+    EXPECT_EQ(e->NodeText, "Demo Aircraft Co. Demo Jet");
+    ASSERT_GE(e->Keys.size(), 3u);
+    EXPECT_EQ(e->Keys[0], "title=Demo Jet 1");
+    EXPECT_EQ(e->Keys[2], "model=");
+    EXPECT_TRUE(e->Usable());
+    EXPECT_EQ(Find(r, "Demo Jet 0")->TextureFolder, (jet / "texture").string());
+
+    // fltsim.0, fltsim.1 and fltsim.x: the next number is 2 for each.
+    for (const char* t : {"Baron Red", "Baron Blue", "Baron X"})
+        EXPECT_EQ(Find(r, t)->NextNumber, 2) << t;
+    // An untitled fltsim.2 still counts; [General] is no variation.
+    EXPECT_EQ(Find(r, "Cub")->NextNumber, 3);
+    EXPECT_FALSE(Find(r, "not a variation"));
+    // No model.cfg: the model path ends in a separator and ".mdl".
+    EXPECT_EQ(Find(r, "Cub")->ModelFile, (sim / "Aircraft" / "Cub" / "model" / ".mdl").string());
+    EXPECT_EQ(Find(r, "Cub sim")->CfgFile, (sim / "Aircraft" / "Cub" / "sim.cfg").string());
+    EXPECT_FALSE(Find(r, "Binned"));
+    EXPECT_FALSE(Find(r, "t"));  // fltsim.0 without a title: the whole file adds nothing
+}
+
+TEST(CatalogueNumbers, SectionNumbers)
+{
+    struct Case {
+        const char* section;
+        int32_t number;
+    };
+    const Case cases[] = {{"FLTSIM.12", 12}, {"FLTSIM.0", 0}, {"FLTSIM.X", 0},     {"FLTSIM", 0},
+                          {"FLTSIM.", 0},    {"FLTSIM.-3", -3}, {"FLTSIM.99999999999", 0}, {"XFLTSIM.7", 7},
+                          {"FLTSIM_5", 5},   {"FLTSIM.5 ", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FltsimNumber(c.section), c.number) << c.section;
+}
+
+TEST_F(CatalogueTest, NewerLayoutTwoRootsAndCockpitModels)
+{
+    fs::path sim = dir / "fsx";
+    auto jet = fixtures::MakeStockAircraft("FSX Jet", 2);
+    fixtures::WriteStockAircraft(sim / "simobjects" / "AIRPLANES" / "Jet", jet);
+    auto heli = fixtures::MakeStockAircraft("Heli", 1);
+    heli.manufacturer = "Rotor Works";
+    heli.type = "H1";
+    fixtures::WriteStockAircraft(sim / "simobjects" / "rotorcraft" / "H1", heli);
+
+    CatalogueResult r = AircraftCatalogue(true, false).Scan(sim);
+    EXPECT_EQ(Dump(r.Roots), "Airplanes{Demo Aircraft Co. Demo Jet{Demo Air(0) Tintora Express(1)}} "
+                             "Rotorcraft{Rotor Works H1{Demo Air(2)}}");
+    const CAircraftInfo* e = Find(r, "FSX Jet 1");
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->VcModelFile, (sim / "simobjects" / "AIRPLANES" / "Jet" / "model" / "demojet_interior.mdl").string());
+
+    // A missing simulator folder: the two roots, nothing else.
+    EXPECT_EQ(Dump(AircraftCatalogue(true, false).Scan(dir / "none").Roots), "Airplanes Rotorcraft");
+    EXPECT_EQ(Dump(AircraftCatalogue(false, false).Scan(dir / "none").Roots), "");
+}
+
+TEST_F(CatalogueTest, HostileNamesMakeTheEntryUnusable)
+{
+    fs::path air = dir / "fs9" / "Aircraft";
+    WriteFile(dir / "fs9" / "precious" / "keep.bmp", "P");
+    WriteFile(air / "Evil" / "aircraft.cfg",
+              CfgText({{"fltsim.0", {{"title", "ok"}, {"texture", "Blue"}}},
+                       {"fltsim.1", {{"title", "climb"}, {"texture", "\\..\\..\\precious"}}},
+                       {"fltsim.2", {{"title", "dots"}, {"texture", ".\\..\\.."}}},
+                       {"fltsim.3", {{"title", "root"}, {"texture", "x\\..\\..\\..\\precious"}}},
+                       {"fltsim.4", {{"title", "drive"}, {"model", "C:\\Windows"}}},
+                       {"fltsim.5", {{"title", "model"}, {"model", "\\..\\.."}}},
+                       {"fltsim.6", {{"title", "name"}, {"model", "x"}}}}));
+    WriteFile(air / "Evil" / "model.x" / "model.cfg", CfgText({{"models", {{"normal", "..\\..\\..\\precious\\k"}}}}));
+    fs::create_directories(air / "Evil" / "texture.Blue");
+    fs::create_directory_symlink(dir / "fs9" / "precious", air / "Evil" / "texture.link");
+    WriteFile(air / "Evil2" / "aircraft.cfg", CfgText({{"fltsim.0", {{"title", "link"}, {"texture", "link"}}}}));
+    fs::create_directory_symlink(dir / "fs9" / "precious", air / "Evil2" / "texture.link");
+
+    CatalogueResult r = AircraftCatalogue(false, false).Scan(dir / "fs9");
+    ASSERT_EQ(r.List.size(), 8u);  // every titled section is listed
+    EXPECT_TRUE(Find(r, "ok")->Usable());
+    EXPECT_EQ(Find(r, "ok")->TextureFolder, (air / "Evil" / "texture.Blue").string());
+    for (const char* t : {"climb", "dots", "root"}) {
+        EXPECT_FALSE(Find(r, t)->TextureFolderSafe) << t;
+        EXPECT_TRUE(Find(r, t)->TextureFolder.empty()) << t;
+    }
+    for (const char* t : {"drive", "model", "name"}) {
+        EXPECT_FALSE(Find(r, t)->ModelSafe) << t;
+        EXPECT_TRUE(Find(r, t)->ModelFile.empty()) << t;
+        EXPECT_FALSE(Find(r, t)->Usable()) << t;
+    }
+    EXPECT_FALSE(Find(r, "link")->TextureFolderSafe);
+}
+
+TEST_F(CatalogueTest, LogLinesOnlyWhenAsked)
+{
+    fs::path sim = dir / "fs9";
+    fixtures::WriteStockAircraft(sim / "Aircraft" / "Jet", fixtures::MakeStockAircraft("Jet", 1));
+    std::string cfg = (sim / "Aircraft" / "Jet" / "aircraft.cfg").string();
+    AircraftCatalogue(false, false).Scan(sim);
+    EXPECT_FALSE(fs::exists(ProgramFolder::File("tintora.dbg")));
+    AircraftCatalogue(false, true).Scan(sim);
+    EXPECT_EQ(fixtures::ReadFile(ProgramFolder::File("tintora.dbg")), "Loading ->  " + cfg + "\nLoaded  ->  " + cfg + "\n");
+}
+
+TEST_F(CatalogueTest, SameOrderOnEveryRun)
+{
+    fs::path sim = OlderSimulator();
+    std::string first = Dump(AircraftCatalogue(false, false).Scan(sim).Roots);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Dump(AircraftCatalogue(false, false).Scan(sim).Roots), first);
+}
+
+}  // namespace
