@@ -1,5 +1,7 @@
 #include "platform/NameResolver.h"
 
+#include "platform/AsciiCase.h"
+
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -7,18 +9,6 @@ namespace fs = std::filesystem;
 namespace NameResolver {
 
 namespace {
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
-    return true;
-}
 
 bool IsSep(char c) { return c == '\\' || c == '/'; }
 
@@ -97,7 +87,7 @@ fs::path Find(const fs::path& folder, std::string_view component, bool& link)
          it.increment(ec)) {
         std::string n = it->path().filename().string();
         std::error_code sec;
-        if (EqualNoCase(n, component) && (best.empty() || n < bestName) && fs::exists(fs::status(it->path(), sec))) {
+        if (AsciiCase::Equal(n, component) && (best.empty() || n < bestName) && fs::exists(fs::status(it->path(), sec))) {
             best = it->path();
             bestName = std::move(n);
             link = it->is_symlink(sec);

@@ -1,5 +1,6 @@
 #include "shell/Catalogue.h"
 
+#include "platform/AsciiCase.h"
 #include "platform/DebugLog.h"
 #include "platform/IniFile.h"
 #include "platform/NameResolver.h"
@@ -12,31 +13,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string ToUpper(std::string s)
-{
-    for (char& c : s)
-        c = Upper(c);
-    return s;
-}
-
-// <0, 0, >0 without regard to ASCII case.
-int CompareNoCase(const std::string& a, const std::string& b)
-{
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char x = static_cast<unsigned char>(Lower(a[i])), y = static_cast<unsigned char>(Lower(b[i]));
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
+using AsciiCase::ToUpper;
 
 bool NameBefore(const std::string& a, const std::string& b)
 {
-    int c = CompareNoCase(a, b);
+    int c = AsciiCase::Compare(a, b);
     return c != 0 ? c < 0 : a < b;
 }
 
@@ -138,9 +119,7 @@ void AircraftCatalogue::ScanAircraftFolder(CatalogueNode* parent, const fs::path
     for (fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
          it.increment(ec)) {
         std::string name = it->path().filename().string();
-        std::string lower = name;
-        for (char& c : lower)
-            c = Lower(c);
+        const std::string lower = AsciiCase::ToLower(name);
         bool cfg = lower == "aircraft.cfg" || lower == "sim.cfg";
         // The entry's type comes with the listing: no extra call per texture file. A
         // link to a folder is not followed.
