@@ -9,6 +9,8 @@
 #include "shell/Splash.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace {
 
@@ -63,6 +65,9 @@ int RunTintora(const StartupOptions& options)
         }
         CreateStartupForms(step);
 
+        // Maximised; where no window manager maximises windows, it still fills the screen.
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            MainWindow->setGeometry(screen->availableGeometry());
         MainWindow->showMaximized();
         step("show");
         try {

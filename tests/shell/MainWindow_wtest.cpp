@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSlider>
@@ -770,6 +771,51 @@ TEST_F(MainWindowTest, SplitterMoveRecordsTheWidth)
     window->Splitter1->setSizes({180, 400});
     window->Splitter1Moved();
     EXPECT_EQ(ReadConfigFile(folder.File("tintora.cfg")).ExplorerWidth, window->Tab->width());
+}
+
+}  // namespace
+
+namespace {
+
+void SendMouse(QWidget* w, QEvent::Type type, const QPoint& global, Qt::MouseButtons buttons)
+{
+    const QPoint local = w->mapFromGlobal(global);
+    QMouseEvent e(type, QPointF(local), QPointF(global), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                  buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+TEST_F(MainWindowTest, DraggingAFloatingBarsGripOntoTheWindowDocksIt)
+{
+    WriteConfig([](ConfigRecord& c) { c.FsPath = "/sim"; });
+    Start();
+    window->setGeometry(0, 0, 700, 500);
+    window->FloatToolbar(kEditBar, QRect(300, 300, 160, 30));
+    QCoreApplication::processEvents();
+    TMyCustomDockForm* host = window->FloatingForm(kEditBar);
+    QWidget* grip = nullptr;
+    for (QWidget* w : host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != window->EditBar)
+            grip = w;
+    ASSERT_NE(grip, nullptr);
+    const QPoint start = grip->mapToGlobal(QPoint(4, 10));
+    // A drag that ends over the 3D area leaves the bar floating where it was dropped.
+    SendMouse(grip, QEvent::MouseButtonPress, start, Qt::LeftButton);
+    SendMouse(grip, QEvent::MouseMove, start + QPoint(-40, -20), Qt::LeftButton);
+    SendMouse(grip, QEvent::MouseButtonRelease, start + QPoint(-40, -20), Qt::NoButton);
+    EXPECT_EQ(host->pos(), QPoint(260, 280));
+    EXPECT_EQ(host->bar(), window->EditBar);
+    // Dropped on the upper tool bar area, it docks there.
+    const QPoint top = window->centralWidget()->mapToGlobal(QPoint(100, 2));
+    const QPoint from = grip->mapToGlobal(QPoint(4, 10));
+    SendMouse(grip, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    SendMouse(grip, QEvent::MouseMove, top, Qt::LeftButton);
+    SendMouse(grip, QEvent::MouseButtonRelease, top, Qt::NoButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->toolBarArea(window->EditBar), Qt::TopToolBarArea);
+    EXPECT_FALSE(host->isVisible());
+    EXPECT_EQ(Config.Toolbars[kEditBar].DockSite, kDockUpper);
+    EXPECT_FALSE(window->EditBar->isHidden());
 }
 
 }  // namespace
