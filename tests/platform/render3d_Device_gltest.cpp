@@ -487,6 +487,11 @@ TEST(Render3dDevice, BackgroundPictureAndViewportRectangle)
     ExpectNear(PixelOf(img, 110, 140), {0, 0, 255}, 0, "bottom left");
     ExpectNear(PixelOf(img, 190, 140), {255, 255, 0}, 0, "bottom right");
     ExpectNear(PixelOf(img, 50, 75), {0, 0, 0}, 0, "outside the viewport");
+    // A changed picture shows changed.
+    pic.setPixel(0, 0, qRgb(10, 20, 30));
+    rig.device->DrawBackground(pic, QRect(100, 0, 100, 150));
+    rig.device->ReadBack(QRect(0, 0, kW, kH));
+    ExpectNear(PixelOf(rig.device->BackBuffer(), 110, 10), {10, 20, 30}, 0, "changed picture");
 }
 
 TEST(Render3dDevice, LinesAreDrawnWithoutCulling)

@@ -104,6 +104,8 @@ Device::~Device()
         if (depthRb_)
             f.glDeleteRenderbuffers(1, &depthRb_);
         f.glDeleteSamplers(kStageCount, samplers_);
+        if (backgroundTexture_)
+            f.glDeleteTextures(1, &backgroundTexture_);
     }
 }
 
@@ -292,23 +294,26 @@ void Device::DrawBackground(const QImage& picture, const QRect& rect)
     const unsigned prog = gl_->BackgroundProgram();
     if (!prog)
         return;
-    // The picture goes up as a texture each time: it is small next to the frame and
-    // this keeps the device free of a cache that would have to follow its changes.
-    const QImage src = picture.convertToFormat(QImage::Format_RGB32);
-    GLuint tex = 0;
-    f.glGenTextures(1, &tex);
+    // The picture stays on the card until another one (or a changed one) is drawn.
     f.glActiveTexture(GL_TEXTURE0);
-    f.glBindTexture(GL_TEXTURE_2D, tex);
     f.glBindSampler(0, 0);
-    f.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    f.glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(src.bytesPerLine() / 4));
-    f.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, src.width(), src.height(), 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                   src.constBits());
-    f.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (!backgroundTexture_ || picture.cacheKey() != backgroundKey_) {
+        const QImage src = picture.convertToFormat(QImage::Format_RGB32);
+        if (!backgroundTexture_)
+            f.glGenTextures(1, &backgroundTexture_);
+        f.glBindTexture(GL_TEXTURE_2D, backgroundTexture_);
+        f.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        f.glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(src.bytesPerLine() / 4));
+        f.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, src.width(), src.height(), 0, GL_BGRA,
+                       GL_UNSIGNED_INT_8_8_8_8_REV, src.constBits());
+        f.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        backgroundKey_ = picture.cacheKey();
+    }
+    f.glBindTexture(GL_TEXTURE_2D, backgroundTexture_);
     f.glViewport(rect.x(), height_ - rect.y() - rect.height(), rect.width(), rect.height());
     f.glDisable(GL_DEPTH_TEST);
     f.glDisable(GL_BLEND);
@@ -323,7 +328,6 @@ void Device::DrawBackground(const QImage& picture, const QRect& rect)
     for (int i = 1; i < 4; ++i)
         f.glDisableVertexAttribArray(i);
     f.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    f.glDeleteTextures(1, &tex);
     f.glDepthMask(GL_TRUE);
 }
 
