@@ -2,6 +2,7 @@
 
 #include "shell/About.h"
 #include "shell/LoadingWnd.h"
+#include "shell/VariationDialog.h"
 
 #include <functional>
 #include <utility>
@@ -38,7 +39,7 @@ const std::vector<FormMaker>& Makers()
         {"FmConvTexture", [] { return new TFormShell("FmConvTexture", "Texture Format"); }},
         {"SetOrder", [] { return new TFormShell("SetOrder", "Set Order"); }},
         {"TextureInfo", [] { return new TFormShell("TextureInfo", "Texture Information"); }},
-        {"NewVariationDlg", [] { return new TFormShell("NewVariationDlg", "New Variation"); }},
+        {"NewVariationDlg", [] { return NewVariationDlg = new TNewVariationDlg; }},
         {"EdLoadImage", [] { return new TFormShell("EdLoadImage", "Load Image"); }},
     };
     return makers;
@@ -74,6 +75,7 @@ void DestroyStartupForms()
     }
     AboutBox = nullptr;
     LoadingWndZeltan = nullptr;
+    NewVariationDlg = nullptr;
 }
 
 QWidget* StartupForm(const std::string& name)

@@ -10,6 +10,7 @@
 #include "shell/Cursors.h"
 #include "shell/ErrorBox.h"
 #include "shell/LoadingWnd.h"
+#include "shell/MainWindowCatalogue.h"
 #include "shell/Messages.h"
 #include "shell/Splash.h"
 
@@ -281,6 +282,7 @@ TMainWindow::TMainWindow(MainWindowOptions options) : options_(options)
     BuildToolbars();
     BuildClientArea();
     SetCaptions();
+    WireCatalogue(this);
     sizeMoveSettle_.setSingleShot(true);
     connect(&sizeMoveSettle_, &QTimer::timeout, this, &TMainWindow::ExitSizeMove);
 }

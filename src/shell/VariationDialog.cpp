@@ -1,11 +1,11 @@
 #include "shell/VariationDialog.h"
 
 #include "shell/AircraftTree.h"
+#include "shell/Messages.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -70,9 +70,9 @@ TNewVariationDlg::TNewVariationDlg(QWidget* parent)
     connect(BtOK, &QPushButton::clicked, this, &TNewVariationDlg::BtOKClick);
     connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    ShowError = [this](const QString& text) { QMessageBox::critical(this, windowTitle(), text); };
-    AskYesNo = [this](const QString& text) {
-        return QMessageBox::warning(this, windowTitle(), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    ShowError = [](const QString& text) { MessageDlg(text.toStdString(), MsgIcon::Error, mbOK); };
+    AskYesNo = [](const QString& text) {
+        return MessageDlg(text.toStdString(), MsgIcon::Warning, mbYes | mbNo) == mrYes;
     };
 }
 

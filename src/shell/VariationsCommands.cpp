@@ -1,11 +1,11 @@
 #include "shell/VariationsCommands.h"
 
 #include "shell/AircraftTree.h"
+#include "shell/Messages.h"
 #include "shell/VariationDialog.h"
 #include "shell/Variations.h"
 
 #include <QComboBox>
-#include <QMessageBox>
 #include <QTreeWidget>
 
 const char* const kCreateQuestion =
@@ -36,14 +36,12 @@ void Run(const std::function<void()>& f)
 
 }  // namespace
 
-VariationUi DefaultVariationUi(QWidget* parent)
+VariationUi DefaultVariationUi()
 {
     VariationUi ui;
-    ui.Ask = [parent](const QString& t) {
-        return QMessageBox::warning(parent, "Confirm", t, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-    };
-    ui.Inform = [parent](const QString& t) { QMessageBox::warning(parent, "Information", t, QMessageBox::Ok); };
-    ui.Error = [parent](const QString& t) { QMessageBox::critical(parent, "Error", t, QMessageBox::Ok); };
+    ui.Ask = [](const QString& t) { return MessageDlg(t.toStdString(), MsgIcon::Warning, mbYes | mbNo) == mrYes; };
+    ui.Inform = [](const QString& t) { MessageDlg(t.toStdString(), MsgIcon::Warning, mbOK); };
+    ui.Error = [](const QString& t) { MessageDlg(t.toStdString(), MsgIcon::Error, mbOK); };
     ui.RunDialog = [](TNewVariationDlg& d) { return d.exec() == QDialog::Accepted; };
     ui.CloseOpenAircraft = [] { return true; };
     return ui;

@@ -9,7 +9,6 @@
 #include <functional>
 
 class QTreeWidgetItem;
-class QWidget;
 class TNewVariationDlg;
 
 struct VariationUi {
@@ -24,9 +23,9 @@ struct VariationUi {
     std::function<void()> Rescan;
 };
 
-// Message boxes on `parent` and QDialog::exec; the main-window parts stay empty
-// (no-ops) until the caller sets them.
-VariationUi DefaultVariationUi(QWidget* parent);
+// The program's message boxes (shell/Messages.h) and QDialog::exec; the main-window
+// parts do nothing until the caller sets them.
+VariationUi DefaultVariationUi();
 
 extern const char* const kCreateQuestion;
 extern const char* const kDeleteQuestion;
