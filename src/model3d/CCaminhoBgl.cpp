@@ -172,6 +172,15 @@ using Handler = BglDesenho::Handler;
 
 int64_t Here(CCaminhoBgl& w) { return w.Opcode(); }
 
+// "\t<name>( " and the target's reference, the start of most flow lines.
+CDecompilaMdl& NameAndTarget(CCaminhoBgl& w, const char* name, int64_t target)
+{
+    CDecompilaMdl& r = w.Leitor();
+    r.Imprime("\t%s( ", name);
+    r.ImprimeRotulo(static_cast<uint32_t>(target));
+    return r;
+}
+
 void TableSkip(CCaminhoBgl& w, const char*, uint16_t opcode)
 {
     CDecompilaMdl& r = w.Leitor();
@@ -231,9 +240,7 @@ void IfVarRange(CCaminhoBgl& w, const char* name, uint16_t)
     const int64_t target = Here(w) + w.LeSWord();
     const uint16_t var = w.LeWord();
     const int16_t low = w.LeSWord(), high = w.LeSWord();
-    CDecompilaMdl& r = w.Leitor();
-    r.Imprime("\t%s( ", name);
-    r.ImprimeRotulo(static_cast<uint32_t>(target));
+    CDecompilaMdl& r = NameAndTarget(w, name, target);
     r.Imprime(" %06X, %d < %X < %d )\n", static_cast<uint32_t>(target), low, var, high);
     const int32_t v = r.Variable(var);
     if (v < low || v > high)
@@ -245,9 +252,7 @@ void IfInf1(CCaminhoBgl& w, const char* name, uint16_t)
     const int64_t target = Here(w) + static_cast<int16_t>(w.LeLong() & 0xFFFF);
     const uint16_t var = w.LeWord();
     const float low = w.LeFloat(), high = w.LeFloat();
-    CDecompilaMdl& r = w.Leitor();
-    r.Imprime("\t%s( ", name);
-    r.ImprimeRotulo(static_cast<uint32_t>(target));
+    CDecompilaMdl& r = NameAndTarget(w, name, target);
     r.Imprime(" %06X, %d < %X < %d )\n", static_cast<uint32_t>(target), Trunc(low), var, Trunc(high));
     const double v = r.Variable(var);
     if (v < low || v > high)
@@ -258,9 +263,7 @@ void IfVarAnd(CCaminhoBgl& w, const char* name, uint16_t)
 {
     const int64_t target = Here(w) + w.LeSWord();
     const uint16_t var = w.LeWord(), mask = w.LeWord();
-    CDecompilaMdl& r = w.Leitor();
-    r.Imprime("\t%s( ", name);
-    r.ImprimeRotulo(static_cast<uint32_t>(target));
+    CDecompilaMdl& r = NameAndTarget(w, name, target);
     r.Imprime(" %06X, %X AND %X )\n", static_cast<uint32_t>(target), var, mask);
     if ((r.Variable(var) & mask) == 0)
         w.VaiPara(w.Alvo(target));
@@ -279,9 +282,7 @@ void VectorJump(CCaminhoBgl& w, const char* name, uint16_t)
     const int64_t target = Here(w) + w.LeSWord();
     const int16_t x = w.LeSWord(), y = w.LeSWord(), z = w.LeSWord();
     const int32_t v = w.LeSLong();
-    CDecompilaMdl& r = w.Leitor();
-    r.Imprime("\t%s( ", name);
-    r.ImprimeRotulo(static_cast<uint32_t>(target));
+    CDecompilaMdl& r = NameAndTarget(w, name, target);
     r.Imprime(" m %d %d %d %f )\n", x, y, z, v / 32767.0);
 }
 
@@ -304,9 +305,7 @@ void SetScaleX(CCaminhoBgl& w, const char* name, uint16_t)
 {
     const int64_t target = Here(w) + w.LeSWord();
     const uint16_t a = w.LeWord(), b = w.LeWord(), c = w.LeWord();
-    CDecompilaMdl& r = w.Leitor();
-    r.Imprime("\t%s( ", name);
-    r.ImprimeRotulo(static_cast<uint32_t>(target));
+    CDecompilaMdl& r = NameAndTarget(w, name, target);
     r.Imprime(" %d %d %d )\n", a, b, c);
 }
 
@@ -320,9 +319,7 @@ void PitchCall(CCaminhoBgl& w, const char* name, uint16_t)
 {
     const int64_t target = Here(w) + w.LeSWord();
     const int16_t value = w.LeSWord();
-    CDecompilaMdl& r = w.Leitor();
-    r.Imprime("\t%s( ", name);
-    r.ImprimeRotulo(static_cast<uint32_t>(target));
+    CDecompilaMdl& r = NameAndTarget(w, name, target);
     r.Imprime(" %x  )\n", static_cast<unsigned>(static_cast<int>(value)));
     if (w.PrimeiraVez(w.Alvo(target)))
         w.Chama(static_cast<uint32_t>(target));
@@ -332,9 +329,7 @@ void ShadowCall(CCaminhoBgl& w, const char* name, uint16_t)
 {
     const int64_t target = Here(w) + w.LeSWord();
     const uint16_t value = w.LeWord();
-    CDecompilaMdl& r = w.Leitor();
-    r.Imprime("\t%s( ", name);
-    r.ImprimeRotulo(static_cast<uint32_t>(target));
+    CDecompilaMdl& r = NameAndTarget(w, name, target);
     r.Imprime(" %x )\n", value);
     if (w.PrimeiraVez(w.Alvo(target)))
         w.Chama(static_cast<uint32_t>(target));
@@ -344,9 +339,7 @@ void IfVHRes(CCaminhoBgl& w, const char* name, uint16_t)
 {
     const int64_t target = Here(w) + w.LeSWord();
     const int16_t a = w.LeSWord(), b = w.LeSWord();
-    CDecompilaMdl& r = w.Leitor();
-    r.Imprime("\t%s( ", name);
-    r.ImprimeRotulo(static_cast<uint32_t>(target));
+    CDecompilaMdl& r = NameAndTarget(w, name, target);
     r.Imprime(" %d %d )\n", a, b);
     if (a == 13 && w.PrimeiraVez(w.Alvo(target)))
         w.VaiPara(target);
@@ -377,9 +370,7 @@ void I96(CCaminhoBgl& w, const char* name, uint16_t)
 {
     const int64_t target = Here(w) + w.LeSWord();
     const int16_t value = w.LeSWord();
-    CDecompilaMdl& r = w.Leitor();
-    r.Imprime("\t%s( ", name);
-    r.ImprimeRotulo(static_cast<uint32_t>(target));
+    CDecompilaMdl& r = NameAndTarget(w, name, target);
     r.Imprime(" %d )\n", value);
 }
 
@@ -390,9 +381,7 @@ void TransformCall(CCaminhoBgl& w, const char* name, uint16_t)
     const uint16_t a = w.LeWord(), va = w.LeWord(), b = w.LeWord(), vb = w.LeWord(), c = w.LeWord(),
                    vc = w.LeWord();
     const double da = a * 360.0 / 65536.0, db = b * 360.0 / 65536.0, dc = c * 360.0 / 65536.0;
-    CDecompilaMdl& r = w.Leitor();
-    r.Imprime("\t%s( ", name);
-    r.ImprimeRotulo(static_cast<uint32_t>(target));
+    CDecompilaMdl& r = NameAndTarget(w, name, target);
     r.Imprime(" deslocX = %d, deslocY =  %d, deslocZ =  %d\n", x, y, z);
     r.Imprime("\t\t angX = %.2f, varX = %X, angY = %.2f, varY = %X, angZ = %.2f,  varZ = %X)\n", da, va, dc, vc, db,
               vb);
@@ -404,9 +393,7 @@ void TransformCall(CCaminhoBgl& w, const char* name, uint16_t)
 void Cfs2Jump(CCaminhoBgl& w, const char* name, uint16_t)
 {
     const int64_t target = Here(w) + w.LeWord();
-    CDecompilaMdl& r = w.Leitor();
-    r.Imprime("\t%s( ", name);
-    r.ImprimeRotulo(static_cast<uint32_t>(target));
+    CDecompilaMdl& r = NameAndTarget(w, name, target);
     r.Imprime(" )\n");
     w.VaiPara(w.Alvo(target));
 }
