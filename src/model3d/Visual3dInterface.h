@@ -27,6 +27,9 @@
 class QObject;
 class QWidget;
 class CJanela3d;  // one view; defined by the implementation
+namespace render3d {
+class UserVisual;
+}
 
 // One entry of the 8-bit palette handed to the 3D system (used for raw 8-bit textures).
 struct PaletteEntry {
@@ -89,6 +92,19 @@ public:
     virtual void SetOverlayText(int x, int y, const std::string& text, bool onlyWhileRotating) = 0;
     // Renders every view once.
     virtual void RenderAll() = 0;
+
+    // Used by the scene, the picking and the view commands; a system without views
+    // does nothing (the defaults).
+    virtual void SetBackgroundBitmap(const std::string& /*path*/) {}
+    virtual void SetActiveView(CJanela3d* /*view*/) {}
+    virtual CJanela3d* CurrentView() const { return nullptr; }  // the view of the last button release
+    // Model frames of every view: position, rotation per time step relative to the
+    // scene, the one visual that draws the model, taken out, created anew.
+    virtual void SetModelPosition(float /*x*/, float /*y*/, float /*z*/) {}
+    virtual void SetRotation(float /*axisX*/, float /*axisY*/, float /*axisZ*/, float /*angle*/) {}
+    virtual void AddVisual(const std::shared_ptr<render3d::UserVisual>& /*visual*/) {}
+    virtual void RemoveModel() {}
+    virtual void ResetModelFrames() {}
 
     Visual3dEvents events;
 };

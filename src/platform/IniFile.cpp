@@ -1,5 +1,7 @@
 #include "platform/IniFile.h"
 
+#include "platform/AsciiCase.h"
+
 #include <algorithm>
 
 namespace {
@@ -15,19 +17,9 @@ std::string_view Trim(std::string_view s)
     return s;
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 }  // namespace
 
-bool IniFile::EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
-    return true;
-}
+bool IniFile::EqualNoCase(std::string_view a, std::string_view b) { return AsciiCase::Equal(a, b); }
 
 IniFile IniFile::FromBytes(std::string bytes)
 {

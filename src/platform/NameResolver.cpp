@@ -1,5 +1,7 @@
 #include "platform/NameResolver.h"
 
+#include "platform/AsciiCase.h"
+
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -7,18 +9,6 @@ namespace fs = std::filesystem;
 namespace NameResolver {
 
 namespace {
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
-    return true;
-}
 
 bool IsSep(char c) { return c == '\\' || c == '/'; }
 
@@ -74,24 +64,44 @@ bool IsSafeName(std::string_view name)
     return Split(name, parts);
 }
 
-fs::path FindEntry(const fs::path& folder, std::string_view component)
+namespace {
+
+// The entry and whether it is a link; a dangling link counts as missing.
+fs::path Find(const fs::path& folder, std::string_view component, bool& link)
 {
     std::error_code ec;
     fs::path exact = folder / std::string(component);
-    if (fs::exists(fs::status(exact, ec)))
-        return exact;  // a dangling link counts as missing
+    fs::file_status st = fs::symlink_status(exact, ec);
+    if (fs::is_symlink(st)) {
+        if (fs::exists(fs::status(exact, ec))) {
+            link = true;
+            return exact;
+        }
+    } else if (fs::exists(st)) {
+        link = false;
+        return exact;
+    }
     fs::path best;
     std::string bestName;
     for (fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
          it.increment(ec)) {
         std::string n = it->path().filename().string();
         std::error_code sec;
-        if (EqualNoCase(n, component) && (best.empty() || n < bestName) && fs::exists(fs::status(it->path(), sec))) {
+        if (AsciiCase::Equal(n, component) && (best.empty() || n < bestName) && fs::exists(fs::status(it->path(), sec))) {
             best = it->path();
             bestName = std::move(n);
+            link = it->is_symlink(sec);
         }
     }
     return best;
+}
+
+}  // namespace
+
+fs::path FindEntry(const fs::path& folder, std::string_view component)
+{
+    bool link = false;
+    return Find(folder, component, link);
 }
 
 bool IsInside(const fs::path& root, const fs::path& path)
@@ -109,17 +119,28 @@ Resolved Resolve(const fs::path& base, std::string_view name, const fs::path& ro
     if (!Split(name, parts))
         return out;
     fs::path cur = base;
+    bool linked = false;
     size_t i = 0;
     for (; i < parts.size(); ++i) {
-        fs::path next = FindEntry(cur, parts[i]);
+        bool link = false;
+        fs::path next = Find(cur, parts[i], link);
         if (next.empty())
             break;
+        linked = linked || link;
         cur = next;
     }
     bool found = i == parts.size();
+    if (!found) {
+        std::error_code ec;
+        if (fs::is_symlink(fs::symlink_status(cur / std::string(parts[i]), ec)))
+            return out;  // a dangling link: whatever is made there would land elsewhere
+    }
     for (; i < parts.size(); ++i)
         cur /= std::string(parts[i]);
-    if (!IsInside(root.empty() ? base : root, cur))
+    // Without ".." and without links, a path below the base stays inside it; only a
+    // link or a separate root needs the real paths compared.
+    bool sameRoot = root.empty() || root == base;
+    if ((linked || !sameRoot) && !IsInside(sameRoot ? base : root, cur))
         return out;
     out.status = found ? Status::Found : Status::Missing;
     out.path = cur;

@@ -1,5 +1,6 @@
 #include "shell/Catalogue.h"
 
+#include "platform/AsciiCase.h"
 #include "platform/DebugLog.h"
 #include "platform/IniFile.h"
 #include "platform/NameResolver.h"
@@ -12,31 +13,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string ToUpper(std::string s)
-{
-    for (char& c : s)
-        c = Upper(c);
-    return s;
-}
-
-// <0, 0, >0 without regard to ASCII case.
-int CompareNoCase(const std::string& a, const std::string& b)
-{
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char x = static_cast<unsigned char>(Lower(a[i])), y = static_cast<unsigned char>(Lower(b[i]));
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
+using AsciiCase::ToUpper;
 
 bool NameBefore(const std::string& a, const std::string& b)
 {
-    int c = CompareNoCase(a, b);
+    int c = AsciiCase::Compare(a, b);
     return c != 0 ? c < 0 : a < b;
 }
 
@@ -137,14 +118,13 @@ void AircraftCatalogue::ScanAircraftFolder(CatalogueNode* parent, const fs::path
     std::vector<Entry> entries;
     for (fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
          it.increment(ec)) {
-        std::error_code sec;
-        fs::file_status st = it->symlink_status(sec);
         std::string name = it->path().filename().string();
-        std::string lower = name;
-        for (char& c : lower)
-            c = Lower(c);
+        const std::string lower = AsciiCase::ToLower(name);
         bool cfg = lower == "aircraft.cfg" || lower == "sim.cfg";
-        bool dir = fs::is_directory(st);  // a link to a folder is not followed
+        // The entry's type comes with the listing: no extra call per texture file. A
+        // link to a folder is not followed.
+        std::error_code sec;
+        bool dir = !cfg && !it->is_symlink(sec) && it->is_directory(sec);
         if (!cfg && !dir)
             continue;
         if (dir && name == "RECYCLED")
@@ -206,20 +186,21 @@ void AircraftCatalogue::ReadAircraftCfg(CatalogueNode* parent, const fs::path& f
             std::string model = ini.ReadString(s, "model");
             std::string texture = ini.ReadString(s, "texture");
 
-            // The model folder, model.cfg and the model names in it.
-            NameResolver::Resolved modelFolder =
-                NameResolver::Resolve(cfgFolder, model.empty() ? std::string("model") : "model." + model);
-            if (modelFolder.refused()) {
+            // The model folder, model.cfg and the model names in it, all inside the
+            // aircraft's folder.
+            const std::string modelFolder = model.empty() ? std::string("model") : "model." + model;
+            NameResolver::Resolved mf = NameResolver::Resolve(cfgFolder, modelFolder);
+            if (mf.refused()) {
                 info->ModelSafe = false;
             } else {
                 IniFile modelCfg;
-                NameResolver::Resolved mc = NameResolver::Resolve(modelFolder.path, "model.cfg", cfgFolder);
+                NameResolver::Resolved mc = NameResolver::Resolve(cfgFolder, modelFolder + "\\model.cfg");
                 if (mc.found())
                     modelCfg.Load(mc.path);
                 auto modelPath = [&](const std::string& key, std::string& out) {
-                    NameResolver::Resolved m =
-                        NameResolver::Resolve(modelFolder.path, modelCfg.ReadString("models", key) + ".mdl", cfgFolder);
-                    if (m.refused())
+                    const std::string name = modelCfg.ReadString("models", key) + ".mdl";
+                    NameResolver::Resolved m = NameResolver::Resolve(cfgFolder, modelFolder + "\\" + name);
+                    if (m.refused() || !NameResolver::IsSafeName(name))
                         info->ModelSafe = false;
                     else
                         out = m.path.string();

@@ -1,5 +1,6 @@
 #include "shell/Variations.h"
 
+#include "platform/AsciiCase.h"
 #include "platform/IniFile.h"
 #include "platform/NameResolver.h"
 #include "platform/ShellOps.h"
@@ -35,7 +36,8 @@ void WriteFields(IniFile& ini, const std::string& section, const VariationFields
     ini.WriteString(section, "description", DescriptionToValue(f.Description));
 }
 
-bool LoadCfg(const CAircraftInfo& e, IniFile& ini, std::string& error)
+// Reads the entry's settings file; with `needSection`, its section must be there.
+bool LoadCfg(const CAircraftInfo& e, IniFile& ini, std::string& error, bool needSection = false)
 {
     if (e.CfgFile.empty()) {
         error = "The variation's settings file is not known.";
@@ -44,6 +46,10 @@ bool LoadCfg(const CAircraftInfo& e, IniFile& ini, std::string& error)
     std::string why;
     if (!ini.Load(e.CfgFile, &why)) {
         error = "Cannot read the settings file: " + why;
+        return false;
+    }
+    if (needSection && !ini.HasSection(e.Section)) {
+        error = "The section [" + e.Section + "] is no longer in the settings file.";
         return false;
     }
     return true;
@@ -59,11 +65,7 @@ fs::path SectionTextureFolder(const IniFile& ini, const std::string& section, co
 
 bool IsVariationSection(const std::string& name)
 {
-    std::string upper = name;
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return upper.find("FLTSIM") != std::string::npos;
+    return AsciiCase::ToUpper(name).find("FLTSIM") != std::string::npos;
 }
 
 bool SameFolder(const fs::path& a, const fs::path& b)
@@ -178,10 +180,8 @@ VariationResult SaveVariationProperties(const CAircraftInfo& entry, const Variat
 {
     IniFile ini;
     std::string error;
-    if (!LoadCfg(entry, ini, error))
+    if (!LoadCfg(entry, ini, error, true))
         return Failed(error);
-    if (!ini.HasSection(entry.Section))
-        return Failed("The section [" + entry.Section + "] is no longer in the settings file.");
     WriteFields(ini, entry.Section, fields);
     WriteResult w = ini.Save(entry.CfgFile);
     if (!w)
@@ -197,10 +197,8 @@ VariationResult DeleteVariation(const CAircraftInfo& entry)
         return Failed(kUnsafeFolder);
     IniFile ini;
     std::string error;
-    if (!LoadCfg(entry, ini, error))
+    if (!LoadCfg(entry, ini, error, true))
         return Failed(error);
-    if (!ini.HasSection(entry.Section))
-        return Failed("The section [" + entry.Section + "] is no longer in the settings file.");
     const fs::path cfgFolder = fs::path(entry.CfgFile).parent_path();
     const fs::path folder = SectionTextureFolder(ini, entry.Section, cfgFolder);
     ini.EraseSection(entry.Section);

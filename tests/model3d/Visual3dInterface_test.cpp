@@ -35,9 +35,9 @@ TEST(Visual3dFactory, InstalledFactoryIsUsedUntilRemoved)
     }
     SetVisual3dFactory({});
     {
+        // Without a factory the program's own system is made.
         auto v = CreateVisual3d();
-        bool hw = true;
-        EXPECT_EQ(v->Init3DSystem(hw, 0, nullptr, ""), 0);
+        EXPECT_EQ(dynamic_cast<Visual3dStandIn*>(v.get()), nullptr);
     }
     ASSERT_GE(Visual3dStandIn::Journal().size(), 2u);
     EXPECT_EQ(Visual3dStandIn::Journal()[0], "Init3DSystem hw=1 bg=0x917546 pic=");

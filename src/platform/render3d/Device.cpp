@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace render3d {
 
@@ -50,6 +51,39 @@ QVector4D ColorOf(uint32_t argb)
                      float(argb & 255) / 255.0f, float(argb >> 24) / 255.0f);
 }
 
+int ActiveStages(const StateBlock& b)
+{
+    int n = 0;
+    while (n < kStageCount && b.stage[n][int(StageState::ColorOp)] != TopDisable)
+        ++n;
+    return n;
+}
+
+// The constants of the cascade program for a state block (and which stages have a
+// texture bound).
+std::string CascadeDefines(const StateBlock& b, const bool hasTex[kStageCount])
+{
+    const int n = ActiveStages(b);
+    std::string d = "#define STAGES " + std::to_string(n) + "\n";
+    for (int s = 0; s < n; ++s) {
+        const uint32_t* st = b.stage[s];
+        const std::string i = std::to_string(s);
+        auto def = [&](const std::string& name, uint32_t v) { d += "#define " + name + " " + std::to_string(v) + "\n"; };
+        def("C" + i, st[int(StageState::ColorOp)]);
+        def("C" + i + "A1", st[int(StageState::ColorArg1)]);
+        def("C" + i + "A2", st[int(StageState::ColorArg2)]);
+        def("A" + i, st[int(StageState::AlphaOp)]);
+        def("A" + i + "A1", st[int(StageState::AlphaArg1)]);
+        def("A" + i + "A2", st[int(StageState::AlphaArg2)]);
+        const char* uv = st[int(StageState::TexCoordIndex)] == 1 ? "vUv1" : "vUv0";
+        d += "#define TEX" + i + " " + (hasTex[s] ? "texture(uTex" + i + ", " + uv + ")" : std::string("vec4(1.0)")) +
+             "\n";
+    }
+    d += std::string("#define SPECULAR ") + (b.render[int(RenderState::SpecularEnable)] ? "1" : "0") + "\n";
+    d += std::string("#define ALPHATEST ") + (b.render[int(RenderState::AlphaTestEnable)] ? "1" : "0") + "\n";
+    return d;
+}
+
 }  // namespace
 
 Device::Device(int width, int height, bool hardware)
@@ -70,6 +104,8 @@ Device::~Device()
         if (depthRb_)
             f.glDeleteRenderbuffers(1, &depthRb_);
         f.glDeleteSamplers(kStageCount, samplers_);
+        if (backgroundTexture_)
+            f.glDeleteTextures(1, &backgroundTexture_);
     }
 }
 
@@ -92,7 +128,8 @@ bool Device::Realize(QString* error)
         return false;
     }
     auto& f = gl_->F();
-    if (!gl_->Program()) {
+    const bool none[kStageCount] = {};
+    if (!gl_->Program(CascadeDefines(StateBlock::Defaults(), none))) {
         realizeFailed_ = true;
         if (error)
             *error = "shader program: " + gl_->ProgramError();
@@ -257,23 +294,26 @@ void Device::DrawBackground(const QImage& picture, const QRect& rect)
     const unsigned prog = gl_->BackgroundProgram();
     if (!prog)
         return;
-    // The picture goes up as a texture each time: it is small next to the frame and
-    // this keeps the device free of a cache that would have to follow its changes.
-    const QImage src = picture.convertToFormat(QImage::Format_RGB32);
-    GLuint tex = 0;
-    f.glGenTextures(1, &tex);
+    // The picture stays on the card until another one (or a changed one) is drawn.
     f.glActiveTexture(GL_TEXTURE0);
-    f.glBindTexture(GL_TEXTURE_2D, tex);
     f.glBindSampler(0, 0);
-    f.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    f.glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(src.bytesPerLine() / 4));
-    f.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, src.width(), src.height(), 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                   src.constBits());
-    f.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (!backgroundTexture_ || picture.cacheKey() != backgroundKey_) {
+        const QImage src = picture.convertToFormat(QImage::Format_RGB32);
+        if (!backgroundTexture_)
+            f.glGenTextures(1, &backgroundTexture_);
+        f.glBindTexture(GL_TEXTURE_2D, backgroundTexture_);
+        f.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        f.glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(src.bytesPerLine() / 4));
+        f.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, src.width(), src.height(), 0, GL_BGRA,
+                       GL_UNSIGNED_INT_8_8_8_8_REV, src.constBits());
+        f.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        backgroundKey_ = picture.cacheKey();
+    }
+    f.glBindTexture(GL_TEXTURE_2D, backgroundTexture_);
     f.glViewport(rect.x(), height_ - rect.y() - rect.height(), rect.width(), rect.height());
     f.glDisable(GL_DEPTH_TEST);
     f.glDisable(GL_BLEND);
@@ -288,7 +328,6 @@ void Device::DrawBackground(const QImage& picture, const QRect& rect)
     for (int i = 1; i < 4; ++i)
         f.glDisableVertexAttribArray(i);
     f.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    f.glDeleteTextures(1, &tex);
     f.glDepthMask(GL_TRUE);
 }
 
@@ -296,7 +335,44 @@ void Device::ApplyState(bool lines)
 {
     auto& f = gl_->F();
     const uint32_t* r = state_.render;
-    const unsigned prog = gl_->Program();
+
+    // Textures and filters of the active stages.
+    bool has[kStageCount] = {};
+    const int active = ActiveStages(state_);
+    for (int s = 0; s < kStageCount; ++s) {
+        const uint32_t* st = state_.stage[s];
+        f.glActiveTexture(GL_TEXTURE0 + s);
+        const unsigned tex = s < active && textures_[s] ? textures_[s]->GlTexture(*gl_) : 0;
+        f.glBindTexture(GL_TEXTURE_2D, tex);
+        f.glBindSampler(GLuint(s), samplers_[s]);
+        if (!tex)
+            continue;
+        has[s] = true;
+        const uint32_t mag = st[int(StageState::MagFilter)], min = st[int(StageState::MinFilter)];
+        const bool qualityLinear = textureQuality_ != QualityNearest && textureQuality_ != QualityMipNearest;
+        const bool qualityMip = textureQuality_ >= QualityMipNearest;
+        const GLint glMag = (mag == FilterLinear || (mag == FilterDefault && qualityLinear)) ? GL_LINEAR : GL_NEAREST;
+        GLint glMin;
+        if (min == FilterDefault) {
+            if (qualityMip)
+                glMin = textureQuality_ == QualityLinearMipLinear    ? GL_LINEAR_MIPMAP_LINEAR
+                        : textureQuality_ == QualityLinearMipNearest ? GL_LINEAR_MIPMAP_NEAREST
+                        : textureQuality_ == QualityMipLinear        ? GL_NEAREST_MIPMAP_LINEAR
+                                                                     : GL_NEAREST_MIPMAP_NEAREST;
+            else
+                glMin = qualityLinear ? GL_LINEAR : GL_NEAREST;
+        } else {
+            glMin = min == FilterLinear ? GL_LINEAR : GL_NEAREST;
+        }
+        f.glSamplerParameteri(samplers_[s], GL_TEXTURE_MAG_FILTER, glMag);
+        f.glSamplerParameteri(samplers_[s], GL_TEXTURE_MIN_FILTER, glMin);
+    }
+    // Lines draw without a texture: the cascade runs on the diffuse colour.
+    if (lines)
+        for (bool& h : has)
+            h = false;
+
+    const unsigned prog = gl_->Program(CascadeDefines(state_, has));
     f.glUseProgram(prog);
     f.glViewport(viewportRect_.x(), height_ - viewportRect_.y() - viewportRect_.height(), viewportRect_.width(),
                  viewportRect_.height());
@@ -375,57 +451,10 @@ void Device::ApplyState(bool lines)
         f.glUniform3fv(loc("uLightDir"), n, dirs);
         f.glUniform3fv(loc("uLightColor"), n, cols);
     }
-    const bool specular = r[int(RenderState::SpecularEnable)] != 0;
-    f.glUniform1i(loc("uSpecular"), specular);
-    f.glUniform1i(loc("uSpecularAdd"), specular);
+    f.glUniform1i(loc("uSpecular"), r[int(RenderState::SpecularEnable)] != 0);
     vec4("uTFactor", ColorOf(r[int(RenderState::TextureFactor)]));
-    f.glUniform1i(loc("uAlphaFunc"), r[int(RenderState::AlphaTestEnable)] ? int(r[int(RenderState::AlphaFunc)]) : 0);
+    f.glUniform1i(loc("uAlphaFunc"), int(r[int(RenderState::AlphaFunc)]));
     f.glUniform1f(loc("uAlphaRef"), float(r[int(RenderState::AlphaRef)] & 255));
-
-    // Stages: lines draw untextured (the cascade still runs on the diffuse colour).
-    GLint color[kStageCount * 4], alpha[kStageCount * 3], has[kStageCount];
-    bool active = true;
-    for (int s = 0; s < kStageCount; ++s) {
-        const uint32_t* st = state_.stage[s];
-        if (st[int(StageState::ColorOp)] == TopDisable)
-            active = false;
-        color[s * 4] = GLint(st[int(StageState::ColorOp)]);
-        color[s * 4 + 1] = GLint(st[int(StageState::ColorArg1)]);
-        color[s * 4 + 2] = GLint(st[int(StageState::ColorArg2)]);
-        color[s * 4 + 3] = st[int(StageState::TexCoordIndex)] == 1 ? 1 : 0;
-        alpha[s * 3] = GLint(st[int(StageState::AlphaOp)]);
-        alpha[s * 3 + 1] = GLint(st[int(StageState::AlphaArg1)]);
-        alpha[s * 3 + 2] = GLint(st[int(StageState::AlphaArg2)]);
-        has[s] = 0;
-        f.glActiveTexture(GL_TEXTURE0 + s);
-        unsigned tex = active && textures_[s] ? textures_[s]->GlTexture(*gl_) : 0;
-        f.glBindTexture(GL_TEXTURE_2D, tex);
-        if (tex) {
-            has[s] = 1;
-            const uint32_t mag = st[int(StageState::MagFilter)], min = st[int(StageState::MinFilter)];
-            const bool qualityLinear = textureQuality_ != QualityNearest && textureQuality_ != QualityMipNearest;
-            const bool qualityMip = textureQuality_ >= QualityMipNearest;
-            GLint glMag = (mag == FilterLinear || (mag == FilterDefault && qualityLinear)) ? GL_LINEAR : GL_NEAREST;
-            GLint glMin;
-            if (min == FilterDefault) {
-                if (qualityMip)
-                    glMin = textureQuality_ == QualityLinearMipLinear ? GL_LINEAR_MIPMAP_LINEAR
-                            : textureQuality_ == QualityLinearMipNearest ? GL_LINEAR_MIPMAP_NEAREST
-                            : textureQuality_ == QualityMipLinear    ? GL_NEAREST_MIPMAP_LINEAR
-                                                                     : GL_NEAREST_MIPMAP_NEAREST;
-                else
-                    glMin = qualityLinear ? GL_LINEAR : GL_NEAREST;
-            } else {
-                glMin = min == FilterLinear ? GL_LINEAR : GL_NEAREST;
-            }
-            f.glSamplerParameteri(samplers_[s], GL_TEXTURE_MAG_FILTER, glMag);
-            f.glSamplerParameteri(samplers_[s], GL_TEXTURE_MIN_FILTER, glMin);
-        }
-        f.glBindSampler(GLuint(s), samplers_[s]);
-    }
-    f.glUniform4iv(loc("uColor"), kStageCount, color);
-    f.glUniform3iv(loc("uAlpha"), kStageCount, alpha);
-    f.glUniform1iv(loc("uHasTex"), kStageCount, has);
 }
 
 void Device::Draw(Primitive p, VertexBuffer& vb, unsigned indexBuffer, uint32_t first, uint32_t count)

@@ -110,6 +110,8 @@ private:
     std::shared_ptr<GlContext> gl_;
     unsigned fbo_ = 0, colorRb_ = 0, depthRb_ = 0;
     unsigned samplers_[kStageCount] = {};
+    unsigned backgroundTexture_ = 0;
+    qint64 backgroundKey_ = 0;
     bool realizeFailed_ = false;
     QImage backBuffer_;
 

@@ -69,8 +69,10 @@ void main() {
 
 // The texture-stage cascade: up to three stages, each a colour and an alpha
 // operation on two arguments; a disabled colour operation ends the cascade, a
-// disabled alpha operation passes the incoming alpha on.
-const char* kFragmentShader = R"(#version 330 core
+// disabled alpha operation passes the incoming alpha on. The stages' operations and
+// arguments come as constants (#define lines put before this text), so that each
+// configuration compiles to straight-line code.
+const char* kFragmentShader = R"(
 in vec4 vDiffuse;
 in vec3 vSpecular;
 in vec2 vUv0;
@@ -78,11 +80,7 @@ in vec2 vUv1;
 uniform sampler2D uTex0;
 uniform sampler2D uTex1;
 uniform sampler2D uTex2;
-uniform int uHasTex[3];
-uniform ivec4 uColor[3];
-uniform ivec3 uAlpha[3];
 uniform vec4 uTFactor;
-uniform bool uSpecularAdd;
 uniform int uAlphaFunc;
 uniform float uAlphaRef;
 out vec4 fragColor;
@@ -112,7 +110,11 @@ vec4 op(int o, vec4 a1, vec4 a2, float curA, float texA) {
     return clamp(r, 0.0, 1.0);
 }
 
-vec2 uvOf(int set) { return set == 1 ? vUv1 : vUv0; }
+vec4 stage(int cop, int c1, int c2, int aop, int a1, int a2, vec4 tex, vec4 cur) {
+    vec3 rgb = op(cop, arg(c1, tex, cur), arg(c2, tex, cur), cur.a, tex.a).rgb;
+    float a = aop == 1 ? cur.a : op(aop, arg(a1, tex, cur), arg(a2, tex, cur), cur.a, tex.a).a;
+    return vec4(rgb, a);
+}
 
 bool passes(float a) {
     float v = floor(a * 255.0 + 0.5);
@@ -127,21 +129,22 @@ bool passes(float a) {
 }
 
 void main() {
-    vec4 t[3];
-    t[0] = uHasTex[0] != 0 ? texture(uTex0, uvOf(uColor[0].w)) : vec4(1.0);
-    t[1] = uHasTex[1] != 0 ? texture(uTex1, uvOf(uColor[1].w)) : vec4(1.0);
-    t[2] = uHasTex[2] != 0 ? texture(uTex2, uvOf(uColor[2].w)) : vec4(1.0);
     vec4 cur = vDiffuse;
-    for (int i = 0; i < 3; ++i) {
-        if (uColor[i].x == 1) break;
-        vec3 rgb = op(uColor[i].x, arg(uColor[i].y, t[i], cur), arg(uColor[i].z, t[i], cur), cur.a, t[i].a).rgb;
-        float a = cur.a;
-        if (uAlpha[i].x != 1)
-            a = op(uAlpha[i].x, arg(uAlpha[i].y, t[i], cur), arg(uAlpha[i].z, t[i], cur), cur.a, t[i].a).a;
-        cur = vec4(rgb, a);
-    }
-    if (uSpecularAdd) cur.rgb = min(cur.rgb + vSpecular, vec3(1.0));
-    if (uAlphaFunc != 0 && !passes(cur.a)) discard;
+#if STAGES > 0
+    cur = stage(C0, C0A1, C0A2, A0, A0A1, A0A2, TEX0, cur);
+#endif
+#if STAGES > 1
+    cur = stage(C1, C1A1, C1A2, A1, A1A1, A1A2, TEX1, cur);
+#endif
+#if STAGES > 2
+    cur = stage(C2, C2A1, C2A2, A2, A2A1, A2A2, TEX2, cur);
+#endif
+#if SPECULAR
+    cur.rgb = min(cur.rgb + vSpecular, vec3(1.0));
+#endif
+#if ALPHATEST
+    if (!passes(cur.a)) discard;
+#endif
     fragColor = cur;
 }
 )";
@@ -244,8 +247,9 @@ bool GlContext::Init(QString* error)
 GlContext::~GlContext()
 {
     if (context_ && f_ && MakeCurrent()) {
-        if (program_)
-            f_->glDeleteProgram(program_);
+        for (const auto& [k, p] : programs_)
+            if (p)
+                f_->glDeleteProgram(p);
         if (backgroundProgram_)
             f_->glDeleteProgram(backgroundProgram_);
         f_->glDeleteVertexArrays(1, &vao_);
@@ -306,19 +310,21 @@ unsigned GlContext::Link(const char* vsSrc, const char* fsSrc)
     return p;
 }
 
-unsigned GlContext::Program()
+unsigned GlContext::Program(const std::string& defines)
 {
-    if (!programTried_) {
-        programTried_ = true;
-        program_ = Link(kVertexShader, kFragmentShader);
-        if (program_) {
-            f_->glUseProgram(program_);
-            f_->glUniform1i(f_->glGetUniformLocation(program_, "uTex0"), 0);
-            f_->glUniform1i(f_->glGetUniformLocation(program_, "uTex1"), 1);
-            f_->glUniform1i(f_->glGetUniformLocation(program_, "uTex2"), 2);
-        }
+    auto it = programs_.find(defines);
+    if (it != programs_.end())
+        return it->second;
+    const std::string fs = "#version 330 core\n" + defines + kFragmentShader;
+    const unsigned p = Link(kVertexShader, fs.c_str());
+    if (p) {
+        f_->glUseProgram(p);
+        f_->glUniform1i(f_->glGetUniformLocation(p, "uTex0"), 0);
+        f_->glUniform1i(f_->glGetUniformLocation(p, "uTex1"), 1);
+        f_->glUniform1i(f_->glGetUniformLocation(p, "uTex2"), 2);
     }
-    return program_;
+    programs_[defines] = p;  // a failure is remembered too
+    return p;
 }
 
 unsigned GlContext::BackgroundProgram()

@@ -5,7 +5,9 @@
 
 #include <QString>
 
+#include <map>
 #include <memory>
+#include <string>
 
 class QOpenGLContext;
 class QOffscreenSurface;
@@ -30,8 +32,10 @@ public:
     // Total video memory in bytes when the driver tells it, else 0.
     qint64 VideoMemory() const { return videoMemory_; }
 
-    // The stage-cascade program and its vertex array (created on first use).
-    unsigned Program();
+    // The stage-cascade program for one configuration of the stages, given as the
+    // #define lines of its constants (compiled on first use, then kept); 0 when it
+    // does not compile (ProgramError says why).
+    unsigned Program(const std::string& defines);
     unsigned VertexArray() const { return vao_; }
     unsigned BackgroundProgram();
     unsigned StreamIndexBuffer() const { return streamIndices_; }
@@ -49,8 +53,9 @@ private:
     int major_ = 0, minor_ = 0;
     QString renderer_;
     qint64 videoMemory_ = 0;
-    unsigned program_ = 0, backgroundProgram_ = 0, vao_ = 0, streamIndices_ = 0, quad_ = 0;
-    bool programTried_ = false, backgroundTried_ = false;
+    std::map<std::string, unsigned> programs_;
+    unsigned backgroundProgram_ = 0, vao_ = 0, streamIndices_ = 0, quad_ = 0;
+    bool backgroundTried_ = false;
     QString programError_;
 };
 

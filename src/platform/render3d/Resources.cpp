@@ -8,36 +8,43 @@
 
 namespace render3d {
 
+namespace {
+// Creates the buffer on first use and uploads the data when it changed.
+void Upload(GlContext& gl, GLenum target, const void* data, size_t bytes, GLenum usage, unsigned& buffer, bool& dirty,
+            std::shared_ptr<GlContext>& owner)
+{
+    auto& f = gl.F();
+    if (!buffer) {
+        owner = GlContext::Shared();
+        f.glGenBuffers(1, &buffer);
+        dirty = true;
+    }
+    if (dirty) {
+        f.glBindBuffer(target, buffer);
+        f.glBufferData(target, GLsizeiptr(bytes), data, usage);
+        dirty = false;
+    }
+}
+
+void Release(const std::shared_ptr<GlContext>& owner, unsigned buffer)
+{
+    if (owner && buffer && owner->MakeCurrent())
+        owner->F().glDeleteBuffers(1, &buffer);
+}
+}  // namespace
+
 VertexBuffer::VertexBuffer(uint32_t count) : vertices_(count, Vertex{}) {}
 
-VertexBuffer::~VertexBuffer()
-{
-    if (owner_ && buffer_ && owner_->MakeCurrent())
-        owner_->F().glDeleteBuffers(1, &buffer_);
-}
+VertexBuffer::~VertexBuffer() { Release(owner_, buffer_); }
 
 unsigned VertexBuffer::GlBuffer(GlContext& gl)
 {
-    auto& f = gl.F();
-    if (!buffer_) {
-        owner_ = GlContext::Shared();
-        f.glGenBuffers(1, &buffer_);
-        dirty_ = true;
-    }
-    if (dirty_) {
-        f.glBindBuffer(GL_ARRAY_BUFFER, buffer_);
-        f.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data(),
-                       GL_DYNAMIC_DRAW);
-        dirty_ = false;
-    }
+    Upload(gl, GL_ARRAY_BUFFER, vertices_.data(), vertices_.size() * sizeof(Vertex), GL_DYNAMIC_DRAW, buffer_, dirty_,
+           owner_);
     return buffer_;
 }
 
-IndexBuffer::~IndexBuffer()
-{
-    if (owner_ && buffer_ && owner_->MakeCurrent())
-        owner_->F().glDeleteBuffers(1, &buffer_);
-}
+IndexBuffer::~IndexBuffer() { Release(owner_, buffer_); }
 
 void IndexBuffer::SetTriangles(std::span<const uint32_t> indices, uint32_t vertexCount)
 {
@@ -52,18 +59,8 @@ void IndexBuffer::SetTriangles(std::span<const uint32_t> indices, uint32_t verte
 
 unsigned IndexBuffer::GlBuffer(GlContext& gl)
 {
-    auto& f = gl.F();
-    if (!buffer_) {
-        owner_ = GlContext::Shared();
-        f.glGenBuffers(1, &buffer_);
-        dirty_ = true;
-    }
-    if (dirty_) {
-        f.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer_);
-        f.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(uint32_t)), indices_.data(),
-                       GL_STATIC_DRAW);
-        dirty_ = false;
-    }
+    Upload(gl, GL_ELEMENT_ARRAY_BUFFER, indices_.data(), indices_.size() * sizeof(uint32_t), GL_STATIC_DRAW, buffer_,
+           dirty_, owner_);
     return buffer_;
 }
 

@@ -1,0 +1,155 @@
+// Frames per second of the 3D view: a generated mesh of 100,000 lit, textured
+// triangles (1024 x 1024 texture, linear mip-mapped filtering) in one 1024 x 768 view.
+// Needs an X display with OpenGL 3.3; run for instance:
+//   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/render3d_bench
+// Figures: the layer alone (clear, draw, read back) and the whole view (the 3D
+// system's render with the picture shown in the view widget), medians over the frames.
+#include "model3d/Janela3d.h"
+#include "model3d/Visual3d.h"
+#include "platform/ProgramFolder.h"
+#include "platform/render3d/GlContext.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+using namespace render3d;
+
+namespace {
+
+constexpr int kCellsY = 200, kCellsZ = 250;  // 2 x 200 x 250 = 100,000 triangles
+constexpr int kFrames = 40;
+
+struct Mesh {
+    std::unique_ptr<VertexBuffer> vb;
+    IndexBuffer ib;
+    std::shared_ptr<Texture> texture = std::make_shared<Texture>();
+};
+
+// A wavy sheet in the plane x = 0 that fills the view of a camera at (-100, 0, 0).
+void BuildMesh(Mesh& m)
+{
+    const int ny = kCellsY + 1, nz = kCellsZ + 1;
+    m.vb = std::make_unique<VertexBuffer>(uint32_t(ny * nz));
+    Vertex* v = m.vb->Lock();
+    for (int i = 0; i < ny; ++i)
+        for (int j = 0; j < nz; ++j) {
+            const float y = -40.0f + 80.0f * float(i) / kCellsY, z = -54.0f + 108.0f * float(j) / kCellsZ;
+            const float x = 2.0f * std::sin(y * 0.3f) * std::cos(z * 0.2f);
+            const QVector3D n = VectorNormalize(QVector3D(-1.0f, 0.6f * std::cos(y * 0.3f), -0.4f * std::sin(z * 0.2f)));
+            const float u = float(j) / kCellsZ, t = 1.0f - float(i) / kCellsY;
+            v[i * nz + j] = Vertex{x, y, z, n.x(), n.y(), n.z(), u, t, u, t};
+        }
+    m.vb->Unlock();
+    std::vector<uint32_t> idx;
+    idx.reserve(size_t(kCellsY) * kCellsZ * 6);
+    for (int i = 0; i < kCellsY; ++i)
+        for (int j = 0; j < kCellsZ; ++j) {
+            const uint32_t a = uint32_t(i * nz + j), b = a + 1, c = a + uint32_t(nz), d = c + 1;
+            // Clockwise as seen from the camera (its right is -z).
+            idx.insert(idx.end(), {a, b, d, a, d, c});
+        }
+    m.ib.SetTriangles(idx, m.vb->Count());
+    std::vector<uint32_t> px(1024 * 1024);
+    for (int y = 0; y < 1024; ++y)
+        for (int x = 0; x < 1024; ++x)
+            px[size_t(y) * 1024 + x] = 0xFF000000u | uint32_t((x ^ y) & 255) << 16 | uint32_t(x & 255) << 8 | uint32_t(y & 255);
+    m.texture->Update(reinterpret_cast<const uint8_t*>(px.data()), 1024, 1024, 1024 * 4);
+}
+
+bool DrawMesh(Mesh& m, Viewport& vp)
+{
+    auto d = vp.GetDevice();
+    Material mat;
+    mat.diffuse = QVector4D(1, 1, 1, 1);
+    mat.ambient = QVector4D(1, 1, 1, 1);
+    mat.specular = QVector4D(0.3f, 0.3f, 0.3f, 1);
+    mat.power = 20;
+    d->SetMaterial(mat);
+    d->SetTexture(0, m.texture);
+    d->SetTextureStageState(0, StageState::ColorOp, TopModulate);
+    d->SetTextureStageState(0, StageState::ColorArg1, TaTexture);
+    d->SetTextureStageState(0, StageState::ColorArg2, TaDiffuse);
+    d->SetTextureStageState(0, StageState::AlphaOp, TopModulate);
+    d->SetTextureStageState(1, StageState::ColorOp, TopDisable);
+    d->DrawIndexedPrimitiveVB(Primitive::TriangleList, *m.vb, m.ib);
+    return true;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    const auto folder = std::filesystem::temp_directory_path() / "tintora-render3d-bench";
+    std::filesystem::create_directories(folder);
+    ProgramFolder::Override(folder);
+
+    QWidget panel;
+    panel.resize(1024, 768);
+    auto* view = new QWidget(&panel);
+    view->setGeometry(0, 0, 1024, 768);
+    panel.show();
+    QApplication::processEvents();
+
+    CInterfaceVisual3d v3d;
+    bool hw = true;
+    const int err = v3d.Init3DSystem(hw, 0x00404040, &panel, "");
+    if (err) {
+        std::printf("3D system did not start: %s\n", Visual3dErrorText(err).c_str());
+        return 1;
+    }
+    v3d.RecreateDevice(1024, 768, hw);
+    v3d.SetAmbientLight(0.3f);
+    v3d.SetDirectionalLight(0.12f);
+    v3d.SetCameraPosition(-100, 0, 0, nullptr);
+    v3d.SetModelPosition(0, 0, 0);
+    v3d.SetTextureQuality(QualityLinearMipLinear);
+
+    Mesh mesh;
+    BuildMesh(mesh);
+    auto visual = std::make_shared<UserVisual>([&](UserVisual&, VisualReason, Viewport& vp) { return DrawMesh(mesh, vp); });
+    v3d.AddVisual(visual);
+    CJanela3d* jan = v3d.View(0);
+    auto device = v3d.Device();
+    std::printf("renderer: %s\n", device->Gl() ? qPrintable(device->Gl()->Renderer()) : "none");
+    std::printf("mesh: %u triangles, %u vertices, texture 1024 x 1024, view %d x %d\n", mesh.ib.Count() / 3,
+                mesh.vb->Count(), jan->Viewport()->Width(), jan->Viewport()->Height());
+
+    // Warm-up: uploads and shader compilation.
+    v3d.RenderAll();
+    v3d.RenderAll();
+
+    std::vector<double> layer, whole;
+    QElapsedTimer t;
+    for (int i = 0; i < kFrames; ++i) {
+        t.start();
+        jan->Viewport()->Clear();
+        jan->Viewport()->Render(jan->SceneFrame());
+        device->ReadBack(QRect(0, 0, 1024, 768));
+        layer.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    for (int i = 0; i < kFrames; ++i) {
+        t.start();
+        v3d.RenderAll();
+        whole.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    const double ml = Median(layer), mw = Median(whole);
+    std::printf("layer (clear, draw, read back): median %.2f ms/frame, %.1f frames/s\n", ml, 1000.0 / ml);
+    std::printf("view (RenderAll, shown in the widget): median %.2f ms/frame, %.1f frames/s\n", mw, 1000.0 / mw);
+    return 0;
+}

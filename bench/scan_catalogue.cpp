@@ -1,0 +1,90 @@
+// Times the aircraft scan on a generated simulator folder: 200 aircraft with 10
+// variations and 40 textures each (about 80,000 files), older layout.
+//   scan_catalogue [aircraft] [variations] [textures] [runs]
+// Prints the median of the runs for the scan (folders walked, settings files read),
+// for filling the tree widget, and for the whole rescan as the program runs it.
+
+#include "fixtures/AircraftTree.h"
+#include "shell/AircraftTree.h"
+#include "shell/Catalogue.h"
+
+#include <QApplication>
+#include <QTreeWidget>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int aircraft = argc > 1 ? std::atoi(argv[1]) : 200;
+    int variations = argc > 2 ? std::atoi(argv[2]) : 10;
+    int textures = argc > 3 ? std::atoi(argv[3]) : 40;
+    int runs = argc > 4 ? std::atoi(argv[4]) : 5;
+    QApplication app(argc, argv);
+
+    std::string templ = (fs::temp_directory_path() / "tintora-bench-XXXXXX").string();
+    if (!::mkdtemp(templ.data()))
+        return 1;
+    const fs::path sim = templ;
+
+    auto t0 = Clock::now();
+    size_t files = 0;
+    for (int a = 0; a < aircraft; ++a) {
+        fixtures::StockAircraft s = fixtures::MakeStockAircraft("Plane " + std::to_string(a), variations);
+        s.manufacturer = (a % 3 == 0 ? "maker " : "Maker ") + std::to_string(a % 17);
+        s.type = "Type " + std::to_string(a);
+        s.texturesPerVariation = textures;
+        s.textureSize = 4;
+        fixtures::WriteStockAircraft(sim / "Aircraft" / ("plane" + std::to_string(a)), s);
+        files += 3 + static_cast<size_t>(variations) * static_cast<size_t>(textures);
+    }
+    auto t1 = Clock::now();
+    std::printf("generate: %d aircraft x %d variations x %d textures = %zu files in %.0f ms\n", aircraft, variations,
+                textures, files, Ms(t0, t1));
+
+    std::vector<double> scan, fill, whole;
+    size_t entries = 0;
+    QTreeWidget tree;
+    PrepareAircraftTree(&tree);
+    for (int r = 0; r < runs; ++r) {
+        auto a = Clock::now();
+        CatalogueResult res = AircraftCatalogue(false, false).Scan(sim);
+        auto b = Clock::now();
+        FillAircraftTree(&tree, res.Roots);
+        auto c = Clock::now();
+        entries = res.List.size();
+        scan.push_back(Ms(a, b));
+        fill.push_back(Ms(b, c));
+        auto d = Clock::now();
+        ScanAircraft(&tree, sim.string(), false, false, nullptr);
+        whole.push_back(Ms(d, Clock::now()));
+    }
+    std::printf("scan: %zu variations, median %.1f ms of %d runs\n", entries, Median(scan), runs);
+    std::printf("tree fill: %d aircraft nodes, median %.1f ms\n", tree.topLevelItemCount(), Median(fill));
+    std::printf("rescan (scan + fill): median %.1f ms\n", Median(whole));
+
+    std::error_code ec;
+    fs::remove_all(sim, ec);
+    return 0;
+}

@@ -1,0 +1,378 @@
+#include "model3d/Janela3d.h"
+
+#include "model3d/Visual3d.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+using render3d::Frame;
+using render3d::Light;
+using render3d::LightType;
+
+namespace {
+
+constexpr float kBackPlane = 32768.0f;
+
+ViewMouseMessage MessageOf(const QMouseEvent* e)
+{
+    ViewMouseMessage m;
+    const QPoint p = e->position().toPoint();
+    m.x = p.x();
+    m.y = p.y();
+    m.leftButton = e->buttons() & Qt::LeftButton;
+    m.rightButton = e->buttons() & Qt::RightButton;
+    m.middleButton = e->buttons() & Qt::MiddleButton;
+    m.shift = e->modifiers() & Qt::ShiftModifier;
+    m.ctrl = e->modifiers() & Qt::ControlModifier;
+    return m;
+}
+
+QColor ColorOf(uint32_t colorref)
+{
+    return QColor(int(colorref & 255), int((colorref >> 8) & 255), int((colorref >> 16) & 255));
+}
+
+}  // namespace
+
+CJanela3d::~CJanela3d() { Detach(); }
+
+void CJanela3d::Detach()
+{
+    if (control_) {
+        control_->removeEventFilter(this);
+        control_->setAcceptDrops(hadAcceptDrops_);
+        control_->setMouseTracking(hadMouseTracking_);
+    }
+    viewport_.reset();
+    camera_.reset();
+    directional_.reset();
+    ambient_.reset();
+    model_.reset();
+    lightFrame_.reset();
+    scene_.reset();
+}
+
+bool CJanela3d::Attach(CInterfaceVisual3d* owner, QWidget* control)
+{
+    if (!owner || !control || !owner->Device())
+        return false;  // nothing to draw on: no view, nothing hooked
+    owner_ = owner;
+    control_ = control;
+    screenRect_ = QRect(control->mapToGlobal(QPoint(0, 0)), control->size());
+    viewRect_ = control->geometry();
+
+    scene_ = Frame::Create();
+    lightFrame_ = Frame::Create(scene_);
+    const float d = 5.0f * owner_->DirectionalLevel(), a = owner_->AmbientLevel();
+    directional_ = std::make_shared<Light>(LightType::Directional, d, d, d);
+    ambient_ = std::make_shared<Light>(LightType::Ambient, a, a, a);
+    lightFrame_->SetPosition(scene_.get(), QVector3D(2, 2, 5));
+    lightFrame_->SetOrientation(scene_.get(), QVector3D(-1, -1, 1), QVector3D(0, 1, 0));
+    lightFrame_->AddLight(directional_);
+    scene_->AddLight(ambient_);
+    UpdateBackground();
+    model_ = Frame::Create(scene_);
+    model_->SetPosition(scene_.get(), QVector3D(0, 0, 10));
+    CreateCamera();
+    if (!CreateViewport(control->x(), control->y(), control->width(), control->height())) {
+        Detach();
+        control_ = nullptr;
+        return false;
+    }
+    hadAcceptDrops_ = control->acceptDrops();
+    control->setAcceptDrops(true);
+    // Moves without a button are reported too.
+    hadMouseTracking_ = control->hasMouseTracking();
+    control->setMouseTracking(true);
+    control->installEventFilter(this);
+    return true;
+}
+
+void CJanela3d::CreateCamera()
+{
+    // The side view the camera fit expects: from -x along +x, +y up.
+    camera_ = Frame::Create(scene_);
+    camera_->SetPosition(scene_.get(), QVector3D(-100, 0, 0));
+    camera_->SetOrientation(scene_.get(), QVector3D(1, 0, 0), QVector3D(0, 1, 0));
+    cameraX_ = -100;
+    cameraY_ = cameraZ_ = 0;
+}
+
+bool CJanela3d::CreateViewport(int x, int y, int width, int height)
+{
+    auto device = owner_ ? owner_->Device() : nullptr;
+    viewport_.reset();
+    if (!device)
+        return false;
+    // A widget that is not laid out yet has no size; its view gets one at the first
+    // layout.
+    viewport_ = std::make_unique<render3d::Viewport>(device, camera_, x, y, std::max(width, 1), std::max(height, 1));
+    viewport_->SetFront(1.0f);
+    viewport_->SetField(0.5f);
+    viewport_->SetBack(kBackPlane);
+    return true;
+}
+
+void CJanela3d::Resize(int x, int y, int width, int height, bool hardware)
+{
+    if (width < 1 || height < 1 || !owner_)
+        return;
+    auto device = owner_->Device();
+    if (!device || device->Width() < width || device->Height() < height) {
+        owner_->RecreateDevice(width, height, hardware);
+    } else {
+        CreateViewport(x, y, width, height);
+        if (control_)
+            control_->setGeometry(x, y, width, height);
+    }
+    viewRect_ = QRect(x, y, width, height);
+    if (control_)
+        screenRect_ = QRect(control_->mapToGlobal(QPoint(0, 0)), control_->size());
+}
+
+void CJanela3d::SetCameraPosition(float x, float y, float z)
+{
+    if (!camera_)
+        return;
+    camera_->SetPosition(scene_.get(), QVector3D(x, y, z));
+    cameraX_ = x;
+    cameraY_ = y;
+    cameraZ_ = z;
+}
+
+void CJanela3d::SetCameraOrientation(float dx, float dy, float dz, float ux, float uy, float uz)
+{
+    // A zero direction (as the start-up and the view commands pass) keeps the camera's
+    // orientation.
+    if (camera_)
+        camera_->SetOrientation(scene_.get(), QVector3D(dx, dy, dz), QVector3D(ux, uy, uz));
+}
+
+void CJanela3d::SetVelocity(float x, float y, float z, bool withRotation)
+{
+    if (camera_)
+        camera_->SetVelocity(scene_.get(), QVector3D(x, y, z), withRotation);
+}
+
+void CJanela3d::SetModelPosition(float x, float y, float z)
+{
+    if (model_)
+        model_->SetPosition(scene_.get(), QVector3D(x, y, z));
+}
+
+void CJanela3d::SetRotation(float ax, float ay, float az, float angle)
+{
+    if (model_)
+        model_->SetRotation(scene_.get(), QVector3D(ax, ay, az), angle);
+}
+
+void CJanela3d::AddVisual(const std::shared_ptr<render3d::UserVisual>& visual)
+{
+    if (model_ && visual)
+        model_->AddVisual(visual);
+}
+
+void CJanela3d::RemoveModel()
+{
+    if (scene_ && model_)
+        scene_->DeleteChild(model_.get());
+    model_.reset();
+}
+
+void CJanela3d::ResetModelFrame()
+{
+    if (!scene_)
+        return;
+    RemoveModel();
+    model_ = Frame::Create(scene_);
+}
+
+void CJanela3d::UpdateAmbientLight()
+{
+    if (ambient_) {
+        const float a = owner_->AmbientLevel();
+        ambient_->SetColorRGB(a, a, a);
+    }
+}
+
+void CJanela3d::UpdateDirectionalLight()
+{
+    if (directional_) {
+        const float d = 5.0f * owner_->DirectionalLevel();
+        directional_->SetColorRGB(d, d, d);
+    }
+}
+
+void CJanela3d::UpdateBackground()
+{
+    if (!scene_)
+        return;
+    const uint32_t c = owner_->BackgroundColor();
+    scene_->SetSceneBackgroundRGB(float(c & 255) / 255.0f, float((c >> 8) & 255) / 255.0f,
+                                  float((c >> 16) & 255) / 255.0f);
+}
+
+void CJanela3d::SetCaption(const std::string& text, int x, int y)
+{
+    caption_ = text;
+    captionX_ = x;
+    captionY_ = y;
+}
+
+void CJanela3d::Render()
+{
+    if (RenderToBackBuffer())
+        Show(false);
+}
+
+bool CJanela3d::RenderToBackBuffer()
+{
+    if (!viewport_)
+        return false;
+    auto device = viewport_->GetDevice();
+    if (!device)
+        return false;
+    // 1. One time step for the rotations and velocities of the scene's frames.
+    scene_->Move(1.0f);
+    // 2. to 4.
+    viewport_->Clear();
+    const QRect vr(viewport_->X(), viewport_->Y(), viewport_->Width(), viewport_->Height());
+    if (const QImage* pic = owner_->BackgroundPicture()) {
+        const QSize size = control_ ? control_->size() : vr.size();
+        device->DrawBackground(*pic, QRect(vr.topLeft(), size));
+    }
+    viewport_->Render(scene_.get());
+    device->ReadBack(vr);
+
+    // 5. and 6. Texts on the back buffer, on the background colour.
+    const std::string& overlay = owner_->OverlayText();
+    float angle = 0.0f;
+    if (model_)
+        model_->GetRotation(nullptr, nullptr, &angle);
+    const bool showOverlay = !overlay.empty() && !(owner_->OverlayOnlyWhileRotating() && angle == 0.0f);
+    if (showOverlay || !caption_.empty()) {
+        QPainter p(&device->BackBuffer());
+        p.setClipRect(vr);
+        p.setFont(QApplication::font());
+        p.setBackgroundMode(Qt::OpaqueMode);
+        p.setBackground(ColorOf(owner_->BackgroundColor()));
+        p.setPen(ColorOf(owner_->OverlayTextColor()));
+        auto text = [&](int x, int y, const std::string& s) {
+            p.drawText(QRect(x, y, vr.width(), vr.height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                       QString::fromStdString(s));
+        };
+        if (showOverlay)
+            text(vr.x() + owner_->OverlayX(), vr.y() + owner_->OverlayY(), overlay);
+        if (!caption_.empty()) {
+            const int below = !overlay.empty() && owner_->OverlayOnlyWhileRotating() ? 15 : 0;
+            text(vr.x() + captionX_, vr.y() + captionY_ + below, caption_);
+        }
+    }
+    return true;
+}
+
+void CJanela3d::Show(bool inPaint)
+{
+    if (!control_)
+        return;
+    // 7. The view's rectangle of the back buffer goes to its widget.
+    if (!inPaint) {
+        showing_ = true;
+        control_->repaint();
+        showing_ = false;
+        return;
+    }
+    auto device = viewport_ ? viewport_->GetDevice() : nullptr;
+    if (!device)
+        return;
+    QPainter p(control_);
+    p.drawImage(QPoint(0, 0), device->BackBuffer(), viewRect_);
+}
+
+bool CJanela3d::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != control_ || !owner_)
+        return false;
+    const Visual3dEvents& ev = owner_->events;
+    auto mouse = [&](const std::function<void(CJanela3d*, const ViewMouseMessage&)>& handler) {
+        if (handler)
+            handler(this, MessageOf(static_cast<QMouseEvent*>(event)));
+        return true;  // mouse messages do not reach the widget
+    };
+    switch (event->type()) {
+    case QEvent::Paint:
+        if (!showing_)
+            RenderToBackBuffer();
+        Show(true);
+        return false;  // the widget still paints what it paints
+    case QEvent::MouseMove:
+        return mouse(ev.OnMouseMove);
+    case QEvent::MouseButtonPress: {
+        const auto b = static_cast<QMouseEvent*>(event)->button();
+        if (b == Qt::LeftButton) {
+            owner_->SetActiveView(this);
+            return mouse(ev.OnLeftDown);
+        }
+        if (b == Qt::RightButton) {
+            owner_->SetActiveView(this);
+            return mouse(ev.OnRightDown);
+        }
+        return false;
+    }
+    case QEvent::MouseButtonRelease: {
+        const auto b = static_cast<QMouseEvent*>(event)->button();
+        if (b == Qt::LeftButton) {
+            owner_->SetCurrentView(this);
+            return mouse(ev.OnLeftUp);
+        }
+        if (b == Qt::RightButton) {
+            owner_->SetCurrentView(this);
+            return mouse(ev.OnRightUp);
+        }
+        return false;
+    }
+    case QEvent::MouseButtonDblClick: {
+        const auto b = static_cast<QMouseEvent*>(event)->button();
+        if (b == Qt::LeftButton) {
+            owner_->SetActiveView(this);
+            return mouse(ev.OnLeftDblClick);
+        }
+        if (b == Qt::RightButton) {
+            owner_->SetActiveView(this);
+            return mouse(ev.OnRightDblClick);
+        }
+        return false;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* e = static_cast<QDragMoveEvent*>(event);
+        const QPoint p = e->position().toPoint();
+        const int state = event->type() == QEvent::DragEnter ? 0 : 2;
+        const bool accept = ev.OnDragOver && ev.OnDragOver(this, control_, e->source(), p.x(), p.y(), state);
+        if (accept)
+            e->acceptProposedAction();
+        else
+            e->ignore();
+        return true;
+    }
+    case QEvent::DragLeave:
+        if (ev.OnDragOver)
+            ev.OnDragOver(this, control_, nullptr, -1, -1, 1);
+        return true;
+    case QEvent::Drop: {
+        auto* e = static_cast<QDropEvent*>(event);
+        const QPoint p = e->position().toPoint();
+        if (ev.OnDragDrop)
+            ev.OnDragDrop(this, control_, e->source(), p.x(), p.y());
+        e->acceptProposedAction();
+        return true;
+    }
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,87 @@
+#pragma once
+// One 3D view: a scene of its own (scene frame with an ambient light, a light frame
+// with a directional light, a model frame carrying the aircraft's visual, a camera
+// frame) and a viewport on the 3D system's shared device. The view watches its
+// widget: a paint renders the view and shows its part of the back buffer, mouse
+// buttons and moves become events of the 3D system (and do not reach the widget),
+// drags over the widget are relayed.
+
+#include "platform/render3d/Frames.h"
+#include "platform/render3d/Viewport.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+class CInterfaceVisual3d;
+
+class CJanela3d : public QObject {
+public:
+    CJanela3d() = default;
+    ~CJanela3d() override;
+
+    // False when the viewport cannot be created; nothing is then left attached.
+    bool Attach(CInterfaceVisual3d* owner, QWidget* control);
+    void Resize(int x, int y, int width, int height, bool hardware);
+
+    void SetCameraPosition(float x, float y, float z);
+    void SetCameraOrientation(float dirX, float dirY, float dirZ, float upX, float upY, float upZ);
+    void SetVelocity(float x, float y, float z, bool withRotation);
+    void SetModelPosition(float x, float y, float z);
+    // Rotation of the model frame per time step relative to the scene frame.
+    void SetRotation(float axisX, float axisY, float axisZ, float angle);
+    void AddVisual(const std::shared_ptr<render3d::UserVisual>& visual);
+    void RemoveModel();
+    void ResetModelFrame();
+    void UpdateAmbientLight();
+    void UpdateDirectionalLight();
+    void UpdateBackground();
+    void SetCaption(const std::string& text, int x, int y);
+    const std::string& Caption() const { return caption_; }
+
+    // Renders into the back buffer and shows the view's part of it.
+    void Render();
+
+    // The camera position as last set.
+    float CameraX() const { return cameraX_; }
+    float CameraY() const { return cameraY_; }
+    float CameraZ() const { return cameraZ_; }
+    render3d::Viewport* Viewport() const { return viewport_.get(); }
+    render3d::Frame* SceneFrame() const { return scene_.get(); }
+    render3d::Frame* ModelFrame() const { return model_.get(); }
+    render3d::Frame* CameraFrame() const { return camera_.get(); }
+    render3d::Frame* LightFrame() const { return lightFrame_.get(); }
+    render3d::Light* AmbientLight() const { return ambient_.get(); }
+    render3d::Light* DirectionalLight() const { return directional_.get(); }
+    QWidget* Control() const { return control_; }
+    QRect ViewRect() const { return viewRect_; }
+    QRect ScreenRect() const { return screenRect_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateCamera();
+    bool CreateViewport(int x, int y, int width, int height);
+    bool RenderToBackBuffer();
+    void Show(bool inPaint);
+    void Detach();
+
+    CInterfaceVisual3d* owner_ = nullptr;
+    QRect screenRect_;
+    QRect viewRect_;
+    std::shared_ptr<render3d::Frame> lightFrame_;
+    std::shared_ptr<render3d::Light> ambient_, directional_;
+    std::string caption_;
+    int captionX_ = 0, captionY_ = 0;
+    std::shared_ptr<render3d::Frame> scene_, model_, camera_;
+    QPointer<QWidget> control_;
+    std::unique_ptr<render3d::Viewport> viewport_;
+    float cameraX_ = 0, cameraY_ = 0, cameraZ_ = 0;
+    bool hadAcceptDrops_ = false, hadMouseTracking_ = false;
+    bool showing_ = false;  // a paint event caused by Render itself
+};

@@ -1,0 +1,82 @@
+#include "shell/Application.h"
+
+#include "shell/ErrorBox.h"
+
+const char* const ApplicationTitle = "TINTORA - livery painter for simulator aircraft";
+const char* const ApplicationHelpFile = "tintora.hlp";
+
+std::function<void(std::exception_ptr)> ApplicationExceptionHandler;
+
+namespace {
+bool g_terminate = false;
+int g_terminateCode = kExitOk;
+
+std::string MessageOf(std::exception_ptr e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& ex) {
+        return ex.what();
+    } catch (...) {
+        return "Unknown exception";
+    }
+}
+}  // namespace
+
+TintoraApplication::TintoraApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TintoraApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        HandleApplicationException(std::current_exception());
+        return false;
+    }
+}
+
+std::string FatalErrorText(const std::string& message)
+{
+    return message + ". The program will be terminated.\nPlease, send this screen to Vantorel for support.";
+}
+
+void HandleApplicationException(std::exception_ptr e)
+{
+    if (ApplicationExceptionHandler) {
+        ApplicationExceptionHandler(e);
+        return;
+    }
+    ErrorBox(ApplicationTitle, MessageOf(e));
+}
+
+void AppException(std::exception_ptr e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const EFCreateError& ex) {
+        ErrorBox("Error", ex.what());
+        return;
+    } catch (...) {
+    }
+    ErrorBox("Fatal ERROR", FatalErrorText(MessageOf(e)));
+    RequestTerminate(kExitFatal);
+}
+
+void RequestTerminate(int exitCode)
+{
+    if (!g_terminate) {
+        g_terminate = true;
+        g_terminateCode = exitCode;
+    }
+    if (QCoreApplication::instance())
+        QCoreApplication::exit(g_terminateCode);
+}
+
+bool TerminateRequested() { return g_terminate; }
+int TerminateCode() { return g_terminateCode; }
+
+void ResetTerminateRequest()
+{
+    g_terminate = false;
+    g_terminateCode = kExitOk;
+}

@@ -1,0 +1,93 @@
+#include "shell/Entry.h"
+
+#include "platform/ProgramFolder.h"
+#include "shell/Application.h"
+#include "shell/Config.h"
+#include "shell/ErrorBox.h"
+#include "shell/Forms.h"
+#include "shell/Messages.h"
+#include "shell/Splash.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+std::string CurrentMessage()
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "Unknown exception";
+    }
+}
+
+void TearDown()
+{
+    DestroyStartupForms();
+    delete MainWindow;
+    MainWindow = nullptr;
+    FreeSplashWindow();
+    ApplicationExceptionHandler = nullptr;
+}
+
+}  // namespace
+
+int RunTintora(const StartupOptions& options)
+{
+    auto step = [&options](const std::string& s) {
+        if (options.onStep)
+            options.onStep(s);
+    };
+    QApplication::setApplicationName("tintora");
+    QApplication::setApplicationDisplayName("TINTORA");
+    qApp->setProperty("title", ApplicationTitle);
+    qApp->setProperty("helpFile", ApplicationHelpFile);
+    ConfigErrorSink = [](const std::string& text) { MessageDlg(text, MsgIcon::Error, mbOK); };
+
+    int code = kExitOk;
+    try {
+        SplashWindow = new TSplashWindow;
+        SplashWindow->LoadPicture(ProgramFolder::Resource("splash.bmp").string());
+        SplashWindow->show();
+        QCoreApplication::processEvents();
+        step("splash");
+
+        MainWindow = new TMainWindow(options.window);
+        step("MainWindow");
+        if (!MainWindow->FormCreate()) {
+            code = TerminateRequested() ? TerminateCode() : kExit3dFailed;
+            TearDown();
+            return code;
+        }
+        CreateStartupForms(step);
+
+        // Maximised; where no window manager maximises windows, it still fills the screen.
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            MainWindow->setGeometry(screen->availableGeometry());
+        MainWindow->showMaximized();
+        step("show");
+        try {
+            MainWindow->FormShow();
+        } catch (...) {
+            HandleApplicationException(std::current_exception());
+        }
+        if (!TerminateRequested()) {
+            step("loop");
+            code = QApplication::exec();
+        }
+        if (TerminateRequested())
+            code = TerminateCode();
+    } catch (...) {
+        const std::string message = CurrentMessage();
+        if (SplashWindow)
+            SplashWindow->SendBehind();
+        ErrorBox(ApplicationTitle, message);
+        code = kExitStartFailed;
+    }
+    TearDown();
+    return code;
+}

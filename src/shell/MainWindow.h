@@ -1,0 +1,295 @@
+#pragma once
+// The main window: menus, the five dockable tool bars, the aircraft tree and the
+// Textures page on the left, the 3D area with its four view panels, and the
+// window's life from its creation to its close.
+
+#include "model3d/Visual3dInterface.h"
+
+#include <QFrame>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+#include <array>
+#include <functional>
+#include <map>
+#include <optional>
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QScrollArea;
+class QSlider;
+class QSplitter;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class TMainWindow;
+
+// The 3D area panel. It carries the window timers of the main window (1 zoom repeat,
+// 2 frame-rate sample, 3 end of the splash) by their numbers.
+class TViewPanel : public QFrame {
+    Q_OBJECT
+public:
+    explicit TViewPanel(QWidget* parent);
+    void SetTimer(int id, int milliseconds);
+    void KillTimer(int id);
+    bool TimerActive(int id) const { return timers_.count(id) != 0; }
+
+    std::function<void(int)> onTimer;
+    std::function<void()> onPaint;
+    std::function<void()> onResize;
+
+protected:
+    void timerEvent(QTimerEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    std::map<int, int> timers_;  // our number -> Qt's timer id
+};
+
+// The small window a floating tool bar lives in. Its title is the bar's floating
+// caption; the Main Menu bar's window has no close box and refuses to close. The
+// grip at its left moves it; released over the main window's upper or lower tool bar
+// area, the bar docks there.
+class TMyCustomDockForm : public QWidget {
+    Q_OBJECT
+public:
+    TMyCustomDockForm(TMainWindow* owner, int index);
+    QToolBar* bar() const { return bar_; }
+    void Embed(QToolBar* bar);
+    QToolBar* Release();
+    // Close as the close box does; returns whether the window closed.
+    void DoClose(QCloseEvent* e);
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    TMainWindow* owner_;
+    int index_;
+    QToolBar* bar_ = nullptr;
+    QWidget* grip_ = nullptr;
+    QPoint dragOffset_;
+    bool dragging_ = false;
+};
+
+// What other parts of the program do for the main window. Each is optional: an
+// unset hook is skipped.
+struct MainWindowHooks {
+    std::function<void()> CloseAircraft;          // as File > Close; leaves AircraftOpen set when cancelled
+    std::function<void()> DetectSimulatorFolder;  // the options dialog's folder detection, no sender
+    std::function<void()> WireEditorEvents;       // paint editor events -> texture handlers
+    std::function<std::optional<Palette256>()> SimulatorPalette;  // the simulator's 8-bit palette
+    std::function<void()> FreeThumbnails;         // delete TextureThumbnails
+    std::function<void()> AutoSaveTick;           // the autosave timer's work
+    std::function<void()> ReloadOutsideEditorBitmap;
+    std::function<bool()> ThumbnailSelected;      // a thumbnail is selected on the Textures page
+    std::function<void(int)> ShowHelpContext;     // help page of a help context
+    std::function<void()> FillHelpTopics;
+};
+extern MainWindowHooks ShellHooks;
+
+// Program-wide state of the main window.
+extern TMainWindow* MainWindow;
+extern bool AircraftOpen;
+extern bool EditingTexture;
+extern QTreeWidget* AircraftTree;
+extern int32_t FrameCount;
+extern int32_t FramesPerSecond;
+extern uint8_t DayLighting;
+extern uint8_t ShowAllParts;
+extern uint8_t MenuFontChanged;
+
+// Redraws every 3D view once; 0 when there is no 3D system.
+int RedrawView();
+
+// The system's menu font.
+QFont GetMenuFont();
+
+// Start-up settings that tests shorten.
+struct MainWindowOptions {
+    int splashWaitMilliseconds = 2000;  // the pause while the splash shows
+    int sizeMoveSettleMilliseconds = 200;
+};
+
+class TMainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMainWindow(MainWindowOptions options = {});
+    ~TMainWindow() override;
+
+    // The window's creation: configuration, 3D system, events, timers. False when the
+    // 3D system refused to start; the program is then told to end.
+    bool FormCreate();
+    // The first show: folder question, editor events, palette, tool bars, scan.
+    void FormShow();
+    // File > Exit.
+    void Exit1Click();
+    void ShowAbout();
+
+    // Tool bars.
+    QToolBar* Bar(int index) const { return bars_[index]; }
+    int BarIndex(const QObject* bar) const;
+    void RestoreToolbarLayout();
+    bool LayoutRestored() const { return layoutRestored_; }
+    // Floats bar `index` in its own window at the frame position and client size of
+    // `rect`, and records it (as the docking of a bar into its floating window does).
+    void FloatToolbar(int index, const QRect& rect);
+    // Docks bar `index` into the upper (0) or lower (1) tool bar area.
+    void DockToolbar(int index, int site);
+    // Where a bar released at a screen point docks: 0, 1, or -1 for nowhere.
+    int DockSiteAt(const QPoint& globalPos) const;
+    TMyCustomDockForm* FloatingForm(int index) const { return hosts_[index]; }
+    // Bring the placement of a docked bar up to date (a band move or a dock drop).
+    void RecordDockedPlacement(int index);
+    // The rows of the tool bar areas follow the Main Menu bar's height.
+    void ResizeToolbarRows();
+    // A floating bar's window was closed.
+    void FloatingFormClosed(int index);
+
+    // Handlers.
+    void ShowBarClick(int index);  // ShowFileBarClick and its three twins
+    void TabChange();
+    void Splitter1Moved();
+    void AmbientLightBarChange();
+    void DirectionalLightBarChange();
+    void AllObjectsClick();
+    void SelectedObjectsClick();
+    void ViewPanelTimer(int id);
+    void DisplayChanged(int bitsPerPixel);
+    void SettingChanged();
+    void ExitSizeMove();
+    void ReloadOutsideEditorBitmap();
+    void StopTimersAndSave();
+    void StartAutoSave();
+    void StopAutoSave();
+    QTimer* AutoSaveTimerObject() const { return autoSave_; }
+
+    // 3D view events (filled by the view navigation and the thumbnails' drag).
+    void ViewLeftDown(CJanela3d* view, const ViewMouseMessage& m);
+    void ViewRightDown(CJanela3d* view, const ViewMouseMessage& m);
+    void ViewLeftUp(CJanela3d* view, const ViewMouseMessage& m);
+    void ViewRightUp(CJanela3d* view, const ViewMouseMessage& m);
+    void ViewDblClick(CJanela3d* view, const ViewMouseMessage& m);
+    void ViewMouseMove(CJanela3d* view, const ViewMouseMessage& m);
+    void ViewActiveChange(CJanela3d* view);
+    bool ViewDragOver(CJanela3d* view, QObject* sender, QObject* source, int x, int y, int state);
+    void ViewDragDrop(CJanela3d* view, QObject* sender, QObject* source, int x, int y);
+
+    // Components.
+    QToolBar* MenuBar = nullptr;
+    QToolBar* FileBar = nullptr;
+    QToolBar* EditBar = nullptr;
+    QToolBar* ZoomBar = nullptr;
+    QToolBar* EnvironmentBar = nullptr;
+    QMenuBar* MainMenu = nullptr;
+
+    QMenu* File1 = nullptr;
+    QAction* Save = nullptr;
+    QAction* MainClose = nullptr;
+    QAction* Exit1 = nullptr;
+    QMenu* Edit = nullptr;
+    QAction* Undo = nullptr;
+    QAction* Options = nullptr;
+    QMenu* MTexture = nullptr;
+    QMenu* MainRender = nullptr;
+    QAction* Software = nullptr;
+    QAction* Hardware = nullptr;
+    QAction* imAntialias = nullptr;
+    QMenu* Show = nullptr;
+    QAction* SelectedObjects = nullptr;
+    QAction* AllObjects = nullptr;
+    QAction* miExterno = nullptr;
+    QAction* miVCockpit = nullptr;
+    QAction* miShowReflections = nullptr;
+    QMenu* N3DWindows1 = nullptr;
+    QAction* OneView = nullptr;
+    QAction* TwoViews = nullptr;
+    QAction* FourViews = nullptr;
+    QAction* ShowEditBar = nullptr;
+    QAction* ShowEnvironmentBar = nullptr;
+    QAction* ShowFileBar = nullptr;
+    QAction* ShowZoomBar = nullptr;
+    QMenu* MainOptions = nullptr;
+    QAction* AnimateMode = nullptr;
+    QMenu* Help1 = nullptr;
+    QAction* Contents = nullptr;
+    QAction* WaL = nullptr;
+    QAction* miVisiteSite = nullptr;
+
+    QMenu* PopupMenu = nullptr;
+    QAction* miReloadAircraft = nullptr;
+    QAction* miCreateNewVariation = nullptr;
+    QAction* miDeleteVariation = nullptr;
+    QAction* miProperties = nullptr;
+    QAction* RefreshList1 = nullptr;
+    QAction* ExpandTree = nullptr;
+    QAction* miEditTexturePart = nullptr;
+
+    QAction* ToolButton6 = nullptr;  // Close
+    QAction* SaveFile = nullptr;
+    QAction* btCreateNewVariation = nullptr;
+    QAction* btEdit = nullptr;
+    QAction* ToolButton12 = nullptr;  // Undo
+    QAction* ToolButton18 = nullptr;  // Options
+    QAction* btHelp = nullptr;
+    QAction* ToolButton13 = nullptr;  // Zoom In
+    QAction* ToolButton14 = nullptr;  // Zoom Out
+    QAction* ToolButton15 = nullptr;  // Locate aircraft
+    QSlider* tbZoom = nullptr;
+    QAction* tbDay = nullptr;
+    QAction* tbNight = nullptr;
+    QActionGroup* DayNight = nullptr;
+    QSlider* AmbientLightBar = nullptr;
+    QSlider* DirectionalLightBar = nullptr;
+
+    QTabWidget* Tab = nullptr;
+    QWidget* TabParts = nullptr;
+    QWidget* TabTextures = nullptr;
+    QTreeWidget* AExplorer = nullptr;
+    QLabel* imgEnv = nullptr;
+    QScrollArea* PainelTexturas = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    TViewPanel* BaseJanelas = nullptr;
+    std::array<QWidget*, 4> Paineis{};  // Painel1 .. Painel4
+    QWidget* Painel1 = nullptr;
+    QWidget* Painel2 = nullptr;
+    QWidget* Painel3 = nullptr;
+    QWidget* Painel4 = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+    bool event(QEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void BuildMenus();
+    void BuildToolbars();
+    void BuildClientArea();
+    void SetCaptions();
+    void InitialiseMainWindow(bool& ok);
+    void ApplyConfiguration();
+    void WireViewEvents();
+    void EnableStartBars();
+    void TakeBarOut(int index);
+    void CheckFloatAfterDrag(int index);
+    QAction* ShowItem(int index) const;
+
+    MainWindowOptions options_;
+    std::array<QToolBar*, 5> bars_{};
+    std::array<QPointer<TMyCustomDockForm>, 5> hosts_{};
+    std::unique_ptr<Visual3dInterface> visual3d_;
+    QTimer* autoSave_ = nullptr;
+    QTimer sizeMoveSettle_;
+    bool layoutRestored_ = false;
+    bool closing_ = false;
+    std::array<QPoint, 5> pressPos_{};
+};

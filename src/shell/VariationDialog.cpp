@@ -1,0 +1,188 @@
+#include "shell/VariationDialog.h"
+
+#include "shell/AircraftTree.h"
+#include "shell/Messages.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+TNewVariationDlg* NewVariationDlg = nullptr;
+
+const char* const kSaveQuestion =
+    "You are about to save your properties changes to this aircraft. All properties will be overwritten and cannot be "
+    "restored with Tintora. If this is a default plane from Flight Sim, you can only restore the plane by reinstalling "
+    "Flight Sim. If this is a freeware or 3rd party plane, it can only be restored by re-installing the original "
+    "plane. Are you sure you want to save these changes?";
+
+namespace {
+constexpr int kWidth = 373, kHeight = 505, kShift = -48;
+}
+
+TNewVariationDlg::TNewVariationDlg(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName("NewVariationDlg");
+    setFixedSize(kWidth, kHeight);
+
+    auto label = [this](const char* name, int y) {
+        auto* l = new QLabel(this);
+        l->setObjectName(name);
+        l->setGeometry(12, y, 349, 16);
+        return l;
+    };
+    auto edit = [this](const char* name, int y) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(name);
+        e->setGeometry(12, y, 349, 22);
+        connect(e, &QLineEdit::returnPressed, this, &TNewVariationDlg::BtOKClick);
+        return e;
+    };
+    lbSource = label("lbSource", 10);
+    cbSource = new QComboBox(this);
+    cbSource->setObjectName("cbSource");
+    cbSource->setGeometry(12, 28, 349, 22);
+    lbTitle = label("lbTitle", 66);
+    ebTitle = edit("ebTitle", 84);
+    lbName = label("lbName", 114);
+    ebName = edit("ebName", 132);
+    lbATCID = label("lbATCID", 162);
+    ebATCID = edit("ebATCID", 180);
+    lbATCAirline = label("lbATCAirline", 210);
+    ebATCAirline = edit("ebATCAirline", 228);
+    lbATCFlightNumber = label("lbATCFlightNumber", 258);
+    ebATCFlightNumber = edit("ebATCFlightNumber", 276);
+    lbDescription = label("lbDescription", 306);
+    meDescription = new QPlainTextEdit(this);
+    meDescription->setObjectName("meDescription");
+    meDescription->setGeometry(12, 324, 349, 132);
+    BtOK = new QPushButton(this);
+    BtOK->setObjectName("BtOK");
+    BtOK->setGeometry(190, 468, 83, 27);
+    BtOK->setDefault(true);
+    BtCancel = new QPushButton(this);
+    BtCancel->setObjectName("BtCancel");
+    BtCancel->setGeometry(280, 468, 83, 27);
+
+    connect(cbSource, &QComboBox::currentIndexChanged, this, [this](int) { cbSourceChange(); });
+    connect(BtOK, &QPushButton::clicked, this, &TNewVariationDlg::BtOKClick);
+    connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    ShowError = [](const QString& text) { MessageDlg(text.toStdString(), MsgIcon::Error, mbOK); };
+    AskYesNo = [](const QString& text) {
+        return MessageDlg(text.toStdString(), MsgIcon::Warning, mbYes | mbNo) == mrYes;
+    };
+}
+
+void TNewVariationDlg::AddSource(const QString& text, int index) { cbSource->addItem(text, index); }
+
+const CAircraftInfo* TNewVariationDlg::Source() const
+{
+    if (!List || cbSource->currentIndex() < 0)
+        return nullptr;
+    bool ok = false;
+    int i = cbSource->currentData().toInt(&ok);
+    if (!ok || i < 0 || static_cast<size_t>(i) >= List->size())
+        return nullptr;
+    return (*List)[static_cast<size_t>(i)].get();
+}
+
+void TNewVariationDlg::ApplyShift(int shift)
+{
+    if (shift == Shift)
+        return;
+    int dy = shift - Shift;
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        w->move(w->x(), w->y() + dy);
+    setFixedSize(kWidth, height() + dy);
+    Shift = shift;
+}
+
+void TNewVariationDlg::FormShow()
+{
+    lbSource->setText("Choose a variation to be used as source for textures and properties");
+    lbTitle->setText("Title");
+    lbName->setText("Variation Name");
+    lbATCID->setText("ATC ID");
+    lbATCAirline->setText("ATC Airline");
+    lbATCFlightNumber->setText("ATC Flight Number");
+    lbDescription->setText("Description");
+    BtCancel->setText("Cancel");
+    if (Mode == 1) {
+        setWindowTitle("Variation Properties");
+        cbSource->setEnabled(false);
+        cbSource->setVisible(false);
+        lbSource->setEnabled(false);
+        lbSource->setVisible(false);
+        BtOK->setText("Save Changes");
+        ApplyShift(kShift);
+    } else {
+        setWindowTitle("Create a New Variation");
+        cbSource->setEnabled(true);
+        cbSource->setVisible(true);
+        lbSource->setEnabled(true);
+        lbSource->setVisible(true);
+        BtOK->setText("OK");
+        ApplyShift(0);
+    }
+    if (cbSource->count() > 0)
+        cbSource->setCurrentIndex(0);
+    cbSourceChange();
+}
+
+void TNewVariationDlg::showEvent(QShowEvent* e)
+{
+    FormShow();
+    QDialog::showEvent(e);
+}
+
+void TNewVariationDlg::cbSourceChange()
+{
+    const CAircraftInfo* s = Source();
+    if (!s)
+        return;
+    ebTitle->setText(DecodeCfgText(s->Title));
+    ebName->setText(DecodeCfgText(s->Variation));
+    ebATCID->setText(DecodeCfgText(s->AtcId));
+    ebATCAirline->setText(DecodeCfgText(s->AtcAirline));
+    ebATCFlightNumber->setText(DecodeCfgText(s->AtcFlightNumber));
+    meDescription->clear();
+    meDescription->setPlainText(DecodeCfgText(ValueToDescription(s->Description)));
+}
+
+VariationFields TNewVariationDlg::Fields() const
+{
+    const CAircraftInfo* s = Source();
+    bool utf8 = s ? s->Utf8 : true;
+    VariationFields f;
+    f.Title = EncodeCfgText(ebTitle->text(), utf8);
+    f.Name = EncodeCfgText(ebName->text(), utf8);
+    f.AtcId = EncodeCfgText(ebATCID->text(), utf8);
+    f.AtcAirline = EncodeCfgText(ebATCAirline->text(), utf8);
+    f.AtcFlightNumber = EncodeCfgText(ebATCFlightNumber->text(), utf8);
+    f.Description = EncodeCfgText(meDescription->toPlainText(), utf8);
+    return f;
+}
+
+void TNewVariationDlg::BtOKClick()
+{
+    std::vector<std::string> titles;
+    if (List)
+        for (int i = 0; i < cbSource->count(); ++i) {
+            bool ok = false;
+            int idx = cbSource->itemData(i).toInt(&ok);
+            if (ok && idx >= 0 && static_cast<size_t>(idx) < List->size())
+                titles.push_back((*List)[static_cast<size_t>(idx)]->Title);
+        }
+    VariationFields f = Fields();
+    std::string error = CheckVariationInput(Mode, f.Title, f.Name, titles);
+    if (!error.empty()) {
+        ShowError(QString::fromUtf8(error.c_str()));
+        return;
+    }
+    if (Mode == 1 && !AskYesNo(kSaveQuestion))
+        return;
+    accept();
+}

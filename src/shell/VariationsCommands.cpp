@@ -1,0 +1,118 @@
+#include "shell/VariationsCommands.h"
+
+#include "shell/AircraftTree.h"
+#include "shell/Messages.h"
+#include "shell/VariationDialog.h"
+#include "shell/Variations.h"
+
+#include <QComboBox>
+#include <QTreeWidget>
+
+const char* const kCreateQuestion =
+    "You are about to create a new painting variation for this aircraft. This operation cannot be undone. Proceed?";
+const char* const kDeleteQuestion =
+    "You are about to exclude the selected aircraft variation. This operation cannot be undone. Proceed?";
+const char* const kCreatedText = "The new variation was created.";
+const char* const kSavedText = "All changes were saved to this variation.";
+const char* const kDeletedText = "Variation deleted.";
+
+namespace {
+
+const CAircraftInfo* EntryOf(const QTreeWidgetItem* node, const TAircraftList* list)
+{
+    int i = AircraftIndexOf(node);
+    if (!list || i < 0 || static_cast<size_t>(i) >= list->size())
+        return nullptr;
+    return (*list)[static_cast<size_t>(i)].get();
+}
+
+QString Text(const std::string& s) { return QString::fromUtf8(s.c_str()); }
+
+void Run(const std::function<void()>& f)
+{
+    if (f)
+        f();
+}
+
+}  // namespace
+
+VariationUi DefaultVariationUi()
+{
+    VariationUi ui;
+    ui.Ask = [](const QString& t) { return MessageDlg(t.toStdString(), MsgIcon::Warning, mbYes | mbNo) == mrYes; };
+    ui.Inform = [](const QString& t) { MessageDlg(t.toStdString(), MsgIcon::Warning, mbOK); };
+    ui.Error = [](const QString& t) { MessageDlg(t.toStdString(), MsgIcon::Error, mbOK); };
+    ui.RunDialog = [](TNewVariationDlg& d) { return d.exec() == QDialog::Accepted; };
+    ui.CloseOpenAircraft = [] { return true; };
+    return ui;
+}
+
+void CreateNewVariationCommand(QTreeWidgetItem* aircraftNode, const TAircraftList* list, TNewVariationDlg& dlg,
+                               const VariationUi& ui)
+{
+    if (!aircraftNode || !list)
+        return;
+    dlg.Mode = 0;
+    dlg.List = list;
+    dlg.cbSource->clear();
+    for (int i = 0; i < aircraftNode->childCount(); ++i) {
+        QTreeWidgetItem* c = aircraftNode->child(i);
+        if (EntryOf(c, list))
+            dlg.AddSource(c->text(0), AircraftIndexOf(c));
+    }
+    if (dlg.cbSource->count() == 0 || !ui.RunDialog(dlg))
+        return;
+    if (!ui.Ask(kCreateQuestion))
+        return;
+    const CAircraftInfo* source = dlg.Source();
+    if (!source)
+        return;
+    VariationResult r = CreateVariation(*source, dlg.Fields());
+    if (!r.ok) {
+        ui.Error(Text(r.error));
+        return;  // nothing was changed: no rescan needed
+    }
+    ui.Inform(kCreatedText);
+    Run(ui.Rescan);
+}
+
+void VariationPropertiesCommand(QTreeWidgetItem* variationNode, const TAircraftList* list, TNewVariationDlg& dlg,
+                                const VariationUi& ui)
+{
+    const CAircraftInfo* e = EntryOf(variationNode, list);
+    if (!e)
+        return;
+    dlg.Mode = 1;
+    dlg.List = list;
+    dlg.cbSource->clear();
+    dlg.AddSource(variationNode->text(0), AircraftIndexOf(variationNode));
+    if (!ui.RunDialog(dlg))
+        return;
+    VariationResult r = SaveVariationProperties(*e, dlg.Fields());
+    if (!r.ok) {
+        ui.Error(Text(r.error));
+        return;
+    }
+    ui.Inform(kSavedText);
+    Run(ui.Rescan);
+}
+
+void DeleteVariationCommand(QTreeWidgetItem* variationNode, const TAircraftList* list, const VariationUi& ui)
+{
+    const CAircraftInfo* e = EntryOf(variationNode, list);
+    if (!e)
+        return;
+    if (!ui.Ask(kDeleteQuestion))
+        return;
+    if (ui.CloseOpenAircraft && !ui.CloseOpenAircraft())
+        return;
+    VariationResult r = DeleteVariation(*e);
+    if (!r.ok) {
+        ui.Error(Text(r.error));
+        Run(ui.Rescan);  // the open aircraft was closed; the tree shows the files as they are
+        return;
+    }
+    ui.Inform(r.note.empty() ? QString(kDeletedText) : QString(kDeletedText) + "\n" + Text(r.note));
+    Run(ui.AfterDelete);
+    Run(ui.Rescan);
+}

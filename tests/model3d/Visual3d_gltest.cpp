@@ -1,0 +1,164 @@
+// The 3D system on OpenGL: views drawing the model's visual, the layout of four
+// views, the background picture, the overlay text rule and the picture in the widget.
+#include "model3d/Janela3d.h"
+#include "model3d/Visual3d.h"
+#include "platform/ProgramFolder.h"
+#include "support/TempDir.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Rig {
+    TempDir dir;
+    QWidget panel;
+    QWidget* views[4];
+    std::unique_ptr<CInterfaceVisual3d> v3d = std::make_unique<CInterfaceVisual3d>();
+    std::unique_ptr<render3d::VertexBuffer> tri = std::make_unique<render3d::VertexBuffer>(3);
+
+    Rig(int n, int w = 400, int h = 300)
+    {
+        ProgramFolder::Override(dir.path());
+        panel.resize(w, h);
+        for (int i = 0; i < 4; ++i) {
+            views[i] = new QWidget(&panel);
+            views[i]->setEnabled(i < n);
+        }
+        // A triangle facing the camera (which looks along +x from -100): clockwise
+        // seen from -x, normal toward -x.
+        render3d::Vertex* v = tri->Lock();
+        v[0] = {0, 20, 0, -1, 0, 0, 0, 0, 0, 0};
+        v[1] = {0, -20, -20, -1, 0, 0, 0, 0, 0, 0};
+        v[2] = {0, -20, 20, -1, 0, 0, 0, 0, 0, 0};
+        tri->Unlock();
+    }
+    ~Rig()
+    {
+        v3d.reset();
+        ProgramFolder::Override({});
+    }
+    bool Start(uint32_t background = 0x00400000)
+    {
+        bool hw = true;
+        const int e = v3d->Init3DSystem(hw, background, &panel, "");
+        EXPECT_EQ(e, 0) << Visual3dErrorText(e);
+        if (e)
+            return false;
+        v3d->RecreateDevice(panel.width(), panel.height(), hw);
+        v3d->SetCameraPosition(-100, 0, 0, nullptr);
+        v3d->SetCameraOrientation(0, 0, 0, 0, 1, 0, nullptr);
+        v3d->SetModelPosition(0, 0, 0);
+        return true;
+    }
+    void AddTriangle(float r, float g, float b)
+    {
+        auto visual = std::make_shared<render3d::UserVisual>(
+            [this, r, g, b](render3d::UserVisual&, render3d::VisualReason, render3d::Viewport& vp) {
+                auto d = vp.GetDevice();
+                render3d::Material m;
+                m.diffuse = QVector4D(r, g, b, 1);
+                m.ambient = QVector4D(0, 0, 0, 1);
+                m.emissive = QVector4D(r, g, b, 1);
+                m.specular = QVector4D(0, 0, 0, 1);
+                d->SetMaterial(m);
+                d->SetTextureStageState(0, render3d::StageState::ColorOp, render3d::TopDisable);
+                d->DrawPrimitiveVB(render3d::Primitive::TriangleList, *tri, 0, 3);
+                return true;
+            });
+        v3d->AddVisual(visual);
+    }
+    QRgb Pixel(int x, int y) { return v3d->Device()->BackBuffer().pixel(x, y); }
+};
+
+}  // namespace
+
+TEST(Visual3dGl, ViewDrawsTheModelLitAndShowsItInTheWidget)
+{
+    Rig rig(1);
+    ASSERT_TRUE(rig.Start());
+    rig.v3d->SetAmbientLight(0.5f);
+    rig.v3d->SetDirectionalLight(0.0f);
+    rig.AddTriangle(1, 0, 0);
+    rig.v3d->RenderAll();
+    // Emissive red plus half the ambient: red; the background (dark blue) around it.
+    const QRgb centre = rig.Pixel(200, 150);
+    EXPECT_GT(qRed(centre), 240);
+    EXPECT_LT(qGreen(centre), 10);
+    EXPECT_EQ(rig.Pixel(5, 5), qRgb(0, 0, 0x40));
+    // The widget shows its part of the back buffer.
+    const QImage shown = rig.views[0]->grab().toImage();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.pixel(200, 150), centre);
+    EXPECT_EQ(shown.pixel(5, 5), qRgb(0, 0, 0x40));
+}
+
+TEST(Visual3dGl, FourViewsLaidOutAtTheirOrigins)
+{
+    Rig rig(4, 801, 601);
+    ASSERT_TRUE(rig.Start());
+    rig.AddTriangle(0, 1, 0);
+    rig.v3d->RenderAll();
+    const QPoint origins[4] = {{0, 0}, {401, 0}, {0, 301}, {401, 301}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(rig.v3d->View(i)->ViewRect(), QRect(origins[i], QSize(400, 300))) << i;
+        // Each view has the model in its own centre, the background at its corners.
+        const QRgb c = rig.Pixel(origins[i].x() + 200, origins[i].y() + 150);
+        EXPECT_GT(qGreen(c), 240) << i;
+        EXPECT_EQ(rig.Pixel(origins[i].x() + 2, origins[i].y() + 290), qRgb(0, 0, 0x40)) << i;
+    }
+    // The gap between the views is not drawn into.
+    EXPECT_EQ(rig.Pixel(400, 150), qRgb(0, 0, 0));
+}
+
+TEST(Visual3dGl, BackgroundPictureBehindTheScene)
+{
+    Rig rig(1);
+    QImage pic(2, 1, QImage::Format_RGB32);
+    pic.setPixel(0, 0, qRgb(255, 255, 0));
+    pic.setPixel(1, 0, qRgb(0, 255, 255));
+    const std::string path = (rig.dir / "bg.bmp").string();
+    ASSERT_TRUE(pic.save(QString::fromStdString(path), "BMP"));
+    ASSERT_TRUE(rig.Start());
+    rig.v3d->SetBackgroundBitmap(path);
+    rig.AddTriangle(1, 0, 1);
+    rig.v3d->RenderAll();
+    EXPECT_EQ(rig.Pixel(10, 10), qRgb(255, 255, 0));
+    EXPECT_EQ(rig.Pixel(390, 290), qRgb(0, 255, 255));
+    const QRgb c = rig.Pixel(200, 150);
+    EXPECT_GT(qRed(c), 240);
+    EXPECT_GT(qBlue(c), 240);
+    EXPECT_LT(qGreen(c), 10);
+}
+
+TEST(Visual3dGl, OverlayTextFollowsTheRotationRule)
+{
+    Rig rig(2, 400, 300);
+    ASSERT_TRUE(rig.Start(0x00000000));  // black: white text
+    auto whiteIn = [&](QRect r) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                n += qGray(rig.Pixel(x, y)) > 100;  // text is drawn smoothed
+        return n;
+    };
+    const QRect textArea(2, 0, 60, 14);
+    rig.v3d->SetOverlayText(2, 0, "25 fps", true);
+    rig.v3d->RenderAll();
+    EXPECT_EQ(whiteIn(textArea), 0) << "no rotation: hidden";
+    rig.v3d->SetRotation(0, 1, 0, 0.01f);
+    rig.v3d->RenderAll();
+    EXPECT_GT(whiteIn(textArea), 5) << "rotating: shown";
+    rig.v3d->SetRotation(0, 1, 0, 0.0f);
+    rig.v3d->SetOverlayText(2, 0, "always", false);
+    rig.v3d->RenderAll();
+    EXPECT_GT(whiteIn(textArea), 5) << "without the flag: shown";
+    // The caption of the active view, below a flagged overlay.
+    rig.v3d->SetActiveView(rig.v3d->View(1));
+    rig.v3d->SetOverlayText(2, 0, "", false);
+    rig.v3d->RenderAll();
+    const QRect second = rig.v3d->View(1)->ViewRect();
+    EXPECT_GT(whiteIn(QRect(second.x() + 2, second.y() + 2, 50, 14)), 5) << "Active";
+    EXPECT_EQ(whiteIn(QRect(2, 2, 50, 14)), 0);
+}

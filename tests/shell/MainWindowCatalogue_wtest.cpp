@@ -1,0 +1,81 @@
+#include "shell/MainWindowCatalogue.h"
+
+#include "ShellTestSupport.h"
+#include "fixtures/AircraftTree.h"
+#include "model3d/Visual3dStandIn.h"
+#include "shell/AircraftTree.h"
+#include "shell/Config.h"
+#include "shell/MainWindow.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class MainWindowCatalogueTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ShellHooks = {};
+        AircraftOpen = false;
+        Visual3dStandIn::Install({});
+        Config = DefaultConfig();
+        jet = dir / "fs9" / "Aircraft" / "Jet";
+        fixtures::WriteStockAircraft(jet, fixtures::MakeStockAircraft("Jet", 2));
+        Config.FsPath = (dir / "fs9").string();
+        window = std::make_unique<TMainWindow>(MainWindowOptions{0, 0});
+    }
+    void TearDown() override
+    {
+        window.reset();
+        SetVisual3dFactory({});
+        ShellHooks = {};
+        AircraftOpen = false;
+        FreeAircraftList();
+    }
+    QTreeWidgetItem* Variation(int i) { return window->AExplorer->topLevelItem(0)->child(i); }
+
+    ProgramFolderForTest folder;
+    MessageRecorder messages;
+    TempDir dir;
+    fs::path jet;
+    std::unique_ptr<TMainWindow> window;
+};
+
+TEST_F(MainWindowCatalogueTest, RefreshListRescans)
+{
+    window->RefreshList1->trigger();
+    ASSERT_EQ(window->AExplorer->topLevelItemCount(), 1);
+    EXPECT_EQ(window->AExplorer->topLevelItem(0)->text(0), "Demo Aircraft Co. Demo Jet");
+    EXPECT_EQ(window->AExplorer->topLevelItem(0)->childCount(), 2);
+}
+
+TEST_F(MainWindowCatalogueTest, DeleteClosesTheOpenAircraftFirst)
+{
+    window->RefreshList1->trigger();
+    window->AExplorer->setCurrentItem(Variation(1));  // Tintora Express: texture.1
+    AircraftOpen = true;
+    bool keepOpen = true;
+    ShellHooks.CloseAircraft = [&] { AircraftOpen = keepOpen; };
+
+    messages.answers = {mrYes};
+    window->miDeleteVariation->trigger();  // the user cancels at the save question
+    EXPECT_TRUE(fs::exists(jet / "texture.1"));
+    EXPECT_EQ(window->AExplorer->topLevelItem(0)->childCount(), 2);
+
+    keepOpen = false;
+    window->Save->setEnabled(true);
+    messages.answers = {mrYes};
+    window->miDeleteVariation->trigger();
+    EXPECT_FALSE(fs::exists(jet / "texture.1"));
+    EXPECT_EQ(messages.Count("Variation deleted."), 1);
+    EXPECT_EQ(window->windowTitle(), "Tintora");
+    EXPECT_FALSE(window->Save->isEnabled());
+    EXPECT_EQ(window->AExplorer->topLevelItem(0)->childCount(), 1);
+}
+
+}  // namespace
