@@ -1071,24 +1071,27 @@ void TMainWindow::Splitter1Moved()
     SaveConfiguration();
 }
 
-void TMainWindow::AmbientLightBarChange()
+namespace {
+// A light bar moved: the level is its position / 101; stored, shown and written.
+void ApplyLightBar(const QSlider* bar, int32_t& stored, void (Visual3dInterface::*set)(float))
 {
     if (!Visual3d)
         return;
-    Visual3d->SetAmbientLight(AmbientLightBar->value() * 0.00990099f);
-    Config.AmbientLight = AmbientLightBar->value();
+    (Visual3d->*set)(bar->value() * 0.00990099f);
+    stored = bar->value();
     RedrawView();
     SaveConfiguration();
+}
+}  // namespace
+
+void TMainWindow::AmbientLightBarChange()
+{
+    ApplyLightBar(AmbientLightBar, Config.AmbientLight, &Visual3dInterface::SetAmbientLight);
 }
 
 void TMainWindow::DirectionalLightBarChange()
 {
-    if (!Visual3d)
-        return;
-    Visual3d->SetDirectionalLight(DirectionalLightBar->value() * 0.00990099f);
-    Config.DirectionalLight = DirectionalLightBar->value();
-    RedrawView();
-    SaveConfiguration();
+    ApplyLightBar(DirectionalLightBar, Config.DirectionalLight, &Visual3dInterface::SetDirectionalLight);
 }
 
 void TMainWindow::AllObjectsClick()

@@ -6,6 +6,8 @@
 #include "support/TempDir.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QElapsedTimer>
 #include <QWindow>
@@ -431,4 +433,64 @@ TEST(Visual3dViews, ForwardedCommandsReachEveryViewOrOne)
     ASSERT_NE(v0->ModelFrame(), nullptr);
     EXPECT_TRUE(v0->ModelFrame()->Visuals().empty());
     EXPECT_EQ(v0->SceneFrame()->Children().size(), 3u);  // light, camera, model
+}
+
+TEST(Visual3dViews, AViewWithoutADeviceIsNotAttached)
+{
+    // Before a start there is no device: no view, and the widget keeps its events.
+    System s;
+    QWidget panel;
+    auto* w = new CountingWidget(&panel);
+    EXPECT_EQ(s.v3d->AddView(w), nullptr);
+    EXPECT_EQ(s.v3d->ViewCount(), 0);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    EXPECT_EQ(w->mouse, 1);
+    EXPECT_FALSE(w->acceptDrops());
+}
+
+TEST(Visual3dViews, DoubleClicksAndDragsAreRelayed)
+{
+    System s;
+    Area area(400, 300);
+    area.Enable(2);
+    bool hw = true;
+    ASSERT_EQ(s.Start(&area.panel, hw), 0);
+    std::vector<std::string> got;
+    s.v3d->events.OnLeftDblClick = [&](CJanela3d*, const ViewMouseMessage&) { got.push_back("left dbl"); };
+    s.v3d->events.OnRightDblClick = [&](CJanela3d*, const ViewMouseMessage&) { got.push_back("right dbl"); };
+    bool accept = false;
+    s.v3d->events.OnDragOver = [&](CJanela3d* v, QObject* sender, QObject*, int x, int y, int state) {
+        EXPECT_EQ(v, s.v3d->View(1));
+        EXPECT_EQ(sender, area.views[1]);
+        got.push_back("over " + std::to_string(state) + " " + std::to_string(x) + "," + std::to_string(y));
+        return accept;
+    };
+    s.v3d->events.OnDragDrop = [&](CJanela3d*, QObject*, QObject*, int x, int y) {
+        got.push_back("drop " + std::to_string(x) + "," + std::to_string(y));
+    };
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(4, 4), QPointF(4, 4), Qt::RightButton, Qt::RightButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(area.views[1], &dbl);
+    EXPECT_EQ(s.v3d->ActiveView(), s.v3d->View(1));
+    QMouseEvent ldbl(QEvent::MouseButtonDblClick, QPointF(4, 4), QPointF(4, 4), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(area.views[1], &ldbl);
+    EXPECT_TRUE(area.views[1]->acceptDrops());
+    QMimeData mime;
+    QDragEnterEvent enter(QPoint(10, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(area.views[1], &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    accept = true;  // a rejected drag comes back as a new enter at the next move
+    QDragEnterEvent again(QPoint(10, 21), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(area.views[1], &again);
+    EXPECT_TRUE(again.isAccepted());
+    QDragMoveEvent move(QPoint(11, 21), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(area.views[1], &move);
+    EXPECT_TRUE(move.isAccepted());
+    QDropEvent drop(QPointF(12, 22), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(area.views[1], &drop);
+    const std::vector<std::string> want = {"right dbl", "left dbl", "over 0 10,20", "over 0 10,21", "over 2 11,21", "drop 12,22"};
+    EXPECT_EQ(got, want);
 }

@@ -158,6 +158,18 @@ TEST(Render3dDevice, LitTriangleThroughTwoLevelsOfFrames)
     // Where the triangle would be without the frames: background.
     const QPoint o = rig.Pixel(QVector3D(0, 0, 0));
     ExpectNear(PixelOf(img, o.x(), o.y()), {0, 0, 255}, 1, "background");
+    // Normals are taken as directions: a long normal lights the same.
+    auto longTri = Triangle({0, 1, 0}, {1, -1, 0}, {-1, -1, 0}, {0, 0, -32767});
+    auto saved = rig.draw;
+    rig.draw = [&](Device& d) {
+        Material m = Diffuse(0.5f, 1.0f, 0.25f);
+        m.ambient = QVector4D(1, 1, 1, 1);
+        d.SetMaterial(m);
+        d.SetTextureStageState(0, StageState::ColorOp, TopDisable);
+        d.DrawPrimitiveVB(Primitive::TriangleList, *longTri, 0, 3);
+    };
+    ExpectNear(PixelOf(rig.Render(), c.x(), c.y()), {int(0.7 * 255), 255, int(0.45 * 255)}, 3, "long normal");
+    rig.draw = saved;
     // The light turned away from the face leaves the ambient part only.
     rig.lightFrame->SetOrientation(nullptr, QVector3D(0, 0, -1), QVector3D(0, 1, 0));
     const QImage& dark = rig.Render();
@@ -440,6 +452,16 @@ TEST(Render3dDevice, TextureQualityChoosesTheFilter)
             EXPECT_LE(greys, 1);
         else
             EXPECT_GT(greys, 5);
+        // A stage's own filter wins over the device's quality.
+        rig.device->SetTextureStageState(0, StageState::MagFilter, FilterLinear);
+        rig.device->SetTextureStageState(0, StageState::MinFilter, FilterLinear);
+        const QImage& own = rig.Render();
+        int ownGreys = 0;
+        for (int x = left.x(); x <= right.x(); ++x) {
+            const int v = qRed(own.pixel(x, left.y()));
+            ownGreys += v > 20 && v < 235;
+        }
+        EXPECT_GT(ownGreys, 5) << quality;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "model3d/Visual3dStandIn.h"
 #include "platform/AtomicFile.h"
+#include "shell/About.h"
 #include "shell/AircraftInfo.h"
 #include "shell/Application.h"
 #include "shell/Config.h"
@@ -11,6 +12,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -816,6 +820,46 @@ TEST_F(MainWindowTest, DraggingAFloatingBarsGripOntoTheWindowDocksIt)
     EXPECT_FALSE(host->isVisible());
     EXPECT_EQ(Config.Toolbars[kEditBar].DockSite, kDockUpper);
     EXPECT_FALSE(window->EditBar->isHidden());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, EndOfAMoveOrResizeRebuildsTheDeviceForThe3DArea)
+{
+    WriteConfig([](ConfigRecord& c) { c.FsPath = "/sim"; });
+    Start();
+    window->resize(640, 480);
+    QCoreApplication::processEvents();
+    Visual3dStandIn::Journal().clear();
+    window->resize(700, 500);
+    const std::string expected = "RecreateDevice " + std::to_string(window->BaseJanelas->width()) + " " +
+                                 std::to_string(window->BaseJanelas->height()) + " hw=1";
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const auto& j = Visual3dStandIn::Journal();
+            return std::count(j.begin(), j.end(), expected) >= 2;  // the panel's resize, then the settled move
+        },
+        2000));
+}
+
+TEST_F(MainWindowTest, AboutBoxShowsTheProductTextsAndHidesOnOk)
+{
+    TAboutBox box;
+    box.FillTexts();
+    EXPECT_EQ(box.windowTitle(), "About TINTORA");
+    EXPECT_EQ(box.Version->text().toStdString(), VersionLine());
+    EXPECT_FALSE(box.ProductName->text().isEmpty());
+    EXPECT_FALSE(box.Copyright->text().isEmpty());
+    EXPECT_EQ(box.ReleaseInfo->title(), "Release Info");
+    EXPECT_TRUE(box.ProgramIcon2->isHidden());
+    EXPECT_TRUE(box.OKButton->isDefault());
+    EXPECT_FALSE(box.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    box.show();
+    box.OKButton->click();
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_EQ(box.result(), QDialog::Accepted);
 }
 
 }  // namespace
