@@ -1,0 +1,221 @@
+// texconv: converts between the program's texture files and PNG, with the program's own
+// readers and writers.
+//
+//   texconv IN OUT.png [--topdown]        reads any texture file, writes a PNG
+//   texconv --all IN.png OUTDIR [--topdown]
+//                                          writes the PNG in each texture format
+//   texconv --to FORMAT IN.png OUT [--topdown]
+//                                          one format: bmp32, bmp565, bmp4444, dxt1,
+//                                          dxt3, dxt5 (DDS when OUT ends in .dds)
+//
+// --topdown reads and writes DXT containers in the newer models' row order.
+
+#include "platform/AtomicFile.h"
+#include "platform/Surface.h"
+#include "textures/Bmpdxt.h"
+#include "textures/Dds.h"
+#include "textures/Dibs32.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QString>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Reads a texture file into a 32-bit surface; the reader is chosen by the content.
+std::unique_ptr<Surface> ReadTexture(const fs::path& path, bool topDown, std::string& why)
+{
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, bytes, &why))
+        return nullptr;
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "DDS ", 4) == 0) {
+        DxtPicture p;
+        if (!ReadDds(bytes, p, &why))
+            return nullptr;
+        return std::move(p.bitmap);
+    }
+    if (bytes.size() >= 33 && bytes[0] == 'B' && bytes[1] == 'M' && std::memcmp(bytes.data() + 30, "DXT", 3) == 0) {
+        DxtPicture p;
+        if (!ReadDxtBmp(bytes, topDown, p, &why))
+            return nullptr;
+        return std::move(p.bitmap);
+    }
+    TDIB dib;
+    if (!dib.LoadFromMemory(bytes) || dib.Empty()) {
+        why = dib.lastError().empty() ? "empty picture" : dib.lastError();
+        return nullptr;
+    }
+    auto s = Surface::Create(SurfaceFormat::Argb32, dib.GetWidth(), dib.GetHeight(), &why);
+    if (!s)
+        return nullptr;
+    auto px = dib.ToBgra32();
+    // 32-bit files keep their fourth byte as alpha.
+    if (dib.GetBitDepth() == 32 && !dib.BitFields) {
+        const size_t rs = dib.RowSize();
+        for (int y = 0; y < dib.GetHeight(); ++y)
+            for (int x = 0; x < dib.GetWidth(); ++x)
+                px[static_cast<size_t>(y) * dib.GetWidth() + x] =
+                    (px[static_cast<size_t>(y) * dib.GetWidth() + x] & 0xFFFFFF) |
+                    (static_cast<uint32_t>(dib.GetBits()[(dib.GetHeight() - 1 - y) * rs + x * 4 + 3]) << 24);
+    }
+    std::memcpy(s->bits(), px.data(), px.size() * 4);
+    return s;
+}
+
+std::unique_ptr<Surface> ReadPng(const fs::path& path, std::string& why)
+{
+    QImage img(QString::fromStdString(path.string()));
+    if (img.isNull()) {
+        why = "cannot read the picture";
+        return nullptr;
+    }
+    img = img.convertToFormat(QImage::Format_ARGB32);
+    auto s = Surface::Create(SurfaceFormat::Argb32, img.width(), img.height(), &why);
+    if (!s)
+        return nullptr;
+    for (int y = 0; y < img.height(); ++y)
+        std::memcpy(s->bits() + y * s->pitch(), img.constScanLine(y), s->pitch());
+    return s;
+}
+
+bool WritePng(const Surface& s, const fs::path& path)
+{
+    QImage img(s.width(), s.height(), QImage::Format_ARGB32);
+    for (int y = 0; y < s.height(); ++y)
+        std::memcpy(img.scanLine(y), s.bits() + y * s.pitch(), s.pitch());
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!img.save(&buffer, "PNG"))
+        return false;
+    return static_cast<bool>(
+        WriteFileAtomically(path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(png.constData()), png.size())));
+}
+
+// 16-bit or 32-bit BMP rows, bottom row first, components truncated to the masks.
+bool WriteBmp(const Surface& s, const std::string& format, const fs::path& path, std::string& why)
+{
+    const int w = s.width(), h = s.height();
+    TDIB dib;
+    if (format == "bmp32") {
+        std::vector<uint8_t> rows(static_cast<size_t>(w) * h * 4);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(rows.data() + static_cast<size_t>(h - 1 - y) * w * 4, s.bits() + y * s.pitch(), w * 4);
+        dib.SetFS70Value(1024);
+        dib.NovaImagem(w, h, 32, false, 0, nullptr, rows.data(), true);
+    } else {
+        const bool alpha = format == "bmp4444";
+        const size_t rs = BmpRowSize(w, 16);
+        std::vector<uint8_t> rows(rs * h, 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint32_t p = s.pixels32()[y * w + x];
+                uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF, a = p >> 24;
+                uint16_t v = alpha ? static_cast<uint16_t>(((a / 16) << 12) | ((r / 16) << 8) | ((g / 16) << 4) | (b / 16))
+                                   : static_cast<uint16_t>(((r / 8) << 11) | ((g / 4) << 5) | (b / 8));
+                rows[static_cast<size_t>(h - 1 - y) * rs + 2 * x] = static_cast<uint8_t>(v);
+                rows[static_cast<size_t>(h - 1 - y) * rs + 2 * x + 1] = static_cast<uint8_t>(v >> 8);
+            }
+        const uint32_t m[3] = {alpha ? 0x0F00u : 0xF800u, alpha ? 0x00F0u : 0x07E0u, alpha ? 0x000Fu : 0x001Fu};
+        uint8_t masks[12];
+        for (int i = 0; i < 3; ++i)
+            for (int k = 0; k < 4; ++k)
+                masks[i * 4 + k] = static_cast<uint8_t>(m[i] >> (8 * k));
+        dib.NovaImagem(w, h, 16, true, 3, masks, rows.data(), false);
+    }
+    WriteResult r = dib.SaveToFile(path);
+    if (!r)
+        why = r.error;
+    return static_cast<bool>(r);
+}
+
+bool WriteFormat(const Surface& s, const std::string& format, const fs::path& out, bool topDown, std::string& why)
+{
+    if (format == "bmp32" || format == "bmp565" || format == "bmp4444")
+        return WriteBmp(s, format, out, why);
+    TextureFormatKind kind = format == "dxt1" ? kKindDxt1 : format == "dxt3" ? kKindDxt3 : kKindDxt5;
+    if (format != "dxt1" && format != "dxt3" && format != "dxt5") {
+        why = "unknown format " + format;
+        return false;
+    }
+    uint32_t fs70 = kind == kKindDxt1 ? 512 : 1024;
+    return WriteDxtTexture(out, kind, s, fs70, topDown, DefaultDxtOptions(), &why);
+}
+
+int Usage()
+{
+    std::fprintf(stderr,
+                 "usage: texconv IN OUT.png [--topdown]\n"
+                 "       texconv --all IN.png OUTDIR [--topdown]\n"
+                 "       texconv --to bmp32|bmp565|bmp4444|dxt1|dxt3|dxt5 IN.png OUT [--topdown]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args;
+    bool topDown = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--topdown") == 0)
+            topDown = true;
+        else
+            args.emplace_back(argv[i]);
+    }
+    std::string why;
+    if (args.size() == 3 && args[0] == "--all") {
+        auto s = ReadPng(args[1], why);
+        if (!s) {
+            std::fprintf(stderr, "texconv: %s: %s\n", args[1].c_str(), why.c_str());
+            return 1;
+        }
+        fs::create_directories(args[2]);
+        const std::string stem = fs::path(args[1]).stem().string();
+        int failures = 0;
+        struct Out {
+            const char* format;
+            const char* suffix;
+        } outs[] = {{"bmp32", "_32.bmp"},    {"bmp565", "_565.bmp"},   {"bmp4444", "_4444.bmp"},
+                    {"dxt1", "_dxt1.bmp"},   {"dxt3", "_dxt3.bmp"},    {"dxt5", "_dxt5.bmp"},
+                    {"dxt1", "_dxt1.dds"},   {"dxt3", "_dxt3.dds"},    {"dxt5", "_dxt5.dds"}};
+        for (const auto& o : outs) {
+            fs::path out = fs::path(args[2]) / (stem + o.suffix);
+            if (!WriteFormat(*s, o.format, out, topDown, why)) {
+                std::fprintf(stderr, "texconv: %s: %s\n", out.c_str(), why.c_str());
+                ++failures;
+            } else {
+                std::printf("%s\n", out.c_str());
+            }
+        }
+        return failures ? 1 : 0;
+    }
+    if (args.size() == 4 && args[0] == "--to") {
+        auto s = ReadPng(args[2], why);
+        if (!s || !WriteFormat(*s, args[1], args[3], topDown, why)) {
+            std::fprintf(stderr, "texconv: %s\n", why.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (args.size() == 2) {
+        auto s = ReadTexture(args[0], topDown, why);
+        if (!s) {
+            std::fprintf(stderr, "texconv: %s: %s\n", args[0].c_str(), why.c_str());
+            return 1;
+        }
+        if (!WritePng(*s, args[1])) {
+            std::fprintf(stderr, "texconv: cannot write %s\n", args[1].c_str());
+            return 1;
+        }
+        return 0;
+    }
+    return Usage();
+}

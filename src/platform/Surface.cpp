@@ -1,0 +1,401 @@
+#include "platform/Surface.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <squish.h>
+#include <thread>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#define STB_DXT_STATIC
+#define STB_DXT_IMPLEMENTATION
+#include <stb/stb_dxt.h>
+#pragma GCC diagnostic pop
+
+namespace {
+
+inline void Expand565(uint16_t v, uint8_t& r, uint8_t& g, uint8_t& b)
+{
+    uint8_t r5 = static_cast<uint8_t>((v >> 11) & 0x1F);
+    uint8_t g6 = static_cast<uint8_t>((v >> 5) & 0x3F);
+    uint8_t b5 = static_cast<uint8_t>(v & 0x1F);
+    r = static_cast<uint8_t>((r5 << 3) | (r5 >> 2));
+    g = static_cast<uint8_t>((g6 << 2) | (g6 >> 4));
+    b = static_cast<uint8_t>((b5 << 3) | (b5 >> 2));
+}
+
+inline uint32_t Bgra(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+{
+    return static_cast<uint32_t>(b) | (static_cast<uint32_t>(g) << 8) | (static_cast<uint32_t>(r) << 16) |
+           (static_cast<uint32_t>(a) << 24);
+}
+
+inline uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline uint32_t Le32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// The four colours of a colour block as 32-bit pixels. A DXT1 block whose first colour
+// is not above the second has three colours and transparent black.
+void ColourTable(const uint8_t* block, bool dxt1, uint32_t out[4])
+{
+    uint16_t c0 = Le16(block);
+    uint16_t c1 = Le16(block + 2);
+    uint8_t r[4], g[4], b[4];
+    Expand565(c0, r[0], g[0], b[0]);
+    Expand565(c1, r[1], g[1], b[1]);
+    out[0] = Bgra(r[0], g[0], b[0], 255);
+    out[1] = Bgra(r[1], g[1], b[1], 255);
+    if (!dxt1 || c0 > c1) {
+        out[2] = Bgra(static_cast<uint8_t>((2 * r[0] + r[1]) / 3), static_cast<uint8_t>((2 * g[0] + g[1]) / 3),
+                      static_cast<uint8_t>((2 * b[0] + b[1]) / 3), 255);
+        out[3] = Bgra(static_cast<uint8_t>((r[0] + 2 * r[1]) / 3), static_cast<uint8_t>((g[0] + 2 * g[1]) / 3),
+                      static_cast<uint8_t>((b[0] + 2 * b[1]) / 3), 255);
+    } else {
+        out[2] = Bgra(static_cast<uint8_t>((r[0] + r[1]) / 2), static_cast<uint8_t>((g[0] + g[1]) / 2),
+                      static_cast<uint8_t>((b[0] + b[1]) / 2), 255);
+        out[3] = 0;
+    }
+}
+
+// Decodes one block into 16 pixels (row-major 4 x 4).
+void DecodeBlock(SurfaceFormat f, const uint8_t* block, uint32_t px[16])
+{
+    const uint8_t* colour = f == SurfaceFormat::Dxt1 ? block : block + 8;
+    uint32_t table[4];
+    ColourTable(colour, f == SurfaceFormat::Dxt1, table);
+    uint32_t idx = Le32(colour + 4);
+    for (int i = 0; i < 16; ++i)
+        px[i] = table[(idx >> (2 * i)) & 3];
+    if (f == SurfaceFormat::Dxt3) {
+        for (int i = 0; i < 16; ++i) {
+            uint8_t q = static_cast<uint8_t>((block[i / 2] >> ((i & 1) * 4)) & 0x0F);
+            px[i] = (px[i] & 0x00FFFFFFu) | (static_cast<uint32_t>(q * 17) << 24);
+        }
+    } else if (f == SurfaceFormat::Dxt5) {
+        uint8_t a0 = block[0], a1 = block[1];
+        uint8_t codes[8];
+        codes[0] = a0;
+        codes[1] = a1;
+        if (a0 > a1) {
+            for (int i = 1; i < 7; ++i)
+                codes[i + 1] = static_cast<uint8_t>(((7 - i) * a0 + i * a1) / 7);
+        } else {
+            for (int i = 1; i < 5; ++i)
+                codes[i + 1] = static_cast<uint8_t>(((5 - i) * a0 + i * a1) / 5);
+            codes[6] = 0;
+            codes[7] = 255;
+        }
+        uint64_t bits = 0;
+        for (int i = 0; i < 6; ++i)
+            bits |= static_cast<uint64_t>(block[2 + i]) << (8 * i);
+        for (int i = 0; i < 16; ++i) {
+            uint8_t a = codes[(bits >> (3 * i)) & 7];
+            px[i] = (px[i] & 0x00FFFFFFu) | (static_cast<uint32_t>(a) << 24);
+        }
+    }
+}
+
+int SquishFlags(SurfaceFormat f, const DxtEncodeOptions& o)
+{
+    int flags = 0;
+    switch (f) {
+    case SurfaceFormat::Dxt1: flags |= squish::kDxt1; break;
+    case SurfaceFormat::Dxt3: flags |= squish::kDxt3; break;
+    default: flags |= squish::kDxt5; break;
+    }
+    switch (o.fit) {
+    case DxtFit::Range: flags |= squish::kColourRangeFit; break;
+    case DxtFit::Cluster: flags |= squish::kColourClusterFit; break;
+    case DxtFit::IterativeCluster: flags |= squish::kColourIterativeClusterFit; break;
+    case DxtFit::Fast: flags |= squish::kColourClusterFit; break;
+    }
+    // Colour is never weighted by alpha: the colour of a transparent pixel is kept as
+    // well as the format allows (in DXT3 and DXT5 it is stored like any other).
+    return flags;
+}
+
+}  // namespace
+
+DxtEncodeOptions DefaultDxtOptions() { return DxtEncodeOptions{}; }
+
+size_t DxtBlockBytes(SurfaceFormat f)
+{
+    switch (f) {
+    case SurfaceFormat::Dxt1: return 8;
+    case SurfaceFormat::Dxt3:
+    case SurfaceFormat::Dxt5: return 16;
+    default: return 0;
+    }
+}
+
+size_t DxtLinearSize(SurfaceFormat f, int width, int height)
+{
+    size_t bw = std::max<size_t>(1, (static_cast<size_t>(std::max(width, 0)) + 3) / 4);
+    size_t bh = std::max<size_t>(1, (static_cast<size_t>(std::max(height, 0)) + 3) / 4);
+    return bw * bh * DxtBlockBytes(f);
+}
+
+void DxtDecode(SurfaceFormat f, const uint8_t* blocks, int width, int height, uint8_t* bgra, size_t pitch)
+{
+    const size_t bb = DxtBlockBytes(f);
+    const int bw = std::max(1, (width + 3) / 4);
+    const int bh = std::max(1, (height + 3) / 4);
+    uint32_t px[16];
+    for (int by = 0; by < bh; ++by) {
+        for (int bx = 0; bx < bw; ++bx) {
+            DecodeBlock(f, blocks + (static_cast<size_t>(by) * bw + bx) * bb, px);
+            for (int py = 0; py < 4; ++py) {
+                int y = by * 4 + py;
+                if (y >= height)
+                    break;
+                uint8_t* row = bgra + static_cast<size_t>(y) * pitch;
+                for (int pxi = 0; pxi < 4; ++pxi) {
+                    int x = bx * 4 + pxi;
+                    if (x >= width)
+                        break;
+                    std::memcpy(row + static_cast<size_t>(x) * 4, &px[py * 4 + pxi], 4);
+                }
+            }
+        }
+    }
+}
+
+namespace {
+
+// The 16 pixels of block (bx, by) as red, green, blue, alpha bytes; pixels beyond the
+// picture repeat the last column or row. Returns the mask of pixels inside it.
+int GatherBlock(const uint8_t* bgra, int width, int height, size_t pitch, int bx, int by, bool opaque, uint8_t out[64])
+{
+    int mask = 0;
+    for (int py = 0; py < 4; ++py) {
+        const int y = std::min(by * 4 + py, height - 1);
+        for (int px = 0; px < 4; ++px) {
+            const int x = std::min(bx * 4 + px, width - 1);
+            if (by * 4 + py < height && bx * 4 + px < width)
+                mask |= 1 << (py * 4 + px);
+            const uint8_t* s = bgra + static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * 4;
+            uint8_t* d = out + (py * 4 + px) * 4;
+            d[0] = s[2];
+            d[1] = s[1];
+            d[2] = s[0];
+            d[3] = opaque ? 255 : s[3];
+        }
+    }
+    return mask;
+}
+
+void EncodeBlockFast(SurfaceFormat f, uint8_t rgba[64], int mask, bool dxt1Alpha, uint8_t* dest)
+{
+    if (f == SurfaceFormat::Dxt1) {
+        bool transparent = false;
+        for (int i = 0; i < 16; ++i)
+            if ((mask >> i) & 1)
+                transparent |= dxt1Alpha && rgba[i * 4 + 3] < 128;
+        if (transparent) {
+            // Only the three-colour mode holds transparent pixels.
+            squish::CompressMasked(rgba, mask, dest, squish::kDxt1 | squish::kColourClusterFit);
+            return;
+        }
+        for (int i = 0; i < 16; ++i)
+            rgba[i * 4 + 3] = 255;
+        stb_compress_dxt_block(dest, rgba, 0, STB_DXT_HIGHQUAL);
+    } else if (f == SurfaceFormat::Dxt3) {
+        // Explicit 4-bit alpha, rounded to the nearest step of 17.
+        for (int i = 0; i < 8; ++i) {
+            uint8_t lo = static_cast<uint8_t>((rgba[(2 * i) * 4 + 3] + 8) / 17);
+            uint8_t hi = static_cast<uint8_t>((rgba[(2 * i + 1) * 4 + 3] + 8) / 17);
+            dest[i] = static_cast<uint8_t>(lo | (hi << 4));
+        }
+        stb_compress_dxt_block(dest + 8, rgba, 0, STB_DXT_HIGHQUAL);
+    } else {
+        stb_compress_dxt_block(dest, rgba, 1, STB_DXT_HIGHQUAL);
+    }
+}
+
+}  // namespace
+
+void DxtEncode(SurfaceFormat f, const uint8_t* bgra, int width, int height, size_t pitch, uint8_t* blocks,
+               const DxtEncodeOptions& options)
+{
+    const bool opaque = f == SurfaceFormat::Dxt1 && !options.dxt1Alpha;
+    if (options.fit == DxtFit::Fast) {
+        const int bw = std::max(1, (width + 3) / 4), bh = std::max(1, (height + 3) / 4);
+        const size_t bb = DxtBlockBytes(f);
+        auto rows = [&](int from, int to) {
+            uint8_t rgba[64];
+            for (int by = from; by < to; ++by)
+                for (int bx = 0; bx < bw; ++bx) {
+                    int mask = GatherBlock(bgra, width, height, pitch, bx, by, opaque, rgba);
+                    EncodeBlockFast(f, rgba, mask, options.dxt1Alpha, blocks + (static_cast<size_t>(by) * bw + bx) * bb);
+                }
+        };
+        // Blocks are independent: large pictures are shared out over the processors,
+        // and every worker has finished when this returns.
+        const int workers = std::min<int>(std::max(1u, std::thread::hardware_concurrency()), std::max(1, bh / 16));
+        if (workers <= 1) {
+            rows(0, bh);
+            return;
+        }
+        std::vector<std::thread> pool;
+        for (int i = 0; i < workers; ++i)
+            pool.emplace_back(rows, bh * i / workers, bh * (i + 1) / workers);
+        for (auto& t : pool)
+            t.join();
+        return;
+    }
+    // libsquish takes red, green, blue, alpha bytes; its own BGRA switch is not
+    // honoured by every build, so the pixels are put in its order here.
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* s = bgra + static_cast<size_t>(y) * pitch;
+        uint8_t* d = rgba.data() + static_cast<size_t>(y) * width * 4;
+        for (int x = 0; x < width; ++x, s += 4, d += 4) {
+            d[0] = s[2];
+            d[1] = s[1];
+            d[2] = s[0];
+            d[3] = opaque ? 255 : s[3];
+        }
+    }
+    squish::CompressImage(rgba.data(), width, height, width * 4, blocks, SquishFlags(f, options));
+}
+
+void FlipRows32(uint8_t* bgra, int width, int height, size_t pitch)
+{
+    std::vector<uint8_t> tmp(static_cast<size_t>(width) * 4);
+    for (int y = 0; y < height / 2; ++y) {
+        uint8_t* a = bgra + static_cast<size_t>(y) * pitch;
+        uint8_t* b = bgra + static_cast<size_t>(height - 1 - y) * pitch;
+        std::memcpy(tmp.data(), a, tmp.size());
+        std::memcpy(a, b, tmp.size());
+        std::memcpy(b, tmp.data(), tmp.size());
+    }
+}
+
+Surface::Surface(SurfaceFormat f, int w, int h, size_t pitch, size_t bytes)
+    : format_(f), width_(w), height_(h), pitch_(pitch), bits_(bytes, 0)
+{
+}
+
+std::unique_ptr<Surface> Surface::Create(SurfaceFormat format, int width, int height, std::string* error)
+{
+    if (width < 1 || height < 1 || width > kMaxSurfaceSide || height > kMaxSurfaceSide) {
+        if (error)
+            *error = "Surface size " + std::to_string(width) + " x " + std::to_string(height) + " is not supported";
+        return nullptr;
+    }
+    size_t pitch = 0, bytes = 0;
+    const size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height);
+    switch (format) {
+    case SurfaceFormat::Argb32: pitch = w * 4; bytes = pitch * h; break;
+    case SurfaceFormat::Pal8: pitch = w; bytes = w * h; break;
+    default:
+        pitch = static_cast<size_t>(std::max(1, (width + 3) / 4)) * DxtBlockBytes(format);
+        bytes = DxtLinearSize(format, width, height);
+        break;
+    }
+    try {
+        return std::unique_ptr<Surface>(new Surface(format, width, height, pitch, bytes));
+    } catch (const std::bad_alloc&) {
+        if (error)
+            *error = "Out of memory for a surface of " + std::to_string(width) + " x " + std::to_string(height);
+        return nullptr;
+    }
+}
+
+uint8_t* Surface::Lock(size_t* pitch)
+{
+    ++locks_;
+    if (pitch)
+        *pitch = pitch_;
+    return bits_.data();
+}
+
+void Surface::Unlock()
+{
+    if (locks_ > 0)
+        --locks_;
+}
+
+std::unique_ptr<Surface> Surface::Clone() const
+{
+    auto s = std::unique_ptr<Surface>(new Surface(format_, width_, height_, pitch_, 0));
+    s->bits_ = bits_;
+    s->palette_ = palette_;
+    return s;
+}
+
+bool Surface::Blt(const Surface& src, const BltOptions& options, std::string* error)
+{
+    auto fail = [&](const std::string& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (src.width_ != width_ || src.height_ != height_)
+        return fail("Surfaces of different sizes");
+    if (&src == this) {
+        auto copy = src.Clone();
+        return Blt(*copy, options, error);
+    }
+    const SurfaceFormat sf = src.format_, df = format_;
+
+    if (sf == SurfaceFormat::Argb32 && df == SurfaceFormat::Argb32) {
+        for (int y = 0; y < height_; ++y) {
+            int sy = options.mirrorUpDown ? height_ - 1 - y : y;
+            std::memcpy(bits_.data() + y * pitch_, src.bits_.data() + sy * src.pitch_, pitch_);
+        }
+        return true;
+    }
+    if (sf == SurfaceFormat::Argb32 && IsDxtFormat(df)) {
+        if (!options.mirrorUpDown) {
+            DxtEncode(df, src.bits_.data(), width_, height_, src.pitch_, bits_.data(), options.dxt);
+        } else {
+            std::vector<uint8_t> flipped(src.bits_);
+            FlipRows32(flipped.data(), width_, height_, src.pitch_);
+            DxtEncode(df, flipped.data(), width_, height_, src.pitch_, bits_.data(), options.dxt);
+        }
+        return true;
+    }
+    if (IsDxtFormat(sf) && df == SurfaceFormat::Argb32) {
+        DxtDecode(sf, src.bits_.data(), width_, height_, bits_.data(), pitch_);
+        if (options.mirrorUpDown)
+            FlipRows32(bits_.data(), width_, height_, pitch_);
+        return true;
+    }
+    if (IsDxtFormat(sf) && sf == df) {
+        if (!options.mirrorUpDown) {
+            bits_ = src.bits_;
+            return true;
+        }
+        std::vector<uint8_t> tmp(static_cast<size_t>(width_) * height_ * 4);
+        DxtDecode(sf, src.bits_.data(), width_, height_, tmp.data(), static_cast<size_t>(width_) * 4);
+        FlipRows32(tmp.data(), width_, height_, static_cast<size_t>(width_) * 4);
+        DxtEncode(df, tmp.data(), width_, height_, static_cast<size_t>(width_) * 4, bits_.data(), options.dxt);
+        return true;
+    }
+    if (sf == SurfaceFormat::Pal8 && df == SurfaceFormat::Argb32) {
+        for (int y = 0; y < height_; ++y) {
+            int sy = options.mirrorUpDown ? height_ - 1 - y : y;
+            const uint8_t* s = src.bits_.data() + sy * src.pitch_;
+            uint32_t* d = reinterpret_cast<uint32_t*>(bits_.data() + y * pitch_);
+            for (int x = 0; x < width_; ++x)
+                d[x] = src.palette_[s[x]] | 0xFF000000u;
+        }
+        return true;
+    }
+    if (sf == SurfaceFormat::Pal8 && df == SurfaceFormat::Pal8) {
+        for (int y = 0; y < height_; ++y) {
+            int sy = options.mirrorUpDown ? height_ - 1 - y : y;
+            std::memcpy(bits_.data() + y * pitch_, src.bits_.data() + sy * src.pitch_, pitch_);
+        }
+        palette_ = src.palette_;
+        return true;
+    }
+    return fail("Unsupported surface conversion");
+}

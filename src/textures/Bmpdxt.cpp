@@ -1,0 +1,317 @@
+#include "textures/Bmpdxt.h"
+
+#include "platform/ByteIO.h"
+#include "textures/Dds.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t FourCCOf(const char* s)
+{
+    return static_cast<uint32_t>(static_cast<uint8_t>(s[0])) | (static_cast<uint32_t>(static_cast<uint8_t>(s[1])) << 8) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(s[2])) << 16) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(s[3])) << 24);
+}
+
+constexpr uint32_t kFourCCDxt1 = FourCCOf("DXT1");
+constexpr uint32_t kFourCCDxt3 = FourCCOf("DXT3");
+constexpr uint32_t kFourCCDxt5 = FourCCOf("DXT5");
+
+bool SetError(std::string* error, const std::string& why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+}  // namespace
+
+uint32_t DxtFourCC(SurfaceFormat f)
+{
+    switch (f) {
+    case SurfaceFormat::Dxt1: return kFourCCDxt1;
+    case SurfaceFormat::Dxt3: return kFourCCDxt3;
+    case SurfaceFormat::Dxt5: return kFourCCDxt5;
+    default: return 0;
+    }
+}
+
+SurfaceFormat DxtFormatOfKind(TextureFormatKind kind)
+{
+    switch (kind) {
+    case kKindDxt1: return SurfaceFormat::Dxt1;
+    case kKindDxt3: return SurfaceFormat::Dxt3;
+    case kKindDxt5: return SurfaceFormat::Dxt5;
+    default: return SurfaceFormat::Argb32;
+    }
+}
+
+TBmpDXT::TBmpDXT() : compression_(kFourCCDxt1) {}
+
+void TBmpDXT::SetNomeArquivo(const fs::path& name)
+{
+    fileName_ = name;
+    std::error_code ec;
+    fileExists_ = fs::is_regular_file(name, ec);
+}
+
+SurfaceFormat TBmpDXT::Format() const
+{
+    if (compression_ == kFourCCDxt1)
+        return SurfaceFormat::Dxt1;
+    if (compression_ == kFourCCDxt3)
+        return SurfaceFormat::Dxt3;
+    if (compression_ == kFourCCDxt5)
+        return SurfaceFormat::Dxt5;
+    return SurfaceFormat::Argb32;
+}
+
+void TBmpDXT::SetDXT1(bool on)
+{
+    DXT1 = on;
+    DXT3 = !on;
+    compression_ = on ? kFourCCDxt1 : kFourCCDxt3;
+}
+
+void TBmpDXT::SetDXT3(bool on) { SetDXT1(!on); }
+
+void TBmpDXT::SetDXT5()
+{
+    DXT1 = false;
+    DXT3 = false;
+    compression_ = kFourCCDxt5;
+}
+
+void TBmpDXT::SetTamImagem(size_t size)
+{
+    data_.assign(size, 0);
+}
+
+bool TBmpDXT::CheckHeaders(std::span<const uint8_t> header, uint64_t fileLength)
+{
+    headersOk_ = false;
+    if (header.size() < kDxtBmpHeaderSize) {
+        error_ = "The file is shorter than a DXT bitmap header";
+        return false;
+    }
+    std::memcpy(raw_.data(), header.data(), kDxtBmpHeaderSize);
+    ByteReader r(header.data(), kDxtBmpHeaderSize);
+    const bool bm = r.u8() == 'B' && r.u8() == 'M';
+    const uint32_t fileSize = r.u32();
+    r.u32();
+    const uint32_t offset = r.u32();
+    const uint32_t infoSize = r.u32();
+    const int32_t width = r.i32();
+    const int32_t height = r.i32();
+    r.u16();
+    r.u16();
+    const uint32_t compression = r.u32();
+    const uint32_t imageSize = r.u32();
+    if (!bm || offset != kDxtBmpHeaderSize) {
+        error_ = "Not a DXT bitmap";
+        return false;
+    }
+    if (infoSize != 40 || static_cast<uint64_t>(fileSize) != static_cast<uint64_t>(imageSize) + kDxtBmpHeaderSize) {
+        error_ = "The DXT bitmap header is damaged";
+        return false;
+    }
+    if (compression != kFourCCDxt1 && compression != kFourCCDxt3 && compression != kFourCCDxt5) {
+        error_ = "Unsupported DXT compression";
+        return false;
+    }
+    if (width < 1 || height < 1 || width > kMaxSurfaceSide || height > kMaxSurfaceSide) {
+        error_ = "DXT bitmap size " + std::to_string(width) + " x " + std::to_string(height) + " is not supported";
+        return false;
+    }
+    compression_ = compression;
+    DXT1 = compression == kFourCCDxt1;
+    DXT3 = compression == kFourCCDxt3;
+    Width = width;
+    Height = height;
+    imageSize_ = imageSize;
+    HasFS70 = std::memcmp(header.data() + 54, "FS70", 4) == 0;
+    FS70Value = HasFS70 ? static_cast<uint32_t>(header[62]) | (static_cast<uint32_t>(header[63]) << 8) |
+                              (static_cast<uint32_t>(header[64]) << 16) | (static_cast<uint32_t>(header[65]) << 24)
+                        : 0;
+    if (imageSize == 0) {
+        error_ = "The DXT bitmap holds no data";
+        return false;
+    }
+    if (imageSize < DxtLinearSize(Format(), width, height)) {
+        error_ = "The DXT data is shorter than the picture needs";
+        return false;
+    }
+    if (fileLength < static_cast<uint64_t>(imageSize) + kDxtBmpHeaderSize) {
+        error_ = "The DXT bitmap file is truncated";
+        return false;
+    }
+    headersOk_ = true;
+    return true;
+}
+
+bool TBmpDXT::CarregaCabs()
+{
+    data_.clear();
+    DXT1 = DXT3 = false;
+    headersOk_ = false;
+    SetNomeArquivo(fileName_);
+    if (!fileExists_) {
+        error_ = "Cannot open \"" + fileName_.string() + "\"";
+        return false;
+    }
+    std::ifstream f(fileName_, std::ios::binary);
+    std::array<uint8_t, kDxtBmpHeaderSize> h{};
+    f.read(reinterpret_cast<char*>(h.data()), h.size());
+    if (!f) {
+        error_ = "The file is shorter than a DXT bitmap header";
+        return false;
+    }
+    std::error_code ec;
+    uint64_t length = fs::file_size(fileName_, ec);
+    if (ec)
+        length = 0;
+    return CheckHeaders(h, length);
+}
+
+bool TBmpDXT::TakeData(std::span<const uint8_t> file)
+{
+    if (!headersOk_)
+        return false;
+    if (file.size() < kDxtBmpHeaderSize + static_cast<size_t>(imageSize_)) {
+        error_ = "The DXT bitmap file is truncated";
+        return false;
+    }
+    data_.assign(file.begin() + kDxtBmpHeaderSize, file.begin() + kDxtBmpHeaderSize + imageSize_);
+    return true;
+}
+
+bool TBmpDXT::Carrega()
+{
+    if (!fileExists_ || !headersOk_)
+        return false;
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(fileName_, bytes, &error_))
+        return false;
+    // The file may have changed since its headers were read: check them again.
+    if (!CheckHeaders(bytes, bytes.size()))
+        return false;
+    return TakeData(bytes);
+}
+
+bool TBmpDXT::CarregaMemoria(std::span<const uint8_t> file)
+{
+    data_.clear();
+    DXT1 = DXT3 = false;
+    if (!CheckHeaders(file, file.size()))
+        return false;
+    return TakeData(file);
+}
+
+std::vector<uint8_t> TBmpDXT::Arquivo() const
+{
+    ByteWriter w;
+    w.u8('B');
+    w.u8('M');
+    w.u32(static_cast<uint32_t>(data_.size() + kDxtBmpHeaderSize));
+    w.u32(0);
+    w.u32(kDxtBmpHeaderSize);
+    w.u32(40);
+    w.i32(Width);
+    w.i32(Height);
+    w.u16(1);
+    w.u16(16);
+    w.u32(compression_);
+    w.u32(static_cast<uint32_t>(data_.size()));
+    w.zeros(16);
+    w.bytes("FS70", 4);
+    w.u32(20);
+    w.u32(FS70Value);
+    w.zeros(8);
+    w.bytes(data_.data(), data_.size());
+    return std::move(w.buffer());
+}
+
+WriteResult TBmpDXT::Salva()
+{
+    WriteResult r = WriteFileAtomically(fileName_, Arquivo());
+    SetNomeArquivo(fileName_);
+    return r;
+}
+
+bool ReadDxtBmp(std::span<const uint8_t> file, bool topDown, DxtPicture& out, std::string* error)
+{
+    TBmpDXT c;
+    if (!c.CarregaMemoria(file))
+        return SetError(error, c.lastError());
+    const SurfaceFormat f = c.Format();
+    std::string why;
+    auto blocks = Surface::Create(f, c.Width, c.Height, &why);
+    auto bitmap = blocks ? Surface::Create(SurfaceFormat::Argb32, c.Width, c.Height, &why) : nullptr;
+    if (!bitmap)
+        return SetError(error, why);
+    std::memcpy(blocks->Lock(), c.Dados().data(), std::min(blocks->linearSize(), c.Dados().size()));
+    blocks->Unlock();
+    BltOptions o;
+    o.mirrorUpDown = !topDown;
+    if (!bitmap->Blt(*blocks, o, &why))
+        return SetError(error, why);
+    out.bitmap = std::move(bitmap);
+    out.kind = f == SurfaceFormat::Dxt1 ? kKindDxt1 : (f == SurfaceFormat::Dxt3 ? kKindDxt3 : kKindDxt5);
+    out.fs70Value = c.FS70Value;
+    out.hasFS70 = c.HasFS70;
+    return true;
+}
+
+bool WriteDxtTexture(const fs::path& path, TextureFormatKind kind, const Surface& source, uint32_t fs70Value,
+                     bool topDown, const DxtEncodeOptions& options, std::string* error)
+{
+    const SurfaceFormat f = DxtFormatOfKind(kind);
+    if (!IsDxtFormat(f))
+        return SetError(error, "Texture kind " + std::to_string(kind) + " is not a DXT kind");
+    if (source.format() != SurfaceFormat::Argb32)
+        return SetError(error, "The source of a DXT write must be a 32-bit surface");
+
+    std::string ext = path.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char ch) { return std::toupper(ch); });
+    const bool dds = ext == ".DDS";
+
+    std::string why;
+    auto blocks = Surface::Create(f, source.width(), source.height(), &why);
+    if (!blocks)
+        return SetError(error, why);
+    BltOptions o;
+    o.mirrorUpDown = !dds && !topDown;
+    o.dxt = options;
+    if (!blocks->Blt(source, o, &why))
+        return SetError(error, why);
+
+    const std::span<const uint8_t> data(blocks->Lock(), blocks->linearSize());
+    WriteResult r;
+    if (dds) {
+        r = WriteFileAtomically(path, BuildDds(f, source.width(), source.height(), data));
+    } else {
+        TBmpDXT c;
+        c.SetNomeArquivo(path);
+        c.Width = source.width();
+        c.Height = source.height();
+        if (f == SurfaceFormat::Dxt5) {
+            c.SetDXT5();
+            c.FS70Value = 0;
+        } else {
+            c.SetDXT1(f == SurfaceFormat::Dxt1);
+            c.FS70Value = fs70Value;
+        }
+        c.Dados().assign(data.begin(), data.end());
+        r = c.Salva();
+    }
+    blocks->Unlock();
+    if (!r)
+        return SetError(error, r.error);
+    return true;
+}

@@ -1,0 +1,102 @@
+#pragma once
+// TBmpDXT: the simulator's BMP container for DXT data: a fixed 74-byte header (file
+// header, 40-byte info header whose compression field is the FourCC "DXT1", "DXT3" or
+// "DXT5", the FS70 block) followed by the DXT blocks. The rows of blocks are stored
+// bottom-up, except for the newer models, whose textures are stored top-down.
+//
+// Also the two DXT operations of the texture loader: reading a container into a
+// 32-bit picture, and writing a 32-bit surface as DXT, in the container or as DDS.
+
+#include "platform/AtomicFile.h"
+#include "platform/Surface.h"
+#include "textures/TextureFormatKind.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+constexpr size_t kDxtBmpHeaderSize = 74;
+
+class TBmpDXT {
+public:
+    TBmpDXT();
+
+    // Sets the file name and refreshes the file-exists flag.
+    void SetNomeArquivo(const std::filesystem::path& name);
+    const std::filesystem::path& NomeArquivo() const { return fileName_; }
+    bool ArquivoExiste() const { return fileExists_; }
+
+    // Reads and checks the 74 header bytes of the file (frees any data first).
+    bool CarregaCabs();
+    // Reads the DXT data after a successful CarregaCabs; false when the headers did not
+    // pass, the data is missing or shorter than the picture needs.
+    bool Carrega();
+    // Both steps from a file image in memory.
+    bool CarregaMemoria(std::span<const uint8_t> file);
+
+    void SetDXT1(bool on);
+    void SetDXT3(bool on);
+    void SetDXT5();
+    void SetTamImagem(size_t size);
+
+    // The file image: 74 header bytes and the data.
+    std::vector<uint8_t> Arquivo() const;
+    // Writes the file through a temporary file renamed over the old one.
+    WriteResult Salva();
+
+    int Width = 0;
+    int Height = 0;
+    uint32_t FS70Value = 0;
+    bool DXT1 = true;
+    bool DXT3 = false;
+    bool HasFS70 = false;
+    uint32_t FourCC() const { return compression_; }
+    // Dxt1, Dxt3 or Dxt5 from the FourCC; Argb32 when the FourCC is none of them.
+    SurfaceFormat Format() const;
+    std::vector<uint8_t>& Dados() { return data_; }
+    const std::vector<uint8_t>& Dados() const { return data_; }
+    const std::array<uint8_t, kDxtBmpHeaderSize>& RawHeader() const { return raw_; }
+    const std::string& lastError() const { return error_; }
+
+private:
+    bool CheckHeaders(std::span<const uint8_t> header, uint64_t fileLength);
+    bool TakeData(std::span<const uint8_t> file);
+
+    std::filesystem::path fileName_;
+    bool fileExists_ = false;
+    std::array<uint8_t, kDxtBmpHeaderSize> raw_{};
+    uint32_t compression_;
+    uint32_t imageSize_ = 0;
+    bool headersOk_ = false;
+    std::vector<uint8_t> data_;
+    std::string error_;
+};
+
+// The FourCC of a DXT format as a little-endian 32-bit value ("DXT1" etc.).
+uint32_t DxtFourCC(SurfaceFormat f);
+// The DXT surface format of a texture kind (5, 6, 8); Argb32 for any other kind.
+SurfaceFormat DxtFormatOfKind(TextureFormatKind kind);
+
+// A picture read by one of the DXT readers.
+struct DxtPicture {
+    std::unique_ptr<Surface> bitmap;  // 32-bit, rows top-down
+    TextureFormatKind kind = kKind32Bit;
+    uint32_t fs70Value = 0;
+    bool hasFS70 = false;
+};
+
+// Reads a DXT BMP container. The picture's rows are flipped unless the data is stored
+// top-down.
+bool ReadDxtBmp(std::span<const uint8_t> file, bool topDown, DxtPicture& out, std::string* error = nullptr);
+
+// Writes a 32-bit surface as DXT of `kind` (5, 6 or 8): as DDS when the name's
+// extension is ".dds" in any case, else as a DXT BMP container. The container holds the
+// given FS70 value for DXT1 and DXT3 and 0 for DXT5, and its rows are mirrored unless
+// the texture is stored top-down; DDS rows are never mirrored.
+bool WriteDxtTexture(const std::filesystem::path& path, TextureFormatKind kind, const Surface& source,
+                     uint32_t fs70Value, bool topDown, const DxtEncodeOptions& options = DefaultDxtOptions(),
+                     std::string* error = nullptr);

@@ -1,0 +1,146 @@
+#include "textures/Dds.h"
+
+#include "platform/ByteIO.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kDdsFlags = 0x1007;      // caps, height, width, pixel format
+constexpr uint32_t kDdsCaps = 0x1800;       // texture, system memory
+constexpr uint32_t kPixelFourCC = 0x4;
+constexpr uint32_t kPixelRgb = 0x40;
+constexpr uint32_t kPixelAlpha = 0x1;
+
+bool SetError(std::string* error, const std::string& why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+// Shift and width of an 8-bit-or-less channel mask.
+struct Channel {
+    uint32_t mask = 0;
+    int shift = 0;
+    int bits = 0;
+};
+
+Channel ChannelOf(uint32_t mask)
+{
+    Channel c;
+    c.mask = mask;
+    if (!mask)
+        return c;
+    while (!((mask >> c.shift) & 1u))
+        ++c.shift;
+    while (c.shift + c.bits < 32 && ((mask >> (c.shift + c.bits)) & 1u))
+        ++c.bits;
+    return c;
+}
+
+inline uint32_t Take(uint32_t v, const Channel& c)
+{
+    if (!c.mask)
+        return 0;
+    uint32_t x = (v & c.mask) >> c.shift;
+    if (c.bits >= 8)
+        return x >> (c.bits - 8);
+    return (x * 255u + ((1u << c.bits) - 1) / 2) / ((1u << c.bits) - 1);
+}
+
+}  // namespace
+
+bool ReadDds(std::span<const uint8_t> file, DxtPicture& out, std::string* error)
+{
+    if (file.size() < 4 || std::memcmp(file.data(), "DDS ", 4) != 0)
+        return SetError(error, "Not a DDS file");
+    if (file.size() < kDdsHeaderSize)
+        return SetError(error, "The DDS header is truncated");
+    ByteReader r(file.data(), kDdsHeaderSize);
+    r.seek(4);
+    const uint32_t size = r.u32();
+    r.u32();  // flags
+    const uint32_t height = r.u32();
+    const uint32_t width = r.u32();
+    r.seek(76);
+    const uint32_t pfSize = r.u32();
+    const uint32_t pfFlags = r.u32();
+    const uint32_t fourCC = r.u32();
+    const uint32_t bitCount = r.u32();
+    const uint32_t rMask = r.u32(), gMask = r.u32(), bMask = r.u32(), aMask = r.u32();
+    if (size != 124 || pfSize != 32)
+        return SetError(error, "The DDS header is damaged");
+    if (width < 1 || height < 1 || width > kMaxSurfaceSide || height > kMaxSurfaceSide)
+        return SetError(error, "DDS size " + std::to_string(width) + " x " + std::to_string(height) +
+                                   " is not supported");
+    const int w = static_cast<int>(width), h = static_cast<int>(height);
+    const std::span<const uint8_t> data = file.subspan(kDdsHeaderSize);
+
+    std::string why;
+    auto bitmap = Surface::Create(SurfaceFormat::Argb32, w, h, &why);
+    if (!bitmap)
+        return SetError(error, why);
+
+    if (pfFlags & kPixelFourCC) {
+        SurfaceFormat f = SurfaceFormat::Argb32;
+        TextureFormatKind kind = kKind32Bit;
+        if (fourCC == DxtFourCC(SurfaceFormat::Dxt1)) {
+            f = SurfaceFormat::Dxt1;
+            kind = kKindDxt1;
+        } else if (fourCC == DxtFourCC(SurfaceFormat::Dxt3)) {
+            f = SurfaceFormat::Dxt3;
+            kind = kKindDxt3;
+        } else if (fourCC == DxtFourCC(SurfaceFormat::Dxt5)) {
+            f = SurfaceFormat::Dxt5;
+            kind = kKindDxt5;
+        } else {
+            return SetError(error, "Unsupported DDS pixel format");
+        }
+        const size_t need = DxtLinearSize(f, w, h);
+        if (data.size() < need)
+            return SetError(error, "The DDS data is truncated");
+        DxtDecode(f, data.data(), w, h, bitmap->Lock(), bitmap->pitch());
+        bitmap->Unlock();
+        out.kind = kind;
+    } else if ((pfFlags & kPixelRgb) && bitCount == 32) {
+        const size_t need = static_cast<size_t>(w) * h * 4;
+        if (data.size() < need)
+            return SetError(error, "The DDS data is truncated");
+        const Channel cr = ChannelOf(rMask), cg = ChannelOf(gMask), cb = ChannelOf(bMask);
+        const bool alpha = (pfFlags & kPixelAlpha) && aMask;
+        const Channel ca = ChannelOf(alpha ? aMask : 0);
+        uint32_t* d = bitmap->pixels32();
+        const uint8_t* s = data.data();
+        for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i, s += 4) {
+            uint32_t v = s[0] | (s[1] << 8) | (s[2] << 16) | (static_cast<uint32_t>(s[3]) << 24);
+            d[i] = Take(v, cb) | (Take(v, cg) << 8) | (Take(v, cr) << 16) | ((alpha ? Take(v, ca) : 255u) << 24);
+        }
+        out.kind = kKind32Bit;
+    } else {
+        return SetError(error, "Unsupported DDS pixel format");
+    }
+    out.bitmap = std::move(bitmap);
+    out.fs70Value = 0;
+    out.hasFS70 = false;
+    return true;
+}
+
+std::vector<uint8_t> BuildDds(SurfaceFormat format, int width, int height, std::span<const uint8_t> blocks)
+{
+    ByteWriter w;
+    w.bytes("DDS ", 4);
+    w.u32(124);
+    w.u32(kDdsFlags);
+    w.u32(static_cast<uint32_t>(height));
+    w.u32(static_cast<uint32_t>(width));
+    w.zeros(4 + 4 + 4 + 44);  // pitch, depth, mipmap count, reserved
+    w.u32(32);
+    w.u32(kPixelFourCC);
+    w.u32(DxtFourCC(format));
+    w.zeros(20);  // bit count and masks
+    w.u32(kDdsCaps);
+    w.zeros(12 + 4);  // caps2..caps4, reserved
+    w.bytes(blocks.data(), blocks.size());
+    return std::move(w.buffer());
+}

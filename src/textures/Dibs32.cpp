@@ -1,0 +1,424 @@
+#include "textures/Dibs32.h"
+
+#include "platform/ByteIO.h"
+#include "platform/Surface.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr size_t kFileHeaderSize = 14;
+constexpr size_t kInfoHeaderSize = 40;
+constexpr size_t kCoreHeaderSize = 12;
+
+void PutU32(std::vector<uint8_t>& v, size_t off, uint32_t x)
+{
+    for (int i = 0; i < 4; ++i)
+        v[off + i] = static_cast<uint8_t>(x >> (8 * i));
+}
+
+std::vector<uint8_t> InfoHeader(int width, int height, uint16_t bpp, uint32_t compression, uint32_t imageSize,
+                                uint32_t colorsUsed)
+{
+    ByteWriter w;
+    w.u32(kInfoHeaderSize);
+    w.i32(width);
+    w.i32(height);
+    w.u16(1);
+    w.u16(bpp);
+    w.u32(compression);
+    w.u32(imageSize);
+    w.u32(0);
+    w.u32(0);
+    w.u32(colorsUsed);
+    w.u32(colorsUsed);
+    return std::move(w.buffer());
+}
+
+// Shift and width of a colour mask, and the factor that widens it to 8 bits
+// (255 / (2^bits - 1), truncated).
+struct MaskInfo {
+    uint32_t mask = 0;
+    int shift = 0;
+    uint32_t factor = 0;
+};
+
+MaskInfo Analyse(uint32_t mask)
+{
+    MaskInfo m;
+    m.mask = mask;
+    if (mask == 0)
+        return m;
+    while (((mask >> m.shift) & 1u) == 0)
+        ++m.shift;
+    int bits = 0;
+    while (m.shift + bits < 32 && ((mask >> (m.shift + bits)) & 1u))
+        ++bits;
+    m.factor = bits >= 8 ? 1u : 255u / ((1u << bits) - 1u);
+    return m;
+}
+
+inline uint32_t Component(uint32_t px, const MaskInfo& m)
+{
+    uint32_t v = ((px & m.mask) >> m.shift) * m.factor;
+    return v > 255 ? 255 : v;
+}
+
+}  // namespace
+
+FS70BlockBytes MakeFS70Block(uint32_t value)
+{
+    FS70BlockBytes b{};
+    b[0] = 'F';
+    b[1] = 'S';
+    b[2] = '7';
+    b[3] = '0';
+    for (int i = 0; i < 4; ++i)
+        b[8 + i] = static_cast<uint8_t>(value >> (8 * i));
+    b[14] = 8;
+    return b;
+}
+
+bool IsFS70Block(const uint8_t* bytes) { return std::memcmp(bytes, "FS70", 4) == 0; }
+
+uint32_t FS70BlockValue(const FS70BlockBytes& b)
+{
+    return static_cast<uint32_t>(b[8]) | (static_cast<uint32_t>(b[9]) << 8) | (static_cast<uint32_t>(b[10]) << 16) |
+           (static_cast<uint32_t>(b[11]) << 24);
+}
+
+TDIB::TDIB() : FS70Block(MakeFS70Block(0)) {}
+
+void TDIB::SetFS70Value(uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        FS70Block[8 + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+bool TDIB::LoadFromFile(const std::filesystem::path& path)
+{
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!ReadWholeFile(path, bytes, &why)) {
+        error_ = why.empty() ? "Cannot read \"" + path.string() + "\"" : why;
+        return false;
+    }
+    return LoadFromMemory(bytes);
+}
+
+bool TDIB::LoadFromMemory(std::span<const uint8_t> file)
+{
+    auto fail = [&](const std::string& why) {
+        error_ = why;
+        return false;
+    };
+    if (file.empty()) {
+        // A stream of no bytes is an empty picture.
+        image_.reset();
+        error_.clear();
+        return true;
+    }
+    ByteReader r(file);
+    if (r.u8() != 'B' || r.u8() != 'M')
+        return fail("Invalid bitmap");
+    r.u32();  // file size: not relied on
+    r.u32();  // reserved
+    const uint32_t pixelOffset = r.u32();
+    const uint32_t headerSize = r.u32();
+    if (r.failed())
+        return fail("Invalid bitmap");
+    if (headerSize != kInfoHeaderSize && headerSize != kCoreHeaderSize)
+        return fail("Unsupported bitmap header of " + std::to_string(headerSize) + " bytes");
+
+    int64_t width, height;
+    uint32_t bpp, compression = 0, colorsUsed = 0;
+    if (headerSize == kCoreHeaderSize) {
+        width = r.u16();
+        height = r.u16();
+        r.u16();
+        bpp = r.u16();
+    } else {
+        width = r.i32();
+        height = r.i32();
+        r.u16();
+        bpp = r.u16();
+        compression = r.u32();
+        r.u32();  // image size: rows are sized from width and depth
+        r.u32();
+        r.u32();
+        colorsUsed = r.u32();
+        r.u32();
+    }
+    if (r.failed())
+        return fail("The bitmap header is incomplete");
+    const bool topDown = height < 0;
+    if (topDown)
+        height = -height;
+    if (width < 1 || height < 1 || width > kMaxSurfaceSide || height > kMaxSurfaceSide)
+        return fail("Bitmap size " + std::to_string(width) + " x " + std::to_string(height) + " is not supported");
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
+        return fail("Bitmaps of " + std::to_string(bpp) + " bits per pixel are not supported");
+    if (compression == 1 || compression == 2)
+        return fail("RLE-compressed bitmaps are not supported");
+    if (compression != 0 && !(compression == 3 && (bpp == 16 || bpp == 32)))
+        return fail("Unsupported bitmap compression " + std::to_string(compression));
+    const bool bitFields = compression == 3;
+
+    const uint64_t tableStart = kFileHeaderSize + headerSize;
+    const uint64_t masksEnd = tableStart + (bitFields ? 12 : 0);
+    if (pixelOffset < masksEnd || pixelOffset > file.size())
+        return fail("Invalid pixel offset " + std::to_string(pixelOffset));
+
+    // The FS70 block lies in the 20 bytes just before the pixels.
+    bool hasFS70 = false;
+    FS70BlockBytes block = FS70Block;
+    if (pixelOffset >= masksEnd + kFS70BlockSize && IsFS70Block(file.data() + pixelOffset - kFS70BlockSize)) {
+        hasFS70 = true;
+        std::memcpy(block.data(), file.data() + pixelOffset - kFS70BlockSize, kFS70BlockSize);
+    }
+
+    // Colour-table entries: bounded by the depth and by the room before the pixels.
+    int entries = 0;
+    const size_t entrySize = headerSize == kCoreHeaderSize ? 3 : 4;
+    if (bpp <= 8) {
+        const uint32_t maxEntries = 1u << bpp;
+        uint32_t n = colorsUsed == 0 ? maxEntries : std::min(colorsUsed, maxEntries);
+        uint64_t room = pixelOffset - (hasFS70 ? kFS70BlockSize : 0) - tableStart;
+        n = static_cast<uint32_t>(std::min<uint64_t>(n, room / entrySize));
+        entries = static_cast<int>(n);
+    }
+
+    const uint64_t rowSize = BmpRowSize(static_cast<uint64_t>(width), bpp);
+    const uint64_t pixelBytes = rowSize * static_cast<uint64_t>(height);
+    if (pixelOffset + pixelBytes > file.size())
+        return fail("The bitmap file is shorter than its header says");
+
+    auto img = std::make_shared<Image>();
+    img->width = static_cast<int>(width);
+    img->height = static_cast<int>(height);
+    img->tableEntries = entries;
+    const size_t tableBytes = bitFields ? 12 : static_cast<size_t>(entries) * 4;
+    img->colorTable = kInfoHeaderSize;
+    img->bits = kInfoHeaderSize + tableBytes + (hasFS70 ? kFS70BlockSize : 0);
+    img->memory = InfoHeader(img->width, img->height, static_cast<uint16_t>(bpp), compression,
+                             static_cast<uint32_t>(pixelBytes),
+                             headerSize == kCoreHeaderSize ? static_cast<uint32_t>(entries) : colorsUsed);
+    img->memory.resize(img->bits + pixelBytes);
+    uint8_t* m = img->memory.data();
+    if (bitFields) {
+        std::memcpy(m + kInfoHeaderSize, file.data() + tableStart, 12);
+    } else {
+        for (int i = 0; i < entries; ++i) {
+            const uint8_t* s = file.data() + tableStart + static_cast<size_t>(i) * entrySize;
+            uint8_t* d = m + kInfoHeaderSize + static_cast<size_t>(i) * 4;
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+            d[3] = entrySize == 4 ? s[3] : 0;
+        }
+    }
+    if (hasFS70)
+        std::memcpy(m + kInfoHeaderSize + tableBytes, block.data(), kFS70BlockSize);
+    const uint8_t* src = file.data() + pixelOffset;
+    if (!topDown) {
+        std::memcpy(m + img->bits, src, pixelBytes);
+    } else {
+        for (int64_t y = 0; y < height; ++y)
+            std::memcpy(m + img->bits + static_cast<size_t>(y) * rowSize,
+                        src + static_cast<size_t>(height - 1 - y) * rowSize, rowSize);
+    }
+
+    image_ = std::move(img);
+    BitFields = bitFields;
+    HasFS70 = hasFS70;
+    if (hasFS70)
+        FS70Block = block;
+    error_.clear();
+    return true;
+}
+
+uint32_t TDIB::HeaderField(size_t off) const
+{
+    const uint8_t* p = image_->memory.data() + off;
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+
+uint16_t TDIB::HeaderField16(size_t off) const
+{
+    const uint8_t* p = image_->memory.data() + off;
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+int TDIB::GetWidth() const { return image_ ? image_->width : 0; }
+int TDIB::GetHeight() const { return image_ ? image_->height : 0; }
+int TDIB::GetBitDepth() const { return image_ ? HeaderField16(14) : 0; }
+uint32_t TDIB::GetCompression() const { return image_ ? HeaderField(16) : 0; }
+size_t TDIB::RowSize() const
+{
+    return image_ ? static_cast<size_t>(BmpRowSize(static_cast<uint64_t>(image_->width), GetBitDepth())) : 0;
+}
+const uint8_t* TDIB::GetBits() const { return image_ ? image_->memory.data() + image_->bits : nullptr; }
+
+const uint8_t* TDIB::GetColorTable() const
+{
+    if (!image_ || GetBitDepth() > 15)
+        return nullptr;
+    return image_->memory.data() + image_->colorTable;
+}
+
+int TDIB::GetColorTableSize() const
+{
+    if (!image_ || GetBitDepth() > 15)
+        return 0;
+    return image_->tableEntries;
+}
+
+uint32_t TDIB::ColorEntry(int index) const
+{
+    if (!image_ || index < 0 || index >= GetColorTableSize())
+        return 0;
+    const uint8_t* p = image_->memory.data() + image_->colorTable + static_cast<size_t>(index) * 4;
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+
+const uint8_t* TDIB::GetMascara() const
+{
+    if (!image_ || !BitFields)
+        return nullptr;
+    return image_->memory.data() + image_->colorTable;
+}
+
+uint32_t TDIB::Mask(int i) const
+{
+    if (!GetMascara() || i < 0 || i > 2)
+        return 0;
+    return HeaderField(image_->colorTable + static_cast<size_t>(i) * 4);
+}
+
+bool TDIB::NovaImagem(int width, int height, uint16_t bitsPerPixel, bool bitFields, uint16_t colorCount,
+                      const uint8_t* colorTable, const uint8_t* rows, bool withFS70)
+{
+    if (width < 1 || height < 1 || width > kMaxSurfaceSide || height > kMaxSurfaceSide || colorCount > 256 ||
+        (colorCount > 0 && !colorTable) || !rows)
+        return false;
+    if (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8 && bitsPerPixel != 16 && bitsPerPixel != 24 &&
+        bitsPerPixel != 32)
+        return false;
+    const uint64_t rowSize = BmpRowSize(static_cast<uint64_t>(width), bitsPerPixel);
+    const uint64_t imageSize = rowSize * static_cast<uint64_t>(height);
+    const uint32_t used = (bitsPerPixel <= 8) ? (1u << bitsPerPixel) : 0u;
+
+    auto img = std::make_shared<Image>();
+    img->width = width;
+    img->height = height;
+    img->tableEntries = bitFields ? 0 : colorCount;
+    img->memory = InfoHeader(width, height, bitsPerPixel, bitFields ? 3u : 0u, static_cast<uint32_t>(imageSize), used);
+    // The table (or masks), then the FS70 block right before the rows, where readers
+    // look for it.
+    for (int i = 0; i < colorCount; ++i) {
+        const uint8_t* e = colorTable + static_cast<size_t>(i) * 4;
+        if (bitFields) {
+            img->memory.insert(img->memory.end(), e, e + 4);
+        } else {
+            const uint8_t bgra[4] = {e[2], e[1], e[0], e[3]};
+            img->memory.insert(img->memory.end(), bgra, bgra + 4);
+        }
+    }
+    img->colorTable = kInfoHeaderSize;
+    if (withFS70)
+        img->memory.insert(img->memory.end(), FS70Block.begin(), FS70Block.end());
+    img->bits = img->memory.size();
+    img->memory.insert(img->memory.end(), rows, rows + imageSize);
+
+    image_ = std::move(img);
+    BitFields = bitFields;
+    HasFS70 = withFS70;
+    return true;
+}
+
+std::vector<uint8_t> TDIB::WriteStream() const
+{
+    if (!image_)
+        return {};
+    std::vector<uint8_t> out(kFileHeaderSize);
+    out[0] = 'B';
+    out[1] = 'M';
+    PutU32(out, 2, static_cast<uint32_t>(kFileHeaderSize + image_->memory.size()));
+    PutU32(out, 6, 0);
+    PutU32(out, 10, static_cast<uint32_t>(kFileHeaderSize + image_->bits));
+    out.insert(out.end(), image_->memory.begin(), image_->memory.end());
+    return out;
+}
+
+WriteResult TDIB::SaveToFile(const std::filesystem::path& path) const
+{
+    if (!image_) {
+        WriteResult r;
+        r.error = "There is no picture to write";
+        return r;
+    }
+    return WriteFileAtomically(path, WriteStream());
+}
+
+std::vector<uint32_t> TDIB::ToBgra32() const
+{
+    if (!image_)
+        return {};
+    const int w = image_->width, h = image_->height;
+    const int bpp = GetBitDepth();
+    const size_t rs = RowSize();
+    const uint8_t* bits = GetBits();
+    std::vector<uint32_t> out(static_cast<size_t>(w) * h);
+
+    MaskInfo mr, mg, mb;
+    if (bpp == 16) {
+        if (BitFields) {
+            mr = Analyse(Mask(0));
+            mg = Analyse(Mask(1));
+            mb = Analyse(Mask(2));
+        } else {
+            mr = Analyse(0x7C00);
+            mg = Analyse(0x03E0);
+            mb = Analyse(0x001F);
+        }
+    } else if (bpp == 32) {
+        if (BitFields) {
+            mr = Analyse(Mask(0));
+            mg = Analyse(Mask(1));
+            mb = Analyse(Mask(2));
+        } else {
+            mr = Analyse(0x00FF0000);
+            mg = Analyse(0x0000FF00);
+            mb = Analyse(0x000000FF);
+        }
+    }
+
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = bits + static_cast<size_t>(h - 1 - y) * rs;
+        uint32_t* d = out.data() + static_cast<size_t>(y) * w;
+        for (int x = 0; x < w; ++x) {
+            uint32_t px;
+            switch (bpp) {
+            case 1: px = ColorEntry((row[x >> 3] >> (7 - (x & 7))) & 1); break;
+            case 4: px = ColorEntry((row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F); break;
+            case 8: px = ColorEntry(row[x]); break;
+            case 16: {
+                uint32_t v = static_cast<uint32_t>(row[2 * x] | (row[2 * x + 1] << 8));
+                px = Component(v, mb) | (Component(v, mg) << 8) | (Component(v, mr) << 16);
+                break;
+            }
+            case 24: px = row[3 * x] | (row[3 * x + 1] << 8) | (static_cast<uint32_t>(row[3 * x + 2]) << 16); break;
+            default: {
+                const uint8_t* p = row + 4 * x;
+                uint32_t v = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+                px = Component(v, mb) | (Component(v, mg) << 8) | (Component(v, mr) << 16);
+                break;
+            }
+            }
+            d[x] = (px & 0x00FFFFFFu) | 0xFF000000u;
+        }
+    }
+    return out;
+}

@@ -1,0 +1,263 @@
+#include "textures/Bmpdxt.h"
+
+#include "fixtures/ImageFixtures.h"
+#include "fixtures/ImageOracle.h"
+#include "support/TempDir.h"
+#include "textures/Dds.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace {
+
+uint32_t U32At(const std::vector<uint8_t>& b, size_t off)
+{
+    return b[off] | (b[off + 1] << 8) | (b[off + 2] << 16) | (static_cast<uint32_t>(b[off + 3]) << 24);
+}
+
+std::unique_ptr<Surface> SurfaceOf(const std::vector<uint32_t>& pic, int w, int h)
+{
+    auto s = Surface::Create(SurfaceFormat::Argb32, w, h);
+    std::memcpy(s->bits(), pic.data(), pic.size() * 4);
+    return s;
+}
+
+std::vector<uint8_t> Slurp(const std::filesystem::path& p)
+{
+    std::vector<uint8_t> b;
+    ReadWholeFile(p, b);
+    return b;
+}
+
+// A container around given data, header fields as the writer sets them.
+std::vector<uint8_t> Container(int w, int h, SurfaceFormat f, const std::vector<uint8_t>& data, uint32_t fs70)
+{
+    TBmpDXT c;
+    c.Width = w;
+    c.Height = h;
+    if (f == SurfaceFormat::Dxt5)
+        c.SetDXT5();
+    else
+        c.SetDXT1(f == SurfaceFormat::Dxt1);
+    c.FS70Value = fs70;
+    c.Dados() = data;
+    return c.Arquivo();
+}
+
+}  // namespace
+
+TEST(DxtBmpWrite, Dxt1ContainerBytes)
+{
+    TempDir dir;
+    auto src = SurfaceOf(fixtures::LiveryLikePicture(256, 256), 256, 256);
+    auto path = dir / "tex.bmp";
+    std::string why;
+    ASSERT_TRUE(WriteDxtTexture(path, kKindDxt1, *src, 512, false, DefaultDxtOptions(), &why)) << why;
+    auto f = Slurp(path);
+    ASSERT_EQ(f.size(), 74u + 32768u);
+    EXPECT_EQ(f[0], 'B');
+    EXPECT_EQ(f[1], 'M');
+    EXPECT_EQ(U32At(f, 2), 74u + 32768u);
+    EXPECT_EQ(U32At(f, 6), 0u);
+    EXPECT_EQ(U32At(f, 10), 74u);
+    EXPECT_EQ(U32At(f, 14), 40u);
+    EXPECT_EQ(U32At(f, 18), 256u);
+    EXPECT_EQ(U32At(f, 22), 256u);
+    EXPECT_EQ(f[26] | (f[27] << 8), 1);
+    EXPECT_EQ(f[28] | (f[29] << 8), 16);
+    EXPECT_EQ(std::memcmp(f.data() + 30, "DXT1", 4), 0);
+    EXPECT_EQ(U32At(f, 34), 32768u);
+    for (size_t off = 38; off < 54; off += 4)
+        EXPECT_EQ(U32At(f, off), 0u);
+    EXPECT_EQ(std::memcmp(f.data() + 54, "FS70", 4), 0);
+    EXPECT_EQ(U32At(f, 58), 20u);
+    EXPECT_EQ(U32At(f, 62), 512u);
+    for (size_t off = 66; off < 74; ++off)
+        EXPECT_EQ(f[off], 0);
+}
+
+TEST(DxtBmpWrite, FS70ValuesPerKind)
+{
+    TempDir dir;
+    auto src = SurfaceOf(fixtures::NoisePicture(8, 8), 8, 8);
+    struct Case {
+        TextureFormatKind kind;
+        const char* fourcc;
+        uint32_t written;
+        size_t dataSize;
+    } cases[] = {{kKindDxt1, "DXT1", 777, 32}, {kKindDxt3, "DXT3", 777, 64}, {kKindDxt5, "DXT5", 0, 64}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fourcc);
+        auto path = dir / (std::string(c.fourcc) + ".bmp");
+        ASSERT_TRUE(WriteDxtTexture(path, c.kind, *src, 777, true));
+        auto f = Slurp(path);
+        EXPECT_EQ(std::memcmp(f.data() + 30, c.fourcc, 4), 0);
+        EXPECT_EQ(U32At(f, 62), c.written);
+        EXPECT_EQ(U32At(f, 34), c.dataSize);
+        DxtPicture p;
+        ASSERT_TRUE(ReadDxtBmp(f, true, p));
+        EXPECT_EQ(p.kind, c.kind);
+        EXPECT_EQ(p.fs70Value, c.written);
+        EXPECT_TRUE(p.hasFS70);
+    }
+    std::string why;
+    EXPECT_FALSE(WriteDxtTexture(dir / "x.bmp", kKind32Bit, *src, 0, true, DefaultDxtOptions(), &why));
+    EXPECT_FALSE(why.empty());
+}
+
+// The DDS branch is chosen by the extension in any case; its rows are never mirrored.
+TEST(DxtBmpWrite, DdsByExtension)
+{
+    TempDir dir;
+    const int w = 8, h = 8;
+    auto pic = fixtures::LiveryLikePicture(w, h);
+    auto src = SurfaceOf(pic, w, h);
+    for (const char* name : {"a.dds", "b.DDS", "c.Dds"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(WriteDxtTexture(dir / name, kKindDxt5, *src, 0, false));
+        auto f = Slurp(dir / name);
+        ASSERT_EQ(f.size(), 128u + 64u);
+        EXPECT_EQ(std::memcmp(f.data(), "DDS ", 4), 0);
+        DxtPicture p;
+        ASSERT_TRUE(ReadDds(f, p));
+        auto direct = Surface::Create(SurfaceFormat::Dxt5, w, h);
+        ASSERT_TRUE(direct->Blt(*src));
+        EXPECT_EQ(std::memcmp(f.data() + 128, direct->bits(), 64), 0);
+    }
+}
+
+// Row order: the container is bottom-up for older models, top-down for the newer ones.
+// Read and written back, each keeps its row order.
+TEST(DxtBmpRows, FlipForOlderModelsOnly)
+{
+    const int w = 8, h = 8;
+    // Top half red, bottom half blue: exact in every DXT format.
+    std::vector<uint32_t> pic(w * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            pic[y * w + x] = y < 4 ? 0xFFFF0000u : 0xFF0000FFu;
+    auto src = SurfaceOf(pic, w, h);
+    auto blocks = Surface::Create(SurfaceFormat::Dxt3, w, h);
+    ASSERT_TRUE(blocks->Blt(*src));
+    std::vector<uint8_t> data(blocks->bits(), blocks->bits() + blocks->linearSize());
+    auto file = Container(w, h, SurfaceFormat::Dxt3, data, 1024);
+
+    DxtPicture older, newer;
+    ASSERT_TRUE(ReadDxtBmp(file, false, older));
+    ASSERT_TRUE(ReadDxtBmp(file, true, newer));
+    EXPECT_EQ(newer.bitmap->pixels32()[0], 0xFFFF0000u);
+    EXPECT_EQ(older.bitmap->pixels32()[0], 0xFF0000FFu);
+
+    TempDir dir;
+    for (bool topDown : {false, true}) {
+        SCOPED_TRACE(topDown);
+        DxtPicture& p = topDown ? newer : older;
+        auto path = dir / (topDown ? "new.bmp" : "old.bmp");
+        ASSERT_TRUE(WriteDxtTexture(path, kKindDxt3, *p.bitmap, 1024, topDown));
+        auto again = Slurp(path);
+        EXPECT_EQ(std::vector<uint8_t>(again.begin() + 74, again.end()), data);
+    }
+}
+
+// The container's payload behind a DDS header decodes with Pillow to our picture,
+// flipped for the older models.
+TEST(DxtBmpOracle, PayloadDecodesIndependently)
+{
+    TempDir dir;
+    const int w = 16, h = 8;
+    auto src = SurfaceOf(fixtures::PhotoLikePicture(w, h), w, h);
+    for (TextureFormatKind kind : {kKindDxt1, kKindDxt3, kKindDxt5}) {
+        SCOPED_TRACE(kind);
+        auto path = dir / "t.bmp";
+        ASSERT_TRUE(WriteDxtTexture(path, kind, *src, 0, false));
+        auto file = Slurp(path);
+        DxtPicture ours;
+        ASSERT_TRUE(ReadDxtBmp(file, false, ours));
+        auto dds = dir / "t.dds";
+        ASSERT_TRUE(fixtures::WriteFile(
+            dds, BuildDds(DxtFormatOfKind(kind), w, h, std::span<const uint8_t>(file.data() + 74, file.size() - 74))));
+        fixtures::OracleImage img;
+        std::string why;
+        ASSERT_TRUE(fixtures::OracleDecode(fixtures::Oracle::Pillow, dds, img, &why)) << why;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ(img.Pixel(x, h - 1 - y), ours.bitmap->pixels32()[y * w + x]) << x << "," << y;
+    }
+}
+
+TEST(DxtBmpRead, RefusesDamagedContainers)
+{
+    const int w = 8, h = 8;
+    std::vector<uint8_t> data(32, 0x55);
+    auto good = Container(w, h, SurfaceFormat::Dxt1, data, 256);
+    DxtPicture p;
+    ASSERT_TRUE(ReadDxtBmp(good, false, p));
+
+    struct Case {
+        const char* name;
+        size_t offset;
+        uint32_t value;
+    } patches[] = {
+        {"file size one more", 2, 74 + 32 + 1},
+        {"file size one less", 2, 74 + 32 - 1},
+        {"data offset 75", 10, 75},
+        {"header size 108", 14, 108},
+        {"width 0", 18, 0},
+        {"height negative", 22, 0xFFFFFFF8u},
+        {"width 16385", 18, 16385},
+        {"FourCC DXT2", 30, 0x32545844},
+        {"FourCC DXT4", 30, 0x34545844},
+    };
+    for (const auto& c : patches) {
+        SCOPED_TRACE(c.name);
+        auto bad = good;
+        for (int i = 0; i < 4; ++i)
+            bad[c.offset + i] = static_cast<uint8_t>(c.value >> (8 * i));
+        std::string why;
+        EXPECT_FALSE(ReadDxtBmp(bad, false, p, &why));
+        EXPECT_FALSE(why.empty());
+    }
+    std::string why;
+    // Image size 0 (with a matching file size).
+    auto empty = Container(w, h, SurfaceFormat::Dxt1, {}, 0);
+    EXPECT_FALSE(ReadDxtBmp(empty, false, p, &why));
+    // Data shorter than the picture needs, though the header agrees with itself.
+    auto shortData = Container(w, h, SurfaceFormat::Dxt1, std::vector<uint8_t>(24), 0);
+    EXPECT_FALSE(ReadDxtBmp(shortData, false, p, &why));
+    // The file ends before its data does.
+    EXPECT_FALSE(ReadDxtBmp(std::vector<uint8_t>(good.begin(), good.end() - 1), false, p, &why));
+    EXPECT_FALSE(ReadDxtBmp(std::vector<uint8_t>(good.begin(), good.begin() + 50), false, p, &why));
+    // A plain BMP is not a container.
+    fixtures::BmpSpec bmp;
+    EXPECT_FALSE(ReadDxtBmp(fixtures::BuildBmp(bmp), false, p, &why));
+}
+
+TEST(DxtBmpFile, LoadFromFileAndFailedWriteKeepsOldFile)
+{
+    TempDir dir;
+    auto path = dir / "tex.bmp";
+    auto good = Container(4, 4, SurfaceFormat::Dxt5, std::vector<uint8_t>(16, 0x11), 0);
+    ASSERT_TRUE(fixtures::WriteFile(path, good));
+    TBmpDXT c;
+    c.SetNomeArquivo(path);
+    EXPECT_TRUE(c.ArquivoExiste());
+    ASSERT_TRUE(c.CarregaCabs()) << c.lastError();
+    ASSERT_TRUE(c.Carrega()) << c.lastError();
+    EXPECT_EQ(c.Dados().size(), 16u);
+    EXPECT_EQ(c.Format(), SurfaceFormat::Dxt5);
+    TBmpDXT missing;
+    missing.SetNomeArquivo(dir / "none.bmp");
+    EXPECT_FALSE(missing.ArquivoExiste());
+    EXPECT_FALSE(missing.CarregaCabs());
+    EXPECT_FALSE(missing.Carrega());
+
+    auto src = SurfaceOf(fixtures::NoisePicture(4, 4), 4, 4);
+    SimulateWriteFailureForTests(true);
+    std::string why;
+    EXPECT_FALSE(WriteDxtTexture(path, kKindDxt1, *src, 256, false, DefaultDxtOptions(), &why));
+    SimulateWriteFailureForTests(false);
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(Slurp(path), good);
+    // A folder that cannot be written.
+    EXPECT_FALSE(WriteDxtTexture(dir / "no" / "such" / "x.dds", kKindDxt1, *src, 256, false));
+}
