@@ -21,7 +21,7 @@ namespace NameResolver {
 enum class Status {
     Found,    // every component exists; `path` is the real path
     Missing,  // a component does not exist; `path` is the best guess inside the base
-    Refused,  // unsafe name, or it leads outside the root; `path` is empty
+    Refused,  // unsafe name, it leads outside the root, or through a dangling link; `path` is empty
 };
 
 struct Resolved {

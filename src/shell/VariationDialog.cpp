@@ -41,6 +41,9 @@ TNewVariationDlg::TNewVariationDlg(QWidget* parent)
         return e;
     };
     lbSource = label("lbSource", 10);
+    lbSource->setGeometry(12, 0, 349, 28);  // the longest text: two lines when the font needs them
+    lbSource->setWordWrap(true);
+    lbSource->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     cbSource = new QComboBox(this);
     cbSource->setObjectName("cbSource");
     cbSource->setGeometry(12, 28, 349, 22);
@@ -60,7 +63,7 @@ TNewVariationDlg::TNewVariationDlg(QWidget* parent)
     meDescription->setGeometry(12, 324, 349, 132);
     BtOK = new QPushButton(this);
     BtOK->setObjectName("BtOK");
-    BtOK->setGeometry(190, 468, 83, 27);
+    BtOK->setGeometry(166, 468, 107, 27);
     BtOK->setDefault(true);
     BtCancel = new QPushButton(this);
     BtCancel->setObjectName("BtCancel");

@@ -4,7 +4,9 @@
 #include "shell/LoadingWnd.h"
 #include "support/TempDir.h"
 
+#include <QApplication>
 #include <QGroupBox>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QTimer>
 #include <QTreeWidget>
@@ -87,6 +89,22 @@ TEST(AircraftTree, NoSecondScanWhileTheWaitWindowShows)
     EXPECT_TRUE(disabledDuring);
     EXPECT_FALSE(AircraftScanRunning());
     EXPECT_EQ(Dump(tree), "Demo Aircraft Co. Demo Jet{Demo Air(0)}");
+}
+
+TEST(AircraftTree, RightClickSelects)
+{
+    QTreeWidget tree;
+    PrepareAircraftTree(&tree);
+    FillAircraftTree(&tree, {{"A", -1, {{"v0", 0, {}}, {"v1", 1, {}}}}});
+    tree.expandAll();
+    tree.resize(200, 200);
+    tree.show();
+    QTreeWidgetItem* v1 = tree.topLevelItem(0)->child(1);
+    QPoint at = tree.visualItemRect(v1).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, tree.viewport()->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(tree.viewport(), &press);
+    EXPECT_EQ(tree.currentItem(), v1);
 }
 
 TEST(LoadingWnd, LayoutAndProgress)
