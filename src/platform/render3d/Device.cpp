@@ -59,12 +59,12 @@ int ActiveStages(const StateBlock& b)
     return n;
 }
 
-// The constants of the cascade program for a state block (and which stages have a
-// texture bound).
-std::string CascadeDefines(const StateBlock& b, const bool hasTex[kStageCount])
+// The constants of the cascade program for a state block, the stages that have a
+// texture bound and the number of directional lights.
+std::string CascadeDefines(const StateBlock& b, const bool hasTex[kStageCount], size_t lights)
 {
     const int n = ActiveStages(b);
-    std::string d = "#define STAGES " + std::to_string(n) + "\n";
+    std::string d = "#define STAGES " + std::to_string(n) + "\n#define LIGHTS " + std::to_string(lights) + "\n";
     for (int s = 0; s < n; ++s) {
         const uint32_t* st = b.stage[s];
         const std::string i = std::to_string(s);
@@ -129,7 +129,7 @@ bool Device::Realize(QString* error)
     }
     auto& f = gl_->F();
     const bool none[kStageCount] = {};
-    if (!gl_->Program(CascadeDefines(StateBlock::Defaults(), none))) {
+    if (!gl_->Program(CascadeDefines(StateBlock::Defaults(), none, 1))) {
         realizeFailed_ = true;
         if (error)
             *error = "shader program: " + gl_->ProgramError();
@@ -372,7 +372,7 @@ void Device::ApplyState(bool lines)
         for (bool& h : has)
             h = false;
 
-    const unsigned prog = gl_->Program(CascadeDefines(state_, has));
+    const unsigned prog = gl_->Program(CascadeDefines(state_, has, lights_.size()));
     f.glUseProgram(prog);
     f.glViewport(viewportRect_.x(), height_ - viewportRect_.y() - viewportRect_.height(), viewportRect_.width(),
                  viewportRect_.height());
@@ -436,7 +436,6 @@ void Device::ApplyState(bool lines)
     f.glUniform1f(loc("uMatPower"), material_.power);
     f.glUniform3f(loc("uAmbient"), ambient_.x(), ambient_.y(), ambient_.z());
     const int n = int(lights_.size());
-    f.glUniform1i(loc("uLightCount"), n);
     float dirs[24], cols[24];
     for (int i = 0; i < n; ++i) {
         const QVector3D d = VectorNormalize(Vec3TransformNormal(lights_[i].direction, view_));
@@ -451,7 +450,6 @@ void Device::ApplyState(bool lines)
         f.glUniform3fv(loc("uLightDir"), n, dirs);
         f.glUniform3fv(loc("uLightColor"), n, cols);
     }
-    f.glUniform1i(loc("uSpecular"), r[int(RenderState::SpecularEnable)] != 0);
     vec4("uTFactor", ColorOf(r[int(RenderState::TextureFactor)]));
     f.glUniform1i(loc("uAlphaFunc"), int(r[int(RenderState::AlphaFunc)]));
     f.glUniform1f(loc("uAlphaRef"), float(r[int(RenderState::AlphaRef)] & 255));

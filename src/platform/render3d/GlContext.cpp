@@ -17,8 +17,9 @@ std::weak_ptr<GlContext> g_shared;
 
 // Per-vertex lighting as the fixed-function pipeline does it: emissive, ambient and
 // the directional lights on the diffuse colour, specular apart (added after the
-// texture stages). Lighting runs in camera space; normals are normalised.
-const char* kVertexShader = R"(#version 330 core
+// texture stages). Lighting runs in camera space; normals are normalised. The number
+// of directional lights and whether specular light is on come as constants.
+const char* kVertexShader = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv0;
@@ -31,10 +32,10 @@ uniform vec4 uMatSpecular;
 uniform vec4 uMatEmissive;
 uniform float uMatPower;
 uniform vec3 uAmbient;
-uniform int uLightCount;
-uniform vec3 uLightDir[8];
-uniform vec3 uLightColor[8];
-uniform bool uSpecular;
+#if LIGHTS > 0
+uniform vec3 uLightDir[LIGHTS];
+uniform vec3 uLightColor[LIGHTS];
+#endif
 out vec4 vDiffuse;
 out vec3 vSpecular;
 out vec2 vUv0;
@@ -48,17 +49,21 @@ void main() {
     vec3 toEye = length(pv.xyz) > 0.0 ? normalize(-pv.xyz) : vec3(0.0, 0.0, -1.0);
     vec3 diff = vec3(0.0);
     vec3 spec = vec3(0.0);
-    for (int i = 0; i < uLightCount; ++i) {
+#if LIGHTS > 0
+    for (int i = 0; i < LIGHTS; ++i) {
         vec3 L = -uLightDir[i];
         float ndl = dot(n, L);
         if (ndl > 0.0) {
             diff += uLightColor[i] * ndl;
-            if (uSpecular && uMatPower > 0.0) {
+#if SPECULAR
+            if (uMatPower > 0.0) {
                 vec3 h = normalize(L + toEye);
                 spec += uLightColor[i] * pow(max(dot(n, h), 0.0), uMatPower);
             }
+#endif
         }
     }
+#endif
     vec3 c = uMatEmissive.rgb + uMatAmbient.rgb * uAmbient + uMatDiffuse.rgb * diff;
     vDiffuse = vec4(clamp(c, 0.0, 1.0), clamp(uMatDiffuse.a, 0.0, 1.0));
     vSpecular = clamp(uMatSpecular.rgb * spec, 0.0, 1.0);
@@ -315,8 +320,9 @@ unsigned GlContext::Program(const std::string& defines)
     auto it = programs_.find(defines);
     if (it != programs_.end())
         return it->second;
+    const std::string vs = "#version 330 core\n" + defines + kVertexShader;
     const std::string fs = "#version 330 core\n" + defines + kFragmentShader;
-    const unsigned p = Link(kVertexShader, fs.c_str());
+    const unsigned p = Link(vs.c_str(), fs.c_str());
     if (p) {
         f_->glUseProgram(p);
         f_->glUniform1i(f_->glGetUniformLocation(p, "uTex0"), 0);
