@@ -3,6 +3,7 @@
 //
 //   modelinfo [model.mdl]     a given model (its summary, one read)
 //   modelinfo                 generated models of 100,000 triangles, median of 7 reads
+#include "fixtures/BglAsm.h"
 #include "fixtures/MdlxWriter.h"
 #include "model3d/CDecompilaMdl.h"
 #include "platform/AtomicFile.h"
@@ -87,6 +88,10 @@ int main(int argc, char** argv)
     const auto mdlx = dir / "grid100k.mdl";
     WriteFileAtomically(mdlx, BuildMdlx(MakeGridMdlx(100000)));
     Bench("MDLX 100k triangles", mdlx);
+    const auto bgl = dir / "grid100k_bgl.mdl";
+    WriteFileAtomically(bgl, MakeGridBgl(100000));
+    Bench("BGL 100k triangles (listing written)", bgl);
+    std::printf("listing: %lld bytes\n", static_cast<long long>(std::filesystem::file_size(dir / "grid100k_bgl.OUT")));
     std::filesystem::remove_all(dir);
     return 0;
 }

@@ -151,5 +151,15 @@ int main(int argc, char** argv)
     const double ml = Median(layer), mw = Median(whole);
     std::printf("layer (clear, draw, read back): median %.2f ms/frame, %.1f frames/s\n", ml, 1000.0 / ml);
     std::printf("view (RenderAll, shown in the widget): median %.2f ms/frame, %.1f frames/s\n", mw, 1000.0 / mw);
+
+    // The device is re-created on every resize of the 3D area (a splitter drag
+    // resizes it continuously): its cost at a full-screen size.
+    std::vector<double> recreate;
+    for (int i = 0; i < kFrames; ++i) {
+        t.start();
+        v3d.RecreateDevice(i % 2 ? 1920 : 1918, 1080, hw);
+        recreate.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::printf("RecreateDevice at 1920 x 1080: median %.2f ms\n", Median(recreate));
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "model3d/CDecompilaMdl.h"
 
+#include "model3d/CCaminhoBgl.h"
 #include "model3d/ConverteMdlx.h"
 #include "platform/AtomicFile.h"
 #include "platform/PeImage.h"
@@ -250,8 +251,8 @@ bool CDecompilaMdl::LocateRiffCode(const std::vector<uint8_t>& file)
 
 void CDecompilaMdl::Caminha()
 {
-    // The walk of the drawing code is not built yet: the read ends here.
-    throw ModelNotRecognised();
+    CCaminhoBgl walker;
+    walker.Inicia(this, nullptr, codeStart_, length_);
 }
 
 void CDecompilaMdl::WriteListing()
@@ -264,6 +265,20 @@ void CDecompilaMdl::WriteListing()
 
 int CDecompilaMdl::Decompila(std::unique_ptr<CPelmarDoc>& outDoc, CFSObject*& outObject)
 {
+    std::vector<uint8_t> file;
+    const bool opened = ReadWholeFile(modelPath_, file);
+    return Read(std::move(file), opened, outDoc, outObject);
+}
+
+int CDecompilaMdl::DecompilaDados(std::vector<uint8_t> file, std::unique_ptr<CPelmarDoc>& outDoc,
+                                  CFSObject*& outObject)
+{
+    return Read(std::move(file), true, outDoc, outObject);
+}
+
+int CDecompilaMdl::Read(std::vector<uint8_t> file, bool opened, std::unique_ptr<CPelmarDoc>& outDoc,
+                        CFSObject*& outObject)
+{
     outDoc.reset();
     outObject = nullptr;
     std::unique_ptr<CPelmarDoc> newDoc;
@@ -273,8 +288,6 @@ int CDecompilaMdl::Decompila(std::unique_ptr<CPelmarDoc>& outDoc, CFSObject*& ou
             std::error_code ec;
             std::filesystem::remove(listingPath_, ec);
         }
-        std::vector<uint8_t> file;
-        const bool opened = ReadWholeFile(modelPath_, file);
         if (file.size() > 0xFFFFFFF0u)
             throw ModelNotRecognised();
         fileSize_ = static_cast<uint32_t>(file.size());

@@ -7,6 +7,8 @@
 // Every failure inside a read ends it with one message, given to the model message
 // sink, and result 0; nothing of a failed read reaches the caller but the result.
 
+#include "model3d/CCaminhoBgl.h"
+#include "model3d/ModelLimits.h"
 #include "model3d/filezeltan.h"
 #include "platform/render3d/Math.h"
 
@@ -43,6 +45,9 @@ public:
     // Reads the model. Returns 1 and hands over the document and its first object, or
     // 0 (the document stays empty). Called once per reader.
     int Decompila(std::unique_ptr<CPelmarDoc>& doc, CFSObject*& object);
+    // The same from the file's bytes already in memory (the listing still goes beside
+    // the model path given at construction, when it names one).
+    int DecompilaDados(std::vector<uint8_t> file, std::unique_ptr<CPelmarDoc>& doc, CFSObject*& object);
 
     // The view setting preset into variable 0x68 (the configuration's view mode).
     void SetViewSetting(int32_t value) { viewSetting_ = value; }
@@ -86,6 +91,9 @@ public:
     int32_t materialOffset = 0;
     int32_t textureOffset = 0;
     int32_t currentMaterial = -1;
+    // Set by the colour opcodes, whose material is a slot of the whole list rather than
+    // one counted from the last material list.
+    bool currentMaterialAbsolute = false;
     int32_t currentTexture = -1;
     uint16_t layer = 0;
     struct Ponto {
@@ -95,6 +103,9 @@ public:
     int32_t pointCount = 0;         // points of the last Points or VecPoints
     uint16_t firstPoints = 0;       // first point number of the last Points
     uint16_t firstVecPoints = 0;    // first point number of the last VecPoints
+    int64_t instructions = 0;       // instructions walked
+    int64_t maxInstructions = kMaxBglInstructions;
+    ModelBudget budget;             // vertices and polygons built
 
 private:
     // Walks the drawing code of kinds 0 to 2 into the document; throws on failure.
@@ -102,6 +113,7 @@ private:
     bool LocateProgramImage(const std::vector<uint8_t>& file);
     bool LocateRiffCode(const std::vector<uint8_t>& file);
     void WriteListing();
+    int Read(std::vector<uint8_t> file, bool opened, std::unique_ptr<CPelmarDoc>& doc, CFSObject*& object);
 
     std::filesystem::path modelPath_;
     std::filesystem::path listingPath_;

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-constexpr int64_t kMaxModelVertices = 8'000'000;
-constexpr int64_t kMaxModelPolygons = 8'000'000;
+constexpr int64_t kMaxModelVertices = 4'000'000;
+constexpr int64_t kMaxModelPolygons = 4'000'000;
 
 class ModelBudget {
 public:

@@ -574,7 +574,7 @@ CJanela3d* CInterfaceVisual3d::AddView(QWidget* control)
 void CInterfaceVisual3d::DeleteViews()
 {
     activeView_ = currentView_ = nullptr;
-    dragFrame_ = nullptr;
+    dragFrame_.reset();
     views_.clear();
 }
 
@@ -658,7 +658,7 @@ void CInterfaceVisual3d::AddVisual(const std::shared_ptr<render3d::UserVisual>& 
 
 void CInterfaceVisual3d::RemoveModel()
 {
-    dragFrame_ = nullptr;
+    dragFrame_.reset();
     for (auto& v : views_)
         v->RemoveModel();
 }

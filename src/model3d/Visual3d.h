@@ -225,8 +225,12 @@ public:
     float DirectionalLevel() const { return directionalLevel_; }
     float ViewWidthFactor() const { return viewWidthFactor_; }
     float ViewHeightFactor() const { return viewHeightFactor_; }
-    render3d::Frame* DragFrame() const { return dragFrame_; }
-    void SetDragFrame(render3d::Frame* f) { dragFrame_ = f; }
+    // The frame a drag in a view turns or moves; none once that frame is gone.
+    render3d::Frame* DragFrame() const { return dragFrame_.lock().get(); }
+    void SetDragFrame(render3d::Frame* f)
+    {
+        dragFrame_ = f ? f->weak_from_this() : std::weak_ptr<render3d::Frame>();
+    }
     int32_t LastResult() const { return lastResult_; }
     const std::string& DeviceGuid() const { return deviceGuid_; }
     bool HardwareInUse() const { return hardwareInUse_; }
@@ -249,7 +253,7 @@ private:
     CJanela3d* activeView_ = nullptr;
     int32_t lastResult_ = 0;
     std::string deviceGuid_;
-    render3d::Frame* dragFrame_ = nullptr;
+    std::weak_ptr<render3d::Frame> dragFrame_;
     std::string overlayText_;
     int overlayX_ = 0, overlayY_ = 0;
     bool overlayOnlyWhileRotating_ = false;

@@ -1,13 +1,10 @@
 // The program-image reader and the model reader's program-image path on arbitrary
 // bytes: headers, sections and resource directories that do not hold are refused.
 #include "model3d/CDecompilaMdl.h"
-#include "platform/AtomicFile.h"
 #include "platform/PeImage.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -21,17 +18,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                         __builtin_trap();
     }
 
-    // The whole read from a file: recognition, the code search, the variable scan.
-    static const std::filesystem::path path = [] {
+    // The whole read: recognition, the code search, the variable scan, the walk.
+    static const bool quiet = [] {
         SetModelMessageSink([](const std::string&) {});
-        return std::filesystem::temp_directory_path() / ("tintora-pefuzz-" + std::to_string(getpid()) + ".mdl");
+        return true;
     }();
+    (void)quiet;
     if (size >= 2 && data[0] == 'M' && data[1] == 'Z') {
-        WriteFileAtomically(path, bytes);
-        CDecompilaMdl reader(path);
+        CDecompilaMdl reader("");  // no model path: no listing file
+        reader.maxInstructions = 20000;
         std::unique_ptr<CPelmarDoc> doc;
         CFSObject* object = nullptr;
-        reader.Decompila(doc, object);
+        reader.DecompilaDados(bytes, doc, object);
     }
     return 0;
 }

@@ -426,11 +426,17 @@ TEST(Visual3dViews, ForwardedCommandsReachEveryViewOrOne)
     EXPECT_EQ(v3->ModelFrame()->Visuals().size(), 1u);
     s.v3d->SetModelPosition(1, 2, 3);
     EXPECT_EQ(v0->ModelFrame()->GetPosition(nullptr), QVector3D(1, 2, 3));
+    s.v3d->SetDragFrame(v0->ModelFrame());
+    EXPECT_EQ(s.v3d->DragFrame(), v0->ModelFrame());
     s.v3d->RemoveModel();
     EXPECT_EQ(v0->ModelFrame(), nullptr);
+    EXPECT_EQ(s.v3d->DragFrame(), nullptr);
     s.v3d->SetRotation(0, 1, 0, 0.1f);  // harmless without a model frame
     s.v3d->ResetModelFrames();
     ASSERT_NE(v0->ModelFrame(), nullptr);
+    s.v3d->SetDragFrame(v3->ModelFrame());
+    s.v3d->ResetModelFrames();  // the dragged frame is replaced: no drag frame
+    EXPECT_EQ(s.v3d->DragFrame(), nullptr);
     EXPECT_TRUE(v0->ModelFrame()->Visuals().empty());
     EXPECT_EQ(v0->SceneFrame()->Children().size(), 3u);  // light, camera, model
 }

@@ -1,0 +1,32 @@
+// The bytecode walker on arbitrary code in a RIFF model of the older kind: every walk
+// must end (by its end, a bound or a read past the code), and what it built must hold
+// together.
+#include "fixtures/BglAsm.h"
+#include "model3d/CDecompilaMdl.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool quiet = [] {
+        SetModelMessageSink([](const std::string&) {});
+        return true;
+    }();
+    (void)quiet;
+    // The code starts with Perspective so that the walk begins at once.
+    std::vector<uint8_t> code = {0x76, 0x00};
+    code.insert(code.end(), data, data + size);
+    CDecompilaMdl reader("");  // no model path: no listing file
+    reader.maxInstructions = 20000;  // loops end sooner; the bound itself is what is tested
+    std::unique_ptr<CPelmarDoc> doc;
+    CFSObject* object = nullptr;
+    if (reader.DecompilaDados(BglRiffModel(code), doc, object) == 1) {
+        for (const auto& part : doc->FirstObject()->parts)
+            for (const CPolygon& p : part->polygons)
+                for (int32_t i : p.indices)
+                    if (i < 0 || i >= part->GetVertexCount())
+                        __builtin_trap();
+    }
+    return 0;
+}
