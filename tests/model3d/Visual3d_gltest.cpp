@@ -94,6 +94,48 @@ TEST(Visual3dGl, ViewDrawsTheModelLitAndShowsItInTheWidget)
     EXPECT_EQ(shown.pixel(5, 5), qRgb(0, 0, 0x40));
 }
 
+TEST(Visual3dGl, DirectionalLightOfTheViewThroughTwoFrames)
+{
+    // The view's light shines along (-1, -1, 1): a surface whose normal points up
+    // gets 1/sqrt(3) of it. Directional level 0.2 gives the light 5 x 0.2 = 1.
+    Rig rig(1);
+    ASSERT_TRUE(rig.Start());
+    rig.v3d->SetAmbientLight(0.0f);
+    rig.v3d->SetDirectionalLight(0.2f);
+    render3d::Vertex* v = rig.tri->Lock();
+    for (int i = 0; i < 3; ++i) {
+        v[i].nx = 0;
+        v[i].ny = 1;
+        v[i].nz = 0;
+    }
+    rig.tri->Unlock();
+    CJanela3d* view = rig.v3d->View(0);
+    auto part = render3d::Frame::Create(view->ModelFrame()->shared_from_this());
+    part->SetPosition(nullptr, QVector3D(0, 10, 0));
+    rig.v3d->SetModelPosition(0, 0, 20);
+    auto visual = std::make_shared<render3d::UserVisual>(
+        [&](render3d::UserVisual&, render3d::VisualReason, render3d::Viewport& vp) {
+            auto d = vp.GetDevice();
+            render3d::Material m;
+            m.diffuse = QVector4D(1, 1, 1, 1);
+            m.ambient = QVector4D(0, 0, 0, 1);
+            m.specular = QVector4D(0, 0, 0, 1);
+            d->SetMaterial(m);
+            d->SetTextureStageState(0, render3d::StageState::ColorOp, render3d::TopDisable);
+            d->DrawPrimitiveVB(render3d::Primitive::TriangleList, *rig.tri, 0, 3);
+            return true;
+        });
+    part->AddVisual(visual);
+    rig.v3d->RenderAll();
+    // The triangle's inside point (0, 0, 0) of the part sits at (0, 10, 20) in the scene.
+    const QVector4D s = view->Viewport()->Transform(QVector3D(0, 10 - 5, 20));
+    const QRgb p = rig.Pixel(int(s.x() / s.w()), int(s.y() / s.w()));
+    EXPECT_NEAR(qRed(p), 147, 3);
+    EXPECT_NEAR(qGreen(p), 147, 3);
+    // The scene's origin, where the model frame alone would have put it, shows the background.
+    EXPECT_EQ(rig.Pixel(200, 150), qRgb(0, 0, 0x40));
+}
+
 TEST(Visual3dGl, FourViewsLaidOutAtTheirOrigins)
 {
     Rig rig(4, 801, 601);

@@ -251,6 +251,10 @@ bool GlContext::Init(QString* error)
 
 GlContext::~GlContext()
 {
+    // Resources that outlive the application object (globals torn down at exit)
+    // leave the context alone: the window system is gone by then.
+    if (!QGuiApplication::instance())
+        return;
     if (context_ && f_ && MakeCurrent()) {
         for (const auto& [k, p] : programs_)
             if (p)
@@ -268,6 +272,8 @@ GlContext::~GlContext()
 
 bool GlContext::MakeCurrent()
 {
+    if (!context_ || !QGuiApplication::instance())
+        return false;
     if (QOpenGLContext::currentContext() == context_)
         return true;
     return context_->makeCurrent(surface_);
