@@ -46,6 +46,11 @@ public:
 // One polygon of a part: indices into the part's vertices, in model order.
 class CPolygon {
 public:
+    CPolygon() = default;
+    CPolygon(const CPolygon&) = default;
+    CPolygon(CPolygon&&) noexcept = default;
+    CPolygon& operator=(const CPolygon&) = default;  // a copy with its own index array
+    CPolygon& operator=(CPolygon&&) noexcept = default;
     virtual ~CPolygon() = default;
     void AddIndex(int32_t index) { indices.push_back(index); }
     void Flip();
@@ -65,6 +70,11 @@ struct CBoundingBox {
 // part copies as a whole (the main window's undo keeps copies).
 class CObjectPart {
 public:
+    CObjectPart() = default;
+    CObjectPart(const CObjectPart&) = default;
+    CObjectPart(CObjectPart&&) noexcept = default;
+    CObjectPart& operator=(const CObjectPart&) = default;
+    CObjectPart& operator=(CObjectPart&&) noexcept = default;
     virtual ~CObjectPart() = default;
 
     // Appends a vertex; returns its index.
