@@ -31,6 +31,8 @@ bool Split(std::string_view name, std::vector<std::string_view>& parts)
             return false;  // a drive letter or a stream name
         if (c.find_first_not_of('.') == std::string_view::npos)
             return false;  // "..", "..." and the like
+        if (c.size() > 255)
+            return false;  // longer than any file system allows a name
         parts.push_back(c);
     }
     return true;

@@ -3,8 +3,8 @@
 // files) are untrusted and written for a file system that ignores letter case. Every
 // lookup of such a name goes through here:
 //  - the name is split on '\' and '/'; empty and "." components are skipped;
-//  - ".." components, a leading separator (a root) and drive letters ("C:") are
-//    refused;
+//  - ".." components, a leading separator (a root), drive letters ("C:") and
+//    components longer than 255 bytes are refused;
 //  - each component is matched against the folder's entries, an exact match first,
 //    else the first entry (in byte order of names) equal without regard to ASCII case;
 //  - the result must stay inside `root` (by default the base folder) after links are

@@ -17,11 +17,13 @@ bool Fail(std::string* error, const std::string& what, const fs::path& p, const 
     return false;
 }
 
-}  // namespace
+constexpr int kMaxDepth = 64;
 
-bool CopyFolderContents(const fs::path& from, const fs::path& to, std::string* error)
+bool CopyContents(const fs::path& from, const fs::path& to, std::string* error, int depth)
 {
     std::error_code ec;
+    if (depth > kMaxDepth)
+        return Fail(error, "Too many nested folders in", from, ec);
     if (!fs::is_directory(fs::symlink_status(from, ec)))
         return Fail(error, "Cannot find the folder", from, ec);
     if (!fs::is_directory(to, ec))
@@ -48,7 +50,7 @@ bool CopyFolderContents(const fs::path& from, const fs::path& to, std::string* e
         } else if (fs::is_directory(st)) {
             if (!fs::is_directory(target, ec) && !fs::create_directory(target, ec))
                 return Fail(error, "Cannot create the folder", target, ec);
-            if (!CopyFolderContents(e.path(), target, error))
+            if (!CopyContents(e.path(), target, error, depth + 1))
                 return false;
         } else if (fs::is_regular_file(st)) {
             std::vector<uint8_t> bytes;
@@ -68,6 +70,13 @@ bool CopyFolderContents(const fs::path& from, const fs::path& to, std::string* e
         // Sockets, pipes and devices have no place in a texture folder: left out.
     }
     return true;
+}
+
+}  // namespace
+
+bool CopyFolderContents(const fs::path& from, const fs::path& to, std::string* error)
+{
+    return CopyContents(from, to, error, 0);
 }
 
 bool DeleteFolder(const fs::path& folder, std::string* error)

@@ -73,6 +73,15 @@ int32_t FltsimNumber(const std::string& upperSection)
     return v;
 }
 
+NameResolver::Resolved ResolveTextureFolder(const fs::path& cfgFolder, const std::string& textureValue)
+{
+    NameResolver::Resolved r =
+        NameResolver::Resolve(cfgFolder, textureValue.empty() ? std::string("texture") : "texture." + textureValue);
+    if (!r.refused() && NameResolver::IsInside(r.path, cfgFolder))
+        r = NameResolver::Resolved{};  // the aircraft's folder itself (through a link)
+    return r;
+}
+
 void SortCatalogue(std::vector<CatalogueNode>& nodes)
 {
     std::stable_sort(nodes.begin(), nodes.end(),
@@ -212,10 +221,8 @@ void AircraftCatalogue::ReadAircraftCfg(CatalogueNode* parent, const fs::path& f
                     info->ModelFile.clear(), info->VcModelFile.clear();
             }
 
-            // The texture folder: inside the aircraft's folder, never the folder itself.
-            NameResolver::Resolved tex =
-                NameResolver::Resolve(cfgFolder, texture.empty() ? std::string("texture") : "texture." + texture);
-            if (tex.refused() || NameResolver::IsInside(tex.path, cfgFolder)) {
+            NameResolver::Resolved tex = ResolveTextureFolder(cfgFolder, texture);
+            if (tex.refused()) {
                 info->TextureFolderSafe = false;
             } else {
                 info->TextureFolder = tex.path.string();

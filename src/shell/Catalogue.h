@@ -4,6 +4,7 @@
 // variations with the tree of nodes that shows them (sorted by text). The tree widget
 // is filled from it in AircraftTree.
 
+#include "platform/NameResolver.h"
 #include "shell/AircraftInfo.h"
 
 #include <filesystem>
@@ -56,6 +57,11 @@ void SortCatalogue(std::vector<CatalogueNode>& nodes);
 // The number after the seven characters that begin at "FLTSIM" in an upper-case
 // section name; 0 when that is no integer.
 int32_t FltsimNumber(const std::string& upperSection);
+
+// The texture folder a section names with its `texture` value ("texture." + value,
+// or "texture" when empty), below the settings file's folder. Refused when the name
+// is unsafe, leads outside, or comes back to the folder itself.
+NameResolver::Resolved ResolveTextureFolder(const std::filesystem::path& cfgFolder, const std::string& textureValue);
 
 // True when the bytes are valid UTF-8 (plain ASCII included).
 bool IsValidUtf8(std::string_view s);

@@ -4,6 +4,7 @@
 #include "platform/IniFile.h"
 #include "platform/NameResolver.h"
 #include "platform/ShellOps.h"
+#include "shell/Catalogue.h"
 
 #include <climits>
 
@@ -55,12 +56,10 @@ bool LoadCfg(const CAircraftInfo& e, IniFile& ini, std::string& error, bool need
     return true;
 }
 
-// The folder a section of the file names as its texture folder (resolved, or empty).
-fs::path SectionTextureFolder(const IniFile& ini, const std::string& section, const fs::path& cfgFolder)
+// The folder a section of the file names as its texture folder.
+NameResolver::Resolved SectionTextureFolder(const IniFile& ini, const std::string& section, const fs::path& cfgFolder)
 {
-    std::string t = ini.ReadString(section, "texture");
-    NameResolver::Resolved r = NameResolver::Resolve(cfgFolder, t.empty() ? std::string("texture") : "texture." + t);
-    return r.found() ? r.path : fs::path();
+    return ResolveTextureFolder(cfgFolder, ini.ReadString(section, "texture"));
 }
 
 bool IsVariationSection(const std::string& name)
@@ -200,14 +199,18 @@ VariationResult DeleteVariation(const CAircraftInfo& entry)
     if (!LoadCfg(entry, ini, error, true))
         return Failed(error);
     const fs::path cfgFolder = fs::path(entry.CfgFile).parent_path();
-    const fs::path folder = SectionTextureFolder(ini, entry.Section, cfgFolder);
+    // The file as it is now decides, not the scan.
+    NameResolver::Resolved named = SectionTextureFolder(ini, entry.Section, cfgFolder);
+    if (named.refused())
+        return Failed(kUnsafeFolder);
+    const fs::path folder = named.found() ? named.path : fs::path();
     ini.EraseSection(entry.Section);
 
     VariationResult r;
     bool shared = false;
     if (!folder.empty()) {
         for (const std::string& s : ini.SectionNames())
-            if (IsVariationSection(s) && SameFolder(SectionTextureFolder(ini, s, cfgFolder), folder))
+            if (IsVariationSection(s) && SameFolder(SectionTextureFolder(ini, s, cfgFolder).path, folder))
                 shared = true;
         if (shared) {
             r.note = "The texture folder \"" + folder.string() + "\" is still used by another variation and was kept.";

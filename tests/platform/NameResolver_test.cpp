@@ -69,6 +69,8 @@ TEST_F(NameResolverTest, RefusesNamesThatLeaveTheFolder)
         EXPECT_FALSE(NameResolver::IsSafeName(name)) << name;
     }
     EXPECT_TRUE(NameResolver::IsSafeName("texture.1\\a.bmp"));
+    EXPECT_FALSE(NameResolver::IsSafeName("model\\" + std::string(256, 'a')));
+    EXPECT_TRUE(NameResolver::IsSafeName("model\\" + std::string(255, 'a')));
 }
 
 TEST_F(NameResolverTest, RefusesLinksThatLeadOutside)

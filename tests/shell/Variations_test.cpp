@@ -184,6 +184,29 @@ TEST_F(VariationsTest, FailedDeleteKeepsTheSection)
     EXPECT_EQ(ReadFile(jet / "aircraft.cfg"), before);
 }
 
+TEST_F(VariationsTest, HostileFolderNamesAreNeverTouched)
+{
+    fixtures::WriteFile(dir / "fs9" / "precious" / "keep.bmp", "P");
+    fs::path evil = dir / "fs9" / "Aircraft" / "Evil";
+    WriteFile(evil / "aircraft.cfg", fixtures::CfgText({{"fltsim.0", {{"title", "climb"}, {"texture", "\\..\\..\\precious"}}},
+                                                        {"fltsim.1", {{"title", "fine"}}}}));
+    fs::create_directories(evil / "texture");
+    Rescan();
+    const std::string before = ReadFile(evil / "aircraft.cfg");
+    EXPECT_FALSE(Entry("climb").TextureFolderSafe);
+    EXPECT_FALSE(DeleteVariation(Entry("climb")).ok);
+    EXPECT_FALSE(CreateVariation(Entry("climb"), Fields()).ok);
+    // The file turned hostile after the scan: the file as it is now decides.
+    CAircraftInfo fine = Entry("fine");
+    WriteFile(evil / "aircraft.cfg", fixtures::CfgText({{"fltsim.0", {{"title", "climb"}}},
+                                                        {"fltsim.1", {{"title", "fine"}, {"texture", "\\..\\..\\precious"}}}}));
+    const std::string turned = ReadFile(evil / "aircraft.cfg");
+    EXPECT_FALSE(DeleteVariation(fine).ok);
+    EXPECT_EQ(ReadFile(evil / "aircraft.cfg"), turned);
+    EXPECT_EQ(ReadFile(dir / "fs9" / "precious" / "keep.bmp"), "P");
+    EXPECT_TRUE(fs::exists(evil / "texture"));
+}
+
 TEST_F(VariationsTest, CommandsWriteTheFileTheAircraftWasReadFrom)
 {
     fs::path cub = dir / "fs9" / "Aircraft" / "Cub";
