@@ -3,6 +3,7 @@
 //   variation_create [textures] [KiB per texture] [runs]
 
 #include "fixtures/AircraftTree.h"
+#include "fixtures/Timing.h"
 #include "shell/Catalogue.h"
 #include "shell/Variations.h"
 
@@ -15,16 +16,10 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using fixtures::Clock;
+using fixtures::Median;
+using fixtures::Ms;
 
-namespace {
-double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-}  // namespace
 
 int main(int argc, char** argv)
 {
