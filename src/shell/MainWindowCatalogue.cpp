@@ -10,7 +10,6 @@
 #include <QAction>
 #include <QMenu>
 #include <QTreeWidget>
-#include <memory>
 
 namespace {
 
@@ -34,15 +33,13 @@ VariationUi MainWindowUi(TMainWindow* w)
     return ui;
 }
 
-// The dialog created at start-up, or one of our own when there is none.
+// The dialog created at start-up, or one of the window's own when there is none.
 TNewVariationDlg& Dialog(TMainWindow* w)
 {
-    static std::unique_ptr<TNewVariationDlg> own;
     if (NewVariationDlg)
         return *NewVariationDlg;
-    if (!own)
-        own = std::make_unique<TNewVariationDlg>(w);
-    return *own;
+    auto* own = w->findChild<TNewVariationDlg*>(QString(), Qt::FindDirectChildrenOnly);
+    return own ? *own : *new TNewVariationDlg(w);
 }
 
 }  // namespace
