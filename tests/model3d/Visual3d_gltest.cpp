@@ -127,8 +127,8 @@ TEST(Visual3dGl, DirectionalLightOfTheViewThroughTwoFrames)
         });
     part->AddVisual(visual);
     rig.v3d->RenderAll();
-    // The triangle's inside point (0, 0, 0) of the part sits at (0, 10, 20) in the scene.
-    const QVector4D s = view->Viewport()->Transform(QVector3D(0, 10 - 5, 20));
+    // A point inside the triangle, (0, -5, 0) of the part, sits at (0, 5, 20) in the scene.
+    const QVector4D s = view->Viewport()->Transform(QVector3D(0, 5, 20));
     const QRgb p = rig.Pixel(int(s.x() / s.w()), int(s.y() / s.w()));
     EXPECT_NEAR(qRed(p), 147, 3);
     EXPECT_NEAR(qGreen(p), 147, 3);
