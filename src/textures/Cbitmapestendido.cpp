@@ -13,34 +13,6 @@ namespace {
 
 bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
-// Shift of a mask's lowest bit and the factor that widens its bits to 8 (truncated).
-struct MaskInfo {
-    uint32_t mask = 0;
-    int shift = 0;
-    uint32_t factor = 0;
-};
-
-bool Analyse(uint32_t mask, MaskInfo& m)
-{
-    m.mask = mask;
-    if (mask == 0)
-        return false;
-    m.shift = 0;
-    while (((mask >> m.shift) & 1u) == 0)
-        ++m.shift;
-    int bits = 0;
-    while (m.shift + bits < 32 && ((mask >> (m.shift + bits)) & 1u))
-        ++bits;
-    m.factor = bits >= 8 ? 1u : 255u / ((1u << bits) - 1u);
-    return true;
-}
-
-inline uint32_t Take(uint32_t px, const MaskInfo& m)
-{
-    const uint32_t v = ((px & m.mask) >> m.shift) * m.factor;
-    return v > 255 ? 255 : v;
-}
-
 }  // namespace
 
 bool IsTextureFileName(const std::string& name)
@@ -209,12 +181,14 @@ bool CBitmapEstendido::Converte8Bits()
 
 bool CBitmapEstendido::ConverteMascaras(bool withAlpha, uint32_t redMask, uint32_t greenMask, uint32_t blueMask)
 {
-    MaskInfo mr, mg, mb, ma;
-    if (!Analyse(redMask, mr) || !Analyse(greenMask, mg) || !Analyse(blueMask, mb))
+    const ColourMask mr = AnalyseColorMask(redMask), mg = AnalyseColorMask(greenMask),
+                     mb = AnalyseColorMask(blueMask);
+    if (!redMask || !greenMask || !blueMask)
         return Fail("A colour mask of the bitmap is empty");
     const int bpp = Dib.GetBitDepth();
     const uint32_t all = bpp == 32 ? 0xFFFFFFFFu : ((1u << bpp) - 1u);
-    if (withAlpha && !Analyse(all ^ (redMask | greenMask | blueMask), ma))
+    const ColourMask ma = AnalyseColorMask(all ^ (redMask | greenMask | blueMask));
+    if (!ma.mask)
         withAlpha = false;
     const int w = Dib.GetWidth(), h = Dib.GetHeight();
     std::string why;
@@ -232,8 +206,8 @@ bool CBitmapEstendido::ConverteMascaras(bool withAlpha, uint32_t redMask, uint32
                 px = static_cast<uint32_t>(s[2 * x] | (s[2 * x + 1] << 8));
             else
                 px = s[4 * x] | (s[4 * x + 1] << 8) | (s[4 * x + 2] << 16) | (static_cast<uint32_t>(s[4 * x + 3]) << 24);
-            const uint32_t a = withAlpha ? Take(px, ma) : 255u;
-            d[x] = (a << 24) | (Take(px, mr) << 16) | (Take(px, mg) << 8) | Take(px, mb);
+            const uint32_t a = withAlpha ? ma.Widen(px) : 255u;
+            d[x] = (a << 24) | (mr.Widen(px) << 16) | (mg.Widen(px) << 8) | mb.Widen(px);
         }
     }
     return true;

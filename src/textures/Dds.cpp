@@ -1,6 +1,7 @@
 #include "textures/Dds.h"
 
 #include "platform/ByteIO.h"
+#include "textures/Dibs32.h"
 
 #include <cstring>
 
@@ -19,27 +20,8 @@ bool SetError(std::string* error, const std::string& why)
     return false;
 }
 
-// Shift and width of an 8-bit-or-less channel mask.
-struct Channel {
-    uint32_t mask = 0;
-    int shift = 0;
-    int bits = 0;
-};
-
-Channel ChannelOf(uint32_t mask)
-{
-    Channel c;
-    c.mask = mask;
-    if (!mask)
-        return c;
-    while (!((mask >> c.shift) & 1u))
-        ++c.shift;
-    while (c.shift + c.bits < 32 && ((mask >> (c.shift + c.bits)) & 1u))
-        ++c.bits;
-    return c;
-}
-
-inline uint32_t Take(uint32_t v, const Channel& c)
+// A channel widened to 8 bits by rounding (DDS masks are usually 8 bits wide already).
+inline uint32_t Take(uint32_t v, const ColourMask& c)
 {
     if (!c.mask)
         return 0;
@@ -107,9 +89,9 @@ bool ReadDds(std::span<const uint8_t> file, DxtPicture& out, std::string* error)
         const size_t need = static_cast<size_t>(w) * h * 4;
         if (data.size() < need)
             return SetError(error, "The DDS data is truncated");
-        const Channel cr = ChannelOf(rMask), cg = ChannelOf(gMask), cb = ChannelOf(bMask);
+        const ColourMask cr = AnalyseColorMask(rMask), cg = AnalyseColorMask(gMask), cb = AnalyseColorMask(bMask);
         const bool alpha = (pfFlags & kPixelAlpha) && aMask;
-        const Channel ca = ChannelOf(alpha ? aMask : 0);
+        const ColourMask ca = AnalyseColorMask(alpha ? aMask : 0);
         uint32_t* d = bitmap->pixels32();
         const uint8_t* s = data.data();
         for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i, s += 4) {

@@ -35,36 +35,21 @@ std::vector<uint8_t> InfoHeader(int width, int height, uint16_t bpp, uint32_t co
     return std::move(w.buffer());
 }
 
-// Shift and width of a colour mask, and the factor that widens it to 8 bits
-// (255 / (2^bits - 1), truncated).
-struct MaskInfo {
-    uint32_t mask = 0;
-    int shift = 0;
-    uint32_t factor = 0;
-};
+}  // namespace
 
-MaskInfo Analyse(uint32_t mask)
+ColourMask AnalyseColorMask(uint32_t mask)
 {
-    MaskInfo m;
+    ColourMask m;
     m.mask = mask;
     if (mask == 0)
         return m;
     while (((mask >> m.shift) & 1u) == 0)
         ++m.shift;
-    int bits = 0;
-    while (m.shift + bits < 32 && ((mask >> (m.shift + bits)) & 1u))
-        ++bits;
-    m.factor = bits >= 8 ? 1u : 255u / ((1u << bits) - 1u);
+    while (m.shift + m.bits < 32 && ((mask >> (m.shift + m.bits)) & 1u))
+        ++m.bits;
+    m.factor = m.bits >= 8 ? 1u : 255u / ((1u << m.bits) - 1u);
     return m;
 }
-
-inline uint32_t Component(uint32_t px, const MaskInfo& m)
-{
-    uint32_t v = ((px & m.mask) >> m.shift) * m.factor;
-    return v > 255 ? 255 : v;
-}
-
-}  // namespace
 
 FS70BlockBytes MakeFS70Block(uint32_t value)
 {
@@ -372,26 +357,26 @@ std::vector<uint32_t> TDIB::ToBgra32() const
     const uint8_t* bits = GetBits();
     std::vector<uint32_t> out(static_cast<size_t>(w) * h);
 
-    MaskInfo mr, mg, mb;
+    ColourMask mr, mg, mb;
     if (bpp == 16) {
         if (BitFields) {
-            mr = Analyse(Mask(0));
-            mg = Analyse(Mask(1));
-            mb = Analyse(Mask(2));
+            mr = AnalyseColorMask(Mask(0));
+            mg = AnalyseColorMask(Mask(1));
+            mb = AnalyseColorMask(Mask(2));
         } else {
-            mr = Analyse(0x7C00);
-            mg = Analyse(0x03E0);
-            mb = Analyse(0x001F);
+            mr = AnalyseColorMask(0x7C00);
+            mg = AnalyseColorMask(0x03E0);
+            mb = AnalyseColorMask(0x001F);
         }
     } else if (bpp == 32) {
         if (BitFields) {
-            mr = Analyse(Mask(0));
-            mg = Analyse(Mask(1));
-            mb = Analyse(Mask(2));
+            mr = AnalyseColorMask(Mask(0));
+            mg = AnalyseColorMask(Mask(1));
+            mb = AnalyseColorMask(Mask(2));
         } else {
-            mr = Analyse(0x00FF0000);
-            mg = Analyse(0x0000FF00);
-            mb = Analyse(0x000000FF);
+            mr = AnalyseColorMask(0x00FF0000);
+            mg = AnalyseColorMask(0x0000FF00);
+            mb = AnalyseColorMask(0x000000FF);
         }
     }
 
@@ -406,14 +391,14 @@ std::vector<uint32_t> TDIB::ToBgra32() const
             case 8: px = ColorEntry(row[x]); break;
             case 16: {
                 uint32_t v = static_cast<uint32_t>(row[2 * x] | (row[2 * x + 1] << 8));
-                px = Component(v, mb) | (Component(v, mg) << 8) | (Component(v, mr) << 16);
+                px = mb.Widen(v) | (mg.Widen(v) << 8) | (mr.Widen(v) << 16);
                 break;
             }
             case 24: px = row[3 * x] | (row[3 * x + 1] << 8) | (static_cast<uint32_t>(row[3 * x + 2]) << 16); break;
             default: {
                 const uint8_t* p = row + 4 * x;
                 uint32_t v = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-                px = Component(v, mb) | (Component(v, mg) << 8) | (Component(v, mr) << 16);
+                px = mb.Widen(v) | (mg.Widen(v) << 8) | (mr.Widen(v) << 16);
                 break;
             }
             }

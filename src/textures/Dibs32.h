@@ -103,5 +103,22 @@ private:
     std::string error_;
 };
 
+// A colour mask of a bit-field picture: the shift of its lowest bit, its width in bits
+// and the factor that widens its values to 8 bits (255 / (2^bits - 1), truncated; 1
+// from 8 bits up).
+struct ColourMask {
+    uint32_t mask = 0;
+    int shift = 0;
+    int bits = 0;
+    uint32_t factor = 0;
+    // The pixel's component, widened with the factor (at most 255; 0 for an empty mask).
+    uint32_t Widen(uint32_t pixel) const
+    {
+        const uint32_t v = ((pixel & mask) >> shift) * factor;
+        return v > 255 ? 255 : v;
+    }
+};
+ColourMask AnalyseColorMask(uint32_t mask);
+
 // Bytes of one BMP row: (width x bits + 31) / 32 x 4.
 inline uint64_t BmpRowSize(uint64_t width, uint64_t bits) { return (width * bits + 31) / 32 * 4; }
