@@ -1,6 +1,5 @@
 #include "textures/Eg_bmp8.h"
 
-#include "platform/Numbers.h"
 #include "platform/Octree.h"
 #include "textures/Jpeg.h"
 
@@ -10,6 +9,7 @@ void TEdBmp8::Clear()
 {
     colours_.clear();
     alpha_.clear();
+    count_ = -1;
     image_.clear();
     palette_.fill(0);
 }
@@ -65,10 +65,11 @@ std::vector<uint32_t> TEdBmp8::Weighted() const
             w[i] = 0x00FFFFFFu;
             continue;
         }
+        // round(c x (255 - a) / 255): an exact half never occurs with the odd divisor.
         uint32_t out = 0;
         for (int c = 0; c < 3; ++c) {
-            const double v = static_cast<double>((colours_[i] >> (8 * c)) & 0xFF) * (255.0 - a) / 255.0;
-            out |= static_cast<uint32_t>(RoundHalfEven(v)) << (8 * c);
+            const uint32_t num = ((colours_[i] >> (8 * c)) & 0xFF) * (255 - a);
+            out |= ((2 * num + 255) / 510) << (8 * c);
         }
         w[i] = out;
     }
@@ -104,7 +105,12 @@ int32_t TEdBmp8::ConvertePara8Bits(int32_t n)
     std::vector<uint32_t> weighted;
     if (n != 0 && Translucent()) {
         weighted = Weighted();
-        t = static_cast<int>(Reduce(weighted, 256).palette.size());
+        // The count depends on the picture alone: the automatic reserve asks twice.
+        if (countMode_ != Modo || count_ < 0) {
+            count_ = static_cast<int>(Reduce(weighted, 256).palette.size());
+            countMode_ = Modo;
+        }
+        t = count_;
     }
     if (n < 0)
         return t;

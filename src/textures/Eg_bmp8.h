@@ -56,4 +56,6 @@ private:
     std::vector<uint8_t> alpha_;
     std::vector<uint8_t> image_;
     std::array<uint8_t, 1024> palette_{};
+    int count_ = -1;  // translucent count of the current picture, -1 until computed
+    TModoConversao countMode_ = mcGif;
 };

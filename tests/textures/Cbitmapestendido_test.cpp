@@ -274,3 +274,26 @@ TEST(ExtendedLoaderOracle, JpegMatchesPillow)
             }
     EXPECT_LE(worst, 1);
 }
+
+// A fully transparent pixel keeps its colour bit for bit: read from a 32-bit BMP, copied
+// through a surface blit, written back as a 32-bit BMP.
+TEST(ExtendedLoader, TransparentPixelSurvivesReadBlitAndWrite)
+{
+    const auto file = Bmp32(true, 1024, 0);
+    CBitmapEstendido l;
+    ASSERT_TRUE(l.CarregaDados("t.bmp", file, 0));
+    auto surface = Surface::Create(SurfaceFormat::Argb32, l.Bitmap->width(), l.Bitmap->height());
+    ASSERT_TRUE(surface->Blt(*l.Bitmap));
+    const int w = surface->width(), h = surface->height();
+    std::vector<uint8_t> rows(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(rows.data() + static_cast<size_t>(h - 1 - y) * w * 4, surface->bits() + y * surface->pitch(), w * 4);
+    TDIB out;
+    out.SetFS70Value(1024);
+    ASSERT_TRUE(out.NovaImagem(w, h, 32, false, 0, nullptr, rows.data(), true));
+    const auto written = out.WriteStream();
+    ASSERT_EQ(written.size(), file.size());
+    EXPECT_TRUE(std::equal(written.end() - w * h * 4, written.end(), file.end() - w * h * 4));
+    EXPECT_EQ(written[74], 0x32);
+    EXPECT_EQ(written[77], 0x00);
+}

@@ -239,11 +239,18 @@ TEST(PcxOracle, MatchesPillow)
         }
         p16.lines.push_back(line);
     }
+    PcxSpec mono = p16;
+    mono.planes = 1;
+    for (auto& line : mono.lines)
+        line.resize(2);
     struct Case {
         const char* name;
         PcxSpec spec;
         uint32_t mask, orBits;
-    } cases[] = {{"256", p256, 0xFCFCFC, 0}, {"rgb", rgb, 0xFFFFFF, 0}, {"16", p16, 0xFFFFFF, 0x030303}};
+    } cases[] = {{"256", p256, 0xFCFCFC, 0},
+                 {"rgb", rgb, 0xFFFFFF, 0},
+                 {"16", p16, 0xFFFFFF, 0x030303},
+                 {"mono", mono, 0xFFFFFF, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto path = dir / (std::string(c.name) + ".pcx");
