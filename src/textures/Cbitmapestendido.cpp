@@ -99,7 +99,7 @@ bool CBitmapEstendido::CarregaBMP(std::span<const uint8_t> bytes)
         DxtPicture p;
         std::string why;
         // The kind follows the FourCC even when the data is refused.
-        Kind = bytes[33] == '1' ? kKindDxt1 : bytes[33] == '3' ? kKindDxt3 : kKindDxt5;
+        Kind = bytes[33] == '1' ? kKindDxt1 : bytes[33] == '3' ? kKindDxt3 : bytes[33] == '5' ? kKindDxt5 : kKind32Bit;
         if (!ReadDxtBmp(bytes, TopDown, p, &why))
             return Fail(why);
         Bitmap = std::move(p.bitmap);
