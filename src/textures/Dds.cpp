@@ -60,9 +60,16 @@ bool ReadDds(std::span<const uint8_t> file, DxtPicture& out, std::string* error)
     const std::span<const uint8_t> data = file.subspan(kDdsHeaderSize);
 
     std::string why;
-    auto bitmap = Surface::Create(SurfaceFormat::Argb32, w, h, &why);
-    if (!bitmap)
-        return SetError(error, why);
+    std::unique_ptr<Surface> bitmap;
+    // The data is checked against the file before the picture is allocated.
+    auto allocate = [&](size_t need) {
+        if (data.size() < need) {
+            why = "The DDS data is truncated";
+            return false;
+        }
+        bitmap = Surface::Create(SurfaceFormat::Argb32, w, h, &why);
+        return bitmap != nullptr;
+    };
 
     if (pfFlags & kPixelFourCC) {
         SurfaceFormat f = SurfaceFormat::Argb32;
@@ -79,16 +86,14 @@ bool ReadDds(std::span<const uint8_t> file, DxtPicture& out, std::string* error)
         } else {
             return SetError(error, "Unsupported DDS pixel format");
         }
-        const size_t need = DxtLinearSize(f, w, h);
-        if (data.size() < need)
-            return SetError(error, "The DDS data is truncated");
+        if (!allocate(DxtLinearSize(f, w, h)))
+            return SetError(error, why);
         DxtDecode(f, data.data(), w, h, bitmap->Lock(), bitmap->pitch());
         bitmap->Unlock();
         out.kind = kind;
     } else if ((pfFlags & kPixelRgb) && bitCount == 32) {
-        const size_t need = static_cast<size_t>(w) * h * 4;
-        if (data.size() < need)
-            return SetError(error, "The DDS data is truncated");
+        if (!allocate(static_cast<size_t>(w) * h * 4))
+            return SetError(error, why);
         const ColourMask cr = AnalyseColorMask(rMask), cg = AnalyseColorMask(gMask), cb = AnalyseColorMask(bMask);
         const bool alpha = (pfFlags & kPixelAlpha) && aMask;
         const ColourMask ca = AnalyseColorMask(alpha ? aMask : 0);

@@ -138,6 +138,11 @@ bool LoadFromMemory(std::span<const uint8_t> file, PcxPicture& out, std::string*
         }
     }
 
+    // A run of two bytes gives at most 63: a file too short for its picture is refused
+    // before the picture is allocated.
+    const uint64_t decoded = static_cast<uint64_t>(bytesPerLine) * planes * static_cast<uint64_t>(height);
+    if (decoded > (file.size() - kHeaderSize) * 32)
+        return Fail(error, "The PCX file is shorter than its picture");
     std::string why;
     auto bitmap = Surface::Create(SurfaceFormat::Argb32, width, height, &why);
     if (!bitmap)
