@@ -136,14 +136,14 @@ int main(int argc, char** argv)
 
     std::vector<double> layer, whole;
     QElapsedTimer t;
+    // The two kinds of frame take turns, so that a change in the machine's load
+    // touches both alike.
     for (int i = 0; i < kFrames; ++i) {
         t.start();
         jan->Viewport()->Clear();
         jan->Viewport()->Render(jan->SceneFrame());
         device->ReadBack(QRect(0, 0, 1024, 768));
         layer.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    for (int i = 0; i < kFrames; ++i) {
         t.start();
         v3d.RenderAll();
         whole.push_back(double(t.nsecsElapsed()) / 1e6);
