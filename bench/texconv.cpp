@@ -1,12 +1,13 @@
 // texconv: converts between the program's texture files and PNG, with the program's own
 // readers and writers.
 //
-//   texconv IN OUT.png [--topdown]        reads any texture file, writes a PNG
+//   texconv IN OUT.png [--topdown]        reads any texture file (BMP of every kind, DXT
+//                                          BMP, DDS, PCX, JPEG, raw 8-bit), writes a PNG
 //   texconv --all IN.png OUTDIR [--topdown]
 //                                          writes the PNG in each texture format
 //   texconv --to FORMAT IN.png OUT [--topdown]
-//                                          one format: bmp32, bmp565, bmp4444, dxt1,
-//                                          dxt3, dxt5 (DDS when OUT ends in .dds)
+//                                          one format: bmp8, bmp32, bmp565, bmp4444,
+//                                          dxt1, dxt3, dxt5 (DDS when OUT ends in .dds), jpg
 //
 // --topdown reads and writes DXT containers in the newer models' row order.
 
@@ -14,7 +15,10 @@
 #include "platform/Surface.h"
 #include "textures/Bmpdxt.h"
 #include "textures/Dds.h"
+#include "textures/Cbitmapestendido.h"
 #include "textures/Dibs32.h"
+#include "textures/Eg_bmp8.h"
+#include "textures/Jpeg.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -29,44 +33,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Reads a texture file into a 32-bit surface; the reader is chosen by the content.
+// Reads a texture file with the program's loader (the reader chosen by the name, as
+// the program chooses it); 32-bit BMP files keep their alpha.
 std::unique_ptr<Surface> ReadTexture(const fs::path& path, bool topDown, std::string& why)
 {
-    std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes, &why))
-        return nullptr;
-    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "DDS ", 4) == 0) {
-        DxtPicture p;
-        if (!ReadDds(bytes, p, &why))
-            return nullptr;
-        return std::move(p.bitmap);
-    }
-    if (bytes.size() >= 33 && bytes[0] == 'B' && bytes[1] == 'M' && std::memcmp(bytes.data() + 30, "DXT", 3) == 0) {
-        DxtPicture p;
-        if (!ReadDxtBmp(bytes, topDown, p, &why))
-            return nullptr;
-        return std::move(p.bitmap);
-    }
-    TDIB dib;
-    if (!dib.LoadFromMemory(bytes) || dib.Empty()) {
-        why = dib.lastError().empty() ? "empty picture" : dib.lastError();
+    CBitmapEstendido loader;
+    loader.TopDown = topDown;
+    if (!loader.Carrega(path, 0)) {
+        why = loader.lastError();
         return nullptr;
     }
-    auto s = Surface::Create(SurfaceFormat::Argb32, dib.GetWidth(), dib.GetHeight(), &why);
-    if (!s)
-        return nullptr;
-    auto px = dib.ToBgra32();
-    // 32-bit files keep their fourth byte as alpha.
-    if (dib.GetBitDepth() == 32 && !dib.BitFields) {
-        const size_t rs = dib.RowSize();
-        for (int y = 0; y < dib.GetHeight(); ++y)
-            for (int x = 0; x < dib.GetWidth(); ++x)
-                px[static_cast<size_t>(y) * dib.GetWidth() + x] =
-                    (px[static_cast<size_t>(y) * dib.GetWidth() + x] & 0xFFFFFF) |
-                    (static_cast<uint32_t>(dib.GetBits()[(dib.GetHeight() - 1 - y) * rs + x * 4 + 3]) << 24);
-    }
-    std::memcpy(s->bits(), px.data(), px.size() * 4);
-    return s;
+    std::printf("%s: kind %d, alpha %d, FS70 %s %u, %d x %d\n", path.c_str(), static_cast<int>(loader.Kind),
+                loader.HasAlpha ? 1 : 0, loader.HasFS70 ? "yes" : "no", loader.FS70Value, loader.Bitmap->width(),
+                loader.Bitmap->height());
+    return std::move(loader.Bitmap);
 }
 
 std::unique_ptr<Surface> ReadPng(const fs::path& path, std::string& why)
@@ -136,8 +116,35 @@ bool WriteBmp(const Surface& s, const std::string& format, const fs::path& path,
     return static_cast<bool>(r);
 }
 
+// 8-bit BMP through the 8-bit conversion (translucent entries reserved automatically).
+bool WriteBmp8(const Surface& s, const fs::path& path, std::string& why)
+{
+    TEdBmp8 c;
+    c.SetLargura(s.width());
+    c.SetAltura(s.height());
+    c.CopiaSuperficie(s.pixels32());
+    c.ConvertePara8Bits(c.ConvertePara8Bits(-1));
+    TDIB dib;
+    dib.NovaImagem(s.width(), s.height(), 8, false, 256, c.GetPalheta().data(), c.GetImagem().data(), false);
+    WriteResult r = dib.SaveToFile(path);
+    if (!r)
+        why = r.error;
+    return static_cast<bool>(r);
+}
+
 bool WriteFormat(const Surface& s, const std::string& format, const fs::path& out, bool topDown, std::string& why)
 {
+    if (format == "bmp8")
+        return WriteBmp8(s, out, why);
+    if (format == "jpg") {
+        std::vector<uint8_t> jpeg;
+        if (!EncodeJpeg(s.pixels32(), s.width(), s.height(), s.width(), 95, jpeg, &why))
+            return false;
+        WriteResult r = WriteFileAtomically(out, jpeg);
+        if (!r)
+            why = r.error;
+        return static_cast<bool>(r);
+    }
     if (format == "bmp32" || format == "bmp565" || format == "bmp4444")
         return WriteBmp(s, format, out, why);
     TextureFormatKind kind = format == "dxt1" ? kKindDxt1 : format == "dxt3" ? kKindDxt3 : kKindDxt5;
@@ -154,7 +161,7 @@ int Usage()
     std::fprintf(stderr,
                  "usage: texconv IN OUT.png [--topdown]\n"
                  "       texconv --all IN.png OUTDIR [--topdown]\n"
-                 "       texconv --to bmp32|bmp565|bmp4444|dxt1|dxt3|dxt5 IN.png OUT [--topdown]\n");
+                 "       texconv --to bmp8|bmp32|bmp565|bmp4444|dxt1|dxt3|dxt5|jpg IN.png OUT [--topdown]\n");
     return 2;
 }
 
@@ -183,7 +190,7 @@ int main(int argc, char** argv)
         struct Out {
             const char* format;
             const char* suffix;
-        } outs[] = {{"bmp32", "_32.bmp"},    {"bmp565", "_565.bmp"},   {"bmp4444", "_4444.bmp"},
+        } outs[] = {{"bmp8", "_8.bmp"},      {"jpg", ".jpg"},          {"bmp32", "_32.bmp"},    {"bmp565", "_565.bmp"},   {"bmp4444", "_4444.bmp"},
                     {"dxt1", "_dxt1.bmp"},   {"dxt3", "_dxt3.bmp"},    {"dxt5", "_dxt5.bmp"},
                     {"dxt1", "_dxt1.dds"},   {"dxt3", "_dxt3.dds"},    {"dxt5", "_dxt5.dds"}};
         for (const auto& o : outs) {

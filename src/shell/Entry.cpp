@@ -4,6 +4,7 @@
 #include "shell/Application.h"
 #include "shell/Config.h"
 #include "shell/ErrorBox.h"
+#include "shell/FolderDetection.h"
 #include "shell/Forms.h"
 #include "shell/Messages.h"
 #include "shell/Splash.h"
@@ -47,6 +48,8 @@ int RunTintora(const StartupOptions& options)
     qApp->setProperty("title", ApplicationTitle);
     qApp->setProperty("helpFile", ApplicationHelpFile);
     ConfigErrorSink = [](const std::string& text) { MessageDlg(text, MsgIcon::Error, mbOK); };
+    if (!ShellHooks.DetectSimulatorFolder)
+        ShellHooks.DetectSimulatorFolder = [] { DetectSimulatorFolder(MainWindow); };
 
     int code = kExitOk;
     try {

@@ -1,0 +1,304 @@
+#include "textures/Cbitmapestendido.h"
+
+#include "platform/AtomicFile.h"
+#include "textures/Bmpdxt.h"
+#include "textures/Dds.h"
+#include "textures/Eg_comv.h"
+#include "textures/Jpeg.h"
+#include "textures/Pcx.h"
+
+#include <cstring>
+
+namespace {
+
+bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+
+// Shift of a mask's lowest bit and the factor that widens its bits to 8 (truncated).
+struct MaskInfo {
+    uint32_t mask = 0;
+    int shift = 0;
+    uint32_t factor = 0;
+};
+
+bool Analyse(uint32_t mask, MaskInfo& m)
+{
+    m.mask = mask;
+    if (mask == 0)
+        return false;
+    m.shift = 0;
+    while (((mask >> m.shift) & 1u) == 0)
+        ++m.shift;
+    int bits = 0;
+    while (m.shift + bits < 32 && ((mask >> (m.shift + bits)) & 1u))
+        ++bits;
+    m.factor = bits >= 8 ? 1u : 255u / ((1u << bits) - 1u);
+    return true;
+}
+
+inline uint32_t Take(uint32_t px, const MaskInfo& m)
+{
+    const uint32_t v = ((px & m.mask) >> m.shift) * m.factor;
+    return v > 255 ? 255 : v;
+}
+
+}  // namespace
+
+bool IsTextureFileName(const std::string& name)
+{
+    static const char* const kExtensions[] = {".bmp", ".BMP", ".pcx", ".PCX", ".r8",   ".R8",  ".jpg",
+                                              ".JPG", ".jpeg", ".JPEG", ".dds", ".DDS"};
+    for (const char* e : kExtensions)
+        if (Contains(name, e))
+            return true;
+    for (int i = 0; i <= 24; ++i) {
+        const std::string n = "." + std::to_string(i);
+        if (Contains(name, (n + "af").c_str()) || Contains(name, (n + "AF").c_str()))
+            return true;
+    }
+    return false;
+}
+
+CBitmapEstendido::CBitmapEstendido() = default;
+
+bool CBitmapEstendido::Fail(const std::string& why)
+{
+    error_ = why;
+    return false;
+}
+
+bool CBitmapEstendido::Carrega(const std::filesystem::path& name, int32_t mode)
+{
+    Kind = kKind32Bit;
+    if (!IsTextureFileName(name.string()))
+        return Fail("\"" + name.string() + "\" is not a texture file name");
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!ReadWholeFile(name, bytes, &why))
+        return Fail(why);
+    return CarregaDados(name.string(), bytes, mode);
+}
+
+bool CBitmapEstendido::CarregaDados(const std::string& name, std::span<const uint8_t> bytes, int32_t mode)
+{
+    Kind = kKind32Bit;
+    HasAlpha = false;
+    HasFS70 = false;
+    FS70Value = 0;
+    error_.clear();
+    if (!IsTextureFileName(name))
+        return Fail("\"" + name + "\" is not a texture file name");
+    LoadMode = mode;
+    std::unique_ptr<Surface> previous = std::move(Bitmap);
+    bool ok;
+    if (Contains(name, ".dds") || Contains(name, ".DDS")) {
+        ok = CarregaDDS(bytes);
+    } else if (Contains(name, ".pcx") || Contains(name, ".PCX")) {
+        ok = CarregaPCX(bytes);
+        HasAlpha = false;
+        Kind = kKind8Bit;
+    } else if (Contains(name, ".jpg") || Contains(name, ".JPG") || Contains(name, ".jpeg") || Contains(name, ".JPEG")) {
+        ok = CarregaJPEG(bytes);
+        HasAlpha = false;
+        Kind = kKind32Bit;
+    } else {
+        ok = CarregaBMP(bytes);
+        if (!ok && !Contains(name, ".BMP") && !Contains(name, ".bmp")) {
+            const std::string bmpError = error_;
+            ok = CarregaR8(bytes);
+            HasAlpha = false;
+            Kind = kKind8Bit;
+            if (!ok)
+                error_ = bmpError.empty() ? error_ : bmpError + "; " + error_;
+        }
+    }
+    // A load that yields no picture is a failed load, never an empty success.
+    if (ok && (!Bitmap || Bitmap->width() < 1 || Bitmap->height() < 1))
+        ok = Fail("The file holds no picture");
+    if (!ok)
+        Bitmap = std::move(previous);
+    return ok;
+}
+
+bool CBitmapEstendido::CarregaBMP(std::span<const uint8_t> bytes)
+{
+    if (bytes.size() < 35 || bytes[0] != 'B' || bytes[1] != 'M')
+        return Fail("Invalid bitmap");
+    if (std::memcmp(bytes.data() + 30, "DXT", 3) == 0) {
+        DxtPicture p;
+        std::string why;
+        // The kind follows the FourCC even when the data is refused.
+        Kind = bytes[33] == '1' ? kKindDxt1 : bytes[33] == '3' ? kKindDxt3 : kKindDxt5;
+        if (!ReadDxtBmp(bytes, TopDown, p, &why))
+            return Fail(why);
+        Bitmap = std::move(p.bitmap);
+        FS70Value = p.fs70Value;
+        HasAlpha = true;
+        Kind = p.kind;
+        return true;
+    }
+    if (!Dib.LoadFromMemory(bytes))
+        return Fail(Dib.lastError());
+    if (Dib.Empty())
+        return Fail("The file holds no picture");
+    FS70Value = Dib.FS70Value();
+    HasFS70 = Dib.HasFS70;
+    HasAlpha = false;
+    std::string why;
+    switch (Dib.GetBitDepth()) {
+    case 1:
+    case 4:
+    case 24: {
+        Kind = Dib.GetBitDepth() == 24 ? kKind32Bit : kKind8Bit;
+        Bitmap = Surface::Create(SurfaceFormat::Argb32, Dib.GetWidth(), Dib.GetHeight(), &why);
+        if (!Bitmap)
+            return Fail(why);
+        auto px = Dib.ToBgra32();
+        std::memcpy(Bitmap->bits(), px.data(), px.size() * 4);
+        return true;
+    }
+    case 8: return Converte8Bits();
+    case 16:
+        if (Dib.BitFields) {
+            const uint32_t r = Dib.Mask(0), g = Dib.Mask(1), b = Dib.Mask(2);
+            if (r == 0x0F00 && g == 0x00F0 && b == 0x000F) {
+                Kind = kKind16Bit4444;
+                HasAlpha = true;
+            } else {
+                Kind = kKind16Bit565;
+                HasAlpha = false;
+            }
+            return ConverteMascaras(HasAlpha, r, g, b);
+        }
+        Kind = kKind16Bit555;
+        return ConverteMascaras(false, 0x7C00, 0x03E0, 0x001F);
+    case 32:
+        Kind = kKind32Bit;
+        if (HasFS70 && FS70Value != 512 && FS70Value != 1024)
+            LoadMode = 1;
+        HasAlpha = LoadMode == 0;
+        return ConverteMascaras(HasAlpha, 0x00FF0000, 0x0000FF00, 0x000000FF);
+    default: return Fail("Unsupported bitmap depth");
+    }
+}
+
+bool CBitmapEstendido::Converte8Bits()
+{
+    const int entries = Dib.GetColorTableSize();
+    HasAlpha = false;
+    for (int i = 0; i < entries; ++i)
+        if ((Dib.ColorEntry(i) >> 24) != 0)
+            HasAlpha = true;
+    Kind = HasAlpha ? kKind8BitAlpha : kKind8Bit;
+    const int w = Dib.GetWidth(), h = Dib.GetHeight();
+    std::string why;
+    Bitmap = Surface::Create(SurfaceFormat::Argb32, w, h, &why);
+    if (!Bitmap)
+        return Fail(why);
+    const size_t rs = Dib.RowSize();
+    const uint8_t* bits = Dib.GetBits();
+    for (int y = 0; y < h; ++y) {
+        uint32_t* d = Bitmap->pixels32() + static_cast<size_t>(y) * w;
+        const uint8_t* s = bits + static_cast<size_t>(h - 1 - y) * rs;
+        for (int x = 0; x < w; ++x) {
+            const uint32_t e = Dib.ColorEntry(s[x]);
+            d[x] = HasAlpha ? e : (e | 0xFF000000u);
+        }
+    }
+    return true;
+}
+
+bool CBitmapEstendido::ConverteMascaras(bool withAlpha, uint32_t redMask, uint32_t greenMask, uint32_t blueMask)
+{
+    MaskInfo mr, mg, mb, ma;
+    if (!Analyse(redMask, mr) || !Analyse(greenMask, mg) || !Analyse(blueMask, mb))
+        return Fail("A colour mask of the bitmap is empty");
+    const int bpp = Dib.GetBitDepth();
+    const uint32_t all = bpp == 32 ? 0xFFFFFFFFu : ((1u << bpp) - 1u);
+    if (withAlpha && !Analyse(all ^ (redMask | greenMask | blueMask), ma))
+        withAlpha = false;
+    const int w = Dib.GetWidth(), h = Dib.GetHeight();
+    std::string why;
+    Bitmap = Surface::Create(SurfaceFormat::Argb32, w, h, &why);
+    if (!Bitmap)
+        return Fail(why);
+    const size_t rs = Dib.RowSize();
+    const uint8_t* bits = Dib.GetBits();
+    for (int y = 0; y < h; ++y) {
+        uint32_t* d = Bitmap->pixels32() + static_cast<size_t>(y) * w;
+        const uint8_t* s = bits + static_cast<size_t>(h - 1 - y) * rs;
+        for (int x = 0; x < w; ++x) {
+            uint32_t px;
+            if (bpp == 16)
+                px = static_cast<uint32_t>(s[2 * x] | (s[2 * x + 1] << 8));
+            else
+                px = s[4 * x] | (s[4 * x + 1] << 8) | (s[4 * x + 2] << 16) | (static_cast<uint32_t>(s[4 * x + 3]) << 24);
+            const uint32_t a = withAlpha ? Take(px, ma) : 255u;
+            d[x] = (a << 24) | (Take(px, mr) << 16) | (Take(px, mg) << 8) | Take(px, mb);
+        }
+    }
+    return true;
+}
+
+bool CBitmapEstendido::CarregaPCX(std::span<const uint8_t> bytes)
+{
+    PcxPicture p;
+    std::string why;
+    if (!Pcx::LoadFromMemory(bytes, p, &why))
+        return Fail(why);
+    Bitmap = std::move(p.bitmap);
+    return true;
+}
+
+bool CBitmapEstendido::CarregaJPEG(std::span<const uint8_t> bytes)
+{
+    std::unique_ptr<Surface> s;
+    std::string why;
+    if (!LoadJpeg(bytes, s, &why))
+        return Fail(why);
+    Bitmap = std::move(s);
+    return true;
+}
+
+bool CBitmapEstendido::CarregaR8(std::span<const uint8_t> bytes)
+{
+    // 256 rows of 256 palette indices, the first row of the file the bottom row.
+    constexpr size_t kSide = 256;
+    if (bytes.size() < kSide * kSide)
+        return Fail("The raw 8-bit texture is shorter than 65536 bytes");
+    std::string why;
+    auto indexed = Surface::Create(SurfaceFormat::Pal8, kSide, kSide, &why);
+    auto bitmap = indexed ? Surface::Create(SurfaceFormat::Argb32, kSide, kSide, &why) : nullptr;
+    if (!bitmap)
+        return Fail("DirectX Error - Could not create texture surface.");
+    std::memcpy(indexed->bits(), bytes.data(), kSide * kSide);
+    indexed->palette() = AircraftPalettePixels();
+    BltOptions o;
+    o.mirrorUpDown = true;
+    if (!bitmap->Blt(*indexed, o, &why))
+        return Fail(why);
+    Bitmap = std::move(bitmap);
+    return true;
+}
+
+bool CBitmapEstendido::CarregaDDS(std::span<const uint8_t> bytes)
+{
+    DxtPicture p;
+    std::string why;
+    if (!ReadDds(bytes, p, &why))
+        return Fail(why);
+    Bitmap = std::move(p.bitmap);
+    HasAlpha = true;
+    Kind = p.kind;
+    return true;
+}
+
+bool CBitmapEstendido::SalvaDXT(const std::filesystem::path& name, TextureFormatKind kind, int width, int height,
+                                const Surface& source, uint32_t fs70Value)
+{
+    if (width != source.width() || height != source.height())
+        return Fail("The surface does not have the texture's size");
+    std::string why;
+    if (!WriteDxtTexture(name, kind, source, fs70Value, TopDown, DefaultDxtOptions(), &why))
+        return Fail(why);
+    return true;
+}

@@ -1,0 +1,157 @@
+#include "textures/Eg_bmp8.h"
+
+#include "platform/Numbers.h"
+#include "platform/Octree.h"
+#include "textures/Jpeg.h"
+
+#include <algorithm>
+
+void TEdBmp8::Clear()
+{
+    colours_.clear();
+    alpha_.clear();
+    image_.clear();
+    palette_.fill(0);
+}
+
+void TEdBmp8::SetLargura(int width)
+{
+    width_ = width;
+    Clear();
+}
+
+void TEdBmp8::SetAltura(int height)
+{
+    height_ = height;
+    Clear();
+}
+
+bool TEdBmp8::CopiaSuperficie(const uint32_t* pixels)
+{
+    if (!pixels || width_ <= 0 || height_ <= 0)
+        return false;
+    Clear();
+    const size_t n = static_cast<size_t>(width_) * height_;
+    colours_.resize(n);
+    alpha_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        colours_[i] = pixels[i] & 0x00FFFFFFu;
+        alpha_[i] = static_cast<uint8_t>(pixels[i] >> 24);
+    }
+    return true;
+}
+
+TEdBmp8::Reduced TEdBmp8::Reduce(const std::vector<uint32_t>& picture, int colours) const
+{
+    ColourReduction r;
+    if (Modo == mcJpeg && JpegQuantise(picture.data(), width_, height_, width_, colours, r)) {
+        return {std::move(r.palette), std::move(r.indices)};
+    }
+    r = ReduceColors(picture.data(), width_, height_, width_, colours);
+    return {std::move(r.palette), std::move(r.indices)};
+}
+
+bool TEdBmp8::Translucent() const
+{
+    return std::any_of(alpha_.begin(), alpha_.end(), [](uint8_t a) { return a < 255; });
+}
+
+std::vector<uint32_t> TEdBmp8::Weighted() const
+{
+    std::vector<uint32_t> w(colours_.size());
+    for (size_t i = 0; i < w.size(); ++i) {
+        const uint32_t a = alpha_[i];
+        if (a == 255) {
+            w[i] = 0x00FFFFFFu;
+            continue;
+        }
+        uint32_t out = 0;
+        for (int c = 0; c < 3; ++c) {
+            const double v = static_cast<double>((colours_[i] >> (8 * c)) & 0xFF) * (255.0 - a) / 255.0;
+            out |= static_cast<uint32_t>(RoundHalfEven(v)) << (8 * c);
+        }
+        w[i] = out;
+    }
+    return w;
+}
+
+void TEdBmp8::StoreRows(const std::vector<uint8_t>& indices)
+{
+    const size_t rs = CalculaLinha(width_);
+    image_.assign(rs * height_, 0);
+    for (int y = 0; y < height_; ++y)
+        std::copy_n(indices.begin() + static_cast<std::ptrdiff_t>(y) * width_, width_,
+                    image_.begin() + static_cast<std::ptrdiff_t>((height_ - 1 - y) * rs));
+}
+
+void TEdBmp8::PlainResult()
+{
+    Reduced r = Reduce(colours_, 256);
+    StoreRows(r.indices);
+    palette_.fill(0);
+    for (size_t i = 0; i < r.palette.size(); ++i) {
+        palette_[i * 4] = static_cast<uint8_t>(r.palette[i] >> 16);
+        palette_[i * 4 + 1] = static_cast<uint8_t>(r.palette[i] >> 8);
+        palette_[i * 4 + 2] = static_cast<uint8_t>(r.palette[i]);
+    }
+}
+
+int32_t TEdBmp8::ConvertePara8Bits(int32_t n)
+{
+    if (colours_.empty())
+        return 0;
+    int t = 0;
+    std::vector<uint32_t> weighted;
+    if (n != 0 && Translucent()) {
+        weighted = Weighted();
+        t = static_cast<int>(Reduce(weighted, 256).palette.size());
+    }
+    if (n < 0)
+        return t;
+    if (n == 0 || t == 0) {
+        PlainResult();
+        return 0;
+    }
+    // At least one entry stays for the opaque colours.
+    t = std::min({t, n, 255});
+
+    Reduced opaque = Reduce(colours_, 256 - t);
+    const int o = t > 20 ? static_cast<int>(opaque.palette.size()) : 256 - t;
+    Reduced trans = Reduce(weighted, t);
+
+    std::vector<uint8_t> indices = opaque.indices;
+    std::array<bool, 256> defined{};
+    palette_.fill(0);
+    for (int i = 0; i < 256; ++i) {
+        if (static_cast<size_t>(i) < opaque.palette.size()) {
+            palette_[i * 4] = static_cast<uint8_t>(opaque.palette[i] >> 16);
+            palette_[i * 4 + 1] = static_cast<uint8_t>(opaque.palette[i] >> 8);
+            palette_[i * 4 + 2] = static_cast<uint8_t>(opaque.palette[i]);
+        }
+        palette_[i * 4 + 3] = 255;
+    }
+    for (int k = 0; k < t; ++k) {
+        const uint32_t c = static_cast<size_t>(k) < trans.palette.size() ? trans.palette[k] : 0;
+        uint8_t* e = palette_.data() + (o + k) * 4;
+        e[0] = static_cast<uint8_t>(c >> 16);
+        e[1] = static_cast<uint8_t>(c >> 8);
+        e[2] = static_cast<uint8_t>(c);
+        e[3] = 0;
+    }
+    for (size_t i = 0; i < indices.size(); ++i) {
+        if (alpha_[i] == 255)
+            continue;
+        const int k = trans.indices[i];
+        indices[i] = static_cast<uint8_t>(o + k);
+        if (!defined[k]) {
+            defined[k] = true;
+            uint8_t* e = palette_.data() + (o + k) * 4;
+            e[0] = static_cast<uint8_t>(colours_[i] >> 16);
+            e[1] = static_cast<uint8_t>(colours_[i] >> 8);
+            e[2] = static_cast<uint8_t>(colours_[i]);
+            e[3] = alpha_[i];
+        }
+    }
+    StoreRows(indices);
+    return t;
+}

@@ -1,0 +1,18 @@
+// Fuzz target: the Bmp reader on arbitrary bytes. It must refuse or read, never
+// crash, hang or read out of bounds.
+#include "textures/Dibs32.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    std::span<const uint8_t> span(data, size);
+    TDIB d;
+    d.LoadFromMemory(span);
+    d.ToBgra32();
+    return 0;
+}

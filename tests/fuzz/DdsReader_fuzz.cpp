@@ -1,0 +1,17 @@
+// Fuzz target: the Dds reader on arbitrary bytes. It must refuse or read, never
+// crash, hang or read out of bounds.
+#include "textures/Dds.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    std::span<const uint8_t> span(data, size);
+    DxtPicture p;
+    ReadDds(span, p);
+    return 0;
+}
