@@ -1,9 +1,11 @@
 // Frames per second of the 3D view: a generated mesh of 100,000 lit, textured
 // triangles (1024 x 1024 texture, linear mip-mapped filtering) in one 1024 x 768 view.
 // Needs an X display with OpenGL 3.3; run for instance:
-//   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/render3d_bench
+//   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 2000x1200x24" build/bench/render3d_bench
 // Figures: the layer alone (clear, draw, read back) and the whole view (the 3D
-// system's render with the picture shown in the view widget), medians over the frames.
+// system's render with the picture shown in the view widget), the device's
+// re-creation, and a 1920 x 1080 area with one and four views, with and without a
+// background picture; medians over the frames.
 #include "model3d/Janela3d.h"
 #include "model3d/Visual3d.h"
 #include "platform/ProgramFolder.h"
@@ -136,14 +138,14 @@ int main(int argc, char** argv)
 
     std::vector<double> layer, whole;
     QElapsedTimer t;
+    // The two kinds of frame take turns, so that a change in the machine's load
+    // touches both alike.
     for (int i = 0; i < kFrames; ++i) {
         t.start();
         jan->Viewport()->Clear();
         jan->Viewport()->Render(jan->SceneFrame());
         device->ReadBack(QRect(0, 0, 1024, 768));
         layer.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    for (int i = 0; i < kFrames; ++i) {
         t.start();
         v3d.RenderAll();
         whole.push_back(double(t.nsecsElapsed()) / 1e6);
@@ -161,5 +163,44 @@ int main(int argc, char** argv)
         recreate.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     std::printf("RecreateDevice at 1920 x 1080: median %.2f ms\n", Median(recreate));
+
+    // A full-screen 3D area with one and four views, with and without a background
+    // picture (1024 x 768, stretched behind each view).
+    QImage picture(1024, 768, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x & 255, y & 255, 128));
+    const std::string picturePath = (folder / "background.bmp").string();
+    picture.save(QString::fromStdString(picturePath), "BMP");
+    for (int views : {1, 4})
+        for (bool withPicture : {false, true}) {
+            QWidget area;
+            area.resize(1920, 1080);
+            for (int i = 0; i < 4; ++i)
+                (new QWidget(&area))->setEnabled(i < views);
+            area.show();
+            QApplication::processEvents();
+            CInterfaceVisual3d sys;
+            bool hardware = true;
+            if (sys.Init3DSystem(hardware, 0x00404040, &area, withPicture ? picturePath : "") != 0)
+                return 1;
+            sys.RecreateDevice(1920, 1080, hardware);
+            sys.SetAmbientLight(0.3f);
+            sys.SetDirectionalLight(0.12f);
+            sys.SetCameraPosition(-100, 0, 0, nullptr);
+            sys.SetModelPosition(0, 0, 0);
+            sys.SetTextureQuality(QualityLinearMipLinear);
+            sys.AddVisual(visual);
+            sys.RenderAll();
+            std::vector<double> frames;
+            for (int i = 0; i < kFrames / 2; ++i) {
+                t.start();
+                sys.RenderAll();
+                frames.push_back(double(t.nsecsElapsed()) / 1e6);
+            }
+            const double m = Median(frames);
+            std::printf("RenderAll, 1920 x 1080, %d view%s, %s background picture: median %.2f ms, %.1f frames/s\n",
+                        views, views > 1 ? "s" : "", withPicture ? "with" : "no", m, 1000.0 / m);
+        }
     return 0;
 }

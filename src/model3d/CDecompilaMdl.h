@@ -9,6 +9,7 @@
 
 #include "model3d/CCaminhoBgl.h"
 #include "model3d/ModelLimits.h"
+#include "model3d/ViewSetting.h"
 #include "model3d/filezeltan.h"
 #include "platform/render3d/Math.h"
 
@@ -29,11 +30,6 @@ using ModelMessageSink = std::function<void(const std::string& text)>;
 void SetModelMessageSink(ModelMessageSink sink);
 void ShowModelMessage(const std::string& text);
 
-// Configuration values for variable 0x68 (the view setting).
-enum : int32_t {
-    kViewVirtualCockpit = 4097,
-    kViewExternal = 4098,
-};
 
 class CDecompilaMdl {
 public:

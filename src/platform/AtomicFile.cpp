@@ -31,7 +31,7 @@ std::string ErrnoText(const std::string& what, const fs::path& p)
 
 void SimulateWriteFailureForTests(bool fail) { g_simulateFailure = fail; }
 
-WriteResult WriteFileAtomically(const fs::path& path, std::span<const uint8_t> bytes)
+WriteResult WriteFileAtomically(const fs::path& path, std::span<const uint8_t> bytes, Durability durability)
 {
     WriteResult r;
     fs::path dir = path.parent_path();
@@ -63,7 +63,7 @@ WriteResult WriteFileAtomically(const fs::path& path, std::span<const uint8_t> b
         }
         done += static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0) {
+    if (durability == Durability::Flush && ::fsync(fd) != 0) {
         r.error = ErrnoText("Cannot flush", path);
         ::close(fd);
         ::unlink(tmp.c_str());
@@ -94,6 +94,24 @@ WriteResult WriteFileAtomically(const fs::path& path, std::span<const uint8_t> b
 WriteResult WriteFileAtomically(const fs::path& path, const std::string& bytes)
 {
     return WriteFileAtomically(path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+}
+
+WriteResult FlushFileSystem(const fs::path& path)
+{
+    WriteResult r;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        r.error = ErrnoText("Cannot open", path);
+        return r;
+    }
+    if (::syncfs(fd) != 0) {
+        r.error = ErrnoText("Cannot flush", path);
+        ::close(fd);
+        return r;
+    }
+    ::close(fd);
+    r.ok = true;
+    return r;
 }
 
 bool ReadWholeFile(const fs::path& path, std::vector<uint8_t>& out, std::string* error)

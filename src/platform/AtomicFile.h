@@ -15,8 +15,16 @@ struct WriteResult {
     explicit operator bool() const { return ok; }
 };
 
-WriteResult WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+// Durability::Deferred leaves the flush to the caller, who writes many files and then
+// flushes them together with FlushFileSystem (a folder copy).
+enum class Durability { Flush, Deferred };
+
+WriteResult WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+                                Durability durability = Durability::Flush);
 WriteResult WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes);
+
+// Flushes everything written to the file system that holds `path`.
+WriteResult FlushFileSystem(const std::filesystem::path& path);
 
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& out, std::string* error = nullptr);

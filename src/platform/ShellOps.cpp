@@ -60,7 +60,7 @@ bool CopyContents(const fs::path& from, const fs::path& to, std::string* error, 
                     *error = why;
                 return false;
             }
-            WriteResult w = WriteFileAtomically(target, std::span<const uint8_t>(bytes));
+            WriteResult w = WriteFileAtomically(target, std::span<const uint8_t>(bytes), Durability::Deferred);
             if (!w) {
                 if (error)
                     *error = w.error;
@@ -76,7 +76,17 @@ bool CopyContents(const fs::path& from, const fs::path& to, std::string* error, 
 
 bool CopyFolderContents(const fs::path& from, const fs::path& to, std::string* error)
 {
-    return CopyContents(from, to, error, 0);
+    // The files are flushed together once the whole folder is copied: a flush per file
+    // makes a folder of large textures take seconds.
+    if (!CopyContents(from, to, error, 0))
+        return false;
+    WriteResult w = FlushFileSystem(to);
+    if (!w) {
+        if (error)
+            *error = w.error;
+        return false;
+    }
+    return true;
 }
 
 bool DeleteFolder(const fs::path& folder, std::string* error)

@@ -5,6 +5,7 @@
 // field (little-endian).
 
 #include "editor/engine/Eg_tipos.h"
+#include "model3d/ViewSetting.h"
 #include "platform/AtomicFile.h"
 
 #include <array>
@@ -27,8 +28,6 @@ struct ToolbarPlacement {
 enum ToolbarIndex { kMainMenuBar, kFileBar, kEditBar, kZoomBar, kEnvironmentBar, kToolbarCount };
 constexpr int32_t kDockUpper = 0, kDockLower = 1, kDockFloating = -1;
 
-constexpr uint16_t kViewExternal = 4098;
-constexpr uint16_t kViewVirtualCockpit = 4097;
 
 constexpr size_t kConfigRecordSize = 1620;
 constexpr size_t kConfigTextField = 260;  // zero-terminated, at most 259 characters

@@ -1,5 +1,6 @@
 #include "shell/Entry.h"
 
+#include "model3d/CDecompilaMdl.h"
 #include "platform/ProgramFolder.h"
 #include "shell/Application.h"
 #include "shell/Config.h"
@@ -48,6 +49,7 @@ int RunTintora(const StartupOptions& options)
     qApp->setProperty("title", ApplicationTitle);
     qApp->setProperty("helpFile", ApplicationHelpFile);
     ConfigErrorSink = [](const std::string& text) { MessageDlg(text, MsgIcon::Error, mbOK); };
+    SetModelMessageSink([](const std::string& text) { MessageDlg(text, MsgIcon::Error, mbOK); });
     if (!ShellHooks.DetectSimulatorFolder)
         ShellHooks.DetectSimulatorFolder = [] { DetectSimulatorFolder(MainWindow); };
 

@@ -263,3 +263,33 @@ TEST(Render3dViewport, RenderCallsVisualsWithTheirFramesWorldTransform)
     vp.Render(scene.get());
     EXPECT_EQ(calls, 0);
 }
+
+TEST(Render3dFrames, TurnRelativeToTheCameraFollowsTheMouse)
+{
+    // A drag to the right turns the model about the camera's -y axis, a drag upward
+    // about its +x axis: the side nearest the camera moves with the mouse.
+    auto scene = Frame::Create();
+    auto camera = Frame::Create(scene);
+    camera->SetPosition(nullptr, QVector3D(-100, 0, 0));
+    camera->SetOrientation(nullptr, QVector3D(1, 0, 0), QVector3D(0, 1, 0));
+    auto device = std::make_shared<Device>(400, 300, true);
+    Viewport vp(device, camera, 0, 0, 400, 300);
+    vp.SetBack(32768);
+    struct Case {
+        QVector3D axis;
+        int dx, dy;  // expected sign of the near point's move on the screen (y down)
+    };
+    for (const Case& c : {Case{{0, -1, 0}, 1, 0}, Case{{1, 0, 0}, 0, -1}}) {
+        auto model = Frame::Create(scene);
+        const QVector3D near(-10, 0, 0);  // the model's side toward the camera
+        const QVector4D before = vp.Transform(model->Transform(near));
+        model->SetRotation(camera.get(), c.axis, 0.1f);
+        scene->Move(1.0f);
+        const QVector4D after = vp.Transform(model->Transform(near));
+        const float mx = after.x() / after.w() - before.x() / before.w();
+        const float my = after.y() / after.w() - before.y() / before.w();
+        EXPECT_EQ(mx > 0.5f ? 1 : mx < -0.5f ? -1 : 0, c.dx);
+        EXPECT_EQ(my > 0.5f ? 1 : my < -0.5f ? -1 : 0, c.dy);
+        scene->DeleteChild(model.get());
+    }
+}

@@ -532,7 +532,9 @@ void Device::ReadBack(const QRect& rect)
     auto& f = gl_->F();
     f.glPixelStorei(GL_PACK_ALIGNMENT, 4);
     f.glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    std::vector<uint8_t> rows(size_t(r.width()) * 4 * size_t(r.height()));
+    // The rows arrive bottom first; they go through a buffer kept between frames.
+    readRows_.resize(size_t(r.width()) * 4 * size_t(r.height()));
+    std::vector<uint8_t>& rows = readRows_;
     f.glReadPixels(r.x(), height_ - r.y() - r.height(), r.width(), r.height(), GL_BGRA, GL_UNSIGNED_BYTE,
                    rows.data());
     const size_t row = size_t(r.width()) * 4;

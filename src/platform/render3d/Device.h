@@ -127,6 +127,7 @@ private:
     QVector3D ambient_;
     std::vector<DirectionalLight> lights_;
     std::vector<uint32_t> scratch_;
+    std::vector<uint8_t> readRows_;
 };
 
 }  // namespace render3d
