@@ -1,11 +1,13 @@
 #include "shell/Config.h"
 
+#include "platform/AsciiCase.h"
 #include "platform/ByteIO.h"
 #include "platform/Numbers.h"
 #include "platform/ProgramFolder.h"
 
 #include <cstring>
-#include <strings.h>
+#include <filesystem>
+#include <string_view>
 #include <vector>
 
 ConfigRecord Config;
@@ -255,8 +257,14 @@ ConfigRecord DecodeConfig(const std::array<uint8_t, kConfigRecordSize>& in)
 
 bool LoadConfiguration()
 {
+    // Only a file of exactly the record's size is read; its size is asked first, so a
+    // stray large file is never read whole.
+    const std::filesystem::path path = ProgramFolder::File(kConfigFileName);
+    std::error_code ec;
+    if (std::filesystem::file_size(path, ec) != kConfigRecordSize || ec)
+        return false;
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(ProgramFolder::File(kConfigFileName), bytes) || bytes.size() != kConfigRecordSize)
+    if (!ReadWholeFile(path, bytes) || bytes.size() != kConfigRecordSize)
         return false;
     std::array<uint8_t, kConfigRecordSize> raw;
     std::copy(bytes.begin(), bytes.end(), raw.begin());
@@ -266,10 +274,12 @@ bool LoadConfiguration()
 
 bool CheckConfiguration()
 {
-    std::array<char, 16> stored{};
-    std::memcpy(stored.data(), Config.Signature.data(), Config.Signature.size());
-    std::array<char, 16> expected = ExpectedSignature();
-    return strncasecmp(stored.data(), expected.data(), 14) == 0;
+    // The first 14 characters, without regard to case, each text ending at its zero.
+    constexpr size_t kCompared = 14;
+    const std::array<char, 16> expected = ExpectedSignature();
+    const std::string_view stored(Config.Signature.data(), strnlen(Config.Signature.data(), kCompared));
+    const std::string_view wanted(expected.data(), strnlen(expected.data(), kCompared));
+    return AsciiCase::Equal(stored, wanted);
 }
 
 WriteResult SaveConfiguration()
