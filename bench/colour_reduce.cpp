@@ -12,6 +12,7 @@
 //   colour_reduce [--quick]   --quick: 1024 only, one run each
 
 #include "fixtures/ImageFixtures.h"
+#include "fixtures/Timing.h"
 #include "platform/AtomicFile.h"
 #include "platform/Octree.h"
 #include "textures/Eg_bmp8.h"
@@ -20,7 +21,6 @@
 #include <QProcess>
 #include <QString>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -30,19 +30,13 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using fixtures::Clock;
+using fixtures::Median;
+using fixtures::Ms;
 
 namespace {
 
 int g_runs = 3;
-
-double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 // Mean squared error over red, green and blue of a picture against RGB bytes.
 double Mse(const std::vector<uint32_t>& pic, const std::vector<uint8_t>& rgb)

@@ -14,48 +14,33 @@
 //     which takes minutes per picture
 
 #include "fixtures/ImageFixtures.h"
+#include "fixtures/Timing.h"
 #include "platform/AtomicFile.h"
+#include "platform/StbDxt.h"
 #include "platform/Surface.h"
 #include "textures/Dds.h"
 
 #include <QProcess>
 #include <QString>
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#define STB_DXT_STATIC
-#define STB_DXT_IMPLEMENTATION
-#include <stb/stb_dxt.h>
-#pragma GCC diagnostic pop
-
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using fixtures::Clock;
+using fixtures::Median;
+using fixtures::Ms;
 
 namespace {
 
 int g_runs = 3;
 bool g_imCluster = false;
-
-double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 struct Errors {
     double rgb = 0, alpha = 0;

@@ -174,7 +174,7 @@ private:
     {
         const int lo[3] = {static_cast<int>((key >> 10) & 0x1F) * 8, static_cast<int>((key >> 5) & 0x1F) * 8,
                            static_cast<int>(key & 0x1F) * 8};
-        std::vector<int> dmin(palette_.size()), dmax(palette_.size());
+        std::vector<int> dmin(palette_.size());
         int bestMax = std::numeric_limits<int>::max();
         for (size_t i = 0; i < palette_.size(); ++i) {
             const int c[3] = {static_cast<int>((palette_[i] >> 16) & 0xFF), static_cast<int>((palette_[i] >> 8) & 0xFF),
@@ -188,7 +188,6 @@ private:
                 mx += far * far;
             }
             dmin[i] = mn;
-            dmax[i] = mx;
             bestMax = std::min(bestMax, mx);
         }
         for (size_t i = 0; i < palette_.size(); ++i)

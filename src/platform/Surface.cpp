@@ -1,19 +1,12 @@
 #include "platform/Surface.h"
 
+#include "platform/StbDxt.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <squish.h>
 #include <thread>
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#define STB_DXT_STATIC
-#define STB_DXT_IMPLEMENTATION
-#include <stb/stb_dxt.h>
-#pragma GCC diagnostic pop
 
 namespace {
 

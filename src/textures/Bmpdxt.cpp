@@ -2,6 +2,7 @@
 
 #include "platform/ByteIO.h"
 #include "textures/Dds.h"
+#include "textures/Dibs32.h"
 
 #include <algorithm>
 #include <cctype>
@@ -42,6 +43,14 @@ uint32_t DxtFourCC(SurfaceFormat f)
     }
 }
 
+SurfaceFormat DxtFormatOfFourCC(uint32_t fourCC)
+{
+    for (SurfaceFormat f : {SurfaceFormat::Dxt1, SurfaceFormat::Dxt3, SurfaceFormat::Dxt5})
+        if (fourCC == DxtFourCC(f))
+            return f;
+    return SurfaceFormat::Argb32;
+}
+
 SurfaceFormat DxtFormatOfKind(TextureFormatKind kind)
 {
     switch (kind) {
@@ -49,6 +58,16 @@ SurfaceFormat DxtFormatOfKind(TextureFormatKind kind)
     case kKindDxt3: return SurfaceFormat::Dxt3;
     case kKindDxt5: return SurfaceFormat::Dxt5;
     default: return SurfaceFormat::Argb32;
+    }
+}
+
+TextureFormatKind DxtKindOfFormat(SurfaceFormat f)
+{
+    switch (f) {
+    case SurfaceFormat::Dxt1: return kKindDxt1;
+    case SurfaceFormat::Dxt3: return kKindDxt3;
+    case SurfaceFormat::Dxt5: return kKindDxt5;
+    default: return kKind32Bit;
     }
 }
 
@@ -61,16 +80,7 @@ void TBmpDXT::SetNomeArquivo(const fs::path& name)
     fileExists_ = fs::is_regular_file(name, ec);
 }
 
-SurfaceFormat TBmpDXT::Format() const
-{
-    if (compression_ == kFourCCDxt1)
-        return SurfaceFormat::Dxt1;
-    if (compression_ == kFourCCDxt3)
-        return SurfaceFormat::Dxt3;
-    if (compression_ == kFourCCDxt5)
-        return SurfaceFormat::Dxt5;
-    return SurfaceFormat::Argb32;
-}
+SurfaceFormat TBmpDXT::Format() const { return DxtFormatOfFourCC(compression_); }
 
 void TBmpDXT::SetDXT1(bool on)
 {
@@ -121,7 +131,7 @@ bool TBmpDXT::CheckHeaders(std::span<const uint8_t> header, uint64_t fileLength)
         error_ = "The DXT bitmap header is damaged";
         return false;
     }
-    if (compression != kFourCCDxt1 && compression != kFourCCDxt3 && compression != kFourCCDxt5) {
+    if (!IsDxtFormat(DxtFormatOfFourCC(compression))) {
         error_ = "Unsupported DXT compression";
         return false;
     }
@@ -135,10 +145,9 @@ bool TBmpDXT::CheckHeaders(std::span<const uint8_t> header, uint64_t fileLength)
     Width = width;
     Height = height;
     imageSize_ = imageSize;
-    HasFS70 = std::memcmp(header.data() + 54, "FS70", 4) == 0;
-    FS70Value = HasFS70 ? static_cast<uint32_t>(header[62]) | (static_cast<uint32_t>(header[63]) << 8) |
-                              (static_cast<uint32_t>(header[64]) << 16) | (static_cast<uint32_t>(header[65]) << 24)
-                        : 0;
+    HasFS70 = IsFS70Block(header.data() + 54);
+    r.seek(62);
+    FS70Value = HasFS70 ? r.u32() : 0;
     if (imageSize == 0) {
         error_ = "The DXT bitmap holds no data";
         return false;
@@ -262,7 +271,7 @@ bool ReadDxtBmp(std::span<const uint8_t> file, bool topDown, DxtPicture& out, st
     if (!bitmap->Blt(*blocks, o, &why))
         return SetError(error, why);
     out.bitmap = std::move(bitmap);
-    out.kind = f == SurfaceFormat::Dxt1 ? kKindDxt1 : (f == SurfaceFormat::Dxt3 ? kKindDxt3 : kKindDxt5);
+    out.kind = DxtKindOfFormat(f);
     out.fs70Value = c.FS70Value;
     out.hasFS70 = c.HasFS70;
     return true;

@@ -78,8 +78,12 @@ private:
 
 // The FourCC of a DXT format as a little-endian 32-bit value ("DXT1" etc.).
 uint32_t DxtFourCC(SurfaceFormat f);
+// The DXT format of a FourCC; Argb32 when it is none of "DXT1", "DXT3", "DXT5".
+SurfaceFormat DxtFormatOfFourCC(uint32_t fourCC);
 // The DXT surface format of a texture kind (5, 6, 8); Argb32 for any other kind.
 SurfaceFormat DxtFormatOfKind(TextureFormatKind kind);
+// The texture kind of a DXT format (5, 6, 8); kind 4 (32-bit) for any other format.
+TextureFormatKind DxtKindOfFormat(SurfaceFormat f);
 
 // A picture read by one of the DXT readers.
 struct DxtPicture {

@@ -1,6 +1,7 @@
 #include "textures/Cbitmapestendido.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/ByteIO.h"
 #include "textures/Bmpdxt.h"
 #include "textures/Dds.h"
 #include "textures/Eg_comv.h"
@@ -99,7 +100,7 @@ bool CBitmapEstendido::CarregaBMP(std::span<const uint8_t> bytes)
         DxtPicture p;
         std::string why;
         // The kind follows the FourCC even when the data is refused.
-        Kind = bytes[33] == '1' ? kKindDxt1 : bytes[33] == '3' ? kKindDxt3 : bytes[33] == '5' ? kKindDxt5 : kKind32Bit;
+        Kind = DxtKindOfFormat(DxtFormatOfFourCC(ByteReader(bytes.data() + 30, 4).u32()));
         if (!ReadDxtBmp(bytes, TopDown, p, &why))
             return Fail(why);
         Bitmap = std::move(p.bitmap);
@@ -153,14 +154,11 @@ bool CBitmapEstendido::CarregaBMP(std::span<const uint8_t> bytes)
     }
 }
 
-bool CBitmapEstendido::Converte8Bits()
+// A 32-bit surface of the bitmap's size, its rows top-down: `pixel(row, x)` gives
+// pixel x of one stored row (the stored rows run bottom-up).
+template <class PixelFn>
+bool CBitmapEstendido::ConverteLinhas(PixelFn pixel)
 {
-    const int entries = Dib.GetColorTableSize();
-    HasAlpha = false;
-    for (int i = 0; i < entries; ++i)
-        if ((Dib.ColorEntry(i) >> 24) != 0)
-            HasAlpha = true;
-    Kind = HasAlpha ? kKind8BitAlpha : kKind8Bit;
     const int w = Dib.GetWidth(), h = Dib.GetHeight();
     std::string why;
     Bitmap = Surface::Create(SurfaceFormat::Argb32, w, h, &why);
@@ -171,12 +169,22 @@ bool CBitmapEstendido::Converte8Bits()
     for (int y = 0; y < h; ++y) {
         uint32_t* d = Bitmap->pixels32() + static_cast<size_t>(y) * w;
         const uint8_t* s = bits + static_cast<size_t>(h - 1 - y) * rs;
-        for (int x = 0; x < w; ++x) {
-            const uint32_t e = Dib.ColorEntry(s[x]);
-            d[x] = HasAlpha ? e : (e | 0xFF000000u);
-        }
+        for (int x = 0; x < w; ++x)
+            d[x] = pixel(s, x);
     }
     return true;
+}
+
+bool CBitmapEstendido::Converte8Bits()
+{
+    const int entries = Dib.GetColorTableSize();
+    HasAlpha = false;
+    for (int i = 0; i < entries; ++i)
+        if ((Dib.ColorEntry(i) >> 24) != 0)
+            HasAlpha = true;
+    Kind = HasAlpha ? kKind8BitAlpha : kKind8Bit;
+    const uint32_t opaque = HasAlpha ? 0u : 0xFF000000u;
+    return ConverteLinhas([&](const uint8_t* row, int x) { return Dib.ColorEntry(row[x]) | opaque; });
 }
 
 bool CBitmapEstendido::ConverteMascaras(bool withAlpha, uint32_t redMask, uint32_t greenMask, uint32_t blueMask)
@@ -190,27 +198,15 @@ bool CBitmapEstendido::ConverteMascaras(bool withAlpha, uint32_t redMask, uint32
     const ColourMask ma = AnalyseColorMask(all ^ (redMask | greenMask | blueMask));
     if (!ma.mask)
         withAlpha = false;
-    const int w = Dib.GetWidth(), h = Dib.GetHeight();
-    std::string why;
-    Bitmap = Surface::Create(SurfaceFormat::Argb32, w, h, &why);
-    if (!Bitmap)
-        return Fail(why);
-    const size_t rs = Dib.RowSize();
-    const uint8_t* bits = Dib.GetBits();
-    for (int y = 0; y < h; ++y) {
-        uint32_t* d = Bitmap->pixels32() + static_cast<size_t>(y) * w;
-        const uint8_t* s = bits + static_cast<size_t>(h - 1 - y) * rs;
-        for (int x = 0; x < w; ++x) {
-            uint32_t px;
-            if (bpp == 16)
-                px = static_cast<uint32_t>(s[2 * x] | (s[2 * x + 1] << 8));
-            else
-                px = s[4 * x] | (s[4 * x + 1] << 8) | (s[4 * x + 2] << 16) | (static_cast<uint32_t>(s[4 * x + 3]) << 24);
-            const uint32_t a = withAlpha ? ma.Widen(px) : 255u;
-            d[x] = (a << 24) | (mr.Widen(px) << 16) | (mg.Widen(px) << 8) | mb.Widen(px);
-        }
-    }
-    return true;
+    return ConverteLinhas([&](const uint8_t* s, int x) {
+        uint32_t px;
+        if (bpp == 16)
+            px = static_cast<uint32_t>(s[2 * x] | (s[2 * x + 1] << 8));
+        else
+            px = s[4 * x] | (s[4 * x + 1] << 8) | (s[4 * x + 2] << 16) | (static_cast<uint32_t>(s[4 * x + 3]) << 24);
+        const uint32_t a = withAlpha ? ma.Widen(px) : 255u;
+        return (a << 24) | (mr.Widen(px) << 16) | (mg.Widen(px) << 8) | mb.Widen(px);
+    });
 }
 
 bool CBitmapEstendido::CarregaPCX(std::span<const uint8_t> bytes)

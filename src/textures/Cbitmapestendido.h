@@ -56,6 +56,8 @@ private:
     bool CarregaDDS(std::span<const uint8_t> bytes);
     bool Converte8Bits();
     bool ConverteMascaras(bool withAlpha, uint32_t redMask, uint32_t greenMask, uint32_t blueMask);
+    template <class PixelFn>
+    bool ConverteLinhas(PixelFn pixel);
     bool Fail(const std::string& why);
 
     std::string error_;

@@ -72,25 +72,14 @@ bool ReadDds(std::span<const uint8_t> file, DxtPicture& out, std::string* error)
     };
 
     if (pfFlags & kPixelFourCC) {
-        SurfaceFormat f = SurfaceFormat::Argb32;
-        TextureFormatKind kind = kKind32Bit;
-        if (fourCC == DxtFourCC(SurfaceFormat::Dxt1)) {
-            f = SurfaceFormat::Dxt1;
-            kind = kKindDxt1;
-        } else if (fourCC == DxtFourCC(SurfaceFormat::Dxt3)) {
-            f = SurfaceFormat::Dxt3;
-            kind = kKindDxt3;
-        } else if (fourCC == DxtFourCC(SurfaceFormat::Dxt5)) {
-            f = SurfaceFormat::Dxt5;
-            kind = kKindDxt5;
-        } else {
+        const SurfaceFormat f = DxtFormatOfFourCC(fourCC);
+        if (!IsDxtFormat(f))
             return SetError(error, "Unsupported DDS pixel format");
-        }
         if (!allocate(DxtLinearSize(f, w, h)))
             return SetError(error, why);
         DxtDecode(f, data.data(), w, h, bitmap->Lock(), bitmap->pitch());
         bitmap->Unlock();
-        out.kind = kind;
+        out.kind = DxtKindOfFormat(f);
     } else if ((pfFlags & kPixelRgb) && bitCount == 32) {
         if (!allocate(static_cast<size_t>(w) * h * 4))
             return SetError(error, why);

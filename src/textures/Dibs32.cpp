@@ -357,27 +357,13 @@ std::vector<uint32_t> TDIB::ToBgra32() const
     const uint8_t* bits = GetBits();
     std::vector<uint32_t> out(static_cast<size_t>(w) * h);
 
+    // The masks of 16 and 32 bits per pixel: the file's with bit fields, else 5-5-5 or 8-8-8.
     ColourMask mr, mg, mb;
-    if (bpp == 16) {
-        if (BitFields) {
-            mr = AnalyseColorMask(Mask(0));
-            mg = AnalyseColorMask(Mask(1));
-            mb = AnalyseColorMask(Mask(2));
-        } else {
-            mr = AnalyseColorMask(0x7C00);
-            mg = AnalyseColorMask(0x03E0);
-            mb = AnalyseColorMask(0x001F);
-        }
-    } else if (bpp == 32) {
-        if (BitFields) {
-            mr = AnalyseColorMask(Mask(0));
-            mg = AnalyseColorMask(Mask(1));
-            mb = AnalyseColorMask(Mask(2));
-        } else {
-            mr = AnalyseColorMask(0x00FF0000);
-            mg = AnalyseColorMask(0x0000FF00);
-            mb = AnalyseColorMask(0x000000FF);
-        }
+    if (bpp == 16 || bpp == 32) {
+        const bool wide = bpp == 32;
+        mr = AnalyseColorMask(BitFields ? Mask(0) : wide ? 0x00FF0000u : 0x7C00u);
+        mg = AnalyseColorMask(BitFields ? Mask(1) : wide ? 0x0000FF00u : 0x03E0u);
+        mb = AnalyseColorMask(BitFields ? Mask(2) : wide ? 0x000000FFu : 0x001Fu);
     }
 
     for (int y = 0; y < h; ++y) {

@@ -1,9 +1,20 @@
 #include "textures/Eg_bmp8.h"
 
-#include "platform/Octree.h"
 #include "textures/Jpeg.h"
 
 #include <algorithm>
+
+namespace {
+
+// Sets the red, green and blue bytes of a palette entry from a 0x00RRGGBB colour.
+void SetRgb(uint8_t* entry, uint32_t colour)
+{
+    entry[0] = static_cast<uint8_t>(colour >> 16);
+    entry[1] = static_cast<uint8_t>(colour >> 8);
+    entry[2] = static_cast<uint8_t>(colour);
+}
+
+}  // namespace
 
 void TEdBmp8::Clear()
 {
@@ -41,14 +52,12 @@ bool TEdBmp8::CopiaSuperficie(const uint32_t* pixels)
     return true;
 }
 
-TEdBmp8::Reduced TEdBmp8::Reduce(const std::vector<uint32_t>& picture, int colours) const
+ColourReduction TEdBmp8::Reduce(const std::vector<uint32_t>& picture, int colours) const
 {
     ColourReduction r;
-    if (Modo == mcJpeg && JpegQuantise(picture.data(), width_, height_, width_, colours, r)) {
-        return {std::move(r.palette), std::move(r.indices)};
-    }
-    r = ReduceColors(picture.data(), width_, height_, width_, colours);
-    return {std::move(r.palette), std::move(r.indices)};
+    if (Modo == mcJpeg && JpegQuantise(picture.data(), width_, height_, width_, colours, r))
+        return r;
+    return ReduceColors(picture.data(), width_, height_, width_, colours);
 }
 
 bool TEdBmp8::Translucent() const
@@ -87,14 +96,11 @@ void TEdBmp8::StoreRows(const std::vector<uint8_t>& indices)
 
 void TEdBmp8::PlainResult()
 {
-    Reduced r = Reduce(colours_, 256);
+    const ColourReduction r = Reduce(colours_, 256);
     StoreRows(r.indices);
     palette_.fill(0);
-    for (size_t i = 0; i < r.palette.size(); ++i) {
-        palette_[i * 4] = static_cast<uint8_t>(r.palette[i] >> 16);
-        palette_[i * 4 + 1] = static_cast<uint8_t>(r.palette[i] >> 8);
-        palette_[i * 4 + 2] = static_cast<uint8_t>(r.palette[i]);
-    }
+    for (size_t i = 0; i < r.palette.size(); ++i)
+        SetRgb(palette_.data() + i * 4, r.palette[i]);
 }
 
 int32_t TEdBmp8::ConvertePara8Bits(int32_t n)
@@ -121,27 +127,21 @@ int32_t TEdBmp8::ConvertePara8Bits(int32_t n)
     // At least one entry stays for the opaque colours.
     t = std::min({t, n, 255});
 
-    Reduced opaque = Reduce(colours_, 256 - t);
+    ColourReduction opaque = Reduce(colours_, 256 - t);
     const int o = t > 20 ? static_cast<int>(opaque.palette.size()) : 256 - t;
-    Reduced trans = Reduce(weighted, t);
+    const ColourReduction trans = Reduce(weighted, t);
 
-    std::vector<uint8_t> indices = opaque.indices;
+    std::vector<uint8_t> indices = std::move(opaque.indices);
     std::array<bool, 256> defined{};
     palette_.fill(0);
     for (int i = 0; i < 256; ++i) {
-        if (static_cast<size_t>(i) < opaque.palette.size()) {
-            palette_[i * 4] = static_cast<uint8_t>(opaque.palette[i] >> 16);
-            palette_[i * 4 + 1] = static_cast<uint8_t>(opaque.palette[i] >> 8);
-            palette_[i * 4 + 2] = static_cast<uint8_t>(opaque.palette[i]);
-        }
+        if (static_cast<size_t>(i) < opaque.palette.size())
+            SetRgb(palette_.data() + i * 4, opaque.palette[i]);
         palette_[i * 4 + 3] = 255;
     }
     for (int k = 0; k < t; ++k) {
-        const uint32_t c = static_cast<size_t>(k) < trans.palette.size() ? trans.palette[k] : 0;
         uint8_t* e = palette_.data() + (o + k) * 4;
-        e[0] = static_cast<uint8_t>(c >> 16);
-        e[1] = static_cast<uint8_t>(c >> 8);
-        e[2] = static_cast<uint8_t>(c);
+        SetRgb(e, static_cast<size_t>(k) < trans.palette.size() ? trans.palette[k] : 0);
         e[3] = 0;
     }
     for (size_t i = 0; i < indices.size(); ++i) {
@@ -152,9 +152,7 @@ int32_t TEdBmp8::ConvertePara8Bits(int32_t n)
         if (!defined[k]) {
             defined[k] = true;
             uint8_t* e = palette_.data() + (o + k) * 4;
-            e[0] = static_cast<uint8_t>(colours_[i] >> 16);
-            e[1] = static_cast<uint8_t>(colours_[i] >> 8);
-            e[2] = static_cast<uint8_t>(colours_[i]);
+            SetRgb(e, colours_[i]);
             e[3] = alpha_[i];
         }
     }

@@ -4,6 +4,8 @@
 // reduced apart: the palette keeps a reserved number of entries for translucent
 // colours, each carrying the alpha of a pixel that uses it.
 
+#include "platform/Octree.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -40,11 +42,7 @@ public:
 
 private:
     void Clear();
-    struct Reduced {
-        std::vector<uint32_t> palette;
-        std::vector<uint8_t> indices;
-    };
-    Reduced Reduce(const std::vector<uint32_t>& picture, int colours) const;
+    ColourReduction Reduce(const std::vector<uint32_t>& picture, int colours) const;
     std::vector<uint32_t> Weighted() const;
     bool Translucent() const;
     void PlainResult();
