@@ -146,6 +146,7 @@ Resolved Resolve(const fs::path& base, std::string_view name, const fs::path& ro
         return out;
     out.status = found ? Status::Found : Status::Missing;
     out.path = cur;
+    out.linked = linked;
     return out;
 }
 

@@ -27,6 +27,7 @@ enum class Status {
 struct Resolved {
     Status status = Status::Refused;
     std::filesystem::path path;
+    bool linked = false;  // a link was followed on the way (else `path` lies lexically below the base)
     bool found() const { return status == Status::Found; }
     bool refused() const { return status == Status::Refused; }
     explicit operator bool() const { return found(); }

@@ -114,8 +114,9 @@ NameResolver::Resolved ResolveTextureFolder(const fs::path& cfgFolder, const std
 {
     NameResolver::Resolved r =
         NameResolver::Resolve(cfgFolder, textureValue.empty() ? std::string("texture") : "texture." + textureValue);
-    if (!r.refused() && NameResolver::IsInside(r.path, cfgFolder))
-        r = NameResolver::Resolved{};  // the aircraft's folder itself (through a link)
+    // Only through a link can the folder be the aircraft's folder itself (or one above it).
+    if (!r.refused() && r.linked && NameResolver::IsInside(r.path, cfgFolder))
+        r = NameResolver::Resolved{};
     return r;
 }
 

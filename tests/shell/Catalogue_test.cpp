@@ -194,6 +194,24 @@ TEST_F(CatalogueTest, HostileNamesMakeTheEntryUnusable)
     EXPECT_FALSE(Find(r, "link")->TextureFolderSafe);
 }
 
+TEST_F(CatalogueTest, TextureFolderLinkedBackToTheAircraftFolderIsRefused)
+{
+    const fs::path air = dir / "fs9" / "Aircraft";
+    WriteFile(air / "Loop" / "aircraft.cfg", CfgText({{"fltsim.0", {{"title", "self"}, {"texture", "self"}}},
+                                                      {"fltsim.1", {{"title", "up"}, {"texture", "up"}}},
+                                                      {"fltsim.2", {{"title", "inner"}, {"texture", "inner"}}}}));
+    fs::create_directory_symlink(air / "Loop", air / "Loop" / "texture.self");
+    fs::create_directory_symlink(air, air / "Loop" / "texture.up");
+    fs::create_directories(air / "Loop" / "real");
+    fs::create_directory_symlink(air / "Loop" / "real", air / "Loop" / "texture.inner");
+
+    CatalogueResult r = AircraftCatalogue(false, false).Scan(dir / "fs9");
+    EXPECT_FALSE(Find(r, "self")->TextureFolderSafe);
+    EXPECT_FALSE(Find(r, "up")->TextureFolderSafe);
+    EXPECT_TRUE(Find(r, "inner")->TextureFolderSafe);  // a link to a folder inside stays usable
+    EXPECT_EQ(Find(r, "inner")->TextureFolder, (air / "Loop" / "texture.inner").string());
+}
+
 TEST_F(CatalogueTest, LogLinesOnlyWhenAsked)
 {
     fs::path sim = dir / "fs9";
