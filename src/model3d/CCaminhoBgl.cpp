@@ -197,16 +197,34 @@ void TableSkip(CCaminhoBgl& w, const char*, uint16_t opcode)
 
 void Nop(CCaminhoBgl& w, const char* name, uint16_t) { w.Leitor().Imprime(";;; %s \n", name); }
 
-void Jump(CCaminhoBgl& w, const char* name, uint16_t opcode)
+// Goes on at the target, unless it was walked already.
+void JumpOnce(CCaminhoBgl& w, int64_t target)
 {
-    const int64_t d = opcode == 0x0D ? int64_t(w.LeWord()) : int64_t(w.LeSLong());
-    const int64_t target = Here(w) + d;
-    CDecompilaMdl& r = w.Leitor();
-    r.Imprime("\t%s(%04X ", name, static_cast<uint32_t>(target));
-    r.ImprimeRotulo(static_cast<uint32_t>(target));
-    r.Imprime(" )\n");
     if (w.PrimeiraVez(w.Alvo(target)))
         w.VaiPara(target);
+}
+
+// A nested walk of the target, unless it was walked already.
+void CallOnce(CCaminhoBgl& w, int64_t target)
+{
+    if (w.PrimeiraVez(w.Alvo(target)))
+        w.Chama(static_cast<uint32_t>(target));
+}
+
+// "\t<name>(<target in `digits` hex digits><sep><reference><sep>)", the line of a jump or call.
+void FlowLine(CCaminhoBgl& w, const char* name, int digits, const char* sep, int64_t target)
+{
+    CDecompilaMdl& r = w.Leitor();
+    r.Imprime("\t%s(%0*X%s", name, digits, static_cast<uint32_t>(target), sep);
+    r.ImprimeRotulo(static_cast<uint32_t>(target));
+    r.Imprime("%s)\n", sep);
+}
+
+void Jump(CCaminhoBgl& w, const char* name, uint16_t opcode)
+{
+    const int64_t target = Here(w) + (opcode == 0x0D ? int64_t(w.LeWord()) : int64_t(w.LeSLong()));
+    FlowLine(w, name, 4, " ", target);
+    JumpOnce(w, target);
 }
 
 void PointNumber(CCaminhoBgl& w, const char* name, uint16_t)
@@ -218,21 +236,15 @@ void Return(CCaminhoBgl& w, const char* name, uint16_t) { w.Leitor().Imprime("\t
 
 void Call(CCaminhoBgl& w, const char* name, uint16_t opcode)
 {
-    const int64_t d = opcode == 0x23 ? int64_t(w.LeSWord()) : int64_t(w.LeSLong());
-    const int64_t target = Here(w) + d;
-    CDecompilaMdl& r = w.Leitor();
-    r.Imprime("\t%s(%06X", name, static_cast<uint32_t>(target));
-    r.ImprimeRotulo(static_cast<uint32_t>(target));
-    r.Imprime(")\n");
-    if (w.PrimeiraVez(w.Alvo(target)))
-        w.Chama(static_cast<uint32_t>(target));
+    const int64_t target = Here(w) + (opcode == 0x23 ? int64_t(w.LeSWord()) : int64_t(w.LeSLong()));
+    FlowLine(w, name, 6, "", target);
+    CallOnce(w, target);
 }
 
 void BglInstance(CCaminhoBgl& w, const char*, uint16_t)
 {
     const int64_t target = Here(w) + w.LeSWord();
-    if (w.PrimeiraVez(w.Alvo(target)))
-        w.Chama(static_cast<uint32_t>(target));
+    CallOnce(w, target);
 }
 
 void IfVarRange(CCaminhoBgl& w, const char* name, uint16_t)
@@ -321,8 +333,7 @@ void PitchCall(CCaminhoBgl& w, const char* name, uint16_t)
     const int16_t value = w.LeSWord();
     CDecompilaMdl& r = NameAndTarget(w, name, target);
     r.Imprime(" %x  )\n", static_cast<unsigned>(static_cast<int>(value)));
-    if (w.PrimeiraVez(w.Alvo(target)))
-        w.Chama(static_cast<uint32_t>(target));
+    CallOnce(w, target);
 }
 
 void ShadowCall(CCaminhoBgl& w, const char* name, uint16_t)
@@ -331,8 +342,7 @@ void ShadowCall(CCaminhoBgl& w, const char* name, uint16_t)
     const uint16_t value = w.LeWord();
     CDecompilaMdl& r = NameAndTarget(w, name, target);
     r.Imprime(" %x )\n", value);
-    if (w.PrimeiraVez(w.Alvo(target)))
-        w.Chama(static_cast<uint32_t>(target));
+    CallOnce(w, target);
 }
 
 void IfVHRes(CCaminhoBgl& w, const char* name, uint16_t)
@@ -341,8 +351,8 @@ void IfVHRes(CCaminhoBgl& w, const char* name, uint16_t)
     const int16_t a = w.LeSWord(), b = w.LeSWord();
     CDecompilaMdl& r = NameAndTarget(w, name, target);
     r.Imprime(" %d %d )\n", a, b);
-    if (a == 13 && w.PrimeiraVez(w.Alvo(target)))
-        w.VaiPara(target);
+    if (a == 13)
+        JumpOnce(w, target);
 }
 
 void CallLibObj(CCaminhoBgl& w, const char*, uint16_t)

@@ -3,6 +3,7 @@
 #include "model3d/CCaminhoBgl.h"
 #include "model3d/ConverteMdlx.h"
 #include "platform/AtomicFile.h"
+#include "platform/ByteIO.h"
 #include "platform/PeImage.h"
 
 #include <cstdio>
@@ -34,11 +35,7 @@ constexpr Guid kGuids[4] = {
     {{0xE0, 0x9D, 0x64, 0xFC, 0xE5, 0x34, 0xD3, 0x11, 0xA4, 0x79, 0x00, 0x10, 0x5A, 0x24, 0xD1, 0x08}, 100},
 };
 
-uint32_t LeU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
+uint32_t LeU32(const uint8_t* p) { return ByteReader(p, 4).u32(); }
 
 // Raised where the model is no model of a known kind (no code found, no chunk).
 class ModelNotRecognised : public std::runtime_error {

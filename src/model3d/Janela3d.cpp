@@ -304,6 +304,18 @@ bool CJanela3d::eventFilter(QObject* watched, QEvent* event)
             handler(this, MessageOf(static_cast<QMouseEvent*>(event)));
         return true;  // mouse messages do not reach the widget
     };
+    // A left or right button makes this the active view (the current one when the
+    // button is released) and goes to that button's handler; other buttons pass.
+    auto button = [&](bool release, const auto& left, const auto& right) {
+        const auto b = static_cast<QMouseEvent*>(event)->button();
+        if (b != Qt::LeftButton && b != Qt::RightButton)
+            return false;
+        if (release)
+            owner_->SetCurrentView(this);
+        else
+            owner_->SetActiveView(this);
+        return mouse(b == Qt::LeftButton ? left : right);
+    };
     switch (event->type()) {
     case QEvent::Paint:
         if (!showing_)
@@ -312,42 +324,12 @@ bool CJanela3d::eventFilter(QObject* watched, QEvent* event)
         return false;  // the widget still paints what it paints
     case QEvent::MouseMove:
         return mouse(ev.OnMouseMove);
-    case QEvent::MouseButtonPress: {
-        const auto b = static_cast<QMouseEvent*>(event)->button();
-        if (b == Qt::LeftButton) {
-            owner_->SetActiveView(this);
-            return mouse(ev.OnLeftDown);
-        }
-        if (b == Qt::RightButton) {
-            owner_->SetActiveView(this);
-            return mouse(ev.OnRightDown);
-        }
-        return false;
-    }
-    case QEvent::MouseButtonRelease: {
-        const auto b = static_cast<QMouseEvent*>(event)->button();
-        if (b == Qt::LeftButton) {
-            owner_->SetCurrentView(this);
-            return mouse(ev.OnLeftUp);
-        }
-        if (b == Qt::RightButton) {
-            owner_->SetCurrentView(this);
-            return mouse(ev.OnRightUp);
-        }
-        return false;
-    }
-    case QEvent::MouseButtonDblClick: {
-        const auto b = static_cast<QMouseEvent*>(event)->button();
-        if (b == Qt::LeftButton) {
-            owner_->SetActiveView(this);
-            return mouse(ev.OnLeftDblClick);
-        }
-        if (b == Qt::RightButton) {
-            owner_->SetActiveView(this);
-            return mouse(ev.OnRightDblClick);
-        }
-        return false;
-    }
+    case QEvent::MouseButtonPress:
+        return button(false, ev.OnLeftDown, ev.OnRightDown);
+    case QEvent::MouseButtonRelease:
+        return button(true, ev.OnLeftUp, ev.OnRightUp);
+    case QEvent::MouseButtonDblClick:
+        return button(false, ev.OnLeftDblClick, ev.OnRightDblClick);
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* e = static_cast<QDragMoveEvent*>(event);

@@ -3,7 +3,6 @@
 #include "platform/AtomicFile.h"
 #include "platform/Numbers.h"
 
-#include <cstring>
 
 // ---- stream ---------------------------------------------------------------------
 
@@ -15,53 +14,22 @@ void MdlxStream::Require(size_t n) const
 
 void MdlxStream::Seek(size_t pos)
 {
-    if (pos > size_)
+    if (pos > Size())
         throw ERangeError();
-    pos_ = pos;
+    r_.seek(pos);
 }
 
 void MdlxStream::Skip(size_t n)
 {
     Require(n);
-    pos_ += n;
-}
-
-uint8_t MdlxStream::U8()
-{
-    Require(1);
-    return data_[pos_++];
-}
-
-uint16_t MdlxStream::U16()
-{
-    Require(2);
-    uint16_t v = static_cast<uint16_t>(data_[pos_] | (data_[pos_ + 1] << 8));
-    pos_ += 2;
-    return v;
-}
-
-uint32_t MdlxStream::U32()
-{
-    Require(4);
-    uint32_t v = static_cast<uint32_t>(data_[pos_]) | (static_cast<uint32_t>(data_[pos_ + 1]) << 8) |
-                 (static_cast<uint32_t>(data_[pos_ + 2]) << 16) | (static_cast<uint32_t>(data_[pos_ + 3]) << 24);
-    pos_ += 4;
-    return v;
-}
-
-float MdlxStream::F32()
-{
-    uint32_t b = U32();
-    float f;
-    std::memcpy(&f, &b, 4);
-    return f;
+    r_.skip(n);
 }
 
 std::string MdlxStream::Tag()
 {
     Require(4);
-    std::string t(reinterpret_cast<const char*>(data_ + pos_), 4);
-    pos_ += 4;
+    std::string t(reinterpret_cast<const char*>(r_.data() + r_.pos()), 4);
+    r_.skip(4);
     for (char& c : t)
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 32);
@@ -71,17 +39,14 @@ std::string MdlxStream::Tag()
 std::string MdlxStream::FixedText(size_t n)
 {
     Require(n);
-    const char* p = reinterpret_cast<const char*>(data_ + pos_);
-    std::string t(p, strnlen(p, n));
-    pos_ += n;
-    return t;
+    return r_.fixedText(n);
 }
 
 std::vector<uint8_t> MdlxStream::Bytes(size_t n)
 {
     Require(n);
-    std::vector<uint8_t> b(data_ + pos_, data_ + pos_ + n);
-    pos_ += n;
+    std::vector<uint8_t> b(r_.data() + r_.pos(), r_.data() + r_.pos() + n);
+    r_.skip(n);
     return b;
 }
 

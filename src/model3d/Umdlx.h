@@ -10,6 +10,8 @@
 // whose data would lie beyond the end of the file raises ERangeError. Both end the
 // model read.
 
+#include "platform/ByteIO.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -21,28 +23,27 @@
 // ERangeError; nothing is read outside the buffer.
 class MdlxStream {
 public:
-    MdlxStream(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    size_t Pos() const { return pos_; }
-    size_t Size() const { return size_; }
-    size_t Remaining() const { return size_ - pos_; }
+    MdlxStream(const uint8_t* data, size_t size) : r_(data, size) {}
+    size_t Pos() const { return r_.pos(); }
+    size_t Size() const { return r_.size(); }
+    size_t Remaining() const { return r_.remaining(); }
     bool CanRead(size_t n) const { return n <= Remaining(); }
     void Require(size_t n) const;
     void Seek(size_t pos);
     void Skip(size_t n);
-    uint8_t U8();
-    uint16_t U16();
+    uint8_t U8() { Require(1); return r_.u8(); }
+    uint16_t U16() { Require(2); return r_.u16(); }
     int16_t I16() { return static_cast<int16_t>(U16()); }
-    uint32_t U32();
+    uint32_t U32() { Require(4); return r_.u32(); }
     int32_t I32() { return static_cast<int32_t>(U32()); }
-    float F32();
+    float F32() { Require(4); return r_.f32(); }
     std::string Tag();                  // 4 bytes, upper-cased
     std::string FixedText(size_t n);    // text up to the first zero byte of n bytes
     std::vector<uint8_t> Bytes(size_t n);
 
 private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t pos_ = 0;
+    // Every read is checked first, so the reader never reaches its failed state.
+    ByteReader r_;
 };
 
 class TMdlSecao {

@@ -17,6 +17,15 @@ std::string_view Trim(std::string_view s)
     return s;
 }
 
+// The text with CR and LF replaced by blanks: it can never add lines to the file.
+std::string OneLine(std::string_view s)
+{
+    std::string out(s);
+    std::replace(out.begin(), out.end(), '\r', ' ');
+    std::replace(out.begin(), out.end(), '\n', ' ');
+    return out;
+}
+
 }  // namespace
 
 bool IniFile::EqualNoCase(std::string_view a, std::string_view b) { return AsciiCase::Equal(a, b); }
@@ -201,12 +210,15 @@ void IniFile::EnsureFinalLineEnd()
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
 {
-    std::string v(value);
-    std::replace(v.begin(), v.end(), '\r', ' ');
-    std::replace(v.begin(), v.end(), '\n', ' ');
-    std::string k(Trim(key));
-    std::replace(k.begin(), k.end(), '\r', ' ');
-    std::replace(k.begin(), k.end(), '\n', ' ');
+    const std::string v = OneLine(value);
+    const std::string k = OneLine(Trim(key));
+    auto keyLine = [&] {
+        Line nl;
+        nl.text = k + "=" + v;
+        nl.eol = eol_;
+        Classify(nl, false);
+        return nl;
+    };
 
     int s = FindSection(section);
     if (s >= 0) {
@@ -225,11 +237,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
                 after = i;
         if (lines_[after].eol.empty())
             lines_[after].eol = eol_;
-        Line nl;
-        nl.text = k + "=" + v;
-        nl.eol = eol_;
-        Classify(nl, false);
-        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(after + 1), std::move(nl));
+        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(after + 1), keyLine());
         return;
     }
 
@@ -239,19 +247,12 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
         blank.eol = eol_;
         lines_.push_back(std::move(blank));
     }
-    std::string name(Trim(section));
-    std::replace(name.begin(), name.end(), '\r', ' ');
-    std::replace(name.begin(), name.end(), '\n', ' ');
     Line header;
-    header.text = "[" + name + "]";
+    header.text = "[" + OneLine(Trim(section)) + "]";
     header.eol = eol_;
     Classify(header, lines_.empty());
     lines_.push_back(std::move(header));
-    Line nl;
-    nl.text = k + "=" + v;
-    nl.eol = eol_;
-    Classify(nl, false);
-    lines_.push_back(std::move(nl));
+    lines_.push_back(keyLine());
 }
 
 bool IniFile::EraseSection(std::string_view section)

@@ -1,6 +1,7 @@
 #include "platform/PeImage.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/ByteIO.h"
 
 #include <cstring>
 
@@ -21,17 +22,18 @@ bool Fail(std::string* why, const char* text)
 
 std::optional<uint16_t> PeImage::ReadU16(size_t off) const
 {
-    if (off > bytes_.size() || bytes_.size() - off < 2)
+    ByteReader r(bytes_);
+    if (!r.seek(off) || !r.has(2))
         return std::nullopt;
-    return static_cast<uint16_t>(bytes_[off] | (bytes_[off + 1] << 8));
+    return r.u16();
 }
 
 std::optional<uint32_t> PeImage::ReadU32(size_t off) const
 {
-    if (off > bytes_.size() || bytes_.size() - off < 4)
+    ByteReader r(bytes_);
+    if (!r.seek(off) || !r.has(4))
         return std::nullopt;
-    return static_cast<uint32_t>(bytes_[off]) | (static_cast<uint32_t>(bytes_[off + 1]) << 8) |
-           (static_cast<uint32_t>(bytes_[off + 2]) << 16) | (static_cast<uint32_t>(bytes_[off + 3]) << 24);
+    return r.u32();
 }
 
 bool PeImage::LoadFile(const std::filesystem::path& path, std::string* why)
@@ -61,15 +63,16 @@ bool PeImage::Load(std::vector<uint8_t> bytes, std::string* why)
     if (table + uint64_t(sectionCount) * 40 > bytes_.size())
         return Fail(why, "Section table outside the file");
 
+    ByteReader header(bytes_);
+    header.seek(static_cast<size_t>(table));
     for (uint16_t i = 0; i < sectionCount; ++i) {
-        const size_t h = static_cast<size_t>(table + i * 40u);
         PeSection s;
-        const char* name = reinterpret_cast<const char*>(&bytes_[h]);
-        s.name.assign(name, strnlen(name, 8));
-        s.virtualSize = *ReadU32(h + 8);
-        s.virtualAddress = *ReadU32(h + 12);
-        s.sizeOfRawData = *ReadU32(h + 16);
-        s.pointerToRawData = *ReadU32(h + 20);
+        s.name = header.fixedText(8);
+        s.virtualSize = header.u32();
+        s.virtualAddress = header.u32();
+        s.sizeOfRawData = header.u32();
+        s.pointerToRawData = header.u32();
+        header.skip(16);  // the rest of the 40-byte entry
         sections_.push_back(s);
     }
 

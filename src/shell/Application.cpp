@@ -10,8 +10,9 @@ std::function<void(std::exception_ptr)> ApplicationExceptionHandler;
 namespace {
 bool g_terminate = false;
 int g_terminateCode = kExitOk;
+}  // namespace
 
-std::string MessageOf(std::exception_ptr e)
+std::string ExceptionMessage(std::exception_ptr e)
 {
     try {
         std::rethrow_exception(e);
@@ -21,7 +22,6 @@ std::string MessageOf(std::exception_ptr e)
         return "Unknown exception";
     }
 }
-}  // namespace
 
 TintoraApplication::TintoraApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -46,7 +46,7 @@ void HandleApplicationException(std::exception_ptr e)
         ApplicationExceptionHandler(e);
         return;
     }
-    ErrorBox(ApplicationTitle, MessageOf(e));
+    ErrorBox(ApplicationTitle, ExceptionMessage(e));
 }
 
 void AppException(std::exception_ptr e)
@@ -58,7 +58,7 @@ void AppException(std::exception_ptr e)
         return;
     } catch (...) {
     }
-    ErrorBox("Fatal ERROR", FatalErrorText(MessageOf(e)));
+    ErrorBox("Fatal ERROR", FatalErrorText(ExceptionMessage(e)));
     RequestTerminate(kExitFatal);
 }
 

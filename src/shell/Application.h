@@ -38,6 +38,9 @@ extern const char* const ApplicationHelpFile;
 // The text of the fatal error box for an exception message.
 std::string FatalErrorText(const std::string& message);
 
+// The message of an exception: what() for a std::exception, else "Unknown exception".
+std::string ExceptionMessage(std::exception_ptr e);
+
 // The exception handler installed by the main window (AppException); until it is
 // installed, an exception is shown under the application's title and the program
 // goes on. Pass the current exception (std::current_exception()).

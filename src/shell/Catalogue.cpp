@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <map>
 
 namespace fs = std::filesystem;
 
@@ -47,6 +48,42 @@ std::string WithSeparator(const fs::path& p)
     if (s.empty() || s.back() != '/')
         s += '/';
     return s;
+}
+
+// The model files a section's `model` value leads to.
+struct ModelFiles {
+    bool safe = true;
+    std::string normal, interior;
+};
+
+// The model folder, model.cfg and the model names in it, all inside the aircraft's
+// folder; the interior model only in the newer layout.
+ModelFiles ResolveModelFiles(const fs::path& cfgFolder, const std::string& model, bool fsx)
+{
+    ModelFiles out;
+    const std::string modelFolder = model.empty() ? std::string("model") : "model." + model;
+    if (NameResolver::Resolve(cfgFolder, modelFolder).refused()) {
+        out.safe = false;
+        return out;
+    }
+    IniFile modelCfg;
+    NameResolver::Resolved mc = NameResolver::Resolve(cfgFolder, modelFolder + "\\model.cfg");
+    if (mc.found())
+        modelCfg.Load(mc.path);
+    auto modelPath = [&](const std::string& key, std::string& path) {
+        const std::string name = modelCfg.ReadString("models", key) + ".mdl";
+        NameResolver::Resolved m = NameResolver::Resolve(cfgFolder, modelFolder + "\\" + name);
+        if (m.refused() || !NameResolver::IsSafeName(name))
+            out.safe = false;
+        else
+            path = m.path.string();
+    };
+    modelPath("normal", out.normal);
+    if (fsx)
+        modelPath("interior", out.interior);
+    if (!out.safe)
+        out.normal.clear(), out.interior.clear();
+    return out;
 }
 
 }  // namespace
@@ -128,8 +165,7 @@ void AircraftCatalogue::ScanAircraftFolder(CatalogueNode* parent, const fs::path
     for (fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
          it.increment(ec)) {
         std::string name = it->path().filename().string();
-        const std::string lower = AsciiCase::ToLower(name);
-        bool cfg = lower == "aircraft.cfg" || lower == "sim.cfg";
+        bool cfg = AsciiCase::Equal(name, "aircraft.cfg") || AsciiCase::Equal(name, "sim.cfg");
         // The entry's type comes with the listing: no extra call per texture file. A
         // link to a folder is not followed.
         std::error_code sec;
@@ -138,7 +174,7 @@ void AircraftCatalogue::ScanAircraftFolder(CatalogueNode* parent, const fs::path
             continue;
         if (dir && name == "RECYCLED")
             continue;
-        entries.push_back({std::move(name), it->path(), dir && !cfg});
+        entries.push_back({std::move(name), it->path(), dir});
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return NameBefore(a.name, b.name); });
     for (const auto& e : entries) {
@@ -178,6 +214,8 @@ void AircraftCatalogue::ReadAircraftCfg(CatalogueNode* parent, const fs::path& f
         const fs::path cfgFolder = file.parent_path();
         const std::string cfgFolderText = WithSeparator(cfgFolder);
         const bool utf8 = IsValidUtf8(ini.Bytes());
+        // Variations mostly share a model: its files are looked up once per value.
+        std::map<std::string, ModelFiles> models;
 
         for (const std::string& s : sections) {
             std::string vTitle = ini.ReadString(s, "title");
@@ -195,31 +233,12 @@ void AircraftCatalogue::ReadAircraftCfg(CatalogueNode* parent, const fs::path& f
             std::string model = ini.ReadString(s, "model");
             std::string texture = ini.ReadString(s, "texture");
 
-            // The model folder, model.cfg and the model names in it, all inside the
-            // aircraft's folder.
-            const std::string modelFolder = model.empty() ? std::string("model") : "model." + model;
-            NameResolver::Resolved mf = NameResolver::Resolve(cfgFolder, modelFolder);
-            if (mf.refused()) {
-                info->ModelSafe = false;
-            } else {
-                IniFile modelCfg;
-                NameResolver::Resolved mc = NameResolver::Resolve(cfgFolder, modelFolder + "\\model.cfg");
-                if (mc.found())
-                    modelCfg.Load(mc.path);
-                auto modelPath = [&](const std::string& key, std::string& out) {
-                    const std::string name = modelCfg.ReadString("models", key) + ".mdl";
-                    NameResolver::Resolved m = NameResolver::Resolve(cfgFolder, modelFolder + "\\" + name);
-                    if (m.refused() || !NameResolver::IsSafeName(name))
-                        info->ModelSafe = false;
-                    else
-                        out = m.path.string();
-                };
-                modelPath("normal", info->ModelFile);
-                if (fsx_)
-                    modelPath("interior", info->VcModelFile);
-                if (!info->ModelSafe)
-                    info->ModelFile.clear(), info->VcModelFile.clear();
-            }
+            auto [known, fresh] = models.try_emplace(model);
+            if (fresh)
+                known->second = ResolveModelFiles(cfgFolder, model, fsx_);
+            info->ModelSafe = known->second.safe;
+            info->ModelFile = known->second.normal;
+            info->VcModelFile = known->second.interior;
 
             NameResolver::Resolved tex = ResolveTextureFolder(cfgFolder, texture);
             if (tex.refused()) {

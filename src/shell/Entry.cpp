@@ -16,17 +16,6 @@
 
 namespace {
 
-std::string CurrentMessage()
-{
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "Unknown exception";
-    }
-}
-
 void TearDown()
 {
     DestroyStartupForms();
@@ -87,7 +76,7 @@ int RunTintora(const StartupOptions& options)
         if (TerminateRequested())
             code = TerminateCode();
     } catch (...) {
-        const std::string message = CurrentMessage();
+        const std::string message = ExceptionMessage(std::current_exception());
         if (SplashWindow)
             SplashWindow->SendBehind();
         ErrorBox(ApplicationTitle, message);

@@ -563,13 +563,7 @@ void TMainWindow::BuildClientArea()
             MenuFontChanged = 0;
         }
     };
-    BaseJanelas->onResize = [this] {
-        // The views follow the 3D area's size.
-        if (Visual3d) {
-            Visual3d->RecreateDevice(BaseJanelas->width(), BaseJanelas->height(), Hardware->isChecked());
-            RedrawView();
-        }
-    };
+    BaseJanelas->onResize = [this] { ExitSizeMove(); };  // the views follow the 3D area's size
 
     Splitter1->addWidget(Tab);
     Splitter1->addWidget(BaseJanelas);
@@ -839,19 +833,23 @@ void TMainWindow::FormShow()
 void TMainWindow::ResizeToolbarRows()
 {
     const int h = MenuBar->sizeHint().height();
-    for (int i = kFileBar; i <= kEnvironmentBar; ++i) {
-        bars_[i]->setMinimumHeight(h);
-        bars_[i]->setMaximumHeight(h);
-    }
+    for (int i = kFileBar; i <= kEnvironmentBar; ++i)
+        bars_[i]->setFixedHeight(h);
+}
+
+TMyCustomDockForm* TMainWindow::HostOf(int index) const
+{
+    TMyCustomDockForm* host = hosts_[index];
+    return host && host->bar() == bars_[index] ? host : nullptr;
 }
 
 void TMainWindow::TakeBarOut(int index)
 {
-    QToolBar* tb = bars_[index];
-    if (hosts_[index] && hosts_[index]->bar() == tb) {
-        hosts_[index]->Release();
+    if (TMyCustomDockForm* host = HostOf(index)) {
+        host->Release();
         return;
     }
+    QToolBar* tb = bars_[index];
     if (toolBarArea(tb) != Qt::NoToolBarArea)
         removeToolBar(tb);
 }
@@ -895,14 +893,14 @@ void TMainWindow::RestoreToolbarLayout()
     }
     for (int i = kFileBar; i <= kEnvironmentBar; ++i) {
         const bool visible = Config.Toolbars[i].Visible != 0;
-        if (hosts_[i] && hosts_[i]->bar() == bars_[i])
-            hosts_[i]->setVisible(visible);
+        if (TMyCustomDockForm* host = HostOf(i))
+            host->setVisible(visible);
         else
             bars_[i]->setVisible(visible);
         ShowItem(i)->setChecked(visible);
     }
-    if (hosts_[kMainMenuBar] && hosts_[kMainMenuBar]->bar() == MenuBar)
-        hosts_[kMainMenuBar]->show();
+    if (TMyCustomDockForm* host = HostOf(kMainMenuBar))
+        host->show();
     else
         MenuBar->setVisible(true);
     ResizeToolbarRows();
@@ -914,7 +912,7 @@ void TMainWindow::RestoreToolbarLayout()
 void TMainWindow::FloatToolbar(int index, const QRect& requested)
 {
     QToolBar* tb = bars_[index];
-    const bool wasHidden = tb->isHidden() && !(hosts_[index] && hosts_[index]->bar() == tb);
+    const bool wasHidden = tb->isHidden() && !HostOf(index);
     TakeBarOut(index);
     if (!hosts_[index])
         hosts_[index] = new TMyCustomDockForm(this, index);
@@ -945,11 +943,8 @@ void TMainWindow::DockToolbar(int index, int site)
     addToolBar(site == kDockLower ? Qt::BottomToolBarArea : Qt::TopToolBarArea, tb);
     tb->setVisible(true);
     Config.Toolbars[index].DockSite = site;
-    if (index != kMainMenuBar) {
-        const int h = MenuBar->sizeHint().height();
-        tb->setMinimumHeight(h);
-        tb->setMaximumHeight(h);
-    }
+    if (index != kMainMenuBar)
+        tb->setFixedHeight(MenuBar->sizeHint().height());
     QTimer::singleShot(0, this, [this, index] { RecordDockedPlacement(index); });
 }
 
@@ -1015,7 +1010,7 @@ void TMainWindow::FloatingFormClosed(int index)
 void TMainWindow::ShowBarClick(int index)
 {
     QToolBar* tb = bars_[index];
-    TMyCustomDockForm* host = (hosts_[index] && hosts_[index]->bar() == tb) ? hosts_[index].data() : nullptr;
+    TMyCustomDockForm* host = HostOf(index);
     const bool visible = host ? host->isHidden() : tb->isHidden();
     if (host)
         host->setVisible(visible);
@@ -1223,8 +1218,8 @@ void TMainWindow::closeEvent(QCloseEvent* e)
     FreeAircraftList();
     for (int i = 0; i < kToolbarCount; ++i) {
         ToolbarPlacement& p = Config.Toolbars[i];
-        TMyCustomDockForm* host = hosts_[i];
-        if (p.DockSite == kDockFloating && host && host->bar() == bars_[i]) {
+        TMyCustomDockForm* host = HostOf(i);
+        if (p.DockSite == kDockFloating && host) {
             // The frame's position and the client's size, as the bar was floated.
             p.Left = host->pos().x();
             p.Top = host->pos().y();

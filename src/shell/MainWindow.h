@@ -279,6 +279,8 @@ private:
     void ApplyConfiguration();
     void WireViewEvents();
     void EnableStartBars();
+    // The floating window that carries bar `index` now; null when the bar is docked.
+    TMyCustomDockForm* HostOf(int index) const;
     void TakeBarOut(int index);
     void CheckFloatAfterDrag(int index);
     QAction* ShowItem(int index) const;

@@ -81,16 +81,18 @@ TNewVariationDlg::TNewVariationDlg(QWidget* parent)
 
 void TNewVariationDlg::AddSource(const QString& text, int index) { cbSource->addItem(text, index); }
 
-const CAircraftInfo* TNewVariationDlg::Source() const
+const CAircraftInfo* TNewVariationDlg::EntryAt(int item) const
 {
-    if (!List || cbSource->currentIndex() < 0)
+    if (!List || item < 0)
         return nullptr;
     bool ok = false;
-    int i = cbSource->currentData().toInt(&ok);
+    int i = cbSource->itemData(item).toInt(&ok);
     if (!ok || i < 0 || static_cast<size_t>(i) >= List->size())
         return nullptr;
     return (*List)[static_cast<size_t>(i)].get();
 }
+
+const CAircraftInfo* TNewVariationDlg::Source() const { return EntryAt(cbSource->currentIndex()); }
 
 void TNewVariationDlg::ApplyShift(int shift)
 {
@@ -113,23 +115,14 @@ void TNewVariationDlg::FormShow()
     lbATCFlightNumber->setText("ATC Flight Number");
     lbDescription->setText("Description");
     BtCancel->setText("Cancel");
-    if (Mode == 1) {
-        setWindowTitle("Variation Properties");
-        cbSource->setEnabled(false);
-        cbSource->setVisible(false);
-        lbSource->setEnabled(false);
-        lbSource->setVisible(false);
-        BtOK->setText("Save Changes");
-        ApplyShift(kShift);
-    } else {
-        setWindowTitle("Create a New Variation");
-        cbSource->setEnabled(true);
-        cbSource->setVisible(true);
-        lbSource->setEnabled(true);
-        lbSource->setVisible(true);
-        BtOK->setText("OK");
-        ApplyShift(0);
+    const bool properties = Mode == 1;
+    setWindowTitle(properties ? "Variation Properties" : "Create a New Variation");
+    for (QWidget* w : {static_cast<QWidget*>(cbSource), static_cast<QWidget*>(lbSource)}) {
+        w->setEnabled(!properties);
+        w->setVisible(!properties);
     }
+    BtOK->setText(properties ? "Save Changes" : "OK");
+    ApplyShift(properties ? kShift : 0);
     if (cbSource->count() > 0)
         cbSource->setCurrentIndex(0);
     cbSourceChange();
@@ -172,13 +165,9 @@ VariationFields TNewVariationDlg::Fields() const
 void TNewVariationDlg::BtOKClick()
 {
     std::vector<std::string> titles;
-    if (List)
-        for (int i = 0; i < cbSource->count(); ++i) {
-            bool ok = false;
-            int idx = cbSource->itemData(i).toInt(&ok);
-            if (ok && idx >= 0 && static_cast<size_t>(idx) < List->size())
-                titles.push_back((*List)[static_cast<size_t>(idx)]->Title);
-        }
+    for (int i = 0; i < cbSource->count(); ++i)
+        if (const CAircraftInfo* e = EntryAt(i))
+            titles.push_back(e->Title);
     VariationFields f = Fields();
     std::string error = CheckVariationInput(Mode, f.Title, f.Name, titles);
     if (!error.empty()) {

@@ -53,6 +53,8 @@ protected:
 
 private:
     void ApplyShift(int shift);
+    // The List entry of cbSource's item `item` (null when none).
+    const CAircraftInfo* EntryAt(int item) const;
 };
 
 extern TNewVariationDlg* NewVariationDlg;

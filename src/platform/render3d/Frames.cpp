@@ -14,6 +14,9 @@ Matrix RotationPart(const Matrix& m)
     r.m[3][3] = 1.0f;
     return r;
 }
+
+// The world transform of a frame; the identity for none (the parent of a scene).
+Matrix WorldOf(const Frame* f) { return f ? f->WorldTransform() : Matrix::Identity(); }
 }  // namespace
 
 std::shared_ptr<Frame> Frame::Create(const std::shared_ptr<Frame>& parent)
@@ -87,8 +90,7 @@ Matrix Frame::RefToParent(const Frame* ref) const
 {
     if (!ref || ref == parent_)
         return Matrix::Identity();
-    Matrix parentWorld = parent_ ? parent_->WorldTransform() : Matrix::Identity();
-    return ref->WorldTransform() * MatrixInverse(parentWorld);
+    return ref->WorldTransform() * MatrixInverse(WorldOf(parent_));
 }
 
 QVector3D Frame::Transform(const QVector3D& local) const { return Vec3TransformCoord(local, WorldTransform()); }
@@ -102,7 +104,7 @@ void Frame::SetPosition(const Frame* ref, const QVector3D& p) { position_ = Vec3
 
 QVector3D Frame::GetPosition(const Frame* ref) const
 {
-    const QVector3D world = Vec3TransformCoord(position_, parent_ ? parent_->WorldTransform() : Matrix::Identity());
+    const QVector3D world = Vec3TransformCoord(position_, WorldOf(parent_));
     if (!ref)
         ref = parent_;
     if (!ref)
@@ -136,8 +138,7 @@ void Frame::GetOrientation(const Frame* ref, QVector3D* dir, QVector3D* up) cons
 {
     Matrix toRef = rotation_;
     if (ref && ref != parent_) {
-        Matrix parentWorld = parent_ ? parent_->WorldTransform() : Matrix::Identity();
-        toRef = rotation_ * RotationPart(parentWorld * MatrixInverse(ref->WorldTransform()));
+        toRef = rotation_ * RotationPart(WorldOf(parent_) * MatrixInverse(ref->WorldTransform()));
     }
     if (dir)
         *dir = VectorNormalize(Vec3TransformNormal(QVector3D(0, 0, 1), toRef));

@@ -61,38 +61,27 @@ Matrix MatrixScaling(float x, float y, float z)
     return r;
 }
 
-Matrix MatrixRotationX(float a)
+namespace {
+
+// The rotation by `a` that turns axis i towards axis j: rows i and j hold (c, s) and (-s, c).
+Matrix PlaneRotation(int i, int j, float a)
 {
     const float c = std::cos(a), s = std::sin(a);
     Matrix r = Matrix::Identity();
-    r.m[1][1] = c;
-    r.m[1][2] = s;
-    r.m[2][1] = -s;
-    r.m[2][2] = c;
+    r.m[i][i] = c;
+    r.m[i][j] = s;
+    r.m[j][i] = -s;
+    r.m[j][j] = c;
     return r;
 }
 
-Matrix MatrixRotationY(float a)
-{
-    const float c = std::cos(a), s = std::sin(a);
-    Matrix r = Matrix::Identity();
-    r.m[0][0] = c;
-    r.m[0][2] = -s;
-    r.m[2][0] = s;
-    r.m[2][2] = c;
-    return r;
-}
+}  // namespace
 
-Matrix MatrixRotationZ(float a)
-{
-    const float c = std::cos(a), s = std::sin(a);
-    Matrix r = Matrix::Identity();
-    r.m[0][0] = c;
-    r.m[0][1] = s;
-    r.m[1][0] = -s;
-    r.m[1][1] = c;
-    return r;
-}
+Matrix MatrixRotationX(float a) { return PlaneRotation(1, 2, a); }
+
+Matrix MatrixRotationY(float a) { return PlaneRotation(2, 0, a); }
+
+Matrix MatrixRotationZ(float a) { return PlaneRotation(0, 1, a); }
 
 Matrix MatrixRotationAxis(const QVector3D& axis, float a)
 {
