@@ -152,10 +152,10 @@ void CDecompilaMdl::IniciaVariaveis(const uint8_t* data, size_t from, size_t to)
     variables_[0x90] = 0xFFFF;
 }
 
-bool CDecompilaMdl::LocateProgramImage(const std::vector<uint8_t>& file)
+bool CDecompilaMdl::LocateProgramImage(std::vector<uint8_t> file)
 {
     PeImage image;
-    if (!image.Load(file)) {
+    if (!image.Load(std::move(file))) {
         Imprime("Erro no ImageLoad.\n");
         return false;
     }
@@ -173,7 +173,7 @@ bool CDecompilaMdl::LocateProgramImage(const std::vector<uint8_t>& file)
     size_t scanStart = 0;
     if (s.name.size() >= 3 && ((s.name[1] == 'd' && s.name[2] == 'a') || (s.name[1] == 't' && s.name[2] == 'e'))) {
         kind_ = kModelSection;
-        code_ = file;
+        code_ = image.Bytes();
         scanStart = s.pointerToRawData;
     } else {
         kind_ = kModelResource;
@@ -301,7 +301,7 @@ int CDecompilaMdl::Read(std::vector<uint8_t> file, bool opened, std::unique_ptr<
             result = 1;
         } else {
             std::fill(variables_.begin(), variables_.end(), 0);
-            const bool located = kind_ == kModelRiffBgl ? LocateRiffCode(file) : LocateProgramImage(file);
+            const bool located = kind_ == kModelRiffBgl ? LocateRiffCode(file) : LocateProgramImage(std::move(file));
             if (located) {
                 newDoc = std::make_unique<CPelmarDoc>();
                 newDoc->kind = kind_;

@@ -106,7 +106,7 @@ public:
 private:
     // Walks the drawing code of kinds 0 to 2 into the document; throws on failure.
     void Caminha();
-    bool LocateProgramImage(const std::vector<uint8_t>& file);
+    bool LocateProgramImage(std::vector<uint8_t> file);
     bool LocateRiffCode(const std::vector<uint8_t>& file);
     void WriteListing();
     int Read(std::vector<uint8_t> file, bool opened, std::unique_ptr<CPelmarDoc>& doc, CFSObject*& object);

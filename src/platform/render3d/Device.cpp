@@ -51,6 +51,10 @@ QVector4D ColorOf(uint32_t argb)
                      float(argb & 255) / 255.0f, float(argb >> 24) / 255.0f);
 }
 
+// The bottom row of a rectangle of the target in OpenGL's window coordinates, whose y
+// counts up from the target's bottom edge.
+GLint GlBottom(const QRect& r, int targetHeight) { return targetHeight - r.y() - r.height(); }
+
 int ActiveStages(const StateBlock& b)
 {
     int n = 0;
@@ -277,7 +281,7 @@ void Device::Clear(const QRect& rect, const QVector3D& color, bool target, bool 
     if (r.isEmpty())
         return;
     f.glEnable(GL_SCISSOR_TEST);
-    f.glScissor(r.x(), height_ - r.y() - r.height(), r.width(), r.height());
+    f.glScissor(r.x(), GlBottom(r, height_), r.width(), r.height());
     f.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     f.glDepthMask(GL_TRUE);
     f.glClearColor(color.x(), color.y(), color.z(), 1.0f);
@@ -314,7 +318,7 @@ void Device::DrawBackground(const QImage& picture, const QRect& rect)
         backgroundKey_ = picture.cacheKey();
     }
     f.glBindTexture(GL_TEXTURE_2D, backgroundTexture_);
-    f.glViewport(rect.x(), height_ - rect.y() - rect.height(), rect.width(), rect.height());
+    f.glViewport(rect.x(), GlBottom(rect, height_), rect.width(), rect.height());
     f.glDisable(GL_DEPTH_TEST);
     f.glDisable(GL_BLEND);
     f.glDisable(GL_CULL_FACE);
@@ -374,7 +378,7 @@ void Device::ApplyState(bool lines)
 
     const unsigned prog = gl_->Program(CascadeDefines(state_, has, lights_.size()));
     f.glUseProgram(prog);
-    f.glViewport(viewportRect_.x(), height_ - viewportRect_.y() - viewportRect_.height(), viewportRect_.width(),
+    f.glViewport(viewportRect_.x(), GlBottom(viewportRect_, height_), viewportRect_.width(),
                  viewportRect_.height());
 
     if (r[int(RenderState::ZEnable)]) {
@@ -535,7 +539,7 @@ void Device::ReadBack(const QRect& rect)
     // The rows arrive bottom first; they go through a buffer kept between frames.
     readRows_.resize(size_t(r.width()) * 4 * size_t(r.height()));
     std::vector<uint8_t>& rows = readRows_;
-    f.glReadPixels(r.x(), height_ - r.y() - r.height(), r.width(), r.height(), GL_BGRA, GL_UNSIGNED_BYTE,
+    f.glReadPixels(r.x(), GlBottom(r, height_), r.width(), r.height(), GL_BGRA, GL_UNSIGNED_BYTE,
                    rows.data());
     const size_t row = size_t(r.width()) * 4;
     for (int y = 0; y < r.height(); ++y) {
