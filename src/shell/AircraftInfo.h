@@ -40,6 +40,9 @@ struct CAircraftInfo {
 
 using TAircraftList = std::vector<std::unique_ptr<CAircraftInfo>>;
 
+// The entry at `index`; null when there is no list or no such entry.
+const CAircraftInfo* AircraftEntry(const TAircraftList* list, int index);
+
 // The variations of the last scan, in the order the scan found them; a variation
 // node of the aircraft tree carries its index here. Null before the first scan.
 extern std::unique_ptr<TAircraftList> AircraftList;

@@ -83,13 +83,11 @@ void TNewVariationDlg::AddSource(const QString& text, int index) { cbSource->add
 
 const CAircraftInfo* TNewVariationDlg::EntryAt(int item) const
 {
-    if (!List || item < 0)
+    if (item < 0)
         return nullptr;
     bool ok = false;
     int i = cbSource->itemData(item).toInt(&ok);
-    if (!ok || i < 0 || static_cast<size_t>(i) >= List->size())
-        return nullptr;
-    return (*List)[static_cast<size_t>(i)].get();
+    return ok ? AircraftEntry(List, i) : nullptr;
 }
 
 const CAircraftInfo* TNewVariationDlg::Source() const { return EntryAt(cbSource->currentIndex()); }

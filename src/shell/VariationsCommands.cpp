@@ -20,10 +20,7 @@ namespace {
 
 const CAircraftInfo* EntryOf(const QTreeWidgetItem* node, const TAircraftList* list)
 {
-    int i = AircraftIndexOf(node);
-    if (!list || i < 0 || static_cast<size_t>(i) >= list->size())
-        return nullptr;
-    return (*list)[static_cast<size_t>(i)].get();
+    return AircraftEntry(list, AircraftIndexOf(node));
 }
 
 QString Text(const std::string& s) { return QString::fromUtf8(s.c_str()); }
