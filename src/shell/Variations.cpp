@@ -6,6 +6,7 @@
 #include "platform/ShellOps.h"
 #include "shell/Catalogue.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace fs = std::filesystem;
@@ -207,11 +208,11 @@ VariationResult DeleteVariation(const CAircraftInfo& entry)
     ini.EraseSection(entry.Section);
 
     VariationResult r;
-    bool shared = false;
     if (!folder.empty()) {
-        for (const std::string& s : ini.SectionNames())
-            if (IsVariationSection(s) && SameFolder(SectionTextureFolder(ini, s, cfgFolder).path, folder))
-                shared = true;
+        const std::vector<std::string> sections = ini.SectionNames();
+        const bool shared = std::any_of(sections.begin(), sections.end(), [&](const std::string& s) {
+            return IsVariationSection(s) && SameFolder(SectionTextureFolder(ini, s, cfgFolder).path, folder);
+        });
         if (shared) {
             r.note = "The texture folder \"" + folder.string() + "\" is still used by another variation and was kept.";
         } else {
