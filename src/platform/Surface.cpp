@@ -337,12 +337,16 @@ bool Surface::Blt(const Surface& src, const BltOptions& options, std::string* er
         return Blt(*copy, options, error);
     }
     const SurfaceFormat sf = src.format_, df = format_;
-
-    if (sf == SurfaceFormat::Argb32 && df == SurfaceFormat::Argb32) {
+    // Same-format copy of whole rows, mirrored when asked.
+    auto copyRows = [&] {
         for (int y = 0; y < height_; ++y) {
             int sy = options.mirrorUpDown ? height_ - 1 - y : y;
             std::memcpy(bits_.data() + y * pitch_, src.bits_.data() + sy * src.pitch_, pitch_);
         }
+    };
+
+    if (sf == SurfaceFormat::Argb32 && df == SurfaceFormat::Argb32) {
+        copyRows();
         return true;
     }
     if (sf == SurfaceFormat::Argb32 && IsDxtFormat(df)) {
@@ -383,10 +387,7 @@ bool Surface::Blt(const Surface& src, const BltOptions& options, std::string* er
         return true;
     }
     if (sf == SurfaceFormat::Pal8 && df == SurfaceFormat::Pal8) {
-        for (int y = 0; y < height_; ++y) {
-            int sy = options.mirrorUpDown ? height_ - 1 - y : y;
-            std::memcpy(bits_.data() + y * pitch_, src.bits_.data() + sy * src.pitch_, pitch_);
-        }
+        copyRows();
         palette_ = src.palette_;
         return true;
     }

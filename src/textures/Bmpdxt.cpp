@@ -260,16 +260,13 @@ bool ReadDxtBmp(std::span<const uint8_t> file, bool topDown, DxtPicture& out, st
         return SetError(error, c.lastError());
     const SurfaceFormat f = c.Format();
     std::string why;
-    auto blocks = Surface::Create(f, c.Width, c.Height, &why);
-    auto bitmap = blocks ? Surface::Create(SurfaceFormat::Argb32, c.Width, c.Height, &why) : nullptr;
+    auto bitmap = Surface::Create(SurfaceFormat::Argb32, c.Width, c.Height, &why);
     if (!bitmap)
         return SetError(error, why);
-    std::memcpy(blocks->Lock(), c.Dados().data(), std::min(blocks->linearSize(), c.Dados().size()));
-    blocks->Unlock();
-    BltOptions o;
-    o.mirrorUpDown = !topDown;
-    if (!bitmap->Blt(*blocks, o, &why))
-        return SetError(error, why);
+    // The headers were checked to hold at least DxtLinearSize bytes of blocks.
+    DxtDecode(f, c.Dados().data(), c.Width, c.Height, bitmap->bits(), bitmap->pitch());
+    if (!topDown)
+        FlipRows32(bitmap->bits(), c.Width, c.Height, bitmap->pitch());
     out.bitmap = std::move(bitmap);
     out.kind = DxtKindOfFormat(f);
     out.fs70Value = c.FS70Value;

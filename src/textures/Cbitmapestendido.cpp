@@ -8,6 +8,7 @@
 #include "textures/Jpeg.h"
 #include "textures/Pcx.h"
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -125,8 +126,7 @@ bool CBitmapEstendido::CarregaBMP(std::span<const uint8_t> bytes)
         Bitmap = Surface::Create(SurfaceFormat::Argb32, Dib.GetWidth(), Dib.GetHeight(), &why);
         if (!Bitmap)
             return Fail(why);
-        auto px = Dib.ToBgra32();
-        std::memcpy(Bitmap->bits(), px.data(), px.size() * 4);
+        Dib.ToBgra32(Bitmap->pixels32());
         return true;
     }
     case 8: return Converte8Bits();
@@ -183,8 +183,12 @@ bool CBitmapEstendido::Converte8Bits()
         if ((Dib.ColorEntry(i) >> 24) != 0)
             HasAlpha = true;
     Kind = HasAlpha ? kKind8BitAlpha : kKind8Bit;
+    // The colour of every index, looked up once rather than once a pixel.
     const uint32_t opaque = HasAlpha ? 0u : 0xFF000000u;
-    return ConverteLinhas([&](const uint8_t* row, int x) { return Dib.ColorEntry(row[x]) | opaque; });
+    std::array<uint32_t, 256> colours;
+    for (int i = 0; i < 256; ++i)
+        colours[i] = Dib.ColorEntry(i) | opaque;
+    return ConverteLinhas([&](const uint8_t* row, int x) { return colours[row[x]]; });
 }
 
 bool CBitmapEstendido::ConverteMascaras(bool withAlpha, uint32_t redMask, uint32_t greenMask, uint32_t blueMask)

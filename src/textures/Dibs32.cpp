@@ -351,11 +351,19 @@ std::vector<uint32_t> TDIB::ToBgra32() const
 {
     if (!image_)
         return {};
+    std::vector<uint32_t> out(static_cast<size_t>(image_->width) * image_->height);
+    ToBgra32(out.data());
+    return out;
+}
+
+void TDIB::ToBgra32(uint32_t* out) const
+{
+    if (!image_)
+        return;
     const int w = image_->width, h = image_->height;
     const int bpp = GetBitDepth();
     const size_t rs = RowSize();
     const uint8_t* bits = GetBits();
-    std::vector<uint32_t> out(static_cast<size_t>(w) * h);
 
     // The masks of 16 and 32 bits per pixel: the file's with bit fields, else 5-5-5 or 8-8-8.
     ColourMask mr, mg, mb;
@@ -365,16 +373,21 @@ std::vector<uint32_t> TDIB::ToBgra32() const
         mg = AnalyseColorMask(BitFields ? Mask(1) : wide ? 0x0000FF00u : 0x03E0u);
         mb = AnalyseColorMask(BitFields ? Mask(2) : wide ? 0x000000FFu : 0x001Fu);
     }
+    // The colour table looked up once rather than once a pixel.
+    std::array<uint32_t, 256> table{};
+    if (bpp <= 8)
+        for (int i = 0; i < 256; ++i)
+            table[i] = ColorEntry(i);
 
     for (int y = 0; y < h; ++y) {
         const uint8_t* row = bits + static_cast<size_t>(h - 1 - y) * rs;
-        uint32_t* d = out.data() + static_cast<size_t>(y) * w;
+        uint32_t* d = out + static_cast<size_t>(y) * w;
         for (int x = 0; x < w; ++x) {
             uint32_t px;
             switch (bpp) {
-            case 1: px = ColorEntry((row[x >> 3] >> (7 - (x & 7))) & 1); break;
-            case 4: px = ColorEntry((row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F); break;
-            case 8: px = ColorEntry(row[x]); break;
+            case 1: px = table[(row[x >> 3] >> (7 - (x & 7))) & 1]; break;
+            case 4: px = table[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F]; break;
+            case 8: px = table[row[x]]; break;
             case 16: {
                 uint32_t v = static_cast<uint32_t>(row[2 * x] | (row[2 * x + 1] << 8));
                 px = mb.Widen(v) | (mg.Widen(v) << 8) | (mr.Widen(v) << 16);
@@ -391,5 +404,4 @@ std::vector<uint32_t> TDIB::ToBgra32() const
             d[x] = (px & 0x00FFFFFFu) | 0xFF000000u;
         }
     }
-    return out;
 }

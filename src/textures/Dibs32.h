@@ -86,6 +86,8 @@ public:
     // width x 4), read the usual way of BMP readers: palette colours, the file's masks
     // for bit fields, 5-5-5 for 16 bits without them, alpha 255 everywhere.
     std::vector<uint32_t> ToBgra32() const;
+    // The same into `out`, which holds width x height words; nothing without a picture.
+    void ToBgra32(uint32_t* out) const;
 
 private:
     struct Image {
