@@ -6,8 +6,8 @@
 // system's render with the picture shown in the view widget), the device's
 // re-creation, and a 1920 x 1080 area with one and four views, with and without a
 // background picture; medians over the frames.
-#include "model3d/Janela3d.h"
-#include "model3d/Visual3d.h"
+#include "model3d/ui/Janela3d.h"
+#include "model3d/ui/Visual3d.h"
 #include "platform/ProgramFolder.h"
 #include "platform/render3d/GlContext.h"
 

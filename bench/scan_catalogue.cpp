@@ -7,7 +7,7 @@
 #include "fixtures/AircraftTree.h"
 #include "fixtures/Timing.h"
 #include "shell/AircraftTree.h"
-#include "shell/Catalogue.h"
+#include "shell/core/Catalogue.h"
 
 #include <QApplication>
 #include <QTreeWidget>

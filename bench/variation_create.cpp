@@ -4,8 +4,8 @@
 
 #include "fixtures/AircraftTree.h"
 #include "fixtures/Timing.h"
-#include "shell/Catalogue.h"
-#include "shell/Variations.h"
+#include "shell/core/Catalogue.h"
+#include "shell/core/Variations.h"
 
 #include <algorithm>
 #include <chrono>

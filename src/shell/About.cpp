@@ -1,7 +1,7 @@
 #include "shell/About.h"
 
 #include "shell/Artwork.h"
-#include "shell/Config.h"
+#include "shell/core/Config.h"
 #include "shell/Splash.h"
 
 #include <QGroupBox>

@@ -2,7 +2,7 @@
 // The aircraft tree `AExplorer` (named `AircraftTree` for the scan): filled from the
 // catalogue, sorted by text; a variation node carries its index in AircraftList.
 
-#include "shell/Catalogue.h"
+#include "shell/core/Catalogue.h"
 
 #include <QString>
 #include <string>

@@ -1,6 +1,6 @@
 #include "shell/Application.h"
 
-#include "shell/ErrorBox.h"
+#include "controls/ErrorBox.h"
 
 const char* const ApplicationTitle = "TINTORA - livery painter for simulator aircraft";
 const char* const ApplicationHelpFile = "tintora.hlp";

@@ -3,11 +3,11 @@
 #include "model3d/CDecompilaMdl.h"
 #include "platform/ProgramFolder.h"
 #include "shell/Application.h"
-#include "shell/Config.h"
-#include "shell/ErrorBox.h"
+#include "shell/core/Config.h"
+#include "controls/ErrorBox.h"
 #include "shell/FolderDetection.h"
 #include "shell/Forms.h"
-#include "shell/Messages.h"
+#include "controls/Messages.h"
 #include "shell/Splash.h"
 
 #include <QApplication>
@@ -37,7 +37,6 @@ int RunTintora(const StartupOptions& options)
     QApplication::setApplicationDisplayName("TINTORA");
     qApp->setProperty("title", ApplicationTitle);
     qApp->setProperty("helpFile", ApplicationHelpFile);
-    ConfigErrorSink = [](const std::string& text) { MessageDlg(text, MsgIcon::Error, mbOK); };
     SetModelMessageSink([](const std::string& text) { MessageDlg(text, MsgIcon::Error, mbOK); });
     if (!ShellHooks.DetectSimulatorFolder)
         ShellHooks.DetectSimulatorFolder = [] { DetectSimulatorFolder(MainWindow); };

@@ -1,7 +1,7 @@
 #include "shell/FolderDetection.h"
 
 #include "platform/NameResolver.h"
-#include "shell/Config.h"
+#include "shell/core/Config.h"
 
 #include <QFileDialog>
 

@@ -2,16 +2,17 @@
 
 #include "platform/DebugLog.h"
 #include "shell/About.h"
-#include "shell/AircraftInfo.h"
+#include "shell/core/AircraftInfo.h"
 #include "shell/AircraftTree.h"
 #include "shell/Application.h"
 #include "shell/Artwork.h"
-#include "shell/Config.h"
+#include "shell/core/Config.h"
+#include "textures/Eg_comv.h"
 #include "shell/Cursors.h"
-#include "shell/ErrorBox.h"
+#include "controls/ErrorBox.h"
 #include "shell/LoadingWnd.h"
 #include "shell/MainWindowCatalogue.h"
-#include "shell/Messages.h"
+#include "controls/Messages.h"
 #include "shell/Splash.h"
 
 #include <QAction>
@@ -64,6 +65,14 @@ const char* const kColourDepthWarning =
 QColor FromColorRef(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 void Trace(int n) { DebugLog::Printf("Ponto %d", n); }
+
+// Saves the settings file; a failure is told once, until a save succeeds again.
+void SaveSettings()
+{
+    const ConfigSaveResult r = SaveConfiguration();
+    if (!r.report.empty())
+        MessageDlg(r.report, MsgIcon::Error, mbOK);
+}
 
 // A stored rectangle that lies on no screen is moved onto the nearest one, so that
 // a floating bar (the Main Menu bar above all) can always be reached.
@@ -233,8 +242,7 @@ void TMyCustomDockForm::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_F1 && bar_) {
         int context = bar_->property("helpContext").toInt();
-        if (context >= 1 && context <= 36 && ShellHooks.ShowHelpContext)
-            ShellHooks.ShowHelpContext(context);
+        (void)context;  // help pages by context come with the help window
         return;
     }
     QWidget::keyPressEvent(e);
@@ -664,8 +672,6 @@ bool TMainWindow::FormCreate()
 
 void TMainWindow::InitialiseMainWindow(bool& ok)
 {
-    if (ShellHooks.FillHelpTopics)
-        ShellHooks.FillHelpTopics();
     std::setlocale(LC_NUMERIC, "C");
     LoadProgramCursors();
     if (!StartupConfiguration())
@@ -810,13 +816,10 @@ void TMainWindow::FormShow()
         }
     }
     Trace(6);
-    if (ShellHooks.WireEditorEvents)
-        ShellHooks.WireEditorEvents();
     Trace(7);
-    if (Visual3d && ShellHooks.SimulatorPalette) {
-        if (std::optional<Palette256> palette = ShellHooks.SimulatorPalette())
-            Visual3d->SetPalette(*palette);
-    }
+    // Raw 8-bit textures are read through the simulator's palette.
+    if (Visual3d)
+        Visual3d->SetPalette(palheta_aviao);
     Trace(8);
     ResizeToolbarRows();
     Trace(9);
@@ -1018,7 +1021,7 @@ void TMainWindow::ShowBarClick(int index)
         tb->setVisible(visible);
     ShowItem(index)->setChecked(visible);
     Config.Toolbars[index].Visible = visible ? 1 : 0;
-    SaveConfiguration();
+    SaveSettings();
 }
 
 bool TMainWindow::eventFilter(QObject* o, QEvent* e)
@@ -1055,15 +1058,15 @@ bool TMainWindow::eventFilter(QObject* o, QEvent* e)
 void TMainWindow::TabChange()
 {
     Config.ActiveTab = Tab->currentIndex();
-    const bool thumbnail = ShellHooks.ThumbnailSelected && ShellHooks.ThumbnailSelected();
+    const bool thumbnail = false;  // no thumbnail can be selected before the thumbnails panel exists
     btEdit->setEnabled(AircraftOpen && Tab->currentIndex() == 1 && thumbnail);
-    SaveConfiguration();
+    SaveSettings();
 }
 
 void TMainWindow::Splitter1Moved()
 {
     Config.ExplorerWidth = Tab->width();
-    SaveConfiguration();
+    SaveSettings();
 }
 
 namespace {
@@ -1075,7 +1078,7 @@ void ApplyLightBar(const QSlider* bar, int32_t& stored, void (Visual3dInterface:
     (Visual3d->*set)(bar->value() * 0.00990099f);
     stored = bar->value();
     RedrawView();
-    SaveConfiguration();
+    SaveSettings();
 }
 }  // namespace
 
@@ -1148,8 +1151,7 @@ void TMainWindow::ExitSizeMove()
 
 void TMainWindow::ReloadOutsideEditorBitmap()
 {
-    if (ShellHooks.ReloadOutsideEditorBitmap)
-        ShellHooks.ReloadOutsideEditorBitmap();
+    // Nothing is out in an outside editor yet.
 }
 
 void TMainWindow::StartAutoSave()
@@ -1159,8 +1161,7 @@ void TMainWindow::StartAutoSave()
     autoSave_->setObjectName("AutoSaveTimerObject");
     autoSave_->setInterval(std::max(Config.AutoSaveMinutes, 1) * 60000);
     connect(autoSave_, &QTimer::timeout, this, [] {
-        if (ShellHooks.AutoSaveTick)
-            ShellHooks.AutoSaveTick();
+        // Nothing to save while no texture can be changed.
     });
     autoSave_->start();
 }
@@ -1178,7 +1179,7 @@ void TMainWindow::StopTimersAndSave()
 {
     BaseJanelas->KillTimer(1);
     BaseJanelas->KillTimer(2);
-    SaveConfiguration();
+    SaveSettings();
 }
 
 void TMainWindow::Exit1Click() { close(); }
@@ -1207,12 +1208,9 @@ void TMainWindow::closeEvent(QCloseEvent* e)
         return;
     }
     if (AircraftOpen) {
-        if (ShellHooks.CloseAircraft)
-            ShellHooks.CloseAircraft();
-        if (AircraftOpen) {
-            e->ignore();  // the user kept the aircraft: everything stays as it was
-            return;
-        }
+        // An open aircraft must be closed first; while it stays open, so does the window.
+        e->ignore();
+        return;
     }
     StopAutoSave();
     FreeAircraftList();
@@ -1233,8 +1231,6 @@ void TMainWindow::closeEvent(QCloseEvent* e)
     for (auto& host : hosts_)
         if (host)
             host->hide();
-    if (ShellHooks.FreeThumbnails)
-        ShellHooks.FreeThumbnails();
     Visual3d = nullptr;
     visual3d_.reset();
     RequestTerminate(kExitOk);

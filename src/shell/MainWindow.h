@@ -3,7 +3,7 @@
 // Textures page on the left, the 3D area with its four view panels, and the
 // window's life from its creation to its close.
 
-#include "model3d/Visual3dInterface.h"
+#include "model3d/ui/Visual3dInterface.h"
 
 #include <QFrame>
 #include <QMainWindow>
@@ -79,19 +79,10 @@ private:
     bool dragging_ = false;
 };
 
-// What other parts of the program do for the main window. Each is optional: an
-// unset hook is skipped.
+// What the start-up gives the main window: the options dialog's folder detection
+// (no sender), which tests leave unset so that no folder browser opens.
 struct MainWindowHooks {
-    std::function<void()> CloseAircraft;          // as File > Close; leaves AircraftOpen set when cancelled
-    std::function<void()> DetectSimulatorFolder;  // the options dialog's folder detection, no sender
-    std::function<void()> WireEditorEvents;       // paint editor events -> texture handlers
-    std::function<std::optional<Palette256>()> SimulatorPalette;  // the simulator's 8-bit palette
-    std::function<void()> FreeThumbnails;         // delete TextureThumbnails
-    std::function<void()> AutoSaveTick;           // the autosave timer's work
-    std::function<void()> ReloadOutsideEditorBitmap;
-    std::function<bool()> ThumbnailSelected;      // a thumbnail is selected on the Textures page
-    std::function<void(int)> ShowHelpContext;     // help page of a help context
-    std::function<void()> FillHelpTopics;
+    std::function<void()> DetectSimulatorFolder;
 };
 extern MainWindowHooks ShellHooks;
 

@@ -1,7 +1,7 @@
 #include "shell/MainWindowCatalogue.h"
 
 #include "shell/AircraftTree.h"
-#include "shell/Config.h"
+#include "shell/core/Config.h"
 #include "shell/LoadingWnd.h"
 #include "shell/MainWindow.h"
 #include "shell/VariationDialog.h"
@@ -17,10 +17,8 @@ VariationUi MainWindowUi(TMainWindow* w)
 {
     VariationUi ui = DefaultVariationUi();
     ui.CloseOpenAircraft = [w] {
-        if (AircraftOpen && ShellHooks.CloseAircraft)
-            ShellHooks.CloseAircraft();
         if (AircraftOpen)
-            return false;  // the user kept the aircraft open
+            return false;  // an open aircraft is closed first (File > Close)
         if (w->AnimateMode->isChecked())
             w->AnimateMode->trigger();
         for (QAction* a : {w->Save, w->MainClose, w->ToolButton6, w->SaveFile, w->MTexture->menuAction()})

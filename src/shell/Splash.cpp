@@ -1,8 +1,8 @@
 #include "shell/Splash.h"
 
 #include "editor/engine/Eg_tipos.h"
-#include "shell/Config.h"
-#include "shell/Messages.h"
+#include "shell/core/Config.h"
+#include "controls/Messages.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "shell/VariationDialog.h"
 
 #include "shell/AircraftTree.h"
-#include "shell/Messages.h"
+#include "controls/Messages.h"
 
 #include <QComboBox>
 #include <QLabel>

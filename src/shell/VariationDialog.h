@@ -2,8 +2,8 @@
 // The dialog that creates a new variation (mode 0) or edits a variation's
 // properties (mode 1).
 
-#include "shell/AircraftInfo.h"
-#include "shell/Variations.h"
+#include "shell/core/AircraftInfo.h"
+#include "shell/core/Variations.h"
 
 #include <QDialog>
 #include <functional>

@@ -1,9 +1,9 @@
 #include "shell/VariationsCommands.h"
 
 #include "shell/AircraftTree.h"
-#include "shell/Messages.h"
+#include "controls/Messages.h"
 #include "shell/VariationDialog.h"
-#include "shell/Variations.h"
+#include "shell/core/Variations.h"
 
 #include <QComboBox>
 #include <QTreeWidget>

@@ -3,7 +3,7 @@
 // them: questions, the dialog, the work on disk (Variations.h), the messages and the
 // rescan. The main window's own parts come in through VariationUi.
 
-#include "shell/AircraftInfo.h"
+#include "shell/core/AircraftInfo.h"
 
 #include <QString>
 #include <functional>

@@ -4,17 +4,14 @@
 // which the 3D view's 8-bit palette is made. The tables are constants, available from
 // start-up; TEdComVersao keeps the editor's view of them.
 
+#include "platform/PaletteEntry.h"
+
 #include <array>
 #include <cstdint>
 
 // The 128 texture colours as 0xRRGGBB.
 extern const std::array<uint32_t, 128> kTexturePaletteRgb;
 
-// One palette entry {red, green, blue, fourth byte}.
-struct PaletteEntry {
-    uint8_t red, green, blue, flags;
-    bool operator==(const PaletteEntry&) const = default;
-};
 
 // The aircraft palette: entries 0-127 the texture colours (entries 10, 15, 18, 21, 24
 // and 28 with 1 added to each component), entries 128-255 zero.

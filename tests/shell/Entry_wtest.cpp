@@ -1,9 +1,9 @@
 #include "shell/Entry.h"
 
-#include "model3d/Visual3dStandIn.h"
+#include "model3d/ui/Visual3dStandIn.h"
 #include "shell/Application.h"
 #include "shell/Artwork.h"
-#include "shell/Config.h"
+#include "shell/core/Config.h"
 #include "shell/Forms.h"
 #include "shell/Splash.h"
 #include "ShellTestSupport.h"

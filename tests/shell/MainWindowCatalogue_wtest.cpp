@@ -2,9 +2,9 @@
 
 #include "ShellTestSupport.h"
 #include "fixtures/AircraftTree.h"
-#include "model3d/Visual3dStandIn.h"
+#include "model3d/ui/Visual3dStandIn.h"
 #include "shell/AircraftTree.h"
-#include "shell/Config.h"
+#include "shell/core/Config.h"
 #include "shell/MainWindow.h"
 
 #include <QAction>
@@ -59,15 +59,13 @@ TEST_F(MainWindowCatalogueTest, DeleteClosesTheOpenAircraftFirst)
     window->RefreshList1->trigger();
     window->AExplorer->setCurrentItem(Variation(1));  // Tintora Express: texture.1
     AircraftOpen = true;
-    bool keepOpen = true;
-    ShellHooks.CloseAircraft = [&] { AircraftOpen = keepOpen; };
 
     messages.answers = {mrYes};
-    window->miDeleteVariation->trigger();  // the user cancels at the save question
+    window->miDeleteVariation->trigger();  // the aircraft stays open: nothing is deleted
     EXPECT_TRUE(fs::exists(jet / "texture.1"));
     EXPECT_EQ(window->AExplorer->topLevelItem(0)->childCount(), 2);
 
-    keepOpen = false;
+    AircraftOpen = false;
     window->Save->setEnabled(true);
     messages.answers = {mrYes};
     window->miDeleteVariation->trigger();

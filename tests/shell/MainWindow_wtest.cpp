@@ -1,13 +1,14 @@
 #include "shell/MainWindow.h"
 
-#include "model3d/Visual3dStandIn.h"
+#include "model3d/ui/Visual3dStandIn.h"
 #include "platform/AtomicFile.h"
 #include "shell/About.h"
-#include "shell/AircraftInfo.h"
+#include "shell/core/AircraftInfo.h"
 #include "shell/Application.h"
-#include "shell/Config.h"
+#include "shell/core/Config.h"
 #include "shell/Splash.h"
 #include "ShellTestSupport.h"
+#include "textures/Eg_comv.h"
 
 #include <QAction>
 #include <QApplication>
@@ -353,13 +354,6 @@ TEST_F(MainWindowTest, WithoutASplashTheBarsAreEnabledAtOnce)
 TEST_F(MainWindowTest, FirstShowHandsTheSimulatorPaletteToThe3DSystem)
 {
     WriteConfig([](ConfigRecord& c) { c.FsPath = "/sim"; });
-    int wired = 0;
-    ShellHooks.WireEditorEvents = [&] { ++wired; };
-    ShellHooks.SimulatorPalette = [] {
-        Palette256 p{};
-        p[7] = {1, 2, 3, 0};
-        return std::optional<Palette256>(p);
-    };
     Visual3dStandIn* standIn = nullptr;
     SetVisual3dFactory([&] {
         auto v = std::make_unique<Visual3dStandIn>();
@@ -367,9 +361,9 @@ TEST_F(MainWindowTest, FirstShowHandsTheSimulatorPaletteToThe3DSystem)
         return v;
     });
     Start();
-    EXPECT_EQ(wired, 1);
     ASSERT_NE(standIn, nullptr);
-    EXPECT_EQ(standIn->palette()[7].blue, 3);
+    EXPECT_EQ(standIn->palette(), palheta_aviao);
+    EXPECT_EQ(standIn->palette()[10].blue, 0x51);
     EXPECT_EQ(JournalFrom("SetPalette").size() >= 1, true);
 }
 
@@ -402,15 +396,12 @@ TEST_F(MainWindowTest, CloseCancelledChangesNothing)
     });
     Start();
     window->FloatToolbar(kZoomBar, QRect(100, 100, 150, 30));
-    AircraftOpen = true;
-    int asked = 0;
-    ShellHooks.CloseAircraft = [&] { ++asked; };  // the user chose Cancel: still open
+    AircraftOpen = true;  // the aircraft stays open: the window must too
     const std::string before = ReadText(folder.File("tintora.cfg"));
     QTreeWidgetItem* item = new QTreeWidgetItem(window->AExplorer, QStringList("Cub"));
     (void)item;
 
     EXPECT_FALSE(window->close());
-    EXPECT_EQ(asked, 1);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(ReadText(folder.File("tintora.cfg")), before);
     ASSERT_NE(window->AutoSaveTimerObject(), nullptr);
@@ -434,15 +425,11 @@ TEST_F(MainWindowTest, CloseAcceptedWritesTheToolbarPlacementsAndFreesThe3DSyste
     window->FloatingForm(kZoomBar)->move(130, 150);  // the user moved the floating window
     window->DockToolbar(kEditBar, kDockLower);
     QCoreApplication::processEvents();
-    AircraftOpen = true;
-    ShellHooks.CloseAircraft = [] { AircraftOpen = false; };
-    int thumbnails = 0;
-    ShellHooks.FreeThumbnails = [&] { ++thumbnails; };
+    AircraftOpen = false;
     AircraftList = std::make_unique<TAircraftList>();
 
     EXPECT_TRUE(window->close());
     EXPECT_EQ(Visual3d, nullptr);
-    EXPECT_EQ(thumbnails, 1);
     EXPECT_EQ(AircraftList, nullptr);
     EXPECT_EQ(window->AutoSaveTimerObject(), nullptr);
     EXPECT_EQ(Visual3dStandIn::Journal().back(), "~Visual3d");
@@ -727,14 +714,12 @@ TEST_F(MainWindowTest, PageChangeRecordsThePageAndWritesTheFile)
 {
     WriteConfig([](ConfigRecord& c) { c.FsPath = "/sim"; });
     Start();
-    bool selected = true;
-    ShellHooks.ThumbnailSelected = [&] { return selected; };
     window->Tab->setCurrentIndex(1);
     EXPECT_EQ(ReadConfigFile(folder.File("tintora.cfg")).ActiveTab, 1);
     EXPECT_FALSE(window->btEdit->isEnabled());  // no aircraft open
     AircraftOpen = true;
     window->TabChange();
-    EXPECT_TRUE(window->btEdit->isEnabled());
+    EXPECT_FALSE(window->btEdit->isEnabled());  // no thumbnail selected
     window->Tab->setCurrentIndex(0);
     EXPECT_FALSE(window->btEdit->isEnabled());
     EXPECT_EQ(ReadConfigFile(folder.File("tintora.cfg")).ActiveTab, 0);

@@ -1,10 +1,10 @@
 #pragma once
-// Helpers for the shell's tests: a message sink that records every box and answers
-// it from a script, and a program folder of the test's own.
+// Helpers for the shell's tests: the message recorder, and a program folder of the
+// test's own.
 
 #include "platform/ProgramFolder.h"
 #include "shell/Application.h"
-#include "shell/Messages.h"
+#include "support/MessageRecorder.h"
 #include "support/TempDir.h"
 
 #include <QCoreApplication>
@@ -15,48 +15,7 @@
 #include <string>
 #include <vector>
 
-struct RecordedMessage {
-    MessageRequest request;
-    std::vector<std::string> stateAtShow;  // what the test's probe reported when the box showed
-};
 
-class MessageRecorder {
-public:
-    MessageRecorder()
-    {
-        SetMessageSink([this](const MessageRequest& r) {
-            RecordedMessage m{r, {}};
-            if (probe)
-                m.stateAtShow = probe();
-            boxes.push_back(m);
-            if (!answers.empty()) {
-                int a = answers.front();
-                answers.pop_front();
-                return a;
-            }
-            if (r.buttons & mbOK)
-                return int(mrOK);
-            if (r.buttons & mbNo)
-                return int(mrNo);
-            return int(mrCancel);
-        });
-    }
-    ~MessageRecorder() { SetMessageSink({}); }
-
-    // The boxes whose text holds `part`.
-    int Count(const std::string& part) const
-    {
-        int n = 0;
-        for (const auto& b : boxes)
-            if (b.request.text.find(part) != std::string::npos)
-                ++n;
-        return n;
-    }
-
-    std::vector<RecordedMessage> boxes;
-    std::deque<int> answers;                         // answers in order; default OK / No / Cancel
-    std::function<std::vector<std::string>()> probe;  // called as each box shows
-};
 
 // A fresh program folder for one test.
 class ProgramFolderForTest {

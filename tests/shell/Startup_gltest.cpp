@@ -3,7 +3,7 @@
 #include "shell/Entry.h"
 
 #include "shell/Artwork.h"
-#include "shell/Config.h"
+#include "shell/core/Config.h"
 #include "ShellTestSupport.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "shell/AircraftInfo.h"
+#include "shell/core/AircraftInfo.h"
 
 std::unique_ptr<TAircraftList> AircraftList;
 

@@ -1,11 +1,11 @@
-#include "model3d/Visual3d.h"
+#include "model3d/ui/Visual3d.h"
 
-#include "model3d/Janela3d.h"
+#include "model3d/ui/Janela3d.h"
+#include "controls/Messages.h"
 #include "platform/DebugLog.h"
 #include "platform/render3d/GlContext.h"
 
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QScreen>
 #include <QWidget>
 
@@ -144,54 +144,6 @@ uint32_t BitDepthFlag(int bpp)
 }
 
 std::unique_ptr<Visual3dBackend> CreateGlBackend() { return std::make_unique<GlBackend>(); }
-
-// --- test backend
-
-int32_t Visual3dTestBackend::ProbeVersion(bool* g6, bool* g7)
-{
-    *g6 = generation6;
-    *g7 = generation6 && generation7;
-    return Fails(Step::ProbeVersion);
-}
-
-int32_t Visual3dTestBackend::DeviceIdentifier(std::string* d)
-{
-    *d = driver;
-    return Fails(Step::DeviceIdentifier);
-}
-
-std::vector<TDeviceInfo> Visual3dTestBackend::EnumDevices() { return {kSoftwareDeviceInfo, kHardwareDeviceInfo}; }
-
-int32_t Visual3dTestBackend::FindDevice(bool softwareOnly, int, Visual3dDeviceDesc* found)
-{
-    if (softwareOnly) {
-        if (failStep == Step::FindSoftwareDevice)
-            return failCode;
-        *found = DescOf(kSoftwareDeviceInfo, false);
-        return 0;
-    }
-    if (failStep == Step::FindDevice)
-        return failCode;
-    *found = {kHardwareDeviceInfo.guid, true, hardwareRenderMask, zMask};
-    return 0;
-}
-
-std::vector<ZBufferFormat> Visual3dTestBackend::ZBufferFormats(const std::string&)
-{
-    return {{0x400, 16}, {0, 32}, {0x400, 24}, {0x400, 24}};
-}
-
-int32_t Visual3dTestBackend::CreateDevice(const std::string& guid, int width, int height, bool hardware,
-                                          std::shared_ptr<render3d::Device>* device)
-{
-    if (failStep == Step::CreateDevice || guid.empty())
-        return failStep == Step::CreateDevice ? failCode : -1;
-    devicesCreated.emplace_back(width, height);
-    *device = std::make_shared<render3d::Device>(width, height, hardware);
-    return 0;
-}
-
-bool Visual3dTestBackend::IsHardwareGuid(const std::string& guid) { return guid == kHardwareDeviceInfo.guid; }
 
 // --- the 3D system
 
@@ -389,20 +341,14 @@ int CInterfaceVisual3d::Init3DSystem(bool& hardware, uint32_t backgroundColor, Q
         if (mem < 10000000) {
             Log("There\xC2\xB4s no enough video memory to run the program\n");
             const std::string q = "There\xC2\xB4s no enough video memory to run the program!\nWould you like to try it anyway?";
-            const bool yes = AskYesNo ? AskYesNo(q)
-                                      : QMessageBox::warning(nullptr, "Warning", QString::fromUtf8(q.c_str()),
-                                                             QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-            if (!yes)
+            if (MessageDlg(q, MsgIcon::Warning, mbYes | mbNo) != mrYes)
                 return 9;
         } else if (mem > 10000000 && mem < 18000000) {
             const std::string t =
                 "The video hardware has less than 32 Mbytes of video RAM. Tintora needs 32 Mbytes or more to run "
                 "stable. \nAlthough the program will run with this amount, you may face problems when trying to load "
                 "some 3D models!";
-            if (ShowWarning)
-                ShowWarning(t);
-            else
-                QMessageBox::warning(nullptr, "Warning", QString::fromUtf8(t.c_str()));
+            MessageDlg(t, MsgIcon::Warning, mbOK);
         }
     }
     // 16. and 17.

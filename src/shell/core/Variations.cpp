@@ -1,10 +1,10 @@
-#include "shell/Variations.h"
+#include "shell/core/Variations.h"
 
 #include "platform/AsciiCase.h"
 #include "platform/IniFile.h"
 #include "platform/NameResolver.h"
 #include "platform/ShellOps.h"
-#include "shell/Catalogue.h"
+#include "shell/core/Catalogue.h"
 
 #include <algorithm>
 #include <climits>

@@ -5,7 +5,7 @@
 // writes the settings file the aircraft was read from, atomically, changing only the
 // lines concerned; a failed step is reported and leaves the file as it was.
 
-#include "shell/AircraftInfo.h"
+#include "shell/core/AircraftInfo.h"
 
 #include <string>
 #include <vector>

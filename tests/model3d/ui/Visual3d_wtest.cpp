@@ -1,8 +1,10 @@
 // The 3D system's start-up, device choice, layout and view handling, on the test
 // backend (no OpenGL: the offscreen platform has none, and nothing here draws).
-#include "model3d/Janela3d.h"
-#include "model3d/Visual3d.h"
+#include "support/Visual3dTestBackend.h"
+#include "model3d/ui/Janela3d.h"
+#include "model3d/ui/Visual3d.h"
 #include "platform/ProgramFolder.h"
+#include "support/MessageRecorder.h"
 #include "support/TempDir.h"
 
 #include <QApplication>
@@ -52,9 +54,7 @@ struct System {
     TempDir dir;
     Visual3dTestBackend* backend;
     std::unique_ptr<CInterfaceVisual3d> v3d;
-    int questions = 0, warnings = 0;
-    bool answer = true;
-    std::string lastQuestion, lastWarning;
+    MessageRecorder messages;
 
     System()
     {
@@ -62,15 +62,6 @@ struct System {
         auto b = std::make_unique<Visual3dTestBackend>();
         backend = b.get();
         v3d = std::make_unique<CInterfaceVisual3d>(std::move(b));
-        v3d->AskYesNo = [this](const std::string& q) {
-            ++questions;
-            lastQuestion = q;
-            return answer;
-        };
-        v3d->ShowWarning = [this](const std::string& t) {
-            ++warnings;
-            lastWarning = t;
-        };
     }
     ~System()
     {
@@ -78,6 +69,15 @@ struct System {
         ProgramFolder::Override({});
     }
     int Start(QWidget* panel, bool& hardware) { return v3d->Init3DSystem(hardware, 0x00C80000, panel, ""); }
+    // The boxes shown: questions (Yes and No) and warnings (OK).
+    std::vector<std::string> Boxes(unsigned buttons) const
+    {
+        std::vector<std::string> texts;
+        for (const RecordedMessage& m : messages.boxes)
+            if (m.request.buttons == buttons && m.request.icon == MsgIcon::Warning && m.request.caption == "Warning")
+                texts.push_back(m.request.text);
+        return texts;
+    }
 };
 
 }  // namespace
@@ -188,21 +188,23 @@ TEST(Visual3dStart, VideoMemoryQuestionAndWarningAtTheirBoundaries)
         System s;
         Area area;
         s.backend->localVideoMemory = c.bytes;
-        s.answer = c.answer;
+        s.messages.answers = {c.answer ? int(mrYes) : int(mrNo)};
         bool hw = true;
         EXPECT_EQ(s.Start(&area.panel, hw), c.error) << c.bytes;
-        EXPECT_EQ(s.questions, c.questions) << c.bytes;
-        EXPECT_EQ(s.warnings, c.warnings) << c.bytes;
+        const std::vector<std::string> questions = s.Boxes(mbYes | mbNo), warnings = s.Boxes(mbOK);
+        EXPECT_EQ(int(questions.size()), c.questions) << c.bytes;
+        EXPECT_EQ(int(warnings.size()), c.warnings) << c.bytes;
+        EXPECT_EQ(s.messages.boxes.size(), questions.size() + warnings.size()) << c.bytes;
         const std::string log = ReadLog(s.dir);
         EXPECT_EQ(log.find("There\xC2\xB4s no enough video memory to run the program\n") != std::string::npos,
                   c.questions > 0)
             << c.bytes;
         if (c.questions) {
-            EXPECT_EQ(s.lastQuestion,
+            EXPECT_EQ(questions.back(),
                       "There\xC2\xB4s no enough video memory to run the program!\nWould you like to try it anyway?");
         }
         if (c.warnings) {
-            EXPECT_EQ(s.lastWarning,
+            EXPECT_EQ(warnings.back(),
                       "The video hardware has less than 32 Mbytes of video RAM. Tintora needs 32 Mbytes or more to "
                       "run stable. \nAlthough the program will run with this amount, you may face problems when "
                       "trying to load some 3D models!");
@@ -213,7 +215,7 @@ TEST(Visual3dStart, VideoMemoryQuestionAndWarningAtTheirBoundaries)
     s.backend->localVideoMemory = 1;
     bool hw = false;
     EXPECT_EQ(s.Start(nullptr, hw), 0);
-    EXPECT_EQ(s.questions, 0);
+    EXPECT_TRUE(s.messages.boxes.empty());
 }
 
 TEST(Visual3dStart, HardwareThatCannotDrawAtTheScreenDepthFallsBackToSoftware)

@@ -1,4 +1,4 @@
-#include "shell/Catalogue.h"
+#include "shell/core/Catalogue.h"
 
 #include "platform/AsciiCase.h"
 #include "platform/DebugLog.h"

@@ -1,6 +1,6 @@
-#include "model3d/Janela3d.h"
+#include "model3d/ui/Janela3d.h"
 
-#include "model3d/Visual3d.h"
+#include "model3d/ui/Visual3d.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

@@ -1,6 +1,5 @@
-#include "shell/Application.h"
-#include "shell/ErrorBox.h"
-#include "ShellTestSupport.h"
+#include "controls/ErrorBox.h"
+#include "support/MessageRecorder.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -140,42 +139,4 @@ TEST(DirectDrawErrorText, EveryDirectDrawCodeHasASentence)
         EXPECT_GT(t.size(), 10u) << std::hex << c;
         EXPECT_EQ(t.back(), '.') << std::hex << c;
     }
-}
-
-TEST(AppException, FileNotCreatedIsReportedAndTheProgramGoesOn)
-{
-    MessageRecorder rec;
-    ResetTerminateRequest();
-    AppException(std::make_exception_ptr(EFCreateError("Cannot create file \"x.bmp\"")));
-    ASSERT_EQ(rec.boxes.size(), 1u);
-    EXPECT_EQ(rec.boxes[0].request.caption, "Error");
-    EXPECT_EQ(rec.boxes[0].request.text, "Cannot create file \"x.bmp\"\r\n");
-    EXPECT_FALSE(TerminateRequested());
-}
-
-TEST(AppException, AnyOtherExceptionIsFatal)
-{
-    MessageRecorder rec;
-    ResetTerminateRequest();
-    AppException(std::make_exception_ptr(std::runtime_error("Range check error at 100%")));
-    ASSERT_EQ(rec.boxes.size(), 1u);
-    EXPECT_EQ(rec.boxes[0].request.caption, "Fatal ERROR");
-    EXPECT_EQ(rec.boxes[0].request.text,
-              "Range check error at 100%. The program will be terminated.\nPlease, send this screen to Vantorel for "
-              "support.\r\n");
-    EXPECT_EQ(rec.boxes[0].request.icon, MsgIcon::Error);
-    EXPECT_TRUE(TerminateRequested());
-    EXPECT_EQ(TerminateCode(), kExitFatal);
-    ResetTerminateRequest();
-}
-
-TEST(AppException, ExceptionOfUnknownTypeIsFatalToo)
-{
-    MessageRecorder rec;
-    ResetTerminateRequest();
-    AppException(std::make_exception_ptr(42));
-    ASSERT_EQ(rec.boxes.size(), 1u);
-    EXPECT_EQ(rec.boxes[0].request.caption, "Fatal ERROR");
-    EXPECT_EQ(TerminateCode(), kExitFatal);
-    ResetTerminateRequest();
 }

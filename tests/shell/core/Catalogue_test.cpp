@@ -1,4 +1,4 @@
-#include "shell/Catalogue.h"
+#include "shell/core/Catalogue.h"
 
 #include "fixtures/AircraftTree.h"
 #include "platform/DebugLog.h"

@@ -1,4 +1,4 @@
-#include "shell/Config.h"
+#include "shell/core/Config.h"
 
 #include "platform/ProgramFolder.h"
 #include "support/TempDir.h"
@@ -60,12 +60,10 @@ protected:
         ProgramFolder::Override(dir.path());
         EditorConfig = DefaultEditorConfig();
         Config = ConfigRecord{};
-        ConfigErrorSink = nullptr;
     }
     void TearDown() override
     {
         ProgramFolder::Override({});
-        ConfigErrorSink = nullptr;
     }
     void WriteRaw(const std::vector<uint8_t>& bytes)
     {
@@ -217,10 +215,9 @@ TEST_F(ConfigFile, TextFieldsWithinTheirSize)
 
     // A path longer than its field is refused, never cut.
     Config.FsPath = std::string(260, 'b');
-    std::string reported;
-    ConfigErrorSink = [&](const std::string& m) { reported = m; };
-    EXPECT_FALSE(SaveConfiguration());
-    EXPECT_FALSE(reported.empty());
+    const ConfigSaveResult refused = SaveConfiguration();
+    EXPECT_FALSE(refused);
+    EXPECT_FALSE(refused.report.empty());
     EXPECT_EQ(ReadRaw(), bytes);
 }
 
@@ -231,19 +228,23 @@ TEST_F(ConfigFile, FailedSaveKeepsOldFileAndIsReported)
     ASSERT_TRUE(SaveConfiguration());
     auto before = ReadRaw();
     int reports = 0;
-    ConfigErrorSink = [&](const std::string&) { ++reports; };
+    auto save = [&reports] {
+        ConfigSaveResult r = SaveConfiguration();
+        reports += !r.report.empty();
+        return r;
+    };
     Config.FsPath = "/new";
     SimulateWriteFailureForTests(true);
-    WriteResult r1 = SaveConfiguration();
-    WriteResult r2 = SaveConfiguration();
+    WriteResult r1 = save();
+    WriteResult r2 = save();
     SimulateWriteFailureForTests(false);
     EXPECT_FALSE(r1.ok);
     EXPECT_FALSE(r2.ok);
     EXPECT_EQ(reports, 1);  // told once, not on every light-bar step
     EXPECT_EQ(ReadRaw(), before);
-    ASSERT_TRUE(SaveConfiguration());
+    ASSERT_TRUE(save());
     SimulateWriteFailureForTests(true);
-    SaveConfiguration();
+    save();
     SimulateWriteFailureForTests(false);
     EXPECT_EQ(reports, 2);  // a new failure after a success is told again
 }

@@ -1,6 +1,6 @@
-#include "shell/ErrorBox.h"
+#include "controls/ErrorBox.h"
 
-#include "shell/Messages.h"
+#include "controls/Messages.h"
 
 #include <QString>
 

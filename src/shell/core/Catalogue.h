@@ -5,7 +5,7 @@
 // is filled from it in AircraftTree.
 
 #include "platform/NameResolver.h"
-#include "shell/AircraftInfo.h"
+#include "shell/core/AircraftInfo.h"
 
 #include <filesystem>
 #include <string>

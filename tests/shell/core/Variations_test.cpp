@@ -1,8 +1,8 @@
-#include "shell/Variations.h"
+#include "shell/core/Variations.h"
 
 #include "fixtures/AircraftTree.h"
 #include "platform/AtomicFile.h"
-#include "shell/Catalogue.h"
+#include "shell/core/Catalogue.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 // re-creation, the views and the commands forwarded to them, and the teardown.
 //
 // The start-up steps ask a backend: the program's own backend answers from the
-// OpenGL layer (platform/render3d); Visual3dTestBackend answers as told and can
+// OpenGL layer (platform/render3d); the tests' backend answers as told and can
 // fail any chosen step with a chosen result code.
 
-#include "model3d/Visual3dInterface.h"
+#include "model3d/ui/Visual3dInterface.h"
 #include "platform/render3d/Device.h"
 #include "platform/render3d/Frames.h"
 
@@ -91,73 +91,6 @@ public:
 // The program's backend on the OpenGL layer.
 std::unique_ptr<Visual3dBackend> CreateGlBackend();
 
-// A backend that answers as told. Its devices draw through the OpenGL layer when
-// one is available and draw nothing otherwise.
-class Visual3dTestBackend : public Visual3dBackend {
-public:
-    enum class Step {
-        None,
-        ProbeVersion,
-        CreateRetainedMode,
-        QueryRetainedMode3,
-        CreateDirectDraw,
-        QueryDirectDraw4,
-        DeviceIdentifier,
-        CreatePrimarySurface,
-        CreateClipper,
-        CreateBackBuffer,
-        QuerySurface1,
-        Direct3D2,
-        FindDevice,
-        FindSoftwareDevice,
-        QueryDirect3D3,
-        CreateZBuffer,
-        AttachZBuffer,
-        CreateDevice,
-    };
-    Step failStep = Step::None;
-    int32_t failCode = -2005532132;  // a typical platform failure code
-    bool generation6 = true, generation7 = true;
-    int screenBits = 32;
-    uint32_t hardwareRenderMask = DDBD_16 | DDBD_24 | DDBD_32;
-    uint32_t zMask = DDBD_16 | DDBD_24;
-    int64_t totalVideoMemory = 256 * 1048576LL;
-    int64_t localVideoMemory = 256 * 1048576LL;
-    std::string driver = "Test driver";
-    std::string directXVersion = "4.09.00.0904";
-    // Width and height of the device creations, in order.
-    std::vector<std::pair<int, int>> devicesCreated;
-
-    int32_t ProbeVersion(bool* g6, bool* g7) override;
-    int32_t CreateRetainedMode() override { return Fails(Step::CreateRetainedMode); }
-    int32_t QueryRetainedMode3() override { return Fails(Step::QueryRetainedMode3); }
-    int32_t CreateDirectDraw() override { return Fails(Step::CreateDirectDraw); }
-    int32_t QueryDirectDraw4() override { return Fails(Step::QueryDirectDraw4); }
-    int32_t DeviceIdentifier(std::string* d) override;
-    int32_t SetCooperativeLevel(uint32_t) override { return 0; }
-    int32_t CreatePrimarySurface() override { return Fails(Step::CreatePrimarySurface); }
-    int32_t CreateClipper() override { return Fails(Step::CreateClipper); }
-    int32_t CreateBackBuffer(int, int) override { return Fails(Step::CreateBackBuffer); }
-    int32_t QuerySurface1() override { return Fails(Step::QuerySurface1); }
-    int ScreenBitsPerPixel() override { return screenBits; }
-    bool HasDirect3D2() override { return failStep != Step::Direct3D2; }
-    std::vector<TDeviceInfo> EnumDevices() override;
-    int32_t FindDevice(bool softwareOnly, int colorModel, Visual3dDeviceDesc* found) override;
-    int64_t TotalVideoMemory() override { return totalVideoMemory; }
-    int64_t AvailableLocalVideoMemory() override { return localVideoMemory; }
-    int32_t QueryDirect3D3() override { return Fails(Step::QueryDirect3D3); }
-    std::vector<ZBufferFormat> ZBufferFormats(const std::string&) override;
-    int32_t CreateZBuffer(int, int, uint32_t, const ZBufferFormat&) override { return Fails(Step::CreateZBuffer); }
-    int32_t AttachZBuffer() override { return Fails(Step::AttachZBuffer); }
-    int32_t CreateDevice(const std::string& guid, int width, int height, bool hardware,
-                         std::shared_ptr<render3d::Device>* device) override;
-    std::string DirectXVersion() override { return directXVersion; }
-    bool IsHardwareGuid(const std::string& guid) override;
-
-private:
-    int32_t Fails(Step s) const { return failStep == s ? failCode : 0; }
-};
-
 // The two devices of the table, in enumeration order.
 extern const TDeviceInfo kSoftwareDeviceInfo;
 extern const TDeviceInfo kHardwareDeviceInfo;
@@ -236,10 +169,6 @@ public:
     bool HardwareInUse() const { return hardwareInUse_; }
     QWidget* BasePanel() const { return basePanel_; }
     const std::vector<TDeviceInfo>& DeviceInfoTable() const { return deviceInfoTable_; }
-
-    // The video-memory question (true: Yes) and warning; message boxes unless set.
-    std::function<bool(const std::string&)> AskYesNo;
-    std::function<void(const std::string&)> ShowWarning;
 
 private:
     void SetUpDevice(bool hardware);  // the states every new device gets

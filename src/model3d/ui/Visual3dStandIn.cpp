@@ -1,4 +1,4 @@
-#include "model3d/Visual3dStandIn.h"
+#include "model3d/ui/Visual3dStandIn.h"
 
 #include <QWidget>
 #include <cstdarg>

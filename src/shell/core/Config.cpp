@@ -1,4 +1,4 @@
-#include "shell/Config.h"
+#include "shell/core/Config.h"
 
 #include "platform/AsciiCase.h"
 #include "platform/ByteIO.h"
@@ -12,7 +12,6 @@
 
 ConfigRecord Config;
 bool ConfigLoaded = false;
-std::function<void(const std::string&)> ConfigErrorSink;
 
 const char* const kConfigInvalidWarning =
     "Configuration file invalid or not found.\nA configuration new file will be create with default values.";
@@ -282,19 +281,19 @@ bool CheckConfiguration()
     return AsciiCase::Equal(stored, wanted);
 }
 
-WriteResult SaveConfiguration()
+ConfigSaveResult SaveConfiguration()
 {
     std::array<uint8_t, kConfigRecordSize> raw;
-    WriteResult r;
+    ConfigSaveResult r;
     if (!EncodeConfig(Config, raw)) {
         r.error = "A folder name in the settings is longer than 259 characters; the settings were not saved.";
     } else {
-        r = WriteFileAtomically(ProgramFolder::File(kConfigFileName),
-                                std::span<const uint8_t>(raw.data(), raw.size()));
+        static_cast<WriteResult&>(r) = WriteFileAtomically(ProgramFolder::File(kConfigFileName),
+                                                           std::span<const uint8_t>(raw.data(), raw.size()));
     }
     if (!r.ok) {
-        if (!g_lastSaveFailed && ConfigErrorSink)
-            ConfigErrorSink("The settings could not be saved.\n" + r.error);
+        if (!g_lastSaveFailed)
+            r.report = "The settings could not be saved.\n" + r.error;
         g_lastSaveFailed = true;
     } else {
         g_lastSaveFailed = false;

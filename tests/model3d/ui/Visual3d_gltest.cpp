@@ -1,7 +1,7 @@
 // The 3D system on OpenGL: views drawing the model's visual, the layout of four
 // views, the background picture, the overlay text rule and the picture in the widget.
-#include "model3d/Janela3d.h"
-#include "model3d/Visual3d.h"
+#include "model3d/ui/Janela3d.h"
+#include "model3d/ui/Visual3d.h"
 #include "platform/ProgramFolder.h"
 #include "support/TempDir.h"
 

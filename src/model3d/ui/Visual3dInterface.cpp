@@ -1,4 +1,4 @@
-#include "model3d/Visual3dInterface.h"
+#include "model3d/ui/Visual3dInterface.h"
 
 Visual3dInterface* Visual3d = nullptr;
 

@@ -90,10 +90,13 @@ std::string ConfigSignatureText();
 bool LoadConfiguration();
 // The record in Config carries the expected signature (first 14 characters, any case).
 bool CheckConfiguration();
-// Writes Config whole, atomically. A failure keeps the old file and is reported
-// through ConfigErrorSink (once, until a save succeeds again) and in the result.
-WriteResult SaveConfiguration();
-extern std::function<void(const std::string&)> ConfigErrorSink;
+// The outcome of a save. `report` is the text to tell the user: set on the first
+// failure after a success (so that a light bar's many steps tell it once), else empty.
+struct ConfigSaveResult : WriteResult {
+    std::string report;
+};
+// Writes Config whole, atomically. A failure keeps the old file.
+ConfigSaveResult SaveConfiguration();
 
 // Placements that cannot be used (empty or inverted rectangles, an unknown dock
 // site, a switch that is neither 0 nor 1) take their defaults; the rest stay.

@@ -3,7 +3,7 @@
 // notes every call in a journal shared by all instances, so start-up, its failure path
 // and shutdown can be followed without a display that does OpenGL.
 
-#include "model3d/Visual3dInterface.h"
+#include "model3d/ui/Visual3dInterface.h"
 
 #include <string>
 #include <vector>

@@ -18,6 +18,8 @@
 // start failed and after the main window closed). CreateVisual3d makes the instance;
 // tests install a factory of their own (see Visual3dStandIn.h).
 
+#include "platform/PaletteEntry.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -31,14 +33,7 @@ namespace render3d {
 class UserVisual;
 }
 
-// One entry of the 8-bit palette handed to the 3D system (used for raw 8-bit textures).
-struct PaletteEntry {
-    uint8_t red = 0;
-    uint8_t green = 0;
-    uint8_t blue = 0;
-    uint8_t flags = 0;
-};
-using Palette256 = std::array<PaletteEntry, 256>;
+// The 3D system's 8-bit palette (used for raw 8-bit textures) is a Palette256.
 
 // A mouse message of a view, in the view's own pixel coordinates.
 struct ViewMouseMessage {
