@@ -258,6 +258,148 @@ void DxtEncode(SurfaceFormat f, const uint8_t* bgra, int width, int height, size
     squish::CompressImage(rgba.data(), width, height, width * 4, blocks, SquishFlags(f, options));
 }
 
+namespace {
+
+// One index row of a DXT block: row `row` (0 = top) of `block`. A block keeps the
+// indices of each pixel row apart: the 2-bit colour indices take one byte a row (at
+// offset 4 of the colour half), DXT3's explicit 4-bit alpha 16 bits a row (bytes 0 to
+// 7), and DXT5's 3-bit alpha indices 12 bits a row (the 48 bits from byte 2).
+struct IndexRow {
+    const uint8_t* block;
+    int row;
+};
+
+inline uint64_t Dxt5AlphaIndices(const uint8_t* block)
+{
+    uint64_t bits = 0;
+    for (int i = 0; i < 6; ++i)
+        bits |= static_cast<uint64_t>(block[2 + i]) << (8 * i);
+    return bits;
+}
+
+// A block with the end points (and so the colour and alpha tables) of `ends` whose
+// index row k is rows[k].
+void ComposeBlock(SurfaceFormat f, const uint8_t* ends, const IndexRow rows[4], uint8_t* dest)
+{
+    uint8_t out[16];
+    const size_t bb = DxtBlockBytes(f);
+    std::memcpy(out, ends, bb);
+    const size_t colourAt = f == SurfaceFormat::Dxt1 ? 0 : 8;
+    for (int k = 0; k < 4; ++k)
+        out[colourAt + 4 + k] = rows[k].block[colourAt + 4 + rows[k].row];
+    if (f == SurfaceFormat::Dxt3) {
+        for (int k = 0; k < 4; ++k) {
+            out[2 * k] = rows[k].block[2 * rows[k].row];
+            out[2 * k + 1] = rows[k].block[2 * rows[k].row + 1];
+        }
+    } else if (f == SurfaceFormat::Dxt5) {
+        uint64_t bits = 0;
+        for (int k = 0; k < 4; ++k)
+            bits |= ((Dxt5AlphaIndices(rows[k].block) >> (12 * rows[k].row)) & 0xFFF) << (12 * k);
+        for (int i = 0; i < 6; ++i)
+            out[2 + i] = static_cast<uint8_t>(bits >> (8 * i));
+    }
+    std::memcpy(dest, out, bb);
+}
+
+// Whether two blocks have the same colour table and, for DXT5, the same alpha table,
+// so that index rows of one mean the same pixels in the other.
+bool SameTables(SurfaceFormat f, const uint8_t* a, const uint8_t* b)
+{
+    switch (f) {
+    case SurfaceFormat::Dxt1: return std::memcmp(a, b, 4) == 0;
+    case SurfaceFormat::Dxt3: return std::memcmp(a + 8, b + 8, 4) == 0;
+    default: return std::memcmp(a, b, 2) == 0 && std::memcmp(a + 8, b + 8, 4) == 0;
+    }
+}
+
+// Encodes one block of decoded pixels again (the caller's fit), keeping DXT1's
+// transparent pixels, which belong to the picture being copied.
+void EncodeDecodedBlock(SurfaceFormat f, const uint32_t px[16], int visibleColumns, const DxtEncodeOptions& options,
+                        uint8_t* dest)
+{
+    uint8_t rgba[64];
+    int mask = 0;
+    for (int i = 0; i < 16; ++i) {
+        // Columns beyond the picture repeat its last column, as in compression.
+        const int x = std::min(i % 4, visibleColumns - 1);
+        const uint32_t p = px[(i / 4) * 4 + x];
+        rgba[i * 4] = static_cast<uint8_t>(p >> 16);
+        rgba[i * 4 + 1] = static_cast<uint8_t>(p >> 8);
+        rgba[i * 4 + 2] = static_cast<uint8_t>(p);
+        rgba[i * 4 + 3] = static_cast<uint8_t>(p >> 24);
+        if (i % 4 < visibleColumns)
+            mask |= 1 << i;
+    }
+    if (options.fit == DxtFit::Fast)
+        EncodeBlockFast(f, rgba, mask, true, dest);
+    else
+        squish::CompressMasked(rgba, mask, dest, SquishFlags(f, options));
+}
+
+// Mirrors DXT blocks upside down in the compressed data: the block rows come in the
+// other order and every block gets its index rows reversed; the end points stay, so
+// no pixel changes and mirroring twice gives the same bytes again.
+//
+// When the height is not a multiple of four, the last block row holds only r = h % 4
+// rows of the picture (index rows 0 to r - 1), and the mirrored picture does not
+// line up with the source's block rows:
+//  - the last block row of the result is block row 0 of the source with its first r
+//    index rows reversed; the rows below them lie outside the picture and are kept
+//    as they were. A picture of one to three rows is all of this kind, so it stays
+//    exact and mirroring it twice gives the same bytes again;
+//  - every other block of the result takes its first r rows from one source block
+//    and its other 4 - r rows from the block above that one. When the two blocks
+//    have the same end points (flat areas, for instance), their index rows are moved
+//    across with no loss. Otherwise one block cannot hold both tables: those two
+//    blocks are decoded and the block is compressed again with the caller's fit
+//    (DXT1's transparency and DXT3's explicit alpha still come out exact).
+void MirrorDxt(SurfaceFormat f, const uint8_t* src, int width, int height, uint8_t* dest,
+               const DxtEncodeOptions& options)
+{
+    const size_t bb = DxtBlockBytes(f);
+    const int bw = std::max(1, (width + 3) / 4), bh = std::max(1, (height + 3) / 4);
+    auto at = [&](auto* base, int bx, int by) { return base + (static_cast<size_t>(by) * bw + bx) * bb; };
+    const int r = height % 4;
+    if (r == 0) {
+        for (int by = 0; by < bh; ++by)
+            for (int bx = 0; bx < bw; ++bx) {
+                const uint8_t* s = at(src, bx, bh - 1 - by);
+                const IndexRow rows[4] = {{s, 3}, {s, 2}, {s, 1}, {s, 0}};
+                ComposeBlock(f, s, rows, at(dest, bx, by));
+            }
+        return;
+    }
+    for (int bx = 0; bx < bw; ++bx) {
+        const uint8_t* s = at(src, bx, 0);
+        IndexRow rows[4];
+        for (int k = 0; k < 4; ++k)
+            rows[k] = {s, k < r ? r - 1 - k : k};
+        ComposeBlock(f, s, rows, at(dest, bx, bh - 1));
+    }
+    uint32_t lower[16], upper[16], px[16];
+    for (int by = 0; by + 1 < bh; ++by)
+        for (int bx = 0; bx < bw; ++bx) {
+            const uint8_t* a = at(src, bx, bh - 1 - by);  // gives the first r rows
+            const uint8_t* b = at(src, bx, bh - 2 - by);  // gives the other 4 - r
+            IndexRow rows[4];
+            for (int k = 0; k < 4; ++k)
+                rows[k] = k < r ? IndexRow{a, r - 1 - k} : IndexRow{b, r + 3 - k};
+            uint8_t* d = at(dest, bx, by);
+            if (SameTables(f, a, b)) {
+                ComposeBlock(f, a, rows, d);
+                continue;
+            }
+            DecodeBlock(f, a, lower);
+            DecodeBlock(f, b, upper);
+            for (int k = 0; k < 4; ++k)
+                std::memcpy(px + 4 * k, (rows[k].block == a ? lower : upper) + 4 * rows[k].row, 16);
+            EncodeDecodedBlock(f, px, std::min(4, width - 4 * bx), options, d);
+        }
+}
+
+}  // namespace
+
 void FlipRows32(uint8_t* bgra, int width, int height, size_t pitch)
 {
     std::vector<uint8_t> tmp(static_cast<size_t>(width) * 4);
@@ -370,10 +512,7 @@ bool Surface::Blt(const Surface& src, const BltOptions& options, std::string* er
             bits_ = src.bits_;
             return true;
         }
-        std::vector<uint8_t> tmp(static_cast<size_t>(width_) * height_ * 4);
-        DxtDecode(sf, src.bits_.data(), width_, height_, tmp.data(), static_cast<size_t>(width_) * 4);
-        FlipRows32(tmp.data(), width_, height_, static_cast<size_t>(width_) * 4);
-        DxtEncode(df, tmp.data(), width_, height_, static_cast<size_t>(width_) * 4, bits_.data(), options.dxt);
+        MirrorDxt(sf, src.bits_.data(), width_, height_, bits_.data(), options.dxt);
         return true;
     }
     if (sf == SurfaceFormat::Pal8 && df == SurfaceFormat::Argb32) {

@@ -97,7 +97,10 @@ public:
     // Copies the whole source into this surface of the same size, converting:
     // 32-bit to 32-bit, 32-bit to DXT (compression), DXT to 32-bit (decompression),
     // DXT to the same DXT format, 8-bit to 32-bit (through the source's palette, opaque)
-    // and 8-bit to 8-bit. Other pairs and differing sizes fail with a reason.
+    // and 8-bit to 8-bit. Other pairs and differing sizes fail with a reason. A mirrored
+    // DXT to DXT copy flips the blocks in the compressed data, which keeps every pixel
+    // when the height is a multiple of four or below four (MirrorDxt in Surface.cpp
+    // tells how other heights are done).
     bool Blt(const Surface& source, const BltOptions& options = {}, std::string* error = nullptr);
 
     // A whole copy of this surface.

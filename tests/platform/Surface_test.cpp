@@ -246,6 +246,149 @@ TEST(SurfaceBlt, MirrorAndConversions)
     EXPECT_FALSE(to8->Blt(*src, {}, &why));
 }
 
+namespace {
+
+std::unique_ptr<Surface> DxtSurface(SurfaceFormat f, const std::vector<uint8_t>& blocks, int w, int h)
+{
+    auto s = Surface::Create(f, w, h);
+    EXPECT_EQ(s->linearSize(), blocks.size());
+    std::memcpy(s->bits(), blocks.data(), blocks.size());
+    return s;
+}
+
+std::vector<uint8_t> Bytes(const Surface& s) { return std::vector<uint8_t>(s.bits(), s.bits() + s.linearSize()); }
+
+std::unique_ptr<Surface> MirroredCopy(const Surface& s, DxtFit fit = DxtFit::Fast)
+{
+    auto d = Surface::Create(s.format(), s.width(), s.height());
+    BltOptions o;
+    o.mirrorUpDown = true;
+    o.dxt.fit = fit;
+    EXPECT_TRUE(d->Blt(s, o));
+    return d;
+}
+
+std::vector<uint32_t> Flipped(const std::vector<uint32_t>& px, int w, int h)
+{
+    std::vector<uint32_t> out(px.size());
+    for (int y = 0; y < h; ++y)
+        std::copy_n(px.begin() + static_cast<ptrdiff_t>(h - 1 - y) * w, w, out.begin() + static_cast<ptrdiff_t>(y) * w);
+    return out;
+}
+
+// Random blocks of every mode: a window into a longer run, so that even a picture of
+// one block gets DXT1's three-colour mode and DXT5's six-value alpha in some window.
+std::vector<uint8_t> VariedBlocks(SurfaceFormat f, int w, int h, int window, uint32_t seed)
+{
+    const size_t bb = DxtBlockBytes(f), n = DxtLinearSize(f, w, h) / bb;
+    auto run = fixtures::RandomDxtBlocks(static_cast<int>(bb), n + 4, seed);
+    return std::vector<uint8_t>(run.begin() + window * bb, run.begin() + (window + n) * bb);
+}
+
+std::string Name(const FormatCase& f, int w, int h, int window)
+{
+    return std::string(f.name) + " " + std::to_string(w) + "x" + std::to_string(h) + " window " +
+           std::to_string(window);
+}
+
+}  // namespace
+
+// A mirrored DXT to DXT blit flips the compressed data: the pixels are exactly the
+// decoded picture upside down, and mirroring again gives back the very same bytes.
+// Heights of whole block rows, and pictures of one to three rows.
+TEST(SurfaceBlt, MirroredDxtBlitIsLossless)
+{
+    const Size sizes[] = {{8, 8}, {16, 4}, {4, 12}, {5, 8}, {12, 16}, {1, 1}, {4, 1}, {4, 2}, {7, 3}, {9, 2}};
+    for (const auto& f : kFormats)
+        for (const auto& sz : sizes)
+            for (int window = 0; window < 4; ++window) {
+                SCOPED_TRACE(Name(f, sz.w, sz.h, window));
+                const auto blocks = VariedBlocks(f.format, sz.w, sz.h, window, sz.w * 7 + sz.h);
+                auto src = DxtSurface(f.format, blocks, sz.w, sz.h);
+                auto once = MirroredCopy(*src);
+                ASSERT_EQ(Decode(f.format, Bytes(*once), sz.w, sz.h),
+                          Flipped(Decode(f.format, blocks, sz.w, sz.h), sz.w, sz.h));
+                auto twice = MirroredCopy(*once);
+                ASSERT_EQ(Bytes(*twice), blocks);
+            }
+}
+
+// Other heights: the last block row holds fewer than four rows of the picture, so every
+// mirrored block but those of the last row draws on two source blocks. Its rows are
+// moved without loss where the two blocks share their end points; elsewhere the block
+// is compressed again, which stays close, and DXT1's transparency and DXT3's alpha stay
+// exact. The last block row comes from a single block and is always exact.
+TEST(SurfaceBlt, MirroredDxtBlitWithPartialLastBlockRow)
+{
+    const Size sizes[] = {{8, 6}, {4, 5}, {12, 7}, {5, 9}, {16, 10}};
+    for (const auto& f : kFormats)
+        for (const auto& sz : sizes) {
+            const int bw = (sz.w + 3) / 4, bh = (sz.h + 3) / 4;
+            const size_t bb = DxtBlockBytes(f.format);
+            for (int window = 0; window < 4; ++window) {
+                SCOPED_TRACE(Name(f, sz.w, sz.h, window));
+                // Varied blocks, with the end points of each block column's top block
+                // all the way down the column.
+                auto blocks = VariedBlocks(f.format, sz.w, sz.h, window, sz.w * 5 + sz.h);
+                for (int by = 1; by < bh; ++by)
+                    for (int bx = 0; bx < bw; ++bx) {
+                        uint8_t* d = blocks.data() + (static_cast<size_t>(by) * bw + bx) * bb;
+                        const uint8_t* s = blocks.data() + bx * bb;
+                        if (f.format == SurfaceFormat::Dxt1) {
+                            std::copy_n(s, 4, d);
+                        } else {
+                            std::copy_n(s + 8, 4, d + 8);
+                            if (f.format == SurfaceFormat::Dxt5)
+                                std::copy_n(s, 2, d);
+                        }
+                    }
+                auto src = DxtSurface(f.format, blocks, sz.w, sz.h);
+                ASSERT_EQ(Decode(f.format, Bytes(*MirroredCopy(*src)), sz.w, sz.h),
+                          Flipped(Decode(f.format, blocks, sz.w, sz.h), sz.w, sz.h));
+            }
+            // A compressed photograph, where neighbouring blocks differ: in both fit
+            // paths, never further from the flipped picture than compressing the
+            // flipped picture again would be.
+            auto pic = fixtures::PhotoLikePicture(sz.w, sz.h, sz.w + sz.h);
+            std::vector<uint8_t> blocks(DxtLinearSize(f.format, sz.w, sz.h));
+            DxtEncode(f.format, reinterpret_cast<const uint8_t*>(pic.data()), sz.w, sz.h,
+                      static_cast<size_t>(sz.w) * 4, blocks.data(), {});
+            auto want = Flipped(Decode(f.format, blocks, sz.w, sz.h), sz.w, sz.h);
+            for (DxtFit fit : {DxtFit::Fast, DxtFit::Range}) {
+                SCOPED_TRACE(std::string(f.name) + " photograph " + std::to_string(sz.w) + "x" +
+                             std::to_string(sz.h) + " fit " + std::to_string(static_cast<int>(fit)));
+                const auto got =
+                    Decode(f.format, Bytes(*MirroredCopy(*DxtSurface(f.format, blocks, sz.w, sz.h), fit)), sz.w, sz.h);
+                DxtEncodeOptions o;
+                o.fit = fit;
+                std::vector<uint8_t> again(blocks.size());
+                DxtEncode(f.format, reinterpret_cast<const uint8_t*>(want.data()), sz.w, sz.h,
+                          static_cast<size_t>(sz.w) * 4, again.data(), o);
+                const auto recompressed = Decode(f.format, again, sz.w, sz.h);
+                double se = 0, seAgain = 0;
+                for (int y = 0; y < sz.h; ++y)
+                    for (int x = 0; x < sz.w; ++x) {
+                        const size_t i = static_cast<size_t>(y) * sz.w + x;
+                        if (y >= 4 * (bh - 1)) {
+                            ASSERT_EQ(got[i], want[i]) << "last block row, " << x << "," << y;
+                        }
+                        if (f.format != SurfaceFormat::Dxt5) {
+                            ASSERT_EQ(got[i] >> 24, want[i] >> 24) << "alpha at " << x << "," << y;
+                        }
+                        for (int c = 0; c < 32; c += 8) {
+                            const int d =
+                                static_cast<int>((got[i] >> c) & 0xFF) - static_cast<int>((want[i] >> c) & 0xFF);
+                            const int e = static_cast<int>((recompressed[i] >> c) & 0xFF) -
+                                          static_cast<int>((want[i] >> c) & 0xFF);
+                            se += d * d;
+                            seAgain += e * e;
+                        }
+                    }
+                EXPECT_LE(se, seAgain);
+            }
+        }
+}
+
 TEST(Surface, CreateBoundsAndLock)
 {
     std::string why;

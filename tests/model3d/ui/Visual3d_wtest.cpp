@@ -18,6 +18,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 using Step = Visual3dTestBackend::Step;
 
@@ -239,46 +240,57 @@ TEST(Visual3dStart, HardwareThatCannotDrawAtTheScreenDepthFallsBackToSoftware)
     EXPECT_FALSE(s.v3d->Device()->GetDither());
 }
 
-TEST(Visual3dDevice, RecreateLaysOutFourViews)
+// A re-created device lays the views out: one fills the area, two are one above the
+// other, four take the quarters (an odd size leaves a one-pixel gap between them).
+TEST(Visual3dDevice, RecreateLaysOutOneTwoOrFourViews)
 {
-    System s;
-    Area area(801, 601);
-    area.Enable(4);
-    bool hw = true;
-    ASSERT_EQ(s.Start(&area.panel, hw), 0);
-    ASSERT_EQ(s.v3d->ViewCount(), 4);
-    s.v3d->RecreateDevice(801, 601, true);
-    const QRect want[4] = {{0, 0, 400, 300}, {401, 0, 400, 300}, {0, 301, 400, 300}, {401, 301, 400, 300}};
-    for (int i = 0; i < 4; ++i) {
-        CJanela3d* v = s.v3d->View(i);
-        EXPECT_EQ(v->ViewRect(), want[i]) << i;
-        EXPECT_EQ(area.views[i]->geometry(), want[i]) << i;
-        EXPECT_EQ(v->Viewport()->X(), want[i].x());
-        EXPECT_EQ(v->Viewport()->Width(), 400);
-        EXPECT_EQ(v->Viewport()->Back(), 32768.0f);
+    struct Case {
+        int views, width, height;
+        std::vector<QRect> want;
+    };
+    const Case cases[] = {
+        {1, 640, 480, {{0, 0, 640, 480}}},
+        {2, 640, 480, {{0, 0, 640, 240}, {0, 240, 640, 240}}},
+        {4, 801, 601, {{0, 0, 400, 300}, {401, 0, 400, 300}, {0, 301, 400, 300}, {401, 301, 400, 300}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.views) + " views, " + std::to_string(c.width) + "x" + std::to_string(c.height));
+        System s;
+        Area area(c.width, c.height);
+        area.Enable(c.views);
+        bool hw = true;
+        ASSERT_EQ(s.Start(&area.panel, hw), 0);
+        ASSERT_EQ(s.v3d->ViewCount(), c.views);
+        for (int i = c.views; i < 4; ++i)
+            EXPECT_FALSE(area.views[i]->isVisibleTo(&area.panel)) << i;
+        s.v3d->RecreateDevice(c.width, c.height, true);
+        for (int i = 0; i < c.views; ++i) {
+            CJanela3d* v = s.v3d->View(i);
+            EXPECT_EQ(v->ViewRect(), c.want[i]) << i;
+            EXPECT_EQ(area.views[i]->geometry(), c.want[i]) << i;
+            EXPECT_EQ(v->Viewport()->X(), c.want[i].x()) << i;
+            EXPECT_EQ(v->Viewport()->Width(), c.want[i].width()) << i;
+            EXPECT_EQ(v->Viewport()->Back(), 32768.0f) << i;
+        }
+        // Depth and colour of the new device have one size: the size asked for.
+        ASSERT_FALSE(s.backend->devicesCreated.empty());
+        EXPECT_EQ(s.backend->devicesCreated.back(), std::make_pair(c.width, c.height));
+        // A height of 0 changes nothing.
+        auto before = s.v3d->Device();
+        s.v3d->RecreateDevice(500, 0, true);
+        EXPECT_EQ(s.v3d->Device(), before);
+        s.v3d->View(0)->Resize(0, 0, 100, 0, true);
+        EXPECT_EQ(s.v3d->View(0)->ViewRect(), c.want[0]);
     }
-    // Depth and colour of the new device have one size: the size asked for.
-    ASSERT_FALSE(s.backend->devicesCreated.empty());
-    EXPECT_EQ(s.backend->devicesCreated.back(), std::make_pair(801, 601));
-    // A height of 0 changes nothing.
-    auto before = s.v3d->Device();
-    s.v3d->RecreateDevice(500, 0, true);
-    EXPECT_EQ(s.v3d->Device(), before);
-    s.v3d->View(0)->Resize(0, 0, 100, 0, true);
-    EXPECT_EQ(s.v3d->View(0)->ViewRect(), want[0]);
 }
 
-TEST(Visual3dDevice, TwoViewsOneAboveTheOtherAndAFailedRecreateRecovers)
+TEST(Visual3dDevice, AFailedRecreateRecovers)
 {
     System s;
     Area area(640, 480);
     area.Enable(2);
     bool hw = true;
     ASSERT_EQ(s.Start(&area.panel, hw), 0);
-    EXPECT_FALSE(area.views[2]->isVisibleTo(&area.panel));
-    s.v3d->RecreateDevice(640, 480, true);
-    EXPECT_EQ(s.v3d->View(0)->ViewRect(), QRect(0, 0, 640, 240));
-    EXPECT_EQ(s.v3d->View(1)->ViewRect(), QRect(0, 240, 640, 240));
     s.backend->failStep = Step::CreateDevice;
     s.v3d->RecreateDevice(700, 500, true);
     EXPECT_FALSE(s.v3d->Device());
