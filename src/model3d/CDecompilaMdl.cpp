@@ -263,7 +263,7 @@ void CDecompilaMdl::WriteListing()
 int CDecompilaMdl::Decompila(std::unique_ptr<CPelmarDoc>& outDoc, CFSObject*& outObject)
 {
     std::vector<uint8_t> file;
-    const bool opened = ReadWholeFile(modelPath_, file);
+    const bool opened = ReadWholeFile(modelPath_, file).ok;
     return Read(std::move(file), opened, outDoc, outObject);
 }
 

@@ -547,9 +547,8 @@ bool TMdlX::CarregaDaMemoria(std::span<const uint8_t> bytes)
 bool TMdlX::CarregaDoArquivo(const std::filesystem::path& path)
 {
     std::vector<uint8_t> bytes;
-    std::string why;
-    if (!ReadWholeFile(path, bytes, &why)) {
-        error = why.empty() ? "Cannot open " + path.string() : why;
+    if (Result r = ReadWholeFile(path, bytes); !r) {
+        error = r.error;
         return false;
     }
     return CarregaDaMemoria(bytes);

@@ -205,8 +205,10 @@ bool TBmpDXT::Carrega()
     if (!fileExists_ || !headersOk_)
         return false;
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(fileName_, bytes, &error_))
+    if (Result r = ReadWholeFile(fileName_, bytes); !r) {
+        error_ = r.error;
         return false;
+    }
     // The file may have changed since its headers were read: check them again.
     if (!CheckHeaders(bytes, bytes.size()))
         return false;

@@ -46,9 +46,8 @@ bool CBitmapEstendido::Carrega(const std::filesystem::path& name, int32_t mode)
     if (!IsTextureFileName(name.string()))
         return Fail("\"" + name.string() + "\" is not a texture file name");
     std::vector<uint8_t> bytes;
-    std::string why;
-    if (!ReadWholeFile(name, bytes, &why))
-        return Fail(why);
+    if (Result r = ReadWholeFile(name, bytes); !r)
+        return Fail(r.error);
     return CarregaDados(name.string(), bytes, mode);
 }
 

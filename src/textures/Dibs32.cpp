@@ -83,9 +83,8 @@ void TDIB::SetFS70Value(uint32_t v)
 bool TDIB::LoadFromFile(const std::filesystem::path& path)
 {
     std::vector<uint8_t> bytes;
-    std::string why;
-    if (!ReadWholeFile(path, bytes, &why)) {
-        error_ = why.empty() ? "Cannot read \"" + path.string() + "\"" : why;
+    if (Result r = ReadWholeFile(path, bytes); !r) {
+        error_ = r.error;
         return false;
     }
     return LoadFromMemory(bytes);

@@ -183,8 +183,7 @@ bool LoadFromMemory(std::span<const uint8_t> file, PcxPicture& out, std::string*
 bool LoadFromFileX(const std::filesystem::path& path, PcxPicture& out, std::string* error)
 {
     std::vector<uint8_t> bytes;
-    std::string why;
-    if (!ReadWholeFile(path, bytes, &why))
+    if (!ReadWholeFile(path, bytes))
         return Fail(error, "Not a PCX file, or header read error.");
     return LoadFromMemory(bytes, out, error);
 }
