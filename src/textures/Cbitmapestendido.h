@@ -6,8 +6,9 @@
 // raw 8-bit textures as the fallback for names that are not BMP names.
 //
 // Every outcome sets Kind; a file that a reader refuses, or that yields no picture,
-// makes the load fail with the reason in lastError().
+// makes the load fail with the reason.
 
+#include "platform/Result.h"
 #include "platform/Surface.h"
 #include "textures/Dibs32.h"
 #include "textures/TextureFormatKind.h"
@@ -26,16 +27,16 @@ class CBitmapEstendido {
 public:
     CBitmapEstendido();
 
-    // Loads the file. Mode 0 reads the alpha of 32-bit BMP files; any other mode reads
-    // them opaque.
-    bool Carrega(const std::filesystem::path& name, int32_t mode);
+    // Loads the file; the result's flag is the load's. Mode 0 reads the alpha of 32-bit
+    // BMP files; any other mode reads them opaque.
+    Result Carrega(const std::filesystem::path& name, int32_t mode);
     // The same from the file's bytes, the reader chosen by `name`.
-    bool CarregaDados(const std::string& name, std::span<const uint8_t> bytes, int32_t mode);
+    Result CarregaDados(const std::string& name, std::span<const uint8_t> bytes, int32_t mode);
 
     // Writes a 32-bit surface as DXT (kind 5, 6 or 8): DDS for a ".dds" name, else the
     // DXT BMP container, in the row order TopDown asks for.
-    bool SalvaDXT(const std::filesystem::path& name, TextureFormatKind kind, int width, int height,
-                  const Surface& source, uint32_t fs70Value);
+    Result SalvaDXT(const std::filesystem::path& name, TextureFormatKind kind, int width, int height,
+                    const Surface& source, uint32_t fs70Value);
 
     TDIB Dib;
     int32_t LoadMode = 0;
@@ -46,19 +47,15 @@ public:
     std::unique_ptr<Surface> Bitmap;  // 32-bit, rows top-down
     bool TopDown = false;
 
-    const std::string& lastError() const { return error_; }
-
 private:
-    bool CarregaBMP(std::span<const uint8_t> bytes);
-    bool CarregaPCX(std::span<const uint8_t> bytes);
-    bool CarregaJPEG(std::span<const uint8_t> bytes);
-    bool CarregaR8(std::span<const uint8_t> bytes);
-    bool CarregaDDS(std::span<const uint8_t> bytes);
-    bool Converte8Bits();
-    bool ConverteMascaras(bool withAlpha, uint32_t redMask, uint32_t greenMask, uint32_t blueMask);
+    Result Load(const std::string& name, std::span<const uint8_t> bytes);
+    Result CarregaBMP(std::span<const uint8_t> bytes);
+    Result CarregaPCX(std::span<const uint8_t> bytes);
+    Result CarregaJPEG(std::span<const uint8_t> bytes);
+    Result CarregaR8(std::span<const uint8_t> bytes);
+    Result CarregaDDS(std::span<const uint8_t> bytes);
+    Result Converte8Bits();
+    Result ConverteMascaras(bool withAlpha, uint32_t redMask, uint32_t greenMask, uint32_t blueMask);
     template <class PixelFn>
-    bool ConverteLinhas(PixelFn pixel);
-    bool Fail(const std::string& why);
-
-    std::string error_;
+    Result ConverteLinhas(PixelFn pixel);
 };

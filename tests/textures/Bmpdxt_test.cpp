@@ -51,8 +51,8 @@ TEST(DxtBmpWrite, Dxt1ContainerBytes)
     TempDir dir;
     auto src = SurfaceOf(fixtures::LiveryLikePicture(256, 256), 256, 256);
     auto path = dir / "tex.bmp";
-    std::string why;
-    ASSERT_TRUE(WriteDxtTexture(path, kKindDxt1, *src, 512, false, DefaultDxtOptions(), &why)) << why;
+    const Result written = WriteDxtTexture(path, kKindDxt1, *src, 512, false);
+    ASSERT_TRUE(written) << written.error;
     auto f = Slurp(path);
     ASSERT_EQ(f.size(), 74u + 32768u);
     EXPECT_EQ(f[0], 'B');
@@ -100,9 +100,9 @@ TEST(DxtBmpWrite, FS70ValuesPerKind)
         EXPECT_EQ(p.fs70Value, c.written);
         EXPECT_TRUE(p.hasFS70);
     }
-    std::string why;
-    EXPECT_FALSE(WriteDxtTexture(dir / "x.bmp", kKind32Bit, *src, 0, true, DefaultDxtOptions(), &why));
-    EXPECT_FALSE(why.empty());
+    const Result refused = WriteDxtTexture(dir / "x.bmp", kKind32Bit, *src, 0, true);
+    EXPECT_FALSE(refused);
+    EXPECT_FALSE(refused.error.empty());
 }
 
 // The DDS branch is chosen by the extension in any case; its rows are never mirrored.
@@ -213,23 +213,22 @@ TEST(DxtBmpRead, RefusesDamagedContainers)
         auto bad = good;
         for (int i = 0; i < 4; ++i)
             bad[c.offset + i] = static_cast<uint8_t>(c.value >> (8 * i));
-        std::string why;
-        EXPECT_FALSE(ReadDxtBmp(bad, false, p, &why));
-        EXPECT_FALSE(why.empty());
+        const Result r = ReadDxtBmp(bad, false, p);
+        EXPECT_FALSE(r);
+        EXPECT_FALSE(r.error.empty());
     }
-    std::string why;
     // Image size 0 (with a matching file size).
     auto empty = Container(w, h, SurfaceFormat::Dxt1, {}, 0);
-    EXPECT_FALSE(ReadDxtBmp(empty, false, p, &why));
+    EXPECT_FALSE(ReadDxtBmp(empty, false, p));
     // Data shorter than the picture needs, though the header agrees with itself.
     auto shortData = Container(w, h, SurfaceFormat::Dxt1, std::vector<uint8_t>(24), 0);
-    EXPECT_FALSE(ReadDxtBmp(shortData, false, p, &why));
+    EXPECT_FALSE(ReadDxtBmp(shortData, false, p));
     // The file ends before its data does.
-    EXPECT_FALSE(ReadDxtBmp(std::vector<uint8_t>(good.begin(), good.end() - 1), false, p, &why));
-    EXPECT_FALSE(ReadDxtBmp(std::vector<uint8_t>(good.begin(), good.begin() + 50), false, p, &why));
+    EXPECT_FALSE(ReadDxtBmp(std::vector<uint8_t>(good.begin(), good.end() - 1), false, p));
+    EXPECT_FALSE(ReadDxtBmp(std::vector<uint8_t>(good.begin(), good.begin() + 50), false, p));
     // A plain BMP is not a container.
     fixtures::BmpSpec bmp;
-    EXPECT_FALSE(ReadDxtBmp(fixtures::BuildBmp(bmp), false, p, &why));
+    EXPECT_FALSE(ReadDxtBmp(fixtures::BuildBmp(bmp), false, p));
 }
 
 TEST(DxtBmpFile, LoadFromFileAndFailedWriteKeepsOldFile)
@@ -253,10 +252,10 @@ TEST(DxtBmpFile, LoadFromFileAndFailedWriteKeepsOldFile)
 
     auto src = SurfaceOf(fixtures::NoisePicture(4, 4), 4, 4);
     SimulateWriteFailureForTests(true);
-    std::string why;
-    EXPECT_FALSE(WriteDxtTexture(path, kKindDxt1, *src, 256, false, DefaultDxtOptions(), &why));
+    const Result failed = WriteDxtTexture(path, kKindDxt1, *src, 256, false);
     SimulateWriteFailureForTests(false);
-    EXPECT_FALSE(why.empty());
+    EXPECT_FALSE(failed);
+    EXPECT_FALSE(failed.error.empty());
     EXPECT_EQ(Slurp(path), good);
     // A folder that cannot be written.
     EXPECT_FALSE(WriteDxtTexture(dir / "no" / "such" / "x.dds", kKindDxt1, *src, 256, false));

@@ -174,10 +174,11 @@ TEST(ExtendedLoader, ReaderChoiceAndKinds)
         SCOPED_TRACE(std::to_string(n++) + " " + c.name);
         CBitmapEstendido l;
         l.Kind = static_cast<TextureFormatKind>(99);
-        EXPECT_EQ(l.CarregaDados(c.name, c.bytes, c.mode), c.ok) << l.lastError();
+        const Result r = l.CarregaDados(c.name, c.bytes, c.mode);
+        EXPECT_EQ(r.ok, c.ok) << r.error;
         EXPECT_EQ(l.Kind, c.kind);
         if (!c.ok) {
-            EXPECT_FALSE(l.lastError().empty());
+            EXPECT_FALSE(r.error.empty());
             EXPECT_EQ(l.Bitmap, nullptr);
             continue;
         }
@@ -239,10 +240,12 @@ TEST(ExtendedLoader, FilesAndDxtRoundTrip)
             SCOPED_TRACE(std::string(name) + (topDown ? " top-down" : ""));
             CBitmapEstendido s;
             s.TopDown = topDown;
-            ASSERT_TRUE(s.SalvaDXT(dir / name, kKindDxt1, w, h, *src, 512)) << s.lastError();
+            const Result saved = s.SalvaDXT(dir / name, kKindDxt1, w, h, *src, 512);
+            ASSERT_TRUE(saved) << saved.error;
             CBitmapEstendido r;
             r.TopDown = topDown;
-            ASSERT_TRUE(r.Carrega(dir / name, 0)) << r.lastError();
+            const Result loaded = r.Carrega(dir / name, 0);
+            ASSERT_TRUE(loaded) << loaded.error;
             EXPECT_EQ(r.Kind, kKindDxt1);
             EXPECT_EQ(std::memcmp(r.Bitmap->bits(), src->bits(), w * h * 4), 0);
         }
@@ -261,7 +264,8 @@ TEST(ExtendedLoaderOracle, JpegMatchesPillow)
     auto path = dir / "p.jpg";
     ASSERT_TRUE(fixtures::WriteFile(path, jpeg));
     CBitmapEstendido l;
-    ASSERT_TRUE(l.Carrega(path, 0)) << l.lastError();
+    const Result loaded = l.Carrega(path, 0);
+    ASSERT_TRUE(loaded) << loaded.error;
     fixtures::OracleImage img;
     std::string why;
     ASSERT_TRUE(fixtures::OracleDecode(fixtures::Oracle::Pillow, path, img, &why)) << why;

@@ -22,7 +22,8 @@ uint32_t U32At(const std::vector<uint8_t>& b, size_t off)
 TDIB Load(const std::vector<uint8_t>& bytes)
 {
     TDIB d;
-    EXPECT_TRUE(d.LoadFromMemory(bytes)) << d.lastError();
+    const Result r = d.LoadFromMemory(bytes);
+    EXPECT_TRUE(r) << r.error;
     return d;
 }
 
@@ -335,21 +336,24 @@ TEST(DibRead, RefusesDamagedFiles)
     TDIB held = Load(ok);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(held.LoadFromMemory(c.bytes));
-        EXPECT_FALSE(held.lastError().empty());
+        const Result r = held.LoadFromMemory(c.bytes);
+        EXPECT_FALSE(r);
+        EXPECT_FALSE(r.error.empty());
         EXPECT_EQ(held.GetWidth(), 2);
     }
     TDIB d;
-    ASSERT_FALSE(d.LoadFromMemory(cases[0].bytes));
-    EXPECT_EQ(d.lastError(), "Invalid bitmap");
+    const Result r = d.LoadFromMemory(cases[0].bytes);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error, "Invalid bitmap");
 }
 
 TEST(DibRead, MissingFileFails)
 {
     TempDir dir;
     TDIB d;
-    EXPECT_FALSE(d.LoadFromFile(dir / "none.bmp"));
-    EXPECT_FALSE(d.lastError().empty());
+    const Result r = d.LoadFromFile(dir / "none.bmp");
+    EXPECT_FALSE(r);
+    EXPECT_FALSE(r.error.empty());
 }
 
 // Our files opened by Pillow and ImageMagick show the pixels we wrote.
@@ -439,7 +443,8 @@ TEST(DibOracle, ReadsFilesOfAnotherWriter)
     std::string why;
     ASSERT_TRUE(fixtures::RunPython(script, {path.string()}, &why)) << why;
     TDIB d;
-    ASSERT_TRUE(d.LoadFromFile(path)) << d.lastError();
+    const Result r = d.LoadFromFile(path);
+    ASSERT_TRUE(r) << r.error;
     auto px = d.ToBgra32();
     const uint32_t expect[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF0A141E, 0xFF28323C, 0xFF46505A};
     for (int i = 0; i < 6; ++i)
