@@ -38,8 +38,7 @@ namespace {
 std::unique_ptr<Surface> ReadTexture(const fs::path& path, bool topDown, std::string& why)
 {
     CBitmapEstendido loader;
-    loader.TopDown = topDown;
-    if (Result r = loader.Carrega(path, 0); !r) {
+    if (Result r = loader.Carrega(path, 0, topDown); !r) {
         why = r.error;
         return nullptr;
     }

@@ -34,38 +34,48 @@ bool IsTextureFileName(const std::string& name)
 
 CBitmapEstendido::CBitmapEstendido() = default;
 
-Result CBitmapEstendido::Carrega(const std::filesystem::path& name, int32_t mode)
+void CBitmapEstendido::Reset(int32_t mode)
 {
+    Dib = TDIB();
+    LoadMode = mode;
+    HasAlpha = false;
+    FS70Value = 0;
     Kind = kKind32Bit;
+    HasFS70 = false;
+    Bitmap.reset();
+}
+
+Result CBitmapEstendido::Carrega(const std::filesystem::path& name, int32_t mode, bool topDown)
+{
+    Reset(mode);
     if (!IsTextureFileName(name.string()))
         return Result::Failure("\"" + name.string() + "\" is not a texture file name");
     std::vector<uint8_t> bytes;
     if (Result r = ReadWholeFile(name, bytes); !r)
         return r;
-    return CarregaDados(name.string(), bytes, mode);
+    return CarregaDados(name.string(), bytes, mode, topDown);
 }
 
-Result CBitmapEstendido::CarregaDados(const std::string& name, std::span<const uint8_t> bytes, int32_t mode)
+Result CBitmapEstendido::CarregaDados(const std::string& name, std::span<const uint8_t> bytes, int32_t mode,
+                                      bool topDown)
 {
-    Kind = kKind32Bit;
-    HasAlpha = false;
-    HasFS70 = false;
-    FS70Value = 0;
-    if (!IsTextureFileName(name))
-        return Result::Failure("\"" + name + "\" is not a texture file name");
-    LoadMode = mode;
-    std::unique_ptr<Surface> previous = std::move(Bitmap);
-    Result r = Load(name, bytes);
+    Reset(mode);
+    Result r = Load(name, bytes, mode, topDown);
     // A load that yields no picture is a failed load, never an empty success.
     if (r && (!Bitmap || Bitmap->width() < 1 || Bitmap->height() < 1))
         r = Result::Failure("The file holds no picture");
-    if (!r)
-        Bitmap = std::move(previous);
+    if (!r) {
+        // Nothing of a refused file is offered as a picture.
+        Bitmap.reset();
+        Dib = TDIB();
+    }
     return r;
 }
 
-Result CBitmapEstendido::Load(const std::string& name, std::span<const uint8_t> bytes)
+Result CBitmapEstendido::Load(const std::string& name, std::span<const uint8_t> bytes, int32_t mode, bool topDown)
 {
+    if (!IsTextureFileName(name))
+        return Result::Failure("\"" + name + "\" is not a texture file name");
     if (Contains(name, ".dds") || Contains(name, ".DDS"))
         return CarregaDDS(bytes);
     if (Contains(name, ".pcx") || Contains(name, ".PCX")) {
@@ -80,9 +90,11 @@ Result CBitmapEstendido::Load(const std::string& name, std::span<const uint8_t> 
         Kind = kKind32Bit;
         return r;
     }
-    Result r = CarregaBMP(bytes);
+    Result r = CarregaBMP(bytes, topDown);
     if (!r && !Contains(name, ".BMP") && !Contains(name, ".bmp")) {
+        // What the BMP reader found does not describe a raw texture.
         const std::string bmpError = r.error;
+        Reset(mode);
         r = CarregaR8(bytes);
         HasAlpha = false;
         Kind = kKind8Bit;
@@ -92,7 +104,7 @@ Result CBitmapEstendido::Load(const std::string& name, std::span<const uint8_t> 
     return r;
 }
 
-Result CBitmapEstendido::CarregaBMP(std::span<const uint8_t> bytes)
+Result CBitmapEstendido::CarregaBMP(std::span<const uint8_t> bytes, bool topDown)
 {
     if (bytes.size() < 35 || bytes[0] != 'B' || bytes[1] != 'M')
         return Result::Failure("Invalid bitmap");
@@ -100,7 +112,7 @@ Result CBitmapEstendido::CarregaBMP(std::span<const uint8_t> bytes)
         DxtPicture p;
         // The kind follows the FourCC even when the data is refused.
         Kind = DxtKindOfFormat(DxtFormatOfFourCC(ByteReader(bytes.data() + 30, 4).u32()));
-        if (Result r = ReadDxtBmp(bytes, TopDown, p); !r)
+        if (Result r = ReadDxtBmp(bytes, topDown, p); !r)
             return r;
         Bitmap = std::move(p.bitmap);
         FS70Value = p.fs70Value;
@@ -262,9 +274,9 @@ Result CBitmapEstendido::CarregaDDS(std::span<const uint8_t> bytes)
 }
 
 Result CBitmapEstendido::SalvaDXT(const std::filesystem::path& name, TextureFormatKind kind, int width, int height,
-                                  const Surface& source, uint32_t fs70Value)
+                                  const Surface& source, uint32_t fs70Value, bool topDown)
 {
     if (width != source.width() || height != source.height())
         return Result::Failure("The surface does not have the texture's size");
-    return WriteDxtTexture(name, kind, source, fs70Value, TopDown);
+    return WriteDxtTexture(name, kind, source, fs70Value, topDown);
 }
