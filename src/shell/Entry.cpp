@@ -38,7 +38,6 @@ int RunTintora(const StartupOptions& options)
     qApp->setProperty("title", ApplicationTitle);
     qApp->setProperty("helpFile", ApplicationHelpFile);
     ConfigErrorSink = [](const std::string& text) { MessageDlg(text, MsgIcon::Error, mbOK); };
-    SetModelMessageSink([](const std::string& text) { MessageDlg(text, MsgIcon::Error, mbOK); });
     if (!ShellHooks.DetectSimulatorFolder)
         ShellHooks.DetectSimulatorFolder = [] { DetectSimulatorFolder(MainWindow); };
 
