@@ -1,5 +1,6 @@
 #include "textures/Bmpdxt.h"
 
+#include "fixtures/BmpHeaderCheck.h"
 #include "fixtures/ImageFixtures.h"
 #include "fixtures/ImageOracle.h"
 #include "support/TempDir.h"
@@ -8,12 +9,9 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
-namespace {
+using fixtures::U32At;
 
-uint32_t U32At(const std::vector<uint8_t>& b, size_t off)
-{
-    return b[off] | (b[off + 1] << 8) | (b[off + 2] << 16) | (static_cast<uint32_t>(b[off + 3]) << 24);
-}
+namespace {
 
 std::unique_ptr<Surface> SurfaceOf(const std::vector<uint32_t>& pic, int w, int h)
 {
@@ -55,20 +53,13 @@ TEST(DxtBmpWrite, Dxt1ContainerBytes)
     ASSERT_TRUE(written) << written.error;
     auto f = Slurp(path);
     ASSERT_EQ(f.size(), 74u + 32768u);
-    EXPECT_EQ(f[0], 'B');
-    EXPECT_EQ(f[1], 'M');
-    EXPECT_EQ(U32At(f, 2), 74u + 32768u);
-    EXPECT_EQ(U32At(f, 6), 0u);
-    EXPECT_EQ(U32At(f, 10), 74u);
-    EXPECT_EQ(U32At(f, 14), 40u);
-    EXPECT_EQ(U32At(f, 18), 256u);
-    EXPECT_EQ(U32At(f, 22), 256u);
-    EXPECT_EQ(f[26] | (f[27] << 8), 1);
-    EXPECT_EQ(f[28] | (f[29] << 8), 16);
-    EXPECT_EQ(std::memcmp(f.data() + 30, "DXT1", 4), 0);
-    EXPECT_EQ(U32At(f, 34), 32768u);
-    for (size_t off = 38; off < 54; off += 4)
-        EXPECT_EQ(U32At(f, off), 0u);
+    fixtures::ExpectBmpHeaders(f, {.fileSize = 74 + 32768,
+                                   .pixelOffset = 74,
+                                   .width = 256,
+                                   .height = 256,
+                                   .bitsPerPixel = 16,
+                                   .compression = fixtures::FourCCValue("DXT1"),
+                                   .imageSize = 32768});
     EXPECT_EQ(std::memcmp(f.data() + 54, "FS70", 4), 0);
     EXPECT_EQ(U32At(f, 58), 20u);
     EXPECT_EQ(U32At(f, 62), 512u);

@@ -1,5 +1,6 @@
 #include "textures/Dibs32.h"
 
+#include "fixtures/BmpHeaderCheck.h"
 #include "fixtures/ImageFixtures.h"
 #include "fixtures/ImageOracle.h"
 #include "platform/ByteIO.h"
@@ -11,13 +12,9 @@
 
 using fixtures::BmpSpec;
 using fixtures::BuildBmp;
+using fixtures::U32At;
 
 namespace {
-
-uint32_t U32At(const std::vector<uint8_t>& b, size_t off)
-{
-    return b[off] | (b[off + 1] << 8) | (b[off + 2] << 16) | (static_cast<uint32_t>(b[off + 3]) << 24);
-}
 
 TDIB Load(const std::vector<uint8_t>& bytes)
 {
@@ -47,21 +44,13 @@ TEST(DibWrite, ThirtyTwoBitWithBlockHasOffset74)
     ASSERT_TRUE(d.NovaImagem(256, 256, 32, false, 0, nullptr, rows.data(), true));
     auto f = d.WriteStream();
     ASSERT_EQ(f.size(), 74u + 262144u);
-    EXPECT_EQ(f[0], 'B');
-    EXPECT_EQ(f[1], 'M');
-    EXPECT_EQ(U32At(f, 2), 74u + 262144u);
-    EXPECT_EQ(U32At(f, 6), 0u);
-    EXPECT_EQ(U32At(f, 10), 74u);
-    // Info header: 40, 256, 256, planes 1, 32 bits, compression 0, image size, 0, 0, 0, 0.
-    EXPECT_EQ(U32At(f, 14), 40u);
-    EXPECT_EQ(U32At(f, 18), 256u);
-    EXPECT_EQ(U32At(f, 22), 256u);
-    EXPECT_EQ(f[26] | (f[27] << 8), 1);
-    EXPECT_EQ(f[28] | (f[29] << 8), 32);
-    EXPECT_EQ(U32At(f, 30), 0u);
-    EXPECT_EQ(U32At(f, 34), 262144u);
-    for (size_t off = 38; off < 54; off += 4)
-        EXPECT_EQ(U32At(f, off), 0u);
+    fixtures::ExpectBmpHeaders(f, {.fileSize = 74 + 262144,
+                                   .pixelOffset = 74,
+                                   .width = 256,
+                                   .height = 256,
+                                   .bitsPerPixel = 32,
+                                   .compression = 0,
+                                   .imageSize = 262144});
     auto block = MakeFS70Block(1024);
     EXPECT_EQ(std::memcmp(f.data() + 54, block.data(), 20), 0);
     EXPECT_EQ(f[74], 0x5A);
