@@ -189,9 +189,9 @@ void BenchImageMagick(int size, const char* name, const std::vector<uint32_t>& p
         }
         std::vector<uint8_t> file;
         DxtPicture got;
-        std::string why;
-        if (!ok || !ReadWholeFile(out, file) || !ReadDds(file, got, &why) || got.bitmap->width() != size) {
-            std::printf("%4d %-7s %s ImageMagick failed %s\n", size, name, FormatName(f), why.c_str());
+        const Result read = ok && ReadWholeFile(out, file) ? ReadDds(file, got) : Result::Failure("");
+        if (!read || got.bitmap->width() != size) {
+            std::printf("%4d %-7s %s ImageMagick failed %s\n", size, name, FormatName(f), read.error.c_str());
             continue;
         }
         std::vector<uint32_t> dec(pic.size());

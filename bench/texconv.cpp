@@ -38,9 +38,8 @@ namespace {
 std::unique_ptr<Surface> ReadTexture(const fs::path& path, bool topDown, std::string& why)
 {
     CBitmapEstendido loader;
-    loader.TopDown = topDown;
-    if (!loader.Carrega(path, 0)) {
-        why = loader.lastError();
+    if (Result r = loader.Carrega(path, 0, topDown); !r) {
+        why = r.error;
         return nullptr;
     }
     std::printf("%s: kind %d, alpha %d, FS70 %s %u, %d x %d\n", path.c_str(), static_cast<int>(loader.Kind),
@@ -138,8 +137,10 @@ bool WriteFormat(const Surface& s, const std::string& format, const fs::path& ou
         return WriteBmp8(s, out, why);
     if (format == "jpg") {
         std::vector<uint8_t> jpeg;
-        if (!EncodeJpeg(s.pixels32(), s.width(), s.height(), s.width(), 95, jpeg, &why))
+        if (Result r = EncodeJpeg(s.pixels32(), s.width(), s.height(), s.width(), 95, jpeg); !r) {
+            why = r.error;
             return false;
+        }
         WriteResult r = WriteFileAtomically(out, jpeg);
         if (!r)
             why = r.error;
@@ -153,7 +154,10 @@ bool WriteFormat(const Surface& s, const std::string& format, const fs::path& ou
         return false;
     }
     uint32_t fs70 = kind == kKindDxt1 ? 512 : 1024;
-    return WriteDxtTexture(out, kind, s, fs70, topDown, DefaultDxtOptions(), &why);
+    const Result r = WriteDxtTexture(out, kind, s, fs70, topDown);
+    if (!r)
+        why = r.error;
+    return r.ok;
 }
 
 int Usage()

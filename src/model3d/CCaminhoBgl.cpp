@@ -7,8 +7,27 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
+
+namespace {
+
+std::string Hex6(int64_t v)
+{
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "%06llX", static_cast<unsigned long long>(v));
+    return buf;
+}
+
+// A read of n bytes at `pos` that would pass the end of the code.
+[[noreturn]] void PastTheEnd(int64_t n, int64_t pos, int64_t end)
+{
+    throw BglWalkerException("A read of " + std::to_string(n) + " bytes at " + Hex6(pos) +
+                             " goes past the end of the code at " + Hex6(end));
+}
+
+}  // namespace
 
 // ---- machine ----------------------------------------------------------------------
 
@@ -20,7 +39,7 @@ void CCaminhoBgl::Inicia(CDecompilaMdl* reader, CCaminhoBgl* parent, uint32_t st
     length_ = length;
     depth_ = parent ? parent->depth_ + 1 : 0;
     if (depth_ > kMaxBglCallDepth)
-        throw BglWalkerException("calls nested too deep");
+        throw BglWalkerException("Calls nested deeper than " + std::to_string(kMaxBglCallDepth));
     if (tx || ty || tz || rx != 0 || ry != 0 || rz != 0) {
         render3d::MatrixStack& s = reader_->transforms;
         s.Push();
@@ -37,21 +56,21 @@ void CCaminhoBgl::Inicia(CDecompilaMdl* reader, CCaminhoBgl* parent, uint32_t st
 void CCaminhoBgl::VaiPara(int64_t offset)
 {
     if (offset < 0)
-        throw BglWalkerException("position before the code");
+        throw BglWalkerException("A position before the code (" + std::to_string(offset) + ")");
     pos_ = offset < end_ ? offset : end_;
 }
 
 uint8_t CCaminhoBgl::LeByte()
 {
     if (pos_ > end_)
-        throw BglWalkerException();
+        PastTheEnd(1, pos_, end_);
     return reader_->Base()[pos_++];
 }
 
 uint16_t CCaminhoBgl::LeWord()
 {
     if (pos_ + 1 > end_)
-        throw BglWalkerException();
+        PastTheEnd(2, pos_, end_);
     const uint8_t* p = reader_->Base() + pos_;
     pos_ += 2;
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
@@ -60,7 +79,7 @@ uint16_t CCaminhoBgl::LeWord()
 uint32_t CCaminhoBgl::LeLong()
 {
     if (pos_ + 4 > end_)
-        throw BglWalkerException();
+        PastTheEnd(4, pos_, end_);
     const uint8_t* p = reader_->Base() + pos_;
     pos_ += 4;
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
@@ -77,8 +96,10 @@ float CCaminhoBgl::LeFloat()
 
 bool CCaminhoBgl::LeBloco(uint8_t* buffer, int64_t capacity, int64_t n)
 {
-    if (n < 0 || pos_ + n > end_)
-        throw BglWalkerException();
+    if (n < 0)
+        throw BglWalkerException("A block of " + std::to_string(n) + " bytes at " + Hex6(pos_));
+    if (pos_ + n > end_)
+        PastTheEnd(n, pos_, end_);
     if (capacity <= 0 || n > capacity) {
         reader_->Imprime("Buffer overflow.\n");
         pos_ += n;
@@ -92,7 +113,9 @@ bool CCaminhoBgl::LeBloco(uint8_t* buffer, int64_t capacity, int64_t n)
 uint32_t CCaminhoBgl::Alvo(int64_t target) const
 {
     if (!reader_->NoCodigo(target))
-        throw BglWalkerException("target outside the code");
+        throw BglWalkerException("A target at " + (target < 0 ? std::to_string(target) : Hex6(target)) +
+                                 " outside the code, " + Hex6(reader_->CodeStart()) + " to " +
+                                 Hex6(reader_->Length()));
     return static_cast<uint32_t>(target);
 }
 
@@ -186,7 +209,7 @@ void TableSkip(CCaminhoBgl& w, const char*, uint16_t opcode)
     CDecompilaMdl& r = w.Leitor();
     const int64_t o = Here(w);
     if (o < 2)
-        throw BglWalkerException("table before the code");
+        throw BglWalkerException("A table before the code");
     const int16_t skip = static_cast<int16_t>(r.Base()[o - 2] | (r.Base()[o - 1] << 8));
     r.Imprime(opcode == 0x00 ? "Interpolation table.\n"
                              : (opcode == 0x01 ? "Translation table.\n" : "Rotation table.\n"));
@@ -554,25 +577,32 @@ void CCaminhoBgl::Executa(uint16_t opcode)
 
 void CCaminhoBgl::Percorre(uint32_t start, uint32_t)
 {
-    VaiPara(start);
-    previous_ = 0xFF;
-    for (;;) {
-        if (++reader_->instructions > reader_->maxInstructions)
-            throw BglWalkerException("too many instructions");
-        opcodeAt_ = static_cast<uint32_t>(pos_);
-        const uint16_t opcode = LeWord();
-        reader_->ImprimeEndereco(opcodeAt_);
-        Executa(opcode);
-        if (opcode == 0x00 && (previous_ == 0x1A || !parent_))
-            return;
-        if (opcode == 0x22) {
-            if (transformFlag_)
-                reader_->transforms.Pop();
-            return;
+    opcodeAt_ = start;
+    try {
+        VaiPara(start);
+        previous_ = 0xFF;
+        for (;;) {
+            if (++reader_->instructions > reader_->maxInstructions)
+                throw BglWalkerException("More than " + std::to_string(reader_->maxInstructions) +
+                                         " instructions walked");
+            opcodeAt_ = static_cast<uint32_t>(pos_);
+            const uint16_t opcode = LeWord();
+            reader_->ImprimeEndereco(opcodeAt_);
+            Executa(opcode);
+            if (opcode == 0x00 && (previous_ == 0x1A || !parent_))
+                return;
+            if (opcode == 0x22) {
+                if (transformFlag_)
+                    reader_->transforms.Pop();
+                return;
+            }
+            if (pos_ == end_ + start)
+                reader_->Imprime("Erro - Fim prematuro do arquivo!!\n");
+            previous_ = opcode;
         }
-        if (pos_ == end_ + start)
-            reader_->Imprime("Erro - Fim prematuro do arquivo!!\n");
-        previous_ = opcode;
+    } catch (...) {
+        reader_->NotaFalha(opcodeAt_);
+        throw;
     }
 }
 

@@ -10,20 +10,17 @@
 // depth of nested calls are bounded. Each of these ends the model read.
 
 #include <cstdint>
-#include <exception>
+#include <stdexcept>
 #include <string>
 
 class CDecompilaMdl;
 
 // Raised when the walk cannot go on: a read past the end of the code, a target outside
-// it, or a bound reached. The model reader turns it into its one message.
-class BglWalkerException : public std::exception {
+// it, or a bound reached; the text says which. The model reader ends the read with its
+// one message and keeps the text, with the instruction it arose in, as the reason.
+class BglWalkerException : public std::runtime_error {
 public:
-    explicit BglWalkerException(const char* why = "BGL walk ended") : why_(why) {}
-    const char* what() const noexcept override { return why_; }
-
-private:
-    const char* why_;
+    explicit BglWalkerException(const std::string& why) : std::runtime_error(why) {}
 };
 
 // Bounds of one model's walk.

@@ -2,22 +2,17 @@
 
 #include "model3d/CCaminhoBgl.h"
 #include "model3d/ConverteMdlx.h"
+#include "model3d/ModelLimits.h"
 #include "platform/AtomicFile.h"
 #include "platform/ByteIO.h"
+#include "platform/DebugLog.h"
 #include "platform/PeImage.h"
 
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <stdexcept>
 
 namespace {
-
-ModelMessageSink& Sink()
-{
-    static ModelMessageSink sink;
-    return sink;
-}
 
 // The listing is kept in memory and written once at the end; a runaway walk cannot
 // make it grow past this.
@@ -37,23 +32,21 @@ constexpr Guid kGuids[4] = {
 
 uint32_t LeU32(const uint8_t* p) { return ByteReader(p, 4).u32(); }
 
-// Raised where the model is no model of a known kind (no code found, no chunk).
+// Raised where the model is no model of a known kind (no code found, no chunk); the
+// text says what was looked for and not found.
 class ModelNotRecognised : public std::runtime_error {
 public:
-    ModelNotRecognised() : std::runtime_error("model not recognised") {}
+    explicit ModelNotRecognised(const std::string& why) : std::runtime_error(why) {}
 };
 
-}  // namespace
-
-void SetModelMessageSink(ModelMessageSink sink) { Sink() = std::move(sink); }
-
-void ShowModelMessage(const std::string& text)
+std::string Hex(uint64_t v)
 {
-    if (Sink())
-        Sink()(text);
-    else
-        std::cerr << text << '\n';
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "0x%llX", static_cast<unsigned long long>(v));
+    return buf;
 }
+
+}  // namespace
 
 CDecompilaMdl::CDecompilaMdl(std::filesystem::path modelPath)
     : modelPath_(std::move(modelPath)), variables_(65536, 0)
@@ -152,23 +145,23 @@ void CDecompilaMdl::IniciaVariaveis(const uint8_t* data, size_t from, size_t to)
     variables_[0x90] = 0xFFFF;
 }
 
-bool CDecompilaMdl::LocateProgramImage(std::vector<uint8_t> file)
+Result CDecompilaMdl::LocateProgramImage(std::vector<uint8_t> file)
 {
     PeImage image;
-    if (!image.Load(std::move(file))) {
+    if (Result r = image.Load(std::move(file)); !r) {
         Imprime("Erro no ImageLoad.\n");
-        return false;
+        return r;
     }
     const std::vector<PeSection>& sections = image.Sections();
     if (sections.empty())
-        throw ModelNotRecognised();
+        throw ModelNotRecognised("The program image has no sections");
     size_t largest = 0;
     for (size_t i = 1; i < sections.size(); ++i)
         if (sections[i].virtualSize > sections[largest].virtualSize)
             largest = i;
     const PeSection& s = sections[largest];
     if (s.virtualSize == 0)
-        throw ModelNotRecognised();
+        throw ModelNotRecognised("The largest section, \"" + s.name + "\", has a size of 0");
 
     size_t scanStart = 0;
     if (s.name.size() >= 3 && ((s.name[1] == 'd' && s.name[2] == 'a') || (s.name[1] == 't' && s.name[2] == 'e'))) {
@@ -186,18 +179,21 @@ bool CDecompilaMdl::LocateProgramImage(std::vector<uint8_t> file)
             }
         }
         if (!found)
-            throw ModelNotRecognised();
+            throw ModelNotRecognised("The program image has no numbered data resource (the largest section is \"" +
+                                     s.name + "\")");
         auto data = image.FindResource(PeImage::kRtRcData, resourceId_);
         if (!data)
-            throw ModelNotRecognised();
+            throw ModelNotRecognised("Data resource " + std::to_string(resourceId_) +
+                                     " has no data inside the file");
         code_.assign(data->begin(), data->end());
     }
     if (code_.size() > 0xFFFFFFF0u)
-        throw ModelNotRecognised();
+        throw ModelNotRecognised("The model's code is larger than 4 GB");
     length_ = static_cast<uint32_t>(code_.size());
     code_.push_back(0);  // the one readable byte after the data
     if (scanStart >= length_)
-        throw ModelNotRecognised();
+        throw ModelNotRecognised("The data of section \"" + s.name + "\" begins at " + Hex(scanStart) +
+                                 ", not before the end of the file at " + Hex(length_));
 
     IniciaVariaveis(code_.data(), scanStart, length_);
 
@@ -205,13 +201,14 @@ bool CDecompilaMdl::LocateProgramImage(std::vector<uint8_t> file)
     for (size_t i = scanStart; i + 1 < length_; ++i) {
         if (code_[i] == 0x76 && code_[i + 1] == 0x00) {
             codeStart_ = static_cast<uint32_t>(i);
-            return true;
+            return Result::Success();
         }
     }
-    throw ModelNotRecognised();
+    throw ModelNotRecognised("No drawing code: no opcode word 0x0076 from " + Hex(scanStart) + " to the end at " +
+                             Hex(length_));
 }
 
-bool CDecompilaMdl::LocateRiffCode(const std::vector<uint8_t>& file)
+void CDecompilaMdl::LocateRiffCode(const std::vector<uint8_t>& file)
 {
     const uint64_t size = file.size();
     static const uint8_t kDic[3] = {'D', 'I', 'C'};
@@ -222,24 +219,29 @@ bool CDecompilaMdl::LocateRiffCode(const std::vector<uint8_t>& file)
             break;
         }
     if (at == size)
-        throw ModelNotRecognised();
+        throw ModelNotRecognised("No \"DIC\" chunk in the file");
     // Skip the "DIC" chunk, then walk chunk by chunk to the first "BGL" one; every
     // header and the code chunk must lie inside the file.
     bool first = true;
     while (true) {
         if (at + 8 > size)
-            throw ModelNotRecognised();
+            throw ModelNotRecognised(at == size ? "No \"BGL\" chunk after the \"DIC\" chunk"
+                                                : "The chunk header at " + Hex(at) + " goes past the end of the file at " +
+                                                      Hex(size) + " before a \"BGL\" chunk");
         const uint32_t chunkSize = LeU32(&file[at + 4]);
         if (!first && std::memcmp(&file[at], "BGL", 3) == 0) {
-            if (chunkSize < 1 || at + 8 + chunkSize > size)
-                throw ModelNotRecognised();
+            if (chunkSize < 1)
+                throw ModelNotRecognised("The \"BGL\" chunk at " + Hex(at) + " is empty");
+            if (at + 8 + chunkSize > size)
+                throw ModelNotRecognised("The \"BGL\" chunk at " + Hex(at) + " of " + std::to_string(chunkSize) +
+                                         " bytes goes past the end of the file at " + Hex(size));
             const size_t base = static_cast<size_t>(at + 8);
             code_.assign(file.begin() + static_cast<std::ptrdiff_t>(base),
                          file.begin() + static_cast<std::ptrdiff_t>(base + chunkSize));
             length_ = chunkSize - 1;  // the chunk's last byte is the readable end byte
             codeStart_ = 0;
             IniciaVariaveis(file.data(), 0, base + length_);
-            return true;
+            return;
         }
         first = false;
         at += 8 + uint64_t(chunkSize);
@@ -263,30 +265,46 @@ void CDecompilaMdl::WriteListing()
 int CDecompilaMdl::Decompila(std::unique_ptr<CPelmarDoc>& outDoc, CFSObject*& outObject)
 {
     std::vector<uint8_t> file;
-    const bool opened = ReadWholeFile(modelPath_, file);
+    const Result opened = ReadWholeFile(modelPath_, file);
     return Read(std::move(file), opened, outDoc, outObject);
 }
 
 int CDecompilaMdl::DecompilaDados(std::vector<uint8_t> file, std::unique_ptr<CPelmarDoc>& outDoc,
                                   CFSObject*& outObject)
 {
-    return Read(std::move(file), true, outDoc, outObject);
+    return Read(std::move(file), Result::Success(), outDoc, outObject);
 }
 
-int CDecompilaMdl::Read(std::vector<uint8_t> file, bool opened, std::unique_ptr<CPelmarDoc>& outDoc,
+std::string CDecompilaMdl::Reason(const std::exception& e) const
+{
+    std::string why = e.what();
+    if (const auto* place = dynamic_cast<const ModelFailurePlace*>(&e); place && !place->Where().empty())
+        why += ": " + place->Where();
+    if (failedAt_) {
+        char at[64];
+        std::snprintf(at, sizeof at, " (in the instruction at %06X)", *failedAt_);
+        why += at;
+    }
+    return why;
+}
+
+int CDecompilaMdl::Read(std::vector<uint8_t> file, const Result& opened, std::unique_ptr<CPelmarDoc>& outDoc,
                         CFSObject*& outObject)
 {
     outDoc.reset();
     outObject = nullptr;
+    outcome_ = {};
+    failedAt_.reset();
     std::unique_ptr<CPelmarDoc> newDoc;
     int result = 0;
+    std::string reason;
     try {
         if (!listingPath_.empty()) {
             std::error_code ec;
             std::filesystem::remove(listingPath_, ec);
         }
         if (file.size() > 0xFFFFFFF0u)
-            throw ModelNotRecognised();
+            throw ModelNotRecognised("The file is larger than 4 GB");
         fileSize_ = static_cast<uint32_t>(file.size());
         if (opened && file.size() >= 12 && file[0] == 'R' && file[1] == 'I')
             kind_ = file[11] == 'X' ? kModelMdlx : kModelRiffBgl;
@@ -301,7 +319,11 @@ int CDecompilaMdl::Read(std::vector<uint8_t> file, bool opened, std::unique_ptr<
             result = 1;
         } else {
             std::fill(variables_.begin(), variables_.end(), 0);
-            const bool located = kind_ == kModelRiffBgl ? LocateRiffCode(file) : LocateProgramImage(std::move(file));
+            Result located = Result::Success();
+            if (kind_ == kModelRiffBgl)
+                LocateRiffCode(file);
+            else
+                located = LocateProgramImage(std::move(file));
             if (located) {
                 newDoc = std::make_unique<CPelmarDoc>();
                 newDoc->kind = kind_;
@@ -316,10 +338,16 @@ int CDecompilaMdl::Read(std::vector<uint8_t> file, bool opened, std::unique_ptr<
                 transforms.LoadIdentity();
                 Caminha();
                 result = 1;
+            } else {
+                reason = located.error;
             }
         }
+    } catch (const std::exception& e) {
+        result = 0;
+        reason = Reason(e);
     } catch (...) {
         result = 0;
+        reason = "An exception of an unknown kind";
     }
     WriteListing();
     doc = nullptr;
@@ -327,8 +355,16 @@ int CDecompilaMdl::Read(std::vector<uint8_t> file, bool opened, std::unique_ptr<
     if (result == 1) {
         outDoc = std::move(newDoc);
         outObject = outDoc->FirstObject();
+        outcome_.result = 1;
         return 1;
     }
-    ShowModelMessage(kModelReadFailed);
+    // A file that could not be read is the reason, whatever its empty bytes gave.
+    if (!opened)
+        reason = opened.error;
+    outcome_.result = 0;
+    outcome_.message = kModelReadFailed;
+    outcome_.reason = reason;
+    DebugLog::Line("Model read failed" + (modelPath_.empty() ? std::string() : " (" + modelPath_.string() + ")") +
+                   ": " + reason);
     return 0;
 }

@@ -4,32 +4,35 @@
 // through their conversion, the older kinds through the bytecode walker, which also
 // writes a text listing of the drawing code next to the model.
 //
-// Every failure inside a read ends it with one message, given to the model message
-// sink, and result 0; nothing of a failed read reaches the caller but the result.
+// Every failure inside a read ends it with result 0; nothing of a failed read reaches
+// the caller but the result and its outcome: the one fixed text for the user, which
+// the caller shows (the reader shows nothing), and the reason (what was wrong and
+// where: the chunk, the offset, the bound), which also goes to the debug log.
 
 #include "model3d/CCaminhoBgl.h"
 #include "model3d/ModelLimits.h"
 #include "model3d/ViewSetting.h"
 #include "model3d/filezeltan.h"
+#include "platform/Result.h"
 #include "platform/render3d/Math.h"
 
 #include <array>
 #include <cstdarg>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 inline constexpr const char* kModelReadFailed = "Tintora cannot read or display this aircraft!";
 
-// Where the reader's message goes. The main window shows it in a message box; tests
-// capture it. An empty sink restores the default, which writes to standard error.
-using ModelMessageSink = std::function<void(const std::string& text)>;
-void SetModelMessageSink(ModelMessageSink sink);
-void ShowModelMessage(const std::string& text);
-
+// The outcome of a read, beside the result that Decompila returns.
+struct ModelReadOutcome {
+    int result = 0;       // 1 read, 0 failed (as Decompila returned it)
+    std::string message;  // for the user: kModelReadFailed after a failed read, else empty
+    std::string reason;   // for the debug log and the tests: empty after a good read
+};
 
 class CDecompilaMdl {
 public:
@@ -44,6 +47,8 @@ public:
     // The same from the file's bytes already in memory (the listing still goes beside
     // the model path given at construction, when it names one).
     int DecompilaDados(std::vector<uint8_t> file, std::unique_ptr<CPelmarDoc>& doc, CFSObject*& object);
+    // The outcome of the last read: its result, the user's text and the reason.
+    const ModelReadOutcome& Outcome() const { return outcome_; }
 
     // The view setting preset into variable 0x68 (the configuration's view mode).
     void SetViewSetting(int32_t value) { viewSetting_ = value; }
@@ -62,6 +67,13 @@ public:
     bool NoCodigo(int64_t offset) const;
     bool FoiVisitado(uint32_t offset) const;
     void MarcaVisitado(uint32_t offset);
+    // The walker notes the instruction a failure arose in; the innermost walk notes it
+    // first, and that note stands.
+    void NotaFalha(uint32_t opcodeOffset)
+    {
+        if (!failedAt_)
+            failedAt_ = opcodeOffset;
+    }
 
     // The code block: `Length()` bytes from `Base()`, plus one readable byte at the end.
     const uint8_t* Base() const { return code_.data(); }
@@ -106,10 +118,11 @@ public:
 private:
     // Walks the drawing code of kinds 0 to 2 into the document; throws on failure.
     void Caminha();
-    bool LocateProgramImage(std::vector<uint8_t> file);
-    bool LocateRiffCode(const std::vector<uint8_t>& file);
+    Result LocateProgramImage(std::vector<uint8_t> file);
+    void LocateRiffCode(const std::vector<uint8_t>& file);
     void WriteListing();
-    int Read(std::vector<uint8_t> file, bool opened, std::unique_ptr<CPelmarDoc>& doc, CFSObject*& object);
+    int Read(std::vector<uint8_t> file, const Result& opened, std::unique_ptr<CPelmarDoc>& doc, CFSObject*& object);
+    std::string Reason(const std::exception& e) const;
 
     std::filesystem::path modelPath_;
     std::filesystem::path listingPath_;
@@ -124,4 +137,6 @@ private:
     std::vector<uint8_t> visited_;
     std::string listing_;
     bool listingFull_ = false;
+    std::optional<uint32_t> failedAt_;
+    ModelReadOutcome outcome_;
 };

@@ -10,6 +10,9 @@ namespace {
 
 uint8_t ColourByte(float f) { return static_cast<uint8_t>(Clamp(Trunc(static_cast<double>(f) * 255.0), 0, 255)); }
 
+// The part of the last level of detail a failure lies in.
+std::string PartPlace(int32_t part) { return "part " + std::to_string(part) + " of the last LODE: "; }
+
 render3d::Matrix ToMatrix(const TMatriz& t)
 {
     render3d::Matrix r;
@@ -43,7 +46,8 @@ void CNodeFrame::CalculaMatrizes(int32_t node, const render3d::Matrix& parent)
         Step& step = todo.back();
         const int32_t n = step.node;
         if (n < 0 || n >= scen_.Count())
-            throw ERangeError();
+            throw ModelFailure<ERangeError>("scene node " + std::to_string(n) + " is not one of the " +
+                                            std::to_string(scen_.Count()) + " nodes of SCEN");
         const TScen rec = scen_.Get(n);
         if (!step.siblingDone) {
             if (walked_[static_cast<size_t>(n)]) {
@@ -60,10 +64,13 @@ void CNodeFrame::CalculaMatrizes(int32_t node, const render3d::Matrix& parent)
         }
         const int32_t amapIndex = static_cast<int32_t>(rec.amapOffset / 8);
         if (rec.amapOffset / 8 >= static_cast<uint32_t>(amap_.Count()))
-            throw ERangeError();
+            throw ModelFailure<ERangeError>("scene node " + std::to_string(n) + " names AMAP record " +
+                                            std::to_string(rec.amapOffset / 8) + " of " +
+                                            std::to_string(amap_.Count()));
         const TAmap a = amap_.Get(amapIndex);
         if (a.matrix >= static_cast<uint32_t>(tran_.Count()))
-            throw ERangeError();
+            throw ModelFailure<ERangeError>("AMAP record " + std::to_string(amapIndex) + " names TRAN matrix " +
+                                            std::to_string(a.matrix) + " of " + std::to_string(tran_.Count()));
         const render3d::Matrix world = ToMatrix(tran_.Get(static_cast<int32_t>(a.matrix))) * step.parent;
         matrices_[static_cast<size_t>(n)] = world;
         todo.pop_back();
@@ -148,7 +155,10 @@ bool ConverteSecaoDados(CPelmarDoc& doc, CFSObject& object, const TMdlSecaoDados
         const bool buildsVertices = vert && hasNode && data.hasVerb;
         if (buildsVertices) {
             if (p.vertexCount < 0 || (p.vertexCount > 0 && (p.firstVertex < 0 || p.vertexCount > vert->Count() - p.firstVertex)))
-                throw ERangeError();
+                throw ModelFailure<ERangeError>(PartPlace(j) + "vertices " + std::to_string(p.firstVertex) + " + " +
+                                                std::to_string(p.vertexCount) + " are not in the " +
+                                                std::to_string(vert->Count()) + " of vertex section " +
+                                                std::to_string(p.vertexSection));
             budget.AddVertices(p.vertexCount);
             const render3d::Matrix& w = world[static_cast<size_t>(p.node)];
             part->vertices.reserve(static_cast<size_t>(p.vertexCount));
@@ -174,18 +184,22 @@ bool ConverteSecaoDados(CPelmarDoc& doc, CFSObject& object, const TMdlSecaoDados
         // gets none; any other index must name one of the part's vertices.
         if (buildsVertices && p.indexCount >= 3) {
             if (p.firstIndex < 0)
-                throw ERangeError();
+                throw ModelFailure<ERangeError>(PartPlace(j) + "first index " + std::to_string(p.firstIndex));
             const int32_t first = p.firstIndex / 3;
             const int32_t count = p.indexCount / 3;
             if (!data.hasInde || count > data.inde.Count() - first)
-                throw ERangeError();
+                throw ModelFailure<ERangeError>(PartPlace(j) + "triangles " + std::to_string(first) + " + " +
+                                                std::to_string(count) + " are not in the " +
+                                                std::to_string(data.hasInde ? data.inde.Count() : 0) +
+                                                " of INDE");
             budget.AddPolygons(count);
             added.polygons.reserve(static_cast<size_t>(count));
             const int32_t nVerts = added.GetVertexCount();
             for (int32_t t = 0; t < count; ++t) {
                 const TIndice tri = data.inde.GetIndice(first + t);
                 if (tri.a >= nVerts || tri.b >= nVerts || tri.c >= nVerts)
-                    throw ERangeError();
+                    throw ModelFailure<ERangeError>(PartPlace(j) + "triangle " + std::to_string(first + t) +
+                                                    " names a vertex beyond the part's " + std::to_string(nVerts));
                 CPolygon poly;
                 poly.indices = {tri.c, tri.b, tri.a};
                 added.AddPolygon(std::move(poly));
@@ -200,10 +214,15 @@ void ConverteMdlxMemoria(std::span<const uint8_t> bytes, CPelmarDoc& doc, CFSObj
 {
     TMdlX mdlx;
     mdlx.CarregaDaMemoria(bytes);  // an error text still leaves what was read
-    if (mdlx.hasMdld)
-        ConverteSecaoDados(doc, object, mdlx.mdld);
-    else if (mdlx.hasExte)
-        ConverteSecaoDados(doc, object, mdlx.exte);
+    const TMdlSecaoDados* data = mdlx.hasMdld ? &mdlx.mdld : mdlx.hasExte ? &mdlx.exte : nullptr;
+    if (!data)
+        return;
+    try {
+        ConverteSecaoDados(doc, object, *data);
+    } catch (ModelFailurePlace& f) {
+        f.Within(std::string("the ") + (data == &mdlx.mdld ? "MDLD" : "EXTE") + " section");
+        throw;
+    }
 }
 
 void ConverteMdlx(const std::filesystem::path& modelPath, CPelmarDoc& doc, CFSObject& object)

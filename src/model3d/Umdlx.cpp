@@ -1,21 +1,25 @@
 #include "model3d/Umdlx.h"
 
+#include "model3d/ModelLimits.h"
 #include "platform/AtomicFile.h"
 #include "platform/Numbers.h"
 
+#include <cstdio>
 
 // ---- stream ---------------------------------------------------------------------
 
 void MdlxStream::Require(size_t n) const
 {
     if (n > Remaining())
-        throw ERangeError();
+        throw ModelFailure<ERangeError>(std::to_string(n) + " bytes needed at offset " + std::to_string(Pos()) +
+                                        ", the file ends at " + std::to_string(Size()));
 }
 
 void MdlxStream::Seek(size_t pos)
 {
     if (pos > Size())
-        throw ERangeError();
+        throw ModelFailure<ERangeError>("offset " + std::to_string(pos) + " is beyond the end of the file at " +
+                                        std::to_string(Size()));
     r_.seek(pos);
 }
 
@@ -52,6 +56,22 @@ std::vector<uint8_t> MdlxStream::Bytes(size_t n)
 
 namespace {
 
+// A failure inside a chunk says which chunk it was and where its header lies.
+std::string ChunkPlace(const std::string& tag, size_t at)
+{
+    std::string shown;
+    for (unsigned char c : tag) {
+        if (c >= 0x20 && c < 0x7F) {
+            shown.push_back(static_cast<char>(c));
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            shown += hex;
+        }
+    }
+    return "chunk \"" + shown + "\" at offset " + std::to_string(at);
+}
+
 // The chunk loop that every level shares. `handle` gets the upper-cased tag and a
 // positive size, with the data checked to lie inside the file, and returns an error
 // text. The loop ends on an error text, on a tag whose first byte is 0, when the
@@ -60,13 +80,25 @@ template <typename Handle>
 std::string ChunkLoop(MdlxStream& s, int32_t remaining, Handle handle)
 {
     while (remaining > 0 && s.CanRead(8)) {
+        const size_t at = s.Pos();
         const std::string tag = s.Tag();
         const int32_t size = s.I32();
-        remaining = CheckedSub(remaining, CheckedAdd(8, size));
-        if (size > 0) {
-            std::string err = handle(tag, size);
-            if (!err.empty())
-                return err;
+        try {
+            remaining = CheckedSub(remaining, CheckedAdd(8, size));
+            if (size > 0) {
+                std::string err = handle(tag, size);
+                if (!err.empty())
+                    return err;
+            }
+        } catch (ModelFailurePlace& f) {
+            f.Within(ChunkPlace(tag, at));
+            throw;
+        } catch (const EIntOverflow&) {
+            throw ModelFailure<EIntOverflow>(ChunkPlace(tag, at) + ": its size " + std::to_string(size) +
+                                             " overflows the " + std::to_string(remaining) +
+                                             " bytes left of its level");
+        } catch (const ERangeError&) {
+            throw ModelFailure<ERangeError>(ChunkPlace(tag, at));
         }
         if (tag[0] == '\0')
             break;
@@ -547,9 +579,8 @@ bool TMdlX::CarregaDaMemoria(std::span<const uint8_t> bytes)
 bool TMdlX::CarregaDoArquivo(const std::filesystem::path& path)
 {
     std::vector<uint8_t> bytes;
-    std::string why;
-    if (!ReadWholeFile(path, bytes, &why)) {
-        error = why.empty() ? "Cannot open " + path.string() : why;
+    if (Result r = ReadWholeFile(path, bytes); !r) {
+        error = r.error;
         return false;
     }
     return CarregaDaMemoria(bytes);

@@ -8,7 +8,8 @@
 // skipped (its data is read as the next header). Sizes and counts are checked: a size
 // that overflows the level's remaining count raises EIntOverflow, and a known chunk
 // whose data would lie beyond the end of the file raises ERangeError. Both end the
-// model read.
+// model read, and both carry where they arose (ModelFailurePlace): the chunks they lie
+// in, outermost first, each with the offset of its header, and the read that failed.
 
 #include "platform/ByteIO.h"
 
@@ -20,7 +21,8 @@
 #include <vector>
 
 // The bytes of the file with a reading position. Reads beyond the end raise
-// ERangeError; nothing is read outside the buffer.
+// ERangeError (saying how many bytes were needed where); nothing is read outside the
+// buffer.
 class MdlxStream {
 public:
     MdlxStream(const uint8_t* data, size_t size) : r_(data, size) {}

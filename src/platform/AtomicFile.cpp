@@ -114,26 +114,23 @@ WriteResult FlushFileSystem(const fs::path& path)
     return r;
 }
 
-bool ReadWholeFile(const fs::path& path, std::vector<uint8_t>& out, std::string* error)
+Result ReadWholeFile(const fs::path& path, std::vector<uint8_t>& out)
 {
     out.clear();
     FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        if (error)
-            *error = ErrnoText("Cannot open", path);
-        return false;
-    }
+    if (!f)
+        return Result::Failure(ErrnoText("Cannot open", path));
     uint8_t buf[65536];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
         out.insert(out.end(), buf, buf + n);
-    bool bad = std::ferror(f) != 0;
+    const bool bad = std::ferror(f) != 0;
+    const int readErrno = errno;
     std::fclose(f);
     if (bad) {
-        if (error)
-            *error = ErrnoText("Cannot read", path);
         out.clear();
-        return false;
+        errno = readErrno;
+        return Result::Failure(ErrnoText("Cannot read", path));
     }
-    return true;
+    return Result::Success();
 }

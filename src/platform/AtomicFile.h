@@ -3,17 +3,16 @@
 // temporary name in the same folder, flushed, checked and renamed over the old file.
 // A failed write leaves the old file as it was and says why.
 
+#include "platform/Result.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
 
-struct WriteResult {
-    bool ok = false;
-    std::string error;  // empty when ok
-    explicit operator bool() const { return ok; }
-};
+// The writers' result: the shared Result under the name its callers know.
+using WriteResult = Result;
 
 // Durability::Deferred leaves the flush to the caller, who writes many files and then
 // flushes them together with FlushFileSystem (a folder copy).
@@ -26,8 +25,9 @@ WriteResult WriteFileAtomically(const std::filesystem::path& path, const std::st
 // Flushes everything written to the file system that holds `path`.
 WriteResult FlushFileSystem(const std::filesystem::path& path);
 
-// Reads a whole file; false when it cannot be opened or read.
-bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& out, std::string* error = nullptr);
+// Reads a whole file into `out`; a failure ("Cannot open ...", "Cannot read ...")
+// leaves `out` empty.
+Result ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& out);
 
 // Test hook: when set, the next writes fail after the temporary file is written
 // (as a full disk would), so callers' failure paths can be exercised.

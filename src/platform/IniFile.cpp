@@ -37,16 +37,16 @@ IniFile IniFile::FromBytes(std::string bytes)
     return f;
 }
 
-bool IniFile::Load(const std::filesystem::path& path, std::string* error)
+Result IniFile::Load(const std::filesystem::path& path)
 {
     std::vector<uint8_t> raw;
-    if (!ReadWholeFile(path, raw, error)) {
+    if (Result r = ReadWholeFile(path, raw); !r) {
         lines_.clear();
         eol_ = "\r\n";
-        return false;
+        return r;
     }
     Parse(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
-    return true;
+    return Result::Success();
 }
 
 WriteResult IniFile::Save(const std::filesystem::path& path) const { return WriteFileAtomically(path, Bytes()); }

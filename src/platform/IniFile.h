@@ -26,9 +26,9 @@ public:
     // The file's text as it stands (no transcoding).
     static IniFile FromBytes(std::string bytes);
 
-    // Reads a file. A file that cannot be read gives false, an error text and an
+    // Reads a file. A file that cannot be read gives a failure with its reason and an
     // empty document (every lookup then gives its default).
-    bool Load(const std::filesystem::path& path, std::string* error = nullptr);
+    Result Load(const std::filesystem::path& path);
 
     // Writes the document over `path` atomically.
     WriteResult Save(const std::filesystem::path& path) const;

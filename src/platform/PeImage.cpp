@@ -11,13 +11,6 @@ constexpr uint32_t kHighBit = 0x80000000u;
 constexpr size_t kDirHeader = 16;
 constexpr size_t kDirEntry = 8;
 
-bool Fail(std::string* why, const char* text)
-{
-    if (why)
-        *why = text;
-    return false;
-}
-
 }  // namespace
 
 std::optional<uint16_t> PeImage::ReadU16(size_t off) const
@@ -36,15 +29,15 @@ std::optional<uint32_t> PeImage::ReadU32(size_t off) const
     return r.u32();
 }
 
-bool PeImage::LoadFile(const std::filesystem::path& path, std::string* why)
+Result PeImage::LoadFile(const std::filesystem::path& path)
 {
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes, why))
-        return false;
-    return Load(std::move(bytes), why);
+    if (Result r = ReadWholeFile(path, bytes); !r)
+        return r;
+    return Load(std::move(bytes));
 }
 
-bool PeImage::Load(std::vector<uint8_t> bytes, std::string* why)
+Result PeImage::Load(std::vector<uint8_t> bytes)
 {
     bytes_ = std::move(bytes);
     sections_.clear();
@@ -52,16 +45,16 @@ bool PeImage::Load(std::vector<uint8_t> bytes, std::string* why)
     rsrcLimit_ = 0;
 
     if (bytes_.size() < 64 || bytes_[0] != 'M' || bytes_[1] != 'Z')
-        return Fail(why, "No program image header");
+        return Result::Failure("No program image header");
     const uint64_t pe = *ReadU32(0x3C);
     if (pe + 24 > bytes_.size() || std::memcmp(&bytes_[pe], "PE\0\0", 4) != 0)
-        return Fail(why, "No program image signature");
+        return Result::Failure("No program image signature");
     const uint16_t sectionCount = *ReadU16(pe + 6);
     const uint16_t optionalSize = *ReadU16(pe + 20);
     const uint64_t optional = pe + 24;
     const uint64_t table = optional + optionalSize;
     if (table + uint64_t(sectionCount) * 40 > bytes_.size())
-        return Fail(why, "Section table outside the file");
+        return Result::Failure("Section table outside the file");
 
     ByteReader header(bytes_);
     header.seek(static_cast<size_t>(table));
@@ -105,7 +98,7 @@ bool PeImage::Load(std::vector<uint8_t> bytes, std::string* why)
             }
         }
     }
-    return true;
+    return Result::Success();
 }
 
 std::optional<size_t> PeImage::RvaToOffset(uint32_t rva, uint32_t size) const

@@ -4,6 +4,8 @@
 // is checked against the file before it is used; a file that does not hold a valid
 // image is refused with a reason.
 
+#include "platform/Result.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -30,9 +32,9 @@ class PeImage {
 public:
     static constexpr uint16_t kRtRcData = 10;
 
-    // Takes the file's bytes; false (with the reason) when they are no program image.
-    bool Load(std::vector<uint8_t> bytes, std::string* why = nullptr);
-    bool LoadFile(const std::filesystem::path& path, std::string* why = nullptr);
+    // Takes the file's bytes; a failure says why they are no program image.
+    Result Load(std::vector<uint8_t> bytes);
+    Result LoadFile(const std::filesystem::path& path);
 
     const std::vector<uint8_t>& Bytes() const { return bytes_; }
     const std::vector<PeSection>& Sections() const { return sections_; }

@@ -54,10 +54,9 @@ bool CopyContents(const fs::path& from, const fs::path& to, std::string* error, 
                 return false;
         } else if (fs::is_regular_file(st)) {
             std::vector<uint8_t> bytes;
-            std::string why;
-            if (!ReadWholeFile(e.path(), bytes, &why)) {
+            if (Result r = ReadWholeFile(e.path(), bytes); !r) {
                 if (error)
-                    *error = why;
+                    *error = r.error;
                 return false;
             }
             WriteResult w = WriteFileAtomically(target, std::span<const uint8_t>(bytes), Durability::Deferred);

@@ -1,6 +1,5 @@
 #include "shell/Entry.h"
 
-#include "model3d/CDecompilaMdl.h"
 #include "platform/ProgramFolder.h"
 #include "shell/Application.h"
 #include "shell/core/Config.h"
@@ -37,7 +36,6 @@ int RunTintora(const StartupOptions& options)
     QApplication::setApplicationDisplayName("TINTORA");
     qApp->setProperty("title", ApplicationTitle);
     qApp->setProperty("helpFile", ApplicationHelpFile);
-    SetModelMessageSink([](const std::string& text) { MessageDlg(text, MsgIcon::Error, mbOK); });
     if (!ShellHooks.DetectSimulatorFolder)
         ShellHooks.DetectSimulatorFolder = [] { DetectSimulatorFolder(MainWindow); };
 

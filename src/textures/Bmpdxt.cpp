@@ -24,13 +24,6 @@ constexpr uint32_t kFourCCDxt1 = FourCCOf("DXT1");
 constexpr uint32_t kFourCCDxt3 = FourCCOf("DXT3");
 constexpr uint32_t kFourCCDxt5 = FourCCOf("DXT5");
 
-bool SetError(std::string* error, const std::string& why)
-{
-    if (error)
-        *error = why;
-    return false;
-}
-
 }  // namespace
 
 uint32_t DxtFourCC(SurfaceFormat f)
@@ -205,8 +198,10 @@ bool TBmpDXT::Carrega()
     if (!fileExists_ || !headersOk_)
         return false;
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(fileName_, bytes, &error_))
+    if (Result r = ReadWholeFile(fileName_, bytes); !r) {
+        error_ = r.error;
         return false;
+    }
     // The file may have changed since its headers were read: check them again.
     if (!CheckHeaders(bytes, bytes.size()))
         return false;
@@ -253,16 +248,16 @@ WriteResult TBmpDXT::Salva()
     return r;
 }
 
-bool ReadDxtBmp(std::span<const uint8_t> file, bool topDown, DxtPicture& out, std::string* error)
+Result ReadDxtBmp(std::span<const uint8_t> file, bool topDown, DxtPicture& out)
 {
     TBmpDXT c;
     if (!c.CarregaMemoria(file))
-        return SetError(error, c.lastError());
+        return Result::Failure(c.lastError());
     const SurfaceFormat f = c.Format();
     std::string why;
     auto bitmap = Surface::Create(SurfaceFormat::Argb32, c.Width, c.Height, &why);
     if (!bitmap)
-        return SetError(error, why);
+        return Result::Failure(why);
     // The headers were checked to hold at least DxtLinearSize bytes of blocks.
     DxtDecode(f, c.Dados().data(), c.Width, c.Height, bitmap->bits(), bitmap->pitch());
     if (!topDown)
@@ -271,17 +266,17 @@ bool ReadDxtBmp(std::span<const uint8_t> file, bool topDown, DxtPicture& out, st
     out.kind = DxtKindOfFormat(f);
     out.fs70Value = c.FS70Value;
     out.hasFS70 = c.HasFS70;
-    return true;
+    return Result::Success();
 }
 
-bool WriteDxtTexture(const fs::path& path, TextureFormatKind kind, const Surface& source, uint32_t fs70Value,
-                     bool topDown, const DxtEncodeOptions& options, std::string* error)
+Result WriteDxtTexture(const fs::path& path, TextureFormatKind kind, const Surface& source, uint32_t fs70Value,
+                       bool topDown, const DxtEncodeOptions& options)
 {
     const SurfaceFormat f = DxtFormatOfKind(kind);
     if (!IsDxtFormat(f))
-        return SetError(error, "Texture kind " + std::to_string(kind) + " is not a DXT kind");
+        return Result::Failure("Texture kind " + std::to_string(kind) + " is not a DXT kind");
     if (source.format() != SurfaceFormat::Argb32)
-        return SetError(error, "The source of a DXT write must be a 32-bit surface");
+        return Result::Failure("The source of a DXT write must be a 32-bit surface");
 
     std::string ext = path.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char ch) { return std::toupper(ch); });
@@ -290,12 +285,12 @@ bool WriteDxtTexture(const fs::path& path, TextureFormatKind kind, const Surface
     std::string why;
     auto blocks = Surface::Create(f, source.width(), source.height(), &why);
     if (!blocks)
-        return SetError(error, why);
+        return Result::Failure(why);
     BltOptions o;
     o.mirrorUpDown = !dds && !topDown;
     o.dxt = options;
     if (!blocks->Blt(source, o, &why))
-        return SetError(error, why);
+        return Result::Failure(why);
 
     const std::span<const uint8_t> data(blocks->Lock(), blocks->linearSize());
     WriteResult r;
@@ -317,7 +312,5 @@ bool WriteDxtTexture(const fs::path& path, TextureFormatKind kind, const Surface
         r = c.Salva();
     }
     blocks->Unlock();
-    if (!r)
-        return SetError(error, r.error);
-    return true;
+    return r;
 }

@@ -94,13 +94,13 @@ struct DxtPicture {
 };
 
 // Reads a DXT BMP container. The picture's rows are flipped unless the data is stored
-// top-down.
-bool ReadDxtBmp(std::span<const uint8_t> file, bool topDown, DxtPicture& out, std::string* error = nullptr);
+// top-down. A failure leaves `out` as it was.
+Result ReadDxtBmp(std::span<const uint8_t> file, bool topDown, DxtPicture& out);
 
 // Writes a 32-bit surface as DXT of `kind` (5, 6 or 8): as DDS when the name's
 // extension is ".dds" in any case, else as a DXT BMP container. The container holds the
 // given FS70 value for DXT1 and DXT3 and 0 for DXT5, and its rows are mirrored unless
 // the texture is stored top-down; DDS rows are never mirrored.
-bool WriteDxtTexture(const std::filesystem::path& path, TextureFormatKind kind, const Surface& source,
-                     uint32_t fs70Value, bool topDown, const DxtEncodeOptions& options = DefaultDxtOptions(),
-                     std::string* error = nullptr);
+// A failed write leaves the old file as it was.
+Result WriteDxtTexture(const std::filesystem::path& path, TextureFormatKind kind, const Surface& source,
+                       uint32_t fs70Value, bool topDown, const DxtEncodeOptions& options = DefaultDxtOptions());

@@ -34,86 +34,96 @@ bool IsTextureFileName(const std::string& name)
 
 CBitmapEstendido::CBitmapEstendido() = default;
 
-bool CBitmapEstendido::Fail(const std::string& why)
+void CBitmapEstendido::Reset(int32_t mode)
 {
-    error_ = why;
-    return false;
-}
-
-bool CBitmapEstendido::Carrega(const std::filesystem::path& name, int32_t mode)
-{
-    Kind = kKind32Bit;
-    if (!IsTextureFileName(name.string()))
-        return Fail("\"" + name.string() + "\" is not a texture file name");
-    std::vector<uint8_t> bytes;
-    std::string why;
-    if (!ReadWholeFile(name, bytes, &why))
-        return Fail(why);
-    return CarregaDados(name.string(), bytes, mode);
-}
-
-bool CBitmapEstendido::CarregaDados(const std::string& name, std::span<const uint8_t> bytes, int32_t mode)
-{
-    Kind = kKind32Bit;
-    HasAlpha = false;
-    HasFS70 = false;
-    FS70Value = 0;
-    error_.clear();
-    if (!IsTextureFileName(name))
-        return Fail("\"" + name + "\" is not a texture file name");
+    Dib = TDIB();
     LoadMode = mode;
-    std::unique_ptr<Surface> previous = std::move(Bitmap);
-    bool ok;
-    if (Contains(name, ".dds") || Contains(name, ".DDS")) {
-        ok = CarregaDDS(bytes);
-    } else if (Contains(name, ".pcx") || Contains(name, ".PCX")) {
-        ok = CarregaPCX(bytes);
+    HasAlpha = false;
+    FS70Value = 0;
+    Kind = kKind32Bit;
+    HasFS70 = false;
+    Bitmap.reset();
+}
+
+Result CBitmapEstendido::Carrega(const std::filesystem::path& name, int32_t mode, bool topDown)
+{
+    Reset(mode);
+    if (!IsTextureFileName(name.string()))
+        return Result::Failure("\"" + name.string() + "\" is not a texture file name");
+    std::vector<uint8_t> bytes;
+    if (Result r = ReadWholeFile(name, bytes); !r)
+        return r;
+    return CarregaDados(name.string(), bytes, mode, topDown);
+}
+
+Result CBitmapEstendido::CarregaDados(const std::string& name, std::span<const uint8_t> bytes, int32_t mode,
+                                      bool topDown)
+{
+    Reset(mode);
+    Result r = Load(name, bytes, mode, topDown);
+    // A load that yields no picture is a failed load, never an empty success.
+    if (r && (!Bitmap || Bitmap->width() < 1 || Bitmap->height() < 1))
+        r = Result::Failure("The file holds no picture");
+    if (!r) {
+        // Nothing of a refused file is offered as a picture.
+        Bitmap.reset();
+        Dib = TDIB();
+    }
+    return r;
+}
+
+Result CBitmapEstendido::Load(const std::string& name, std::span<const uint8_t> bytes, int32_t mode, bool topDown)
+{
+    if (!IsTextureFileName(name))
+        return Result::Failure("\"" + name + "\" is not a texture file name");
+    if (Contains(name, ".dds") || Contains(name, ".DDS"))
+        return CarregaDDS(bytes);
+    if (Contains(name, ".pcx") || Contains(name, ".PCX")) {
+        Result r = CarregaPCX(bytes);
         HasAlpha = false;
         Kind = kKind8Bit;
-    } else if (Contains(name, ".jpg") || Contains(name, ".JPG") || Contains(name, ".jpeg") || Contains(name, ".JPEG")) {
-        ok = CarregaJPEG(bytes);
+        return r;
+    }
+    if (Contains(name, ".jpg") || Contains(name, ".JPG") || Contains(name, ".jpeg") || Contains(name, ".JPEG")) {
+        Result r = CarregaJPEG(bytes);
         HasAlpha = false;
         Kind = kKind32Bit;
-    } else {
-        ok = CarregaBMP(bytes);
-        if (!ok && !Contains(name, ".BMP") && !Contains(name, ".bmp")) {
-            const std::string bmpError = error_;
-            ok = CarregaR8(bytes);
-            HasAlpha = false;
-            Kind = kKind8Bit;
-            if (!ok)
-                error_ = bmpError.empty() ? error_ : bmpError + "; " + error_;
-        }
+        return r;
     }
-    // A load that yields no picture is a failed load, never an empty success.
-    if (ok && (!Bitmap || Bitmap->width() < 1 || Bitmap->height() < 1))
-        ok = Fail("The file holds no picture");
-    if (!ok)
-        Bitmap = std::move(previous);
-    return ok;
+    Result r = CarregaBMP(bytes, topDown);
+    if (!r && !Contains(name, ".BMP") && !Contains(name, ".bmp")) {
+        // What the BMP reader found does not describe a raw texture.
+        const std::string bmpError = r.error;
+        Reset(mode);
+        r = CarregaR8(bytes);
+        HasAlpha = false;
+        Kind = kKind8Bit;
+        if (!r)
+            r.error = bmpError.empty() ? r.error : bmpError + "; " + r.error;
+    }
+    return r;
 }
 
-bool CBitmapEstendido::CarregaBMP(std::span<const uint8_t> bytes)
+Result CBitmapEstendido::CarregaBMP(std::span<const uint8_t> bytes, bool topDown)
 {
     if (bytes.size() < 35 || bytes[0] != 'B' || bytes[1] != 'M')
-        return Fail("Invalid bitmap");
+        return Result::Failure("Invalid bitmap");
     if (std::memcmp(bytes.data() + 30, "DXT", 3) == 0) {
         DxtPicture p;
-        std::string why;
         // The kind follows the FourCC even when the data is refused.
         Kind = DxtKindOfFormat(DxtFormatOfFourCC(ByteReader(bytes.data() + 30, 4).u32()));
-        if (!ReadDxtBmp(bytes, TopDown, p, &why))
-            return Fail(why);
+        if (Result r = ReadDxtBmp(bytes, topDown, p); !r)
+            return r;
         Bitmap = std::move(p.bitmap);
         FS70Value = p.fs70Value;
         HasAlpha = true;
         Kind = p.kind;
-        return true;
+        return Result::Success();
     }
-    if (!Dib.LoadFromMemory(bytes))
-        return Fail(Dib.lastError());
+    if (Result r = Dib.LoadFromMemory(bytes); !r)
+        return r;
     if (Dib.Empty())
-        return Fail("The file holds no picture");
+        return Result::Failure("The file holds no picture");
     FS70Value = Dib.FS70Value();
     HasFS70 = Dib.HasFS70;
     HasAlpha = false;
@@ -125,9 +135,9 @@ bool CBitmapEstendido::CarregaBMP(std::span<const uint8_t> bytes)
         Kind = Dib.GetBitDepth() == 24 ? kKind32Bit : kKind8Bit;
         Bitmap = Surface::Create(SurfaceFormat::Argb32, Dib.GetWidth(), Dib.GetHeight(), &why);
         if (!Bitmap)
-            return Fail(why);
+            return Result::Failure(why);
         Dib.ToBgra32(Bitmap->pixels32());
-        return true;
+        return Result::Success();
     }
     case 8: return Converte8Bits();
     case 16:
@@ -150,20 +160,20 @@ bool CBitmapEstendido::CarregaBMP(std::span<const uint8_t> bytes)
             LoadMode = 1;
         HasAlpha = LoadMode == 0;
         return ConverteMascaras(HasAlpha, 0x00FF0000, 0x0000FF00, 0x000000FF);
-    default: return Fail("Unsupported bitmap depth");
+    default: return Result::Failure("Unsupported bitmap depth");
     }
 }
 
 // A 32-bit surface of the bitmap's size, its rows top-down: `pixel(row, x)` gives
 // pixel x of one stored row (the stored rows run bottom-up).
 template <class PixelFn>
-bool CBitmapEstendido::ConverteLinhas(PixelFn pixel)
+Result CBitmapEstendido::ConverteLinhas(PixelFn pixel)
 {
     const int w = Dib.GetWidth(), h = Dib.GetHeight();
     std::string why;
     Bitmap = Surface::Create(SurfaceFormat::Argb32, w, h, &why);
     if (!Bitmap)
-        return Fail(why);
+        return Result::Failure(why);
     const size_t rs = Dib.RowSize();
     const uint8_t* bits = Dib.GetBits();
     for (int y = 0; y < h; ++y) {
@@ -172,10 +182,10 @@ bool CBitmapEstendido::ConverteLinhas(PixelFn pixel)
         for (int x = 0; x < w; ++x)
             d[x] = pixel(s, x);
     }
-    return true;
+    return Result::Success();
 }
 
-bool CBitmapEstendido::Converte8Bits()
+Result CBitmapEstendido::Converte8Bits()
 {
     const int entries = Dib.GetColorTableSize();
     HasAlpha = false;
@@ -191,12 +201,12 @@ bool CBitmapEstendido::Converte8Bits()
     return ConverteLinhas([&](const uint8_t* row, int x) { return colours[row[x]]; });
 }
 
-bool CBitmapEstendido::ConverteMascaras(bool withAlpha, uint32_t redMask, uint32_t greenMask, uint32_t blueMask)
+Result CBitmapEstendido::ConverteMascaras(bool withAlpha, uint32_t redMask, uint32_t greenMask, uint32_t blueMask)
 {
     const ColourMask mr = AnalyseColorMask(redMask), mg = AnalyseColorMask(greenMask),
                      mb = AnalyseColorMask(blueMask);
     if (!redMask || !greenMask || !blueMask)
-        return Fail("A colour mask of the bitmap is empty");
+        return Result::Failure("A colour mask of the bitmap is empty");
     const int bpp = Dib.GetBitDepth();
     const uint32_t all = bpp == 32 ? 0xFFFFFFFFu : ((1u << bpp) - 1u);
     const ColourMask ma = AnalyseColorMask(all ^ (redMask | greenMask | blueMask));
@@ -213,66 +223,60 @@ bool CBitmapEstendido::ConverteMascaras(bool withAlpha, uint32_t redMask, uint32
     });
 }
 
-bool CBitmapEstendido::CarregaPCX(std::span<const uint8_t> bytes)
+Result CBitmapEstendido::CarregaPCX(std::span<const uint8_t> bytes)
 {
     PcxPicture p;
-    std::string why;
-    if (!Pcx::LoadFromMemory(bytes, p, &why))
-        return Fail(why);
+    if (Result r = Pcx::LoadFromMemory(bytes, p); !r)
+        return r;
     Bitmap = std::move(p.bitmap);
-    return true;
+    return Result::Success();
 }
 
-bool CBitmapEstendido::CarregaJPEG(std::span<const uint8_t> bytes)
+Result CBitmapEstendido::CarregaJPEG(std::span<const uint8_t> bytes)
 {
     std::unique_ptr<Surface> s;
-    std::string why;
-    if (!LoadJpeg(bytes, s, &why))
-        return Fail(why);
+    if (Result r = LoadJpeg(bytes, s); !r)
+        return r;
     Bitmap = std::move(s);
-    return true;
+    return Result::Success();
 }
 
-bool CBitmapEstendido::CarregaR8(std::span<const uint8_t> bytes)
+Result CBitmapEstendido::CarregaR8(std::span<const uint8_t> bytes)
 {
     // 256 rows of 256 palette indices, the first row of the file the bottom row.
     constexpr size_t kSide = 256;
     if (bytes.size() < kSide * kSide)
-        return Fail("The raw 8-bit texture is shorter than 65536 bytes");
+        return Result::Failure("The raw 8-bit texture is shorter than 65536 bytes");
     std::string why;
     auto indexed = Surface::Create(SurfaceFormat::Pal8, kSide, kSide, &why);
     auto bitmap = indexed ? Surface::Create(SurfaceFormat::Argb32, kSide, kSide, &why) : nullptr;
     if (!bitmap)
-        return Fail("DirectX Error - Could not create texture surface.");
+        return Result::Failure("DirectX Error - Could not create texture surface.");
     std::memcpy(indexed->bits(), bytes.data(), kSide * kSide);
     indexed->palette() = AircraftPalettePixels();
     BltOptions o;
     o.mirrorUpDown = true;
     if (!bitmap->Blt(*indexed, o, &why))
-        return Fail(why);
+        return Result::Failure(why);
     Bitmap = std::move(bitmap);
-    return true;
+    return Result::Success();
 }
 
-bool CBitmapEstendido::CarregaDDS(std::span<const uint8_t> bytes)
+Result CBitmapEstendido::CarregaDDS(std::span<const uint8_t> bytes)
 {
     DxtPicture p;
-    std::string why;
-    if (!ReadDds(bytes, p, &why))
-        return Fail(why);
+    if (Result r = ReadDds(bytes, p); !r)
+        return r;
     Bitmap = std::move(p.bitmap);
     HasAlpha = true;
     Kind = p.kind;
-    return true;
+    return Result::Success();
 }
 
-bool CBitmapEstendido::SalvaDXT(const std::filesystem::path& name, TextureFormatKind kind, int width, int height,
-                                const Surface& source, uint32_t fs70Value)
+Result CBitmapEstendido::SalvaDXT(const std::filesystem::path& name, TextureFormatKind kind, int width, int height,
+                                  const Surface& source, uint32_t fs70Value, bool topDown)
 {
     if (width != source.width() || height != source.height())
-        return Fail("The surface does not have the texture's size");
-    std::string why;
-    if (!WriteDxtTexture(name, kind, source, fs70Value, TopDown, DefaultDxtOptions(), &why))
-        return Fail(why);
-    return true;
+        return Result::Failure("The surface does not have the texture's size");
+    return WriteDxtTexture(name, kind, source, fs70Value, topDown);
 }

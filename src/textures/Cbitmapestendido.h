@@ -6,8 +6,14 @@
 // raw 8-bit textures as the fallback for names that are not BMP names.
 //
 // Every outcome sets Kind; a file that a reader refuses, or that yields no picture,
-// makes the load fail with the reason in lastError().
+// makes the load fail with the reason.
+//
+// Each load starts clean: its inputs are its arguments, and every result field is
+// reset before the file is read, so nothing of an earlier load survives. After a
+// failed load Bitmap is empty and Dib holds no picture; Kind (and what the reader
+// found before it refused the file) describes the failed file.
 
+#include "platform/Result.h"
 #include "platform/Surface.h"
 #include "textures/Dibs32.h"
 #include "textures/TextureFormatKind.h"
@@ -26,39 +32,37 @@ class CBitmapEstendido {
 public:
     CBitmapEstendido();
 
-    // Loads the file. Mode 0 reads the alpha of 32-bit BMP files; any other mode reads
-    // them opaque.
-    bool Carrega(const std::filesystem::path& name, int32_t mode);
+    // Loads the file; the result's flag is the load's. Mode 0 reads the alpha of 32-bit
+    // BMP files; any other mode reads them opaque. `topDown`: the rows of DXT data in
+    // the BMP container are stored top-down (the newer models' textures).
+    Result Carrega(const std::filesystem::path& name, int32_t mode, bool topDown = false);
     // The same from the file's bytes, the reader chosen by `name`.
-    bool CarregaDados(const std::string& name, std::span<const uint8_t> bytes, int32_t mode);
+    Result CarregaDados(const std::string& name, std::span<const uint8_t> bytes, int32_t mode, bool topDown = false);
 
     // Writes a 32-bit surface as DXT (kind 5, 6 or 8): DDS for a ".dds" name, else the
-    // DXT BMP container, in the row order TopDown asks for.
-    bool SalvaDXT(const std::filesystem::path& name, TextureFormatKind kind, int width, int height,
-                  const Surface& source, uint32_t fs70Value);
+    // DXT BMP container, its rows top-down when `topDown` asks for it.
+    Result SalvaDXT(const std::filesystem::path& name, TextureFormatKind kind, int width, int height,
+                    const Surface& source, uint32_t fs70Value, bool topDown = false);
 
+    // What the last load found.
     TDIB Dib;
-    int32_t LoadMode = 0;
+    int32_t LoadMode = 0;  // the mode given, or 1 when the 32-bit rule turned alpha off
     bool HasAlpha = false;
     uint32_t FS70Value = 0;
     TextureFormatKind Kind = kKind32Bit;
     bool HasFS70 = false;
     std::unique_ptr<Surface> Bitmap;  // 32-bit, rows top-down
-    bool TopDown = false;
-
-    const std::string& lastError() const { return error_; }
 
 private:
-    bool CarregaBMP(std::span<const uint8_t> bytes);
-    bool CarregaPCX(std::span<const uint8_t> bytes);
-    bool CarregaJPEG(std::span<const uint8_t> bytes);
-    bool CarregaR8(std::span<const uint8_t> bytes);
-    bool CarregaDDS(std::span<const uint8_t> bytes);
-    bool Converte8Bits();
-    bool ConverteMascaras(bool withAlpha, uint32_t redMask, uint32_t greenMask, uint32_t blueMask);
+    void Reset(int32_t mode);
+    Result Load(const std::string& name, std::span<const uint8_t> bytes, int32_t mode, bool topDown);
+    Result CarregaBMP(std::span<const uint8_t> bytes, bool topDown);
+    Result CarregaPCX(std::span<const uint8_t> bytes);
+    Result CarregaJPEG(std::span<const uint8_t> bytes);
+    Result CarregaR8(std::span<const uint8_t> bytes);
+    Result CarregaDDS(std::span<const uint8_t> bytes);
+    Result Converte8Bits();
+    Result ConverteMascaras(bool withAlpha, uint32_t redMask, uint32_t greenMask, uint32_t blueMask);
     template <class PixelFn>
-    bool ConverteLinhas(PixelFn pixel);
-    bool Fail(const std::string& why);
-
-    std::string error_;
+    Result ConverteLinhas(PixelFn pixel);
 };

@@ -13,13 +13,6 @@ constexpr uint32_t kPixelFourCC = 0x4;
 constexpr uint32_t kPixelRgb = 0x40;
 constexpr uint32_t kPixelAlpha = 0x1;
 
-bool SetError(std::string* error, const std::string& why)
-{
-    if (error)
-        *error = why;
-    return false;
-}
-
 // A channel widened to 8 bits by rounding (DDS masks are usually 8 bits wide already).
 inline uint32_t Take(uint32_t v, const ColourMask& c)
 {
@@ -33,12 +26,12 @@ inline uint32_t Take(uint32_t v, const ColourMask& c)
 
 }  // namespace
 
-bool ReadDds(std::span<const uint8_t> file, DxtPicture& out, std::string* error)
+Result ReadDds(std::span<const uint8_t> file, DxtPicture& out)
 {
     if (file.size() < 4 || std::memcmp(file.data(), "DDS ", 4) != 0)
-        return SetError(error, "Not a DDS file");
+        return Result::Failure("Not a DDS file");
     if (file.size() < kDdsHeaderSize)
-        return SetError(error, "The DDS header is truncated");
+        return Result::Failure("The DDS header is truncated");
     ByteReader r(file.data(), kDdsHeaderSize);
     r.seek(4);
     const uint32_t size = r.u32();
@@ -52,9 +45,9 @@ bool ReadDds(std::span<const uint8_t> file, DxtPicture& out, std::string* error)
     const uint32_t bitCount = r.u32();
     const uint32_t rMask = r.u32(), gMask = r.u32(), bMask = r.u32(), aMask = r.u32();
     if (size != 124 || pfSize != 32)
-        return SetError(error, "The DDS header is damaged");
+        return Result::Failure("The DDS header is damaged");
     if (width < 1 || height < 1 || width > kMaxSurfaceSide || height > kMaxSurfaceSide)
-        return SetError(error, "DDS size " + std::to_string(width) + " x " + std::to_string(height) +
+        return Result::Failure("DDS size " + std::to_string(width) + " x " + std::to_string(height) +
                                    " is not supported");
     const int w = static_cast<int>(width), h = static_cast<int>(height);
     const std::span<const uint8_t> data = file.subspan(kDdsHeaderSize);
@@ -74,15 +67,15 @@ bool ReadDds(std::span<const uint8_t> file, DxtPicture& out, std::string* error)
     if (pfFlags & kPixelFourCC) {
         const SurfaceFormat f = DxtFormatOfFourCC(fourCC);
         if (!IsDxtFormat(f))
-            return SetError(error, "Unsupported DDS pixel format");
+            return Result::Failure("Unsupported DDS pixel format");
         if (!allocate(DxtLinearSize(f, w, h)))
-            return SetError(error, why);
+            return Result::Failure(why);
         DxtDecode(f, data.data(), w, h, bitmap->Lock(), bitmap->pitch());
         bitmap->Unlock();
         out.kind = DxtKindOfFormat(f);
     } else if ((pfFlags & kPixelRgb) && bitCount == 32) {
         if (!allocate(static_cast<size_t>(w) * h * 4))
-            return SetError(error, why);
+            return Result::Failure(why);
         const ColourMask cr = AnalyseColorMask(rMask), cg = AnalyseColorMask(gMask), cb = AnalyseColorMask(bMask);
         const bool alpha = (pfFlags & kPixelAlpha) && aMask;
         const ColourMask ca = AnalyseColorMask(alpha ? aMask : 0);
@@ -94,12 +87,12 @@ bool ReadDds(std::span<const uint8_t> file, DxtPicture& out, std::string* error)
         }
         out.kind = kKind32Bit;
     } else {
-        return SetError(error, "Unsupported DDS pixel format");
+        return Result::Failure("Unsupported DDS pixel format");
     }
     out.bitmap = std::move(bitmap);
     out.fs70Value = 0;
     out.hasFS70 = false;
-    return true;
+    return Result::Success();
 }
 
 std::vector<uint8_t> BuildDds(SurfaceFormat format, int width, int height, std::span<const uint8_t> blocks)

@@ -14,7 +14,8 @@
 constexpr size_t kDdsHeaderSize = 128;  // "DDS " and the 124-byte description
 
 // Reads a DDS file into a 32-bit picture; kind 5, 6 or 8 for DXT data, 4 for 32-bit.
-bool ReadDds(std::span<const uint8_t> file, DxtPicture& out, std::string* error = nullptr);
+// A failure leaves `out` as it was.
+Result ReadDds(std::span<const uint8_t> file, DxtPicture& out);
 
 // The DDS file of DXT blocks (DxtLinearSize bytes for the format and size).
 std::vector<uint8_t> BuildDds(SurfaceFormat format, int width, int height, std::span<const uint8_t> blocks);

@@ -80,28 +80,21 @@ void TDIB::SetFS70Value(uint32_t v)
         FS70Block[8 + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-bool TDIB::LoadFromFile(const std::filesystem::path& path)
+Result TDIB::LoadFromFile(const std::filesystem::path& path)
 {
     std::vector<uint8_t> bytes;
-    std::string why;
-    if (!ReadWholeFile(path, bytes, &why)) {
-        error_ = why.empty() ? "Cannot read \"" + path.string() + "\"" : why;
-        return false;
-    }
+    if (Result r = ReadWholeFile(path, bytes); !r)
+        return r;
     return LoadFromMemory(bytes);
 }
 
-bool TDIB::LoadFromMemory(std::span<const uint8_t> file)
+Result TDIB::LoadFromMemory(std::span<const uint8_t> file)
 {
-    auto fail = [&](const std::string& why) {
-        error_ = why;
-        return false;
-    };
+    auto fail = [](std::string why) { return Result::Failure(std::move(why)); };
     if (file.empty()) {
         // A stream of no bytes is an empty picture.
         image_.reset();
-        error_.clear();
-        return true;
+        return Result::Success();
     }
     ByteReader r(file);
     if (r.u8() != 'B' || r.u8() != 'M')
@@ -218,8 +211,7 @@ bool TDIB::LoadFromMemory(std::span<const uint8_t> file)
     HasFS70 = hasFS70;
     if (hasFS70)
         FS70Block = block;
-    error_.clear();
-    return true;
+    return Result::Success();
 }
 
 uint32_t TDIB::HeaderField(size_t off) const

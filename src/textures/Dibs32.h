@@ -33,12 +33,11 @@ class TDIB {
 public:
     TDIB();
 
-    // Reads a BMP file from memory or from a file. On failure the picture is left as
-    // it was and the reason is in lastError() ("Invalid bitmap" when the file is not
-    // a bitmap at all).
-    bool LoadFromMemory(std::span<const uint8_t> file);
-    bool LoadFromFile(const std::filesystem::path& path);
-    const std::string& lastError() const { return error_; }
+    // Reads a BMP file from memory or from a file. A failure gives the reason
+    // ("Invalid bitmap" when the file is not a bitmap at all) and leaves the picture as
+    // it was.
+    Result LoadFromMemory(std::span<const uint8_t> file);
+    Result LoadFromFile(const std::filesystem::path& path);
 
     bool Empty() const { return !image_; }
     int GetWidth() const;
@@ -102,7 +101,6 @@ private:
     uint16_t HeaderField16(size_t off) const;
 
     std::shared_ptr<const Image> image_;
-    std::string error_;
 };
 
 // A colour mask of a bit-field picture: the shift of its lowest bit, its width in bits

@@ -25,13 +25,6 @@ void ErrorExit(j_common_ptr cinfo)
 
 void NoOutput(j_common_ptr) {}
 
-bool SetError(std::string* error, const std::string& why)
-{
-    if (error)
-        *error = why;
-    return false;
-}
-
 // Decodes into `rows` (3 or 1 components per pixel after quantising); the caller's
 // buffers are sized inside the callback, before any longjmp can skip them.
 struct DecodeRequest {
@@ -114,29 +107,29 @@ bool Decode(std::span<const uint8_t> file, DecodeRequest& req, std::string& why)
 
 }  // namespace
 
-bool LoadJpeg(std::span<const uint8_t> file, std::unique_ptr<Surface>& out, std::string* error)
+Result LoadJpeg(std::span<const uint8_t> file, std::unique_ptr<Surface>& out)
 {
     std::vector<uint8_t> rgb;
     DecodeRequest req;
     req.pixels = &rgb;
     std::string why;
     if (file.size() < 4 || file[0] != 0xFF || file[1] != 0xD8)
-        return SetError(error, "Not a JPEG picture");
+        return Result::Failure("Not a JPEG picture");
     if (!Decode(file, req, why))
-        return SetError(error, why);
+        return Result::Failure(why);
     auto s = Surface::Create(SurfaceFormat::Argb32, req.width, req.height, &why);
     if (!s)
-        return SetError(error, why);
+        return Result::Failure(why);
     uint32_t* d = s->pixels32();
     for (size_t i = 0; i < static_cast<size_t>(req.width) * req.height; ++i)
         d[i] = 0xFF000000u | (static_cast<uint32_t>(rgb[i * 3]) << 16) | (static_cast<uint32_t>(rgb[i * 3 + 1]) << 8) |
                rgb[i * 3 + 2];
     out = std::move(s);
-    return true;
+    return Result::Success();
 }
 
-bool EncodeJpeg(const uint32_t* pixels, int width, int height, size_t pitch, int quality, std::vector<uint8_t>& out,
-                std::string* error)
+Result EncodeJpeg(const uint32_t* pixels, int width, int height, size_t pitch, int quality,
+                  std::vector<uint8_t>& out)
 {
     jpeg_compress_struct cinfo;
     ErrorManager err;
@@ -149,7 +142,7 @@ bool EncodeJpeg(const uint32_t* pixels, int width, int height, size_t pitch, int
     if (setjmp(err.jump)) {
         jpeg_destroy_compress(&cinfo);
         std::free(buffer);
-        return SetError(error, std::string("JPEG encoding failed: ") + err.message);
+        return Result::Failure(std::string("JPEG encoding failed: ") + err.message);
     }
     jpeg_create_compress(&cinfo);
     jpeg_mem_dest(&cinfo, &buffer, &size);
@@ -175,20 +168,20 @@ bool EncodeJpeg(const uint32_t* pixels, int width, int height, size_t pitch, int
     out.assign(buffer, buffer + size);
     jpeg_destroy_compress(&cinfo);
     std::free(buffer);
-    return true;
+    return Result::Success();
 }
 
-bool JpegQuantise(const uint32_t* pixels, int width, int height, size_t pitch, int maxColours, ColourReduction& out,
-                  std::string* error)
+Result JpegQuantise(const uint32_t* pixels, int width, int height, size_t pitch, int maxColours,
+                    ColourReduction& out)
 {
     if (maxColours < 8) {
         // libjpeg's quantiser makes at least 8 colours.
         out = ReduceColors(pixels, width, height, pitch, maxColours);
-        return true;
+        return Result::Success();
     }
     std::vector<uint8_t> jpeg;
-    if (!EncodeJpeg(pixels, width, height, pitch, 100, jpeg, error))
-        return false;
+    if (Result r = EncodeJpeg(pixels, width, height, pitch, 100, jpeg); !r)
+        return r;
     std::vector<uint8_t> indices;
     std::vector<uint32_t> colormap;
     DecodeRequest req;
@@ -198,7 +191,7 @@ bool JpegQuantise(const uint32_t* pixels, int width, int height, size_t pitch, i
     req.colormap = &colormap;
     std::string why;
     if (!Decode(jpeg, req, why))
-        return SetError(error, why);
+        return Result::Failure(why);
     std::array<int, 256> remap;
     remap.fill(-1);
     out.palette.clear();
@@ -210,5 +203,5 @@ bool JpegQuantise(const uint32_t* pixels, int width, int height, size_t pitch, i
         i = static_cast<uint8_t>(remap[i]);
     }
     out.indices = std::move(indices);
-    return true;
+    return Result::Success();
 }

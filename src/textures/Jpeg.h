@@ -4,6 +4,7 @@
 // through a quality-100 JPEG, the second colour reduction of the 8-bit conversion.
 
 #include "platform/Octree.h"
+#include "platform/Result.h"
 #include "platform/Surface.h"
 
 #include <cstdint>
@@ -13,13 +14,13 @@
 #include <vector>
 
 // Decodes a JPEG file (colour or grey) into a 32-bit picture with alpha 255.
-bool LoadJpeg(std::span<const uint8_t> file, std::unique_ptr<Surface>& out, std::string* error = nullptr);
+Result LoadJpeg(std::span<const uint8_t> file, std::unique_ptr<Surface>& out);
 
 // Encodes 32-bit pixels (alpha ignored), rows top-down, `pitch` pixels apart.
-bool EncodeJpeg(const uint32_t* pixels, int width, int height, size_t pitch, int quality, std::vector<uint8_t>& out,
-                std::string* error = nullptr);
+Result EncodeJpeg(const uint32_t* pixels, int width, int height, size_t pitch, int quality,
+                  std::vector<uint8_t>& out);
 
 // Reduces the picture to at most maxColours colours with libjpeg's quantiser on the
 // decode of its quality-100 JPEG. The palette is compact, as ReduceColors gives it.
-bool JpegQuantise(const uint32_t* pixels, int width, int height, size_t pitch, int maxColours, ColourReduction& out,
-                  std::string* error = nullptr);
+Result JpegQuantise(const uint32_t* pixels, int width, int height, size_t pitch, int maxColours,
+                    ColourReduction& out);

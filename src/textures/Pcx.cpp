@@ -18,13 +18,6 @@ namespace {
 constexpr size_t kHeaderSize = 128;
 constexpr size_t kPaletteTail = 769;  // marker byte and 768 palette bytes
 
-bool Fail(std::string* error, const std::string& why)
-{
-    if (error)
-        *error = why;
-    return false;
-}
-
 // Run-length decoder over the bytes after the header; a run may go on into the
 // next line, as other readers allow, but never past the line buffer it fills.
 class Decoder {
@@ -65,10 +58,10 @@ private:
 
 }  // namespace
 
-bool LoadFromMemory(std::span<const uint8_t> file, PcxPicture& out, std::string* error)
+Result LoadFromMemory(std::span<const uint8_t> file, PcxPicture& out)
 {
     if (file.size() < kHeaderSize || file[0] != 10)
-        return Fail(error, "Not a PCX file, or header read error.");
+        return Result::Failure("Not a PCX file, or header read error.");
     ByteReader r(file.data(), kHeaderSize);
     r.u8();
     const int version = r.u8();
@@ -76,7 +69,7 @@ bool LoadFromMemory(std::span<const uint8_t> file, PcxPicture& out, std::string*
     const int bpp = r.u8();
     const int xmin = r.u16(), ymin = r.u16(), xmax = r.u16(), ymax = r.u16();
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
-        return Fail(error, "Not a valid PCX file!");
+        return Result::Failure("Not a valid PCX file!");
     r.seek(16);
     // Palette store: 6-bit components.
     std::array<std::array<uint8_t, 3>, 256> store{};
@@ -97,7 +90,7 @@ bool LoadFromMemory(std::span<const uint8_t> file, PcxPicture& out, std::string*
     const int width = xmax - xmin + 1;
     const int height = ymax - ymin + 1;
     if (width < 1 || height < 1 || width > kMaxSurfaceSide || height > kMaxSurfaceSide)
-        return Fail(error, "PCX size " + std::to_string(width) + " x " + std::to_string(height) + " is not supported");
+        return Result::Failure("PCX size " + std::to_string(width) + " x " + std::to_string(height) + " is not supported");
 
     enum { Mono, Sixteen, Indexed, TrueColour } kind;
     if (bpp == 1 && planes == 1)
@@ -109,12 +102,12 @@ bool LoadFromMemory(std::span<const uint8_t> file, PcxPicture& out, std::string*
     else if (bpp == 8 && planes == 3)
         kind = TrueColour;
     else
-        return Fail(error, "PCX pictures of " + std::to_string(bpp) + " bits and " + std::to_string(planes) +
+        return Result::Failure("PCX pictures of " + std::to_string(bpp) + " bits and " + std::to_string(planes) +
                                " planes are not supported");
     // A line must hold the picture's row.
     const size_t needed = bpp == 1 ? (static_cast<size_t>(width) + 7) / 8 : static_cast<size_t>(width);
     if (bytesPerLine < needed)
-        return Fail(error, "PCX bytes per line too short for the width");
+        return Result::Failure("PCX bytes per line too short for the width");
 
     std::array<uint32_t, 256> colours{};
     if (kind == Mono) {
@@ -128,7 +121,7 @@ bool LoadFromMemory(std::span<const uint8_t> file, PcxPicture& out, std::string*
     } else if (kind == Indexed) {
         // The palette after the rows: a marker (12 in a well-formed file) and 768 bytes.
         if (file.size() < kHeaderSize + kPaletteTail)
-            return Fail(error, "The PCX file has no 256-colour palette");
+            return Result::Failure("The PCX file has no 256-colour palette");
         const uint8_t* p = file.data() + file.size() - 768;
         for (int i = 0; i < 256; ++i) {
             for (int c = 0; c < 3; ++c)
@@ -142,18 +135,18 @@ bool LoadFromMemory(std::span<const uint8_t> file, PcxPicture& out, std::string*
     // before the picture is allocated.
     const uint64_t decoded = static_cast<uint64_t>(bytesPerLine) * planes * static_cast<uint64_t>(height);
     if (decoded > (file.size() - kHeaderSize) * 32)
-        return Fail(error, "The PCX file is shorter than its picture");
+        return Result::Failure("The PCX file is shorter than its picture");
     std::string why;
     auto bitmap = Surface::Create(SurfaceFormat::Argb32, width, height, &why);
     if (!bitmap)
-        return Fail(error, why);
+        return Result::Failure(why);
     // For 256 colours the rows end where the palette begins.
     Decoder dec(kind == Indexed ? file.subspan(kHeaderSize, file.size() - kHeaderSize - kPaletteTail)
                                 : file.subspan(kHeaderSize));
     std::vector<uint8_t> line(bytesPerLine * static_cast<size_t>(planes));
     for (int y = 0; y < height; ++y) {
         if (!dec.Line(line.data(), line.size()))
-            return Fail(error, "The PCX file is shorter than its picture");
+            return Result::Failure("The PCX file is shorter than its picture");
         uint32_t* d = bitmap->pixels32() + static_cast<size_t>(y) * width;
         for (int x = 0; x < width; ++x) {
             switch (kind) {
@@ -177,16 +170,15 @@ bool LoadFromMemory(std::span<const uint8_t> file, PcxPicture& out, std::string*
     out.bitsPerPixel = bpp;
     out.planes = planes;
     out.version = version;
-    return true;
+    return Result::Success();
 }
 
-bool LoadFromFileX(const std::filesystem::path& path, PcxPicture& out, std::string* error)
+Result LoadFromFileX(const std::filesystem::path& path, PcxPicture& out)
 {
     std::vector<uint8_t> bytes;
-    std::string why;
-    if (!ReadWholeFile(path, bytes, &why))
-        return Fail(error, "Not a PCX file, or header read error.");
-    return LoadFromMemory(bytes, out, error);
+    if (!ReadWholeFile(path, bytes))
+        return Result::Failure("Not a PCX file, or header read error.");
+    return LoadFromMemory(bytes, out);
 }
 
 }  // namespace Pcx

@@ -4,6 +4,7 @@
 // precision, as VGA palettes do. Read: 1 bit with 1 to 4 planes, 8 bits with 1 plane
 // (256 colours) or 3 planes (true colour). Everything else is refused.
 
+#include "platform/Result.h"
 #include "platform/Surface.h"
 
 #include <array>
@@ -22,10 +23,10 @@ struct PcxPicture {
 
 namespace Pcx {
 
-// Reads a PCX file; false with the reason ("Not a PCX file, or header read error.",
-// "Not a valid PCX file!", or what else is wrong) when it is refused.
-bool LoadFromMemory(std::span<const uint8_t> file, PcxPicture& out, std::string* error = nullptr);
-bool LoadFromFileX(const std::filesystem::path& path, PcxPicture& out, std::string* error = nullptr);
+// Reads a PCX file; a refused file fails with the reason ("Not a PCX file, or header
+// read error.", "Not a valid PCX file!", or what else is wrong) and leaves `out` as it was.
+Result LoadFromMemory(std::span<const uint8_t> file, PcxPicture& out);
+Result LoadFromFileX(const std::filesystem::path& path, PcxPicture& out);
 
 // The default 16-colour palette of version 3 files (6-bit red, green, blue).
 extern const std::array<std::array<uint8_t, 3>, 16> kDefaultPalette;

@@ -3,14 +3,17 @@
 // together.
 #include "fixtures/BglAsm.h"
 #include "model3d/CDecompilaMdl.h"
+#include "platform/ProgramFolder.h"
 
 #include <cstddef>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // A failed read writes its reason to the debug log; here the log goes nowhere (no
+    // file can be made under /dev/null), or millions of reads would fill it.
     static const bool quiet = [] {
-        SetModelMessageSink([](const std::string&) {});
+        ProgramFolder::Override("/dev/null");
         return true;
     }();
     (void)quiet;

@@ -2,6 +2,7 @@
 // bytes: headers, sections and resource directories that do not hold are refused.
 #include "model3d/CDecompilaMdl.h"
 #include "platform/PeImage.h"
+#include "platform/ProgramFolder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,8 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     // The whole read: recognition, the code search, the variable scan, the walk.
+    // A failed read writes its reason to the debug log; here the log goes nowhere (no
+    // file can be made under /dev/null), or millions of reads would fill it.
     static const bool quiet = [] {
-        SetModelMessageSink([](const std::string&) {});
+        ProgramFolder::Override("/dev/null");
         return true;
     }();
     (void)quiet;

@@ -7,6 +7,7 @@
 #include "fixtures/PeWriter.h"
 #include "model3d/CDecompilaMdl.h"
 #include "platform/AtomicFile.h"
+#include "platform/ProgramFolder.h"
 #include "support/TempDir.h"
 
 #include <cmath>
@@ -18,6 +19,7 @@ struct Walked {
     int result = 0;
     std::string listing;
     std::vector<std::string> messages;
+    std::string reason;
     std::unique_ptr<CPelmarDoc> doc;
 
     CFSObject& object() const { return *doc->FirstObject(); }
@@ -38,12 +40,15 @@ Walked ReadModel(const std::vector<uint8_t>& file)
     const auto path = dir / "model.mdl";
     EXPECT_TRUE(WriteFileAtomically(path, file).ok);
     Walked w;
-    SetModelMessageSink([&](const std::string& t) { w.messages.push_back(t); });
+    ProgramFolder::Override(dir.path());  // the debug log of a failed read
     CDecompilaMdl reader(path);
     CFSObject* object = nullptr;
     w.result = reader.Decompila(w.doc, object);
     w.listing = reader.Listing();
-    SetModelMessageSink({});
+    if (!reader.Outcome().message.empty())
+        w.messages.push_back(reader.Outcome().message);
+    w.reason = reader.Outcome().reason;
+    ProgramFolder::Override({});
     return w;
 }
 
@@ -277,20 +282,29 @@ TEST(BglWalker, WalksThatWouldNotEndOrLeaveTheCodeEndWithTheMessage)
     struct Case {
         const char* what;
         void (*program)(BglAsm&);
+        const char* why;  // the reason: what ended the walk, and in which instruction
     };
     const Case cases[] = {
-        {"a condition that jumps to itself", [](BglAsm& a) { a.Label("x").IfVarAnd("x", 0x100, 0); }},
-        {"CFS2Jump to itself", [](BglAsm& a) { a.Label("x").Cfs2Jump("x"); }},
-        {"a call before the code", [](BglAsm& a) { a.Op(0x23).S(-100); }},
-        {"a jump beyond the code", [](BglAsm& a) { a.Op(0x88).SL(100000); }},
-        {"a conditional jump before the code", [](BglAsm& a) { a.Op(0x24).S(-50).W(0x100).S(5).S(6); }},
+        {"a condition that jumps to itself", [](BglAsm& a) { a.Label("x").IfVarAnd("x", 0x100, 0); },
+         "More than 5000000 instructions walked (in the instruction at 000002)"},
+        {"CFS2Jump to itself", [](BglAsm& a) { a.Label("x").Cfs2Jump("x"); },
+         "More than 5000000 instructions walked (in the instruction at 000002)"},
+        {"a call before the code", [](BglAsm& a) { a.Op(0x23).S(-100); },
+         "A target at -98 outside the code, 000000 to 000006 (in the instruction at 000002)"},
+        {"a jump beyond the code", [](BglAsm& a) { a.Op(0x88).SL(100000); },
+         "A target at 0186A2 outside the code, 000000 to 000008 (in the instruction at 000002)"},
+        {"a conditional jump before the code", [](BglAsm& a) { a.Op(0x24).S(-50).W(0x100).S(5).S(6); },
+         "A target at -48 outside the code, 000000 to 00000C (in the instruction at 000002)"},
         {"a table that skips backwards out of the code",
          [](BglAsm& a) {
              a.Call("t").Return();
              a.SetWrd(0x100, 0x8000).Label("t").Op(0x01);
-         }},
-        {"a read past the end", [](BglAsm& a) { a.Op(0x89).B(1).B(2); }},
-        {"code without an end", [](BglAsm& a) { a.Nop(); }},
+         },
+         "A target at -32756 outside the code, 000000 to 000010 (in the instruction at 00000E)"},
+        {"a read past the end", [](BglAsm& a) { a.Op(0x89).B(1).B(2); },
+         "A read of 4 bytes at 000004 goes past the end of the code at 000006 (in the instruction at 000002)"},
+        {"code without an end", [](BglAsm& a) { a.Nop(); },
+         "A read of 2 bytes at 000004 goes past the end of the code at 000004 (in the instruction at 000004)"},
     };
     for (const Case& c : cases) {
         BglAsm a;
@@ -301,6 +315,7 @@ TEST(BglWalker, WalksThatWouldNotEndOrLeaveTheCodeEndWithTheMessage)
         EXPECT_EQ(w.doc, nullptr) << c.what;
         ASSERT_EQ(w.messages.size(), 1u) << c.what;
         EXPECT_EQ(w.messages[0], kModelReadFailed) << c.what;
+        EXPECT_EQ(w.reason, c.why) << c.what;
     }
 }
 
@@ -314,6 +329,9 @@ TEST(BglWalker, CallDepthIsBounded)
         a.Label("s" + std::to_string(depth)).Return();
         const Walked w = Walk(a);
         EXPECT_EQ(w.result, depth < kMaxBglCallDepth ? 1 : 0) << depth;
+        if (depth >= kMaxBglCallDepth) {
+            EXPECT_EQ(w.reason.rfind("Calls nested deeper than 256 (in the instruction at ", 0), 0u) << w.reason;
+        }
     }
 }
 

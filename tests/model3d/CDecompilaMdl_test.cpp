@@ -6,6 +6,7 @@
 #include "fixtures/PeWriter.h"
 #include "fixtures/RiffWriter.h"
 #include "platform/AtomicFile.h"
+#include "platform/ProgramFolder.h"
 #include "support/TempDir.h"
 
 #include <fstream>
@@ -15,11 +16,9 @@ namespace {
 
 class ModelReader : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        SetModelMessageSink([this](const std::string& text) { messages.push_back(text); });
-    }
-    void TearDown() override { SetModelMessageSink({}); }
+    // The debug log, where a failed read writes its reason, goes in the test's folder.
+    void SetUp() override { ProgramFolder::Override(dir.path()); }
+    void TearDown() override { ProgramFolder::Override({}); }
 
     std::filesystem::path Write(const std::string& name, const std::vector<uint8_t>& bytes)
     {
@@ -28,12 +27,19 @@ protected:
         return path;
     }
 
-    // Reads a model; returns the result and keeps the document.
+    // Reads a model; returns the result and keeps the document, the text the user
+    // would be shown (when there is one) and the reason.
     int Read(CDecompilaMdl& reader)
     {
         CFSObject* object = nullptr;
         const int r = reader.Decompila(doc, object);
         EXPECT_EQ(object, doc ? doc->FirstObject() : nullptr);
+        const ModelReadOutcome& o = reader.Outcome();
+        EXPECT_EQ(o.result, r);
+        EXPECT_EQ(o.reason.empty(), r == 1) << o.reason;
+        if (!o.message.empty())
+            messages.push_back(o.message);
+        reason = o.reason;
         return r;
     }
 
@@ -45,6 +51,7 @@ protected:
 
     TempDir dir;
     std::vector<std::string> messages;
+    std::string reason;
     std::unique_ptr<CPelmarDoc> doc;
 };
 
@@ -157,7 +164,11 @@ TEST_F(ModelReader, RecognitionByBytesZeroOneAndEleven)
 
 TEST_F(ModelReader, MissingOrForeignFileEndsWithTheMessage)
 {
-    for (const char* name : {"missing.mdl", "notes.mdl"}) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"missing.mdl", "Cannot open \""},
+        {"notes.mdl", "No program image header"},
+    };
+    for (const auto& [name, why] : cases) {
         messages.clear();
         if (std::string(name) == "notes.mdl")
             Write(name, std::vector<uint8_t>(100, 'a'));
@@ -165,6 +176,7 @@ TEST_F(ModelReader, MissingOrForeignFileEndsWithTheMessage)
         EXPECT_EQ(Read(reader), 0) << name;
         ASSERT_EQ(messages.size(), 1u) << name;
         EXPECT_EQ(messages[0], kModelReadFailed);
+        EXPECT_EQ(reason.rfind(why, 0), 0u) << reason;
         const std::string listing = (dir / name).replace_extension(".OUT").string();
         EXPECT_EQ(ReadText(listing), "Erro no ImageLoad.\n") << name;
     }
@@ -242,6 +254,7 @@ TEST_F(ModelReader, ProgramImagesWithoutCodeEndWithTheMessage)
     struct Case {
         const char* what;
         PeSpec spec;
+        const char* why;  // the reason's beginning
     };
     PeSpec noWord;
     noWord.sections = {{".data", 0, std::vector<uint8_t>(0x200, 0x76)}};
@@ -255,11 +268,11 @@ TEST_F(ModelReader, ProgramImagesWithoutCodeEndWithTheMessage)
     PeSpec emptySections;
     emptySections.sections = {{".data", 0, {}}};
     const Case cases[] = {
-        {"no opcode word 0x0076", noWord},
-        {"largest section holds no resources", noResources},
-        {"no sections", noSections},
-        {"only a named resource", onlyNamed},
-        {"sections of no size", emptySections},
+        {"no opcode word 0x0076", noWord, "No drawing code: no opcode word 0x0076 from 0x200 to the end at 0x400"},
+        {"largest section holds no resources", noResources, "The program image has no numbered data resource"},
+        {"no sections", noSections, "The program image has no sections"},
+        {"only a named resource", onlyNamed, "The program image has no numbered data resource"},
+        {"sections of no size", emptySections, "The largest section, \".data\", has a size of 0"},
     };
     for (const Case& c : cases) {
         messages.clear();
@@ -268,6 +281,7 @@ TEST_F(ModelReader, ProgramImagesWithoutCodeEndWithTheMessage)
         EXPECT_EQ(Read(reader), 0) << c.what;
         EXPECT_EQ(doc, nullptr) << c.what;
         EXPECT_EQ(messages.size(), 1u) << c.what;
+        EXPECT_EQ(reason.rfind(c.why, 0), 0u) << c.what << ": " << reason;
     }
 }
 
@@ -290,6 +304,7 @@ TEST_F(ModelReader, RiffContainersWithoutCodeEndWithTheMessage)
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
+        const char* why;
     };
     RiffWriter noDic;
     noDic.BeginForm("MDL8").Chunk("BGL ", Code());
@@ -304,12 +319,14 @@ TEST_F(ModelReader, RiffContainersWithoutCodeEndWithTheMessage)
     RiffWriter dicAtEnd;
     dicAtEnd.BeginForm("MDL8").Bytes({'D', 'I', 'C'});
     const Case cases[] = {
-        {"no DIC", noDic.Take()},
-        {"no BGL chunk", noBgl.Take()},
-        {"BGL chunk of size 0", emptyBgl.Take()},
-        {"BGL chunk beyond the file", beyond.Take()},
-        {"DIC chunk of a huge size", hugeDic.Take()},
-        {"DIC without a whole header", dicAtEnd.Take()},
+        {"no DIC", noDic.Take(), "No \"DIC\" chunk in the file"},
+        {"no BGL chunk", noBgl.Take(), "No \"BGL\" chunk after the \"DIC\" chunk"},
+        {"BGL chunk of size 0", emptyBgl.Take(), "The \"BGL\" chunk at 0x18 is empty"},
+        {"BGL chunk beyond the file", beyond.Take(),
+         "The \"BGL\" chunk at 0x18 of 1000 bytes goes past the end of the file at 0x24"},
+        {"DIC chunk of a huge size", hugeDic.Take(),
+         "The chunk header at 0x10000000C goes past the end of the file at 0x20"},
+        {"DIC without a whole header", dicAtEnd.Take(), "The chunk header at 0xC goes past the end of the file at 0xF"},
     };
     for (const Case& c : cases) {
         messages.clear();
@@ -318,6 +335,7 @@ TEST_F(ModelReader, RiffContainersWithoutCodeEndWithTheMessage)
         EXPECT_EQ(Read(reader), 0) << c.what;
         EXPECT_EQ(reader.Kind(), kModelRiffBgl) << c.what;
         EXPECT_EQ(messages.size(), 1u) << c.what;
+        EXPECT_EQ(reason.rfind(c.why, 0), 0u) << c.what << ": " << reason;
     }
 }
 
@@ -381,6 +399,11 @@ TEST_F(ModelReader, DamagedMdlxEndsWithTheMessageAndNoDocument)
     EXPECT_EQ(doc, nullptr);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], kModelReadFailed);
+    EXPECT_EQ(reason, "Range check error: the MDLD section: part 0 of the last LODE: triangle 0 names a vertex "
+                      "beyond the part's 256");
+    // The reason goes to the debug log with the model's name.
+    const std::string log = ReadText(dir / "tintora.dbg");
+    EXPECT_NE(log.find("Model read failed (" + path.string() + "): " + reason + "\n"), std::string::npos) << log;
 
     // A chunk size that overflows the remaining count.
     RiffWriter w;
@@ -389,6 +412,24 @@ TEST_F(ModelReader, DamagedMdlxEndsWithTheMessageAndNoDocument)
     CDecompilaMdl reader2(path2);
     EXPECT_EQ(Read(reader2), 0);
     EXPECT_EQ(messages.size(), 2u);
+    EXPECT_EQ(reason, "Integer overflow: chunk \"MDLD\" at offset 12: its size 2147483647 overflows the 8 bytes "
+                      "left of its level");
+}
+
+TEST_F(ModelReader, MdlxReadPastTheFileSaysWhichChunk)
+{
+    // A TEXT chunk inside MDLD claims more bytes than the file holds.
+    RiffWriter w;
+    w.BeginForm("MDLX").Begin("MDLD").RawHeader("TEXT", 6400).Bytes(std::vector<uint8_t>(64, 'a')).End();
+    const auto path = Write("short.mdl", w.Take());
+    CDecompilaMdl reader(path);
+    EXPECT_EQ(Read(reader), 0);
+    EXPECT_EQ(messages, std::vector<std::string>{kModelReadFailed});
+    EXPECT_EQ(reason.rfind("Range check error: chunk \"MDLD\" at offset 12: chunk \"TEXT\" at offset 20: 6400 "
+                           "bytes needed at offset 28",
+                           0),
+              0u)
+        << reason;
 }
 
 TEST_F(ModelReader, MdlxThatIsNoMdlxGivesAnEmptyDocument)

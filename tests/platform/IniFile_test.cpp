@@ -77,11 +77,11 @@ TEST(IniFileRead, UnreadableFileGivesDefaults)
 {
     TempDir dir;
     IniFile ini;
-    std::string err;
-    EXPECT_FALSE(ini.Load(dir / "nope.cfg", &err));
-    EXPECT_FALSE(err.empty());
+    const Result missing = ini.Load(dir / "nope.cfg");
+    EXPECT_FALSE(missing);
+    EXPECT_FALSE(missing.error.empty());
     EXPECT_EQ(ini.ReadString("fltsim.0", "title", "d"), "d");
-    EXPECT_FALSE(ini.Load(dir.path(), &err));  // a folder
+    EXPECT_FALSE(ini.Load(dir.path()));  // a folder
 }
 
 struct WriteCase {

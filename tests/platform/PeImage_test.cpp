@@ -27,8 +27,8 @@ TEST(PeImage, SectionsAndResources)
 {
     const PeSpec spec = TwoSectionsAndResources();
     PeImage img;
-    std::string why;
-    ASSERT_TRUE(img.Load(BuildPe(spec), &why)) << why;
+    const Result loaded = img.Load(BuildPe(spec));
+    ASSERT_TRUE(loaded) << loaded.error;
     ASSERT_EQ(img.Sections().size(), 3u);
     EXPECT_EQ(img.Sections()[0].name, ".text");
     EXPECT_EQ(img.Sections()[0].virtualSize, 0x3000u);
@@ -92,9 +92,9 @@ TEST(PeImage, RefusedHeaders)
     };
     for (const Case& c : cases) {
         PeImage img;
-        std::string why;
-        EXPECT_FALSE(img.Load(c.bytes, &why)) << c.what;
-        EXPECT_FALSE(why.empty()) << c.what;
+        const Result r = img.Load(c.bytes);
+        EXPECT_FALSE(r) << c.what;
+        EXPECT_FALSE(r.error.empty()) << c.what;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "textures/Bmpdxt.h"
 
+#include "fixtures/BmpHeaderCheck.h"
 #include "fixtures/ImageFixtures.h"
 #include "fixtures/ImageOracle.h"
 #include "support/TempDir.h"
@@ -8,12 +9,9 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
-namespace {
+using fixtures::U32At;
 
-uint32_t U32At(const std::vector<uint8_t>& b, size_t off)
-{
-    return b[off] | (b[off + 1] << 8) | (b[off + 2] << 16) | (static_cast<uint32_t>(b[off + 3]) << 24);
-}
+namespace {
 
 std::unique_ptr<Surface> SurfaceOf(const std::vector<uint32_t>& pic, int w, int h)
 {
@@ -51,24 +49,17 @@ TEST(DxtBmpWrite, Dxt1ContainerBytes)
     TempDir dir;
     auto src = SurfaceOf(fixtures::LiveryLikePicture(256, 256), 256, 256);
     auto path = dir / "tex.bmp";
-    std::string why;
-    ASSERT_TRUE(WriteDxtTexture(path, kKindDxt1, *src, 512, false, DefaultDxtOptions(), &why)) << why;
+    const Result written = WriteDxtTexture(path, kKindDxt1, *src, 512, false);
+    ASSERT_TRUE(written) << written.error;
     auto f = Slurp(path);
     ASSERT_EQ(f.size(), 74u + 32768u);
-    EXPECT_EQ(f[0], 'B');
-    EXPECT_EQ(f[1], 'M');
-    EXPECT_EQ(U32At(f, 2), 74u + 32768u);
-    EXPECT_EQ(U32At(f, 6), 0u);
-    EXPECT_EQ(U32At(f, 10), 74u);
-    EXPECT_EQ(U32At(f, 14), 40u);
-    EXPECT_EQ(U32At(f, 18), 256u);
-    EXPECT_EQ(U32At(f, 22), 256u);
-    EXPECT_EQ(f[26] | (f[27] << 8), 1);
-    EXPECT_EQ(f[28] | (f[29] << 8), 16);
-    EXPECT_EQ(std::memcmp(f.data() + 30, "DXT1", 4), 0);
-    EXPECT_EQ(U32At(f, 34), 32768u);
-    for (size_t off = 38; off < 54; off += 4)
-        EXPECT_EQ(U32At(f, off), 0u);
+    fixtures::ExpectBmpHeaders(f, {.fileSize = 74 + 32768,
+                                   .pixelOffset = 74,
+                                   .width = 256,
+                                   .height = 256,
+                                   .bitsPerPixel = 16,
+                                   .compression = fixtures::FourCCValue("DXT1"),
+                                   .imageSize = 32768});
     EXPECT_EQ(std::memcmp(f.data() + 54, "FS70", 4), 0);
     EXPECT_EQ(U32At(f, 58), 20u);
     EXPECT_EQ(U32At(f, 62), 512u);
@@ -100,9 +91,9 @@ TEST(DxtBmpWrite, FS70ValuesPerKind)
         EXPECT_EQ(p.fs70Value, c.written);
         EXPECT_TRUE(p.hasFS70);
     }
-    std::string why;
-    EXPECT_FALSE(WriteDxtTexture(dir / "x.bmp", kKind32Bit, *src, 0, true, DefaultDxtOptions(), &why));
-    EXPECT_FALSE(why.empty());
+    const Result refused = WriteDxtTexture(dir / "x.bmp", kKind32Bit, *src, 0, true);
+    EXPECT_FALSE(refused);
+    EXPECT_FALSE(refused.error.empty());
 }
 
 // The DDS branch is chosen by the extension in any case; its rows are never mirrored.
@@ -213,23 +204,22 @@ TEST(DxtBmpRead, RefusesDamagedContainers)
         auto bad = good;
         for (int i = 0; i < 4; ++i)
             bad[c.offset + i] = static_cast<uint8_t>(c.value >> (8 * i));
-        std::string why;
-        EXPECT_FALSE(ReadDxtBmp(bad, false, p, &why));
-        EXPECT_FALSE(why.empty());
+        const Result r = ReadDxtBmp(bad, false, p);
+        EXPECT_FALSE(r);
+        EXPECT_FALSE(r.error.empty());
     }
-    std::string why;
     // Image size 0 (with a matching file size).
     auto empty = Container(w, h, SurfaceFormat::Dxt1, {}, 0);
-    EXPECT_FALSE(ReadDxtBmp(empty, false, p, &why));
+    EXPECT_FALSE(ReadDxtBmp(empty, false, p));
     // Data shorter than the picture needs, though the header agrees with itself.
     auto shortData = Container(w, h, SurfaceFormat::Dxt1, std::vector<uint8_t>(24), 0);
-    EXPECT_FALSE(ReadDxtBmp(shortData, false, p, &why));
+    EXPECT_FALSE(ReadDxtBmp(shortData, false, p));
     // The file ends before its data does.
-    EXPECT_FALSE(ReadDxtBmp(std::vector<uint8_t>(good.begin(), good.end() - 1), false, p, &why));
-    EXPECT_FALSE(ReadDxtBmp(std::vector<uint8_t>(good.begin(), good.begin() + 50), false, p, &why));
+    EXPECT_FALSE(ReadDxtBmp(std::vector<uint8_t>(good.begin(), good.end() - 1), false, p));
+    EXPECT_FALSE(ReadDxtBmp(std::vector<uint8_t>(good.begin(), good.begin() + 50), false, p));
     // A plain BMP is not a container.
     fixtures::BmpSpec bmp;
-    EXPECT_FALSE(ReadDxtBmp(fixtures::BuildBmp(bmp), false, p, &why));
+    EXPECT_FALSE(ReadDxtBmp(fixtures::BuildBmp(bmp), false, p));
 }
 
 TEST(DxtBmpFile, LoadFromFileAndFailedWriteKeepsOldFile)
@@ -253,10 +243,10 @@ TEST(DxtBmpFile, LoadFromFileAndFailedWriteKeepsOldFile)
 
     auto src = SurfaceOf(fixtures::NoisePicture(4, 4), 4, 4);
     SimulateWriteFailureForTests(true);
-    std::string why;
-    EXPECT_FALSE(WriteDxtTexture(path, kKindDxt1, *src, 256, false, DefaultDxtOptions(), &why));
+    const Result failed = WriteDxtTexture(path, kKindDxt1, *src, 256, false);
     SimulateWriteFailureForTests(false);
-    EXPECT_FALSE(why.empty());
+    EXPECT_FALSE(failed);
+    EXPECT_FALSE(failed.error.empty());
     EXPECT_EQ(Slurp(path), good);
     // A folder that cannot be written.
     EXPECT_FALSE(WriteDxtTexture(dir / "no" / "such" / "x.dds", kKindDxt1, *src, 256, false));

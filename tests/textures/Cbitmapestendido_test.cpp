@@ -174,10 +174,11 @@ TEST(ExtendedLoader, ReaderChoiceAndKinds)
         SCOPED_TRACE(std::to_string(n++) + " " + c.name);
         CBitmapEstendido l;
         l.Kind = static_cast<TextureFormatKind>(99);
-        EXPECT_EQ(l.CarregaDados(c.name, c.bytes, c.mode), c.ok) << l.lastError();
+        const Result r = l.CarregaDados(c.name, c.bytes, c.mode);
+        EXPECT_EQ(r.ok, c.ok) << r.error;
         EXPECT_EQ(l.Kind, c.kind);
         if (!c.ok) {
-            EXPECT_FALSE(l.lastError().empty());
+            EXPECT_FALSE(r.error.empty());
             EXPECT_EQ(l.Bitmap, nullptr);
             continue;
         }
@@ -216,11 +217,51 @@ TEST(ExtendedLoader, PixelConversions)
     ASSERT_TRUE(l.CarregaDados("t.r8", r8, 0));
     EXPECT_EQ(l.Bitmap->pixels32()[3], 0xFFFF0000u);
     EXPECT_EQ(l.Bitmap->pixels32()[255 * 256 + 10], AircraftPalettePixels()[10]);
-    // A zero mask fails the load, and the picture held before stays.
+    // A zero mask fails the load, and the picture held before does not stand in for it.
     ASSERT_TRUE(l.CarregaDados("a.bmp", Bmp24(), 0));
     EXPECT_FALSE(l.CarregaDados("a.bmp", Bmp16(0, 0x07E0, 0x001F, true, {1}), 0));
+    EXPECT_EQ(l.Bitmap, nullptr);
+}
+
+// One loader, three files: a good one, a damaged one, another good one. Each load
+// reports its own file only.
+TEST(ExtendedLoader, NothingOfAnEarlierLoadSurvives)
+{
+    CBitmapEstendido l;
+    // An FS70 value other than 512 or 1024 turns the alpha of a 32-bit file off.
+    ASSERT_TRUE(l.CarregaDados("first.bmp", Bmp32(true, 256, 7), 0));
+    EXPECT_TRUE(l.HasFS70);
+    EXPECT_EQ(l.FS70Value, 256u);
+    EXPECT_EQ(l.LoadMode, 1);
+    ASSERT_FALSE(l.Dib.Empty());
+
+    // Damaged: the bitmap reads, but a zero colour mask makes it unusable.
+    const Result damaged = l.CarregaDados("second.bmp", Bmp16(0, 0x07E0, 0x001F, true, {1}), 0);
+    EXPECT_FALSE(damaged);
+    EXPECT_EQ(damaged.error, "A colour mask of the bitmap is empty");
+    EXPECT_EQ(l.Bitmap, nullptr);
+    EXPECT_TRUE(l.Dib.Empty());
+    EXPECT_EQ(l.Kind, kKind16Bit565);
+    EXPECT_FALSE(l.HasFS70);
+    EXPECT_EQ(l.FS70Value, 0u);
+    EXPECT_EQ(l.LoadMode, 0);
+
+    // Another good file, without an FS70 block: none of the first file's block, mode or
+    // picture, and nothing of the damaged one.
+    ASSERT_TRUE(l.CarregaDados("third.bmp", Bmp24(), 0));
+    EXPECT_EQ(l.Kind, kKind32Bit);
+    EXPECT_FALSE(l.HasFS70);
+    EXPECT_EQ(l.FS70Value, 0u);
+    EXPECT_EQ(l.LoadMode, 0);
+    EXPECT_FALSE(l.HasAlpha);
     ASSERT_NE(l.Bitmap, nullptr);
-    EXPECT_EQ(l.Bitmap->width(), 3);
+    ASSERT_EQ(l.Bitmap->width(), 3);
+    ASSERT_EQ(l.Bitmap->height(), 2);
+    const uint32_t want[6] = {0xFF010203u, 0xFF040506u, 0xFF070809u, 0xFF0A0B0Cu, 0xFF0D0E0Fu, 0xFF101112u};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(l.Bitmap->pixels32()[i], want[i]) << i;
+    EXPECT_EQ(l.Dib.GetWidth(), 3);
+    EXPECT_EQ(l.Dib.GetBitDepth(), 24);
 }
 
 TEST(ExtendedLoader, FilesAndDxtRoundTrip)
@@ -238,11 +279,11 @@ TEST(ExtendedLoader, FilesAndDxtRoundTrip)
         for (const char* name : {"t.bmp", "t.dds"}) {
             SCOPED_TRACE(std::string(name) + (topDown ? " top-down" : ""));
             CBitmapEstendido s;
-            s.TopDown = topDown;
-            ASSERT_TRUE(s.SalvaDXT(dir / name, kKindDxt1, w, h, *src, 512)) << s.lastError();
+            const Result saved = s.SalvaDXT(dir / name, kKindDxt1, w, h, *src, 512, topDown);
+            ASSERT_TRUE(saved) << saved.error;
             CBitmapEstendido r;
-            r.TopDown = topDown;
-            ASSERT_TRUE(r.Carrega(dir / name, 0)) << r.lastError();
+            const Result loaded = r.Carrega(dir / name, 0, topDown);
+            ASSERT_TRUE(loaded) << loaded.error;
             EXPECT_EQ(r.Kind, kKindDxt1);
             EXPECT_EQ(std::memcmp(r.Bitmap->bits(), src->bits(), w * h * 4), 0);
         }
@@ -261,7 +302,8 @@ TEST(ExtendedLoaderOracle, JpegMatchesPillow)
     auto path = dir / "p.jpg";
     ASSERT_TRUE(fixtures::WriteFile(path, jpeg));
     CBitmapEstendido l;
-    ASSERT_TRUE(l.Carrega(path, 0)) << l.lastError();
+    const Result loaded = l.Carrega(path, 0);
+    ASSERT_TRUE(loaded) << loaded.error;
     fixtures::OracleImage img;
     std::string why;
     ASSERT_TRUE(fixtures::OracleDecode(fixtures::Oracle::Pillow, path, img, &why)) << why;

@@ -67,8 +67,8 @@ TEST(DdsRead, OtherWritersFiles)
         s.mipmaps = c.mips;
         s.data = blocks;
         DxtPicture p;
-        std::string why;
-        ASSERT_TRUE(ReadDds(fixtures::BuildDdsFile(s), p, &why)) << why;
+        const Result r = ReadDds(fixtures::BuildDdsFile(s), p);
+        ASSERT_TRUE(r) << r.error;
         EXPECT_EQ(p.kind, kKindDxt1);
         ASSERT_EQ(p.bitmap->width(), w);
         EXPECT_EQ(std::memcmp(p.bitmap->bits(), expect.data(), expect.size() * 4), 0);
@@ -81,8 +81,8 @@ TEST(DdsRead, OtherWritersFiles)
     } raws[] = {{0xFF0000, 0xFF00, 0xFF, 0xFF000000u}, {0xFF, 0xFF00, 0xFF0000, 0xFF000000u}, {0xFF0000, 0xFF00, 0xFF, 0}};
     for (const auto& r : raws) {
         DxtPicture p;
-        std::string why;
-        ASSERT_TRUE(ReadDds(fixtures::BuildDds32(3, 2, pic, r.r, r.g, r.b, r.a), p, &why)) << why;
+        const Result read = ReadDds(fixtures::BuildDds32(3, 2, pic, r.r, r.g, r.b, r.a), p);
+        ASSERT_TRUE(read) << read.error;
         EXPECT_EQ(p.kind, kKind32Bit);
         for (int i = 0; i < 6; ++i)
             EXPECT_EQ(p.bitmap->pixels32()[i], r.a ? pic[i] : (pic[i] | 0xFF000000u)) << i;
@@ -125,9 +125,9 @@ TEST(DdsRead, RefusesDamagedFiles)
     cases.emplace_back("luminance", luminance);
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
-        std::string why;
-        EXPECT_FALSE(ReadDds(bytes, p, &why));
-        EXPECT_FALSE(why.empty());
+        const Result r = ReadDds(bytes, p);
+        EXPECT_FALSE(r);
+        EXPECT_FALSE(r.error.empty());
     }
 }
 
@@ -151,7 +151,8 @@ TEST(DdsOracle, ReadsImageMagickFiles)
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(ReadWholeFile(dds, bytes));
     DxtPicture p;
-    ASSERT_TRUE(ReadDds(bytes, p, &why)) << why;
+    const Result read = ReadDds(bytes, p);
+    ASSERT_TRUE(read) << read.error;
     EXPECT_EQ(p.kind, kKindDxt5);
     fixtures::OracleImage img;
     ASSERT_TRUE(fixtures::OracleDecode(fixtures::Oracle::ImageMagick, dds, img, &why)) << why;

@@ -1,5 +1,6 @@
 #include "textures/Dibs32.h"
 
+#include "fixtures/BmpHeaderCheck.h"
 #include "fixtures/ImageFixtures.h"
 #include "fixtures/ImageOracle.h"
 #include "platform/ByteIO.h"
@@ -11,18 +12,15 @@
 
 using fixtures::BmpSpec;
 using fixtures::BuildBmp;
+using fixtures::U32At;
 
 namespace {
-
-uint32_t U32At(const std::vector<uint8_t>& b, size_t off)
-{
-    return b[off] | (b[off + 1] << 8) | (b[off + 2] << 16) | (static_cast<uint32_t>(b[off + 3]) << 24);
-}
 
 TDIB Load(const std::vector<uint8_t>& bytes)
 {
     TDIB d;
-    EXPECT_TRUE(d.LoadFromMemory(bytes)) << d.lastError();
+    const Result r = d.LoadFromMemory(bytes);
+    EXPECT_TRUE(r) << r.error;
     return d;
 }
 
@@ -46,21 +44,13 @@ TEST(DibWrite, ThirtyTwoBitWithBlockHasOffset74)
     ASSERT_TRUE(d.NovaImagem(256, 256, 32, false, 0, nullptr, rows.data(), true));
     auto f = d.WriteStream();
     ASSERT_EQ(f.size(), 74u + 262144u);
-    EXPECT_EQ(f[0], 'B');
-    EXPECT_EQ(f[1], 'M');
-    EXPECT_EQ(U32At(f, 2), 74u + 262144u);
-    EXPECT_EQ(U32At(f, 6), 0u);
-    EXPECT_EQ(U32At(f, 10), 74u);
-    // Info header: 40, 256, 256, planes 1, 32 bits, compression 0, image size, 0, 0, 0, 0.
-    EXPECT_EQ(U32At(f, 14), 40u);
-    EXPECT_EQ(U32At(f, 18), 256u);
-    EXPECT_EQ(U32At(f, 22), 256u);
-    EXPECT_EQ(f[26] | (f[27] << 8), 1);
-    EXPECT_EQ(f[28] | (f[29] << 8), 32);
-    EXPECT_EQ(U32At(f, 30), 0u);
-    EXPECT_EQ(U32At(f, 34), 262144u);
-    for (size_t off = 38; off < 54; off += 4)
-        EXPECT_EQ(U32At(f, off), 0u);
+    fixtures::ExpectBmpHeaders(f, {.fileSize = 74 + 262144,
+                                   .pixelOffset = 74,
+                                   .width = 256,
+                                   .height = 256,
+                                   .bitsPerPixel = 32,
+                                   .compression = 0,
+                                   .imageSize = 262144});
     auto block = MakeFS70Block(1024);
     EXPECT_EQ(std::memcmp(f.data() + 54, block.data(), 20), 0);
     EXPECT_EQ(f[74], 0x5A);
@@ -335,21 +325,24 @@ TEST(DibRead, RefusesDamagedFiles)
     TDIB held = Load(ok);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(held.LoadFromMemory(c.bytes));
-        EXPECT_FALSE(held.lastError().empty());
+        const Result r = held.LoadFromMemory(c.bytes);
+        EXPECT_FALSE(r);
+        EXPECT_FALSE(r.error.empty());
         EXPECT_EQ(held.GetWidth(), 2);
     }
     TDIB d;
-    ASSERT_FALSE(d.LoadFromMemory(cases[0].bytes));
-    EXPECT_EQ(d.lastError(), "Invalid bitmap");
+    const Result r = d.LoadFromMemory(cases[0].bytes);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error, "Invalid bitmap");
 }
 
 TEST(DibRead, MissingFileFails)
 {
     TempDir dir;
     TDIB d;
-    EXPECT_FALSE(d.LoadFromFile(dir / "none.bmp"));
-    EXPECT_FALSE(d.lastError().empty());
+    const Result r = d.LoadFromFile(dir / "none.bmp");
+    EXPECT_FALSE(r);
+    EXPECT_FALSE(r.error.empty());
 }
 
 // Our files opened by Pillow and ImageMagick show the pixels we wrote.
@@ -439,7 +432,8 @@ TEST(DibOracle, ReadsFilesOfAnotherWriter)
     std::string why;
     ASSERT_TRUE(fixtures::RunPython(script, {path.string()}, &why)) << why;
     TDIB d;
-    ASSERT_TRUE(d.LoadFromFile(path)) << d.lastError();
+    const Result r = d.LoadFromFile(path);
+    ASSERT_TRUE(r) << r.error;
     auto px = d.ToBgra32();
     const uint32_t expect[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF0A141E, 0xFF28323C, 0xFF46505A};
     for (int i = 0; i < 6; ++i)

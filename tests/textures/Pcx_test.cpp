@@ -30,8 +30,8 @@ PcxSpec TwoByTwo256()
 PcxPicture Load(const std::vector<uint8_t>& bytes)
 {
     PcxPicture p;
-    std::string why;
-    EXPECT_TRUE(Pcx::LoadFromMemory(bytes, p, &why)) << why;
+    const Result r = Pcx::LoadFromMemory(bytes, p);
+    EXPECT_TRUE(r) << r.error;
     return p;
 }
 
@@ -173,17 +173,14 @@ TEST(PcxRead, RefusesDamagedFiles)
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
         PcxPicture p;
-        std::string why;
-        EXPECT_FALSE(Pcx::LoadFromMemory(bytes, p, &why));
-        EXPECT_FALSE(why.empty());
+        const Result r = Pcx::LoadFromMemory(bytes, p);
+        EXPECT_FALSE(r);
+        EXPECT_FALSE(r.error.empty());
         EXPECT_EQ(p.bitmap, nullptr);
     }
     PcxPicture p;
-    std::string why;
-    Pcx::LoadFromMemory(cases[0].second, p, &why);
-    EXPECT_EQ(why, "Not a PCX file, or header read error.");
-    Pcx::LoadFromMemory(cases[1].second, p, &why);
-    EXPECT_EQ(why, "Not a valid PCX file!");
+    EXPECT_EQ(Pcx::LoadFromMemory(cases[0].second, p).error, "Not a PCX file, or header read error.");
+    EXPECT_EQ(Pcx::LoadFromMemory(cases[1].second, p).error, "Not a valid PCX file!");
     // Wider bytes per line than the picture: the extra bytes are skipped.
     PcxSpec wide = good;
     wide.bytesPerLine = 6;

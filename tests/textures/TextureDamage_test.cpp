@@ -107,14 +107,16 @@ TEST(TextureDamage, EveryReaderFailsCleanly)
         SCOPED_TRACE(fmt.name);
         CBitmapEstendido l;
         const bool validLoads = std::string(fmt.name) != "h.jpg";
-        EXPECT_EQ(l.CarregaDados(fmt.name, fmt.valid, 0), validLoads) << l.lastError();
+        const Result valid = l.CarregaDados(fmt.name, fmt.valid, 0);
+        EXPECT_EQ(valid.ok, validLoads) << valid.error;
 
         for (int tenth = 0; tenth < 10; ++tenth) {
             const size_t n = fmt.valid.size() * tenth / 10;
             std::vector<uint8_t> cut(fmt.valid.begin(), fmt.valid.begin() + static_cast<std::ptrdiff_t>(n));
             CBitmapEstendido t;
-            EXPECT_FALSE(t.CarregaDados(fmt.name, cut, 0)) << "cut at " << n;
-            EXPECT_FALSE(t.lastError().empty());
+            const Result r = t.CarregaDados(fmt.name, cut, 0);
+            EXPECT_FALSE(r) << "cut at " << n;
+            EXPECT_FALSE(r.error.empty());
             EXPECT_EQ(t.Bitmap, nullptr);
         }
         for (size_t size : {size_t(1), size_t(35), size_t(128), size_t(1000), size_t(30000)}) {

@@ -45,9 +45,8 @@ bool LoadCfg(const CAircraftInfo& e, IniFile& ini, std::string& error, bool need
         error = "The variation's settings file is not known.";
         return false;
     }
-    std::string why;
-    if (!ini.Load(e.CfgFile, &why)) {
-        error = "Cannot read the settings file: " + why;
+    if (Result r = ini.Load(e.CfgFile); !r) {
+        error = "Cannot read the settings file: " + r.error;
         return false;
     }
     if (needSection && !ini.HasSection(e.Section)) {
