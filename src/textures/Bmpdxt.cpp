@@ -157,7 +157,7 @@ bool TBmpDXT::CheckHeaders(std::span<const uint8_t> header, uint64_t fileLength)
     return true;
 }
 
-bool TBmpDXT::CarregaCabs()
+Result TBmpDXT::CarregaCabs()
 {
     data_.clear();
     DXT1 = DXT3 = false;
@@ -165,20 +165,20 @@ bool TBmpDXT::CarregaCabs()
     SetNomeArquivo(fileName_);
     if (!fileExists_) {
         error_ = "Cannot open \"" + fileName_.string() + "\"";
-        return false;
+        return Outcome(false);
     }
     std::ifstream f(fileName_, std::ios::binary);
     std::array<uint8_t, kDxtBmpHeaderSize> h{};
     f.read(reinterpret_cast<char*>(h.data()), h.size());
     if (!f) {
         error_ = "The file is shorter than a DXT bitmap header";
-        return false;
+        return Outcome(false);
     }
     std::error_code ec;
     uint64_t length = fs::file_size(fileName_, ec);
     if (ec)
         length = 0;
-    return CheckHeaders(h, length);
+    return Outcome(CheckHeaders(h, length));
 }
 
 bool TBmpDXT::TakeData(std::span<const uint8_t> file)
@@ -193,28 +193,31 @@ bool TBmpDXT::TakeData(std::span<const uint8_t> file)
     return true;
 }
 
-bool TBmpDXT::Carrega()
+Result TBmpDXT::Carrega()
 {
-    if (!fileExists_ || !headersOk_)
-        return false;
+    if (!fileExists_ || !headersOk_) {
+        if (error_.empty())
+            error_ = "The DXT bitmap's headers were not read";
+        return Outcome(false);
+    }
     std::vector<uint8_t> bytes;
     if (Result r = ReadWholeFile(fileName_, bytes); !r) {
         error_ = r.error;
-        return false;
+        return Outcome(false);
     }
     // The file may have changed since its headers were read: check them again.
     if (!CheckHeaders(bytes, bytes.size()))
-        return false;
-    return TakeData(bytes);
+        return Outcome(false);
+    return Outcome(TakeData(bytes));
 }
 
-bool TBmpDXT::CarregaMemoria(std::span<const uint8_t> file)
+Result TBmpDXT::CarregaMemoria(std::span<const uint8_t> file)
 {
     data_.clear();
     DXT1 = DXT3 = false;
     if (!CheckHeaders(file, file.size()))
-        return false;
-    return TakeData(file);
+        return Outcome(false);
+    return Outcome(TakeData(file));
 }
 
 std::vector<uint8_t> TBmpDXT::Arquivo() const
@@ -251,8 +254,8 @@ WriteResult TBmpDXT::Salva()
 Result ReadDxtBmp(std::span<const uint8_t> file, bool topDown, DxtPicture& out)
 {
     TBmpDXT c;
-    if (!c.CarregaMemoria(file))
-        return Result::Failure(c.lastError());
+    if (Result r = c.CarregaMemoria(file); !r)
+        return r;
     const SurfaceFormat f = c.Format();
     std::string why;
     auto bitmap = Surface::Create(SurfaceFormat::Argb32, c.Width, c.Height, &why);

@@ -31,12 +31,12 @@ public:
     bool ArquivoExiste() const { return fileExists_; }
 
     // Reads and checks the 74 header bytes of the file (frees any data first).
-    bool CarregaCabs();
-    // Reads the DXT data after a successful CarregaCabs; false when the headers did not
-    // pass, the data is missing or shorter than the picture needs.
-    bool Carrega();
+    Result CarregaCabs();
+    // Reads the DXT data after a successful CarregaCabs; a failure when the headers did
+    // not pass, the data is missing or shorter than the picture needs.
+    Result Carrega();
     // Both steps from a file image in memory.
-    bool CarregaMemoria(std::span<const uint8_t> file);
+    Result CarregaMemoria(std::span<const uint8_t> file);
 
     void SetDXT1(bool on);
     void SetDXT3(bool on);
@@ -60,9 +60,9 @@ public:
     std::vector<uint8_t>& Dados() { return data_; }
     const std::vector<uint8_t>& Dados() const { return data_; }
     const std::array<uint8_t, kDxtBmpHeaderSize>& RawHeader() const { return raw_; }
-    const std::string& lastError() const { return error_; }
 
 private:
+    Result Outcome(bool ok) const { return ok ? Result::Success() : Result::Failure(error_); }
     bool CheckHeaders(std::span<const uint8_t> header, uint64_t fileLength);
     bool TakeData(std::span<const uint8_t> file);
 

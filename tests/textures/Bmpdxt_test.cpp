@@ -231,8 +231,10 @@ TEST(DxtBmpFile, LoadFromFileAndFailedWriteKeepsOldFile)
     TBmpDXT c;
     c.SetNomeArquivo(path);
     EXPECT_TRUE(c.ArquivoExiste());
-    ASSERT_TRUE(c.CarregaCabs()) << c.lastError();
-    ASSERT_TRUE(c.Carrega()) << c.lastError();
+    const Result headers = c.CarregaCabs();
+    ASSERT_TRUE(headers) << headers.error;
+    const Result data = c.Carrega();
+    ASSERT_TRUE(data) << data.error;
     EXPECT_EQ(c.Dados().size(), 16u);
     EXPECT_EQ(c.Format(), SurfaceFormat::Dxt5);
     TBmpDXT missing;
