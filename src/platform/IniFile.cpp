@@ -73,6 +73,11 @@ void IniFile::Parse(std::string_view bytes)
 {
     lines_.clear();
     eol_.clear();
+    // One line per LF, per CR not followed by LF, and one for a last line without either.
+    size_t count = 1;
+    for (size_t i = 0; i < bytes.size(); ++i)
+        count += bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'));
+    lines_.reserve(count);
     size_t pos = 0;
     while (pos < bytes.size()) {
         size_t end = bytes.find_first_of("\r\n", pos);
@@ -134,6 +139,10 @@ void IniFile::Index()
 {
     sections_.clear();
     sectionIndex_.clear();
+    const size_t headers = static_cast<size_t>(
+        std::count_if(lines_.begin(), lines_.end(), [](const Line& l) { return l.kind == Kind::Section; }));
+    sections_.reserve(headers);
+    sectionIndex_.reserve(headers);
     constexpr size_t kNone = static_cast<size_t>(-1);
     size_t current = kNone;  // the section the lines belong to; none before the first header
                              // and in a later occurrence of a section
