@@ -1,5 +1,7 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/Surface.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,9 +12,13 @@
 
 namespace fs = std::filesystem;
 
+// The largest texture file: a truecolour PCX of the largest picture, every byte a run.
+static_assert(kMaxWholeFileSize >= uint64_t{kMaxSurfaceSide} * kMaxSurfaceSide * 3 * 2 + 128);
+
 namespace {
 
 bool g_simulateFailure = false;
+void (*g_readHook)(const fs::path&) = nullptr;
 
 std::string TempName(const fs::path& target)
 {
@@ -30,6 +36,8 @@ std::string ErrnoText(const std::string& what, const fs::path& p)
 }  // namespace
 
 void SimulateWriteFailureForTests(bool fail) { g_simulateFailure = fail; }
+
+void SetWholeFileReadHookForTests(void (*hook)(const fs::path& path)) { g_readHook = hook; }
 
 WriteResult WriteFileAtomically(const fs::path& path, std::span<const uint8_t> bytes, Durability durability)
 {
@@ -114,23 +122,69 @@ WriteResult FlushFileSystem(const fs::path& path)
     return r;
 }
 
-Result ReadWholeFile(const fs::path& path, std::vector<uint8_t>& out)
+Result ReadWholeFile(const fs::path& path, std::vector<uint8_t>& out, uint64_t maxSize)
 {
     out.clear();
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
+    auto refuse = [&](const char* why) {
+        return Result::Failure("Cannot read \"" + path.string() + "\": " + why);
+    };
+    auto kindOf = [](const struct stat& st) -> const char* {
+        if (S_ISREG(st.st_mode))
+            return nullptr;
+        return S_ISDIR(st.st_mode) ? "it is a folder" : "not a regular file";
+    };
+
+    // Asked before the open, so that a pipe or a device is never opened at all.
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
         return Result::Failure(ErrnoText("Cannot open", path));
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        out.insert(out.end(), buf, buf + n);
-    const bool bad = std::ferror(f) != 0;
-    const int readErrno = errno;
-    std::fclose(f);
-    if (bad) {
+    if (const char* why = kindOf(st))
+        return refuse(why);
+    // Non-blocking, should the name be swapped for a pipe between the two looks.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return Result::Failure(ErrnoText("Cannot open", path));
+    auto fail = [&](Result r) {
+        ::close(fd);
         out.clear();
-        errno = readErrno;
-        return Result::Failure(ErrnoText("Cannot read", path));
+        out.shrink_to_fit();
+        return r;
+    };
+    if (::fstat(fd, &st) != 0)
+        return fail(Result::Failure(ErrnoText("Cannot read", path)));
+    if (const char* why = kindOf(st))
+        return fail(refuse(why));
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    if (size > maxSize) {
+        char why[96];
+        std::snprintf(why, sizeof why, "too large (%llu bytes; the limit is %llu)",
+                      static_cast<unsigned long long>(size), static_cast<unsigned long long>(maxSize));
+        return fail(refuse(why));
     }
+    if (g_readHook)
+        g_readHook(path);
+
+    out.resize(static_cast<size_t>(size));
+    size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail(Result::Failure(ErrnoText("Cannot read", path)));
+        if (n == 0)
+            return fail(refuse("the file changed while it was read"));
+        done += static_cast<size_t>(n);
+    }
+    // One byte more must find the end of the file.
+    uint8_t extra;
+    ssize_t more;
+    while ((more = ::read(fd, &extra, 1)) < 0 && errno == EINTR) {
+    }
+    if (more < 0)
+        return fail(Result::Failure(ErrnoText("Cannot read", path)));
+    if (more > 0)
+        return fail(refuse("the file changed while it was read"));
+    ::close(fd);
     return Result::Success();
 }

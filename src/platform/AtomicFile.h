@@ -25,9 +25,26 @@ WriteResult WriteFileAtomically(const std::filesystem::path& path, const std::st
 // Flushes everything written to the file system that holds `path`.
 WriteResult FlushFileSystem(const std::filesystem::path& path);
 
-// Reads a whole file into `out`; a failure ("Cannot open ...", "Cannot read ...")
-// leaves `out` empty.
-Result ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& out);
+// The largest file any reader takes whole. The largest picture a texture reader accepts
+// is kMaxSurfaceSide x kMaxSurfaceSide (16384 x 16384); the largest file that holds
+// one is a truecolour PCX whose every byte needs a run count: 2 bytes for each of its
+// 3 bytes a pixel, 1.5 GiB plus 128 bytes of header (a 32-bit BMP of it is 1 GiB, a
+// 32-bit DDS with its smaller copies 1.33 GiB). The limit is the next power of two,
+// 2 GiB, which leaves a third more. Model files are far smaller: the model bounds
+// (4 million vertices and 4 million polygons) come to well under 256 MiB of records.
+inline constexpr uint64_t kMaxWholeFileSize = uint64_t{2} << 30;
+
+// Reads a whole file into `out`. Only a regular file is read (a link is followed to
+// what it names); a folder, a pipe or a device is refused at once, without waiting on
+// it, and so is a file larger than `maxSize`. The size is taken before the read and
+// exactly that many bytes are read: a file that grows or shrinks meanwhile is refused.
+// A failure ("Cannot open ...", "Cannot read ...") leaves `out` empty.
+Result ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& out,
+                     uint64_t maxSize = kMaxWholeFileSize);
+
+// Test hook: when set, called by ReadWholeFile once the size is taken and before the
+// bytes are read, so a test can change the file in between.
+void SetWholeFileReadHookForTests(void (*hook)(const std::filesystem::path& path));
 
 // Test hook: when set, the next writes fail after the temporary file is written
 // (as a full disk would), so callers' failure paths can be exercised.

@@ -26,6 +26,9 @@ std::string OneLine(std::string_view s)
     return out;
 }
 
+// The name as the index holds it: ASCII letters folded, every other byte as it is.
+std::string Folded(std::string_view s) { return AsciiCase::ToLower(std::string(s)); }
+
 }  // namespace
 
 bool IniFile::EqualNoCase(std::string_view a, std::string_view b) { return AsciiCase::Equal(a, b); }
@@ -43,6 +46,7 @@ Result IniFile::Load(const std::filesystem::path& path)
     if (Result r = ReadWholeFile(path, raw); !r) {
         lines_.clear();
         eol_ = "\r\n";
+        Index();
         return r;
     }
     Parse(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
@@ -69,6 +73,11 @@ void IniFile::Parse(std::string_view bytes)
 {
     lines_.clear();
     eol_.clear();
+    // One line per LF, per CR not followed by LF, and one for a last line without either.
+    size_t count = 1;
+    for (size_t i = 0; i < bytes.size(); ++i)
+        count += bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'));
+    lines_.reserve(count);
     size_t pos = 0;
     while (pos < bytes.size()) {
         size_t end = bytes.find_first_of("\r\n", pos);
@@ -89,6 +98,7 @@ void IniFile::Parse(std::string_view bytes)
     }
     if (eol_.empty() || eol_ == "\r")
         eol_ = "\r\n";
+    Index();
 }
 
 void IniFile::Classify(Line& line, bool first)
@@ -125,80 +135,103 @@ void IniFile::Classify(Line& line, bool first)
     line.value = std::string(value);
 }
 
-int IniFile::FindSection(std::string_view section) const
+void IniFile::Index()
 {
-    std::string_view want = Trim(section);
-    for (size_t i = 0; i < lines_.size(); ++i)
-        if (lines_[i].kind == Kind::Section && EqualNoCase(lines_[i].name, want))
-            return static_cast<int>(i);
-    return -1;
+    sections_.clear();
+    sectionIndex_.clear();
+    const size_t headers = static_cast<size_t>(
+        std::count_if(lines_.begin(), lines_.end(), [](const Line& l) { return l.kind == Kind::Section; }));
+    sections_.reserve(headers);
+    sectionIndex_.reserve(headers);
+    constexpr size_t kNone = static_cast<size_t>(-1);
+    size_t current = kNone;  // the section the lines belong to; none before the first header
+                             // and in a later occurrence of a section
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        const Line& l = lines_[i];
+        if (l.kind == Kind::Section) {
+            if (current != kNone)
+                sections_[current].end = i;
+            current = kNone;
+            if (sectionIndex_.try_emplace(Folded(l.name), sections_.size()).second) {
+                current = sections_.size();
+                Section& s = sections_.emplace_back();
+                s.header = s.lastKey = i;
+                s.end = lines_.size();
+            }
+        } else if (l.kind == Kind::Key && current != kNone) {
+            Section& s = sections_[current];
+            s.lastKey = i;
+            if (s.keyIndex.try_emplace(Folded(l.name), i).second)
+                s.keys.push_back(i);
+        }
+    }
 }
 
-size_t IniFile::SectionEnd(size_t header) const
+void IniFile::ShiftIndex(size_t at)
 {
-    size_t i = header + 1;
-    while (i < lines_.size() && lines_[i].kind != Kind::Section)
-        ++i;
-    return i;
+    auto shift = [at](size_t& line) {
+        if (line >= at)
+            ++line;
+    };
+    // Sections in file order: those that end before the new line keep their numbers.
+    for (auto s = sections_.rbegin(); s != sections_.rend() && s->end >= at; ++s) {
+        shift(s->header);
+        shift(s->end);
+        shift(s->lastKey);
+        for (size_t& k : s->keys)
+            shift(k);
+        for (auto& entry : s->keyIndex)
+            shift(entry.second);
+    }
 }
 
-int IniFile::FindKey(size_t header, std::string_view key) const
+const IniFile::Section* IniFile::FindSection(std::string_view section) const
 {
-    std::string_view want = Trim(key);
-    size_t end = SectionEnd(header);
-    for (size_t i = header + 1; i < end; ++i)
-        if (lines_[i].kind == Kind::Key && EqualNoCase(lines_[i].name, want))
-            return static_cast<int>(i);
-    return -1;
+    auto it = sectionIndex_.find(Folded(Trim(section)));
+    return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
+}
+
+std::ptrdiff_t IniFile::FindKey(const Section& s, std::string_view key)
+{
+    auto it = s.keyIndex.find(Folded(Trim(key)));
+    return it == s.keyIndex.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
 }
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const
 {
-    int s = FindSection(section);
-    if (s < 0)
-        return std::string(def);
-    int k = FindKey(static_cast<size_t>(s), key);
+    const Section* s = FindSection(section);
+    const std::ptrdiff_t k = s ? FindKey(*s, key) : -1;
     if (k < 0)
         return std::string(def);
     return lines_[static_cast<size_t>(k)].value;
 }
 
-bool IniFile::HasSection(std::string_view section) const { return FindSection(section) >= 0; }
+bool IniFile::HasSection(std::string_view section) const { return FindSection(section) != nullptr; }
 
 bool IniFile::HasKey(std::string_view section, std::string_view key) const
 {
-    int s = FindSection(section);
-    return s >= 0 && FindKey(static_cast<size_t>(s), key) >= 0;
+    const Section* s = FindSection(section);
+    return s && FindKey(*s, key) >= 0;
 }
 
 std::vector<std::string> IniFile::SectionNames() const
 {
     std::vector<std::string> names;
-    for (const auto& l : lines_) {
-        if (l.kind != Kind::Section)
-            continue;
-        bool seen = std::any_of(names.begin(), names.end(), [&](const std::string& n) { return EqualNoCase(n, l.name); });
-        if (!seen)
-            names.push_back(l.name);
-    }
+    names.reserve(sections_.size());
+    for (const Section& s : sections_)
+        names.push_back(lines_[s.header].name);
     return names;
 }
 
 std::vector<std::pair<std::string, std::string>> IniFile::SectionValues(std::string_view section) const
 {
     std::vector<std::pair<std::string, std::string>> out;
-    int s = FindSection(section);
-    if (s < 0)
+    const Section* s = FindSection(section);
+    if (!s)
         return out;
-    size_t end = SectionEnd(static_cast<size_t>(s));
-    for (size_t i = static_cast<size_t>(s) + 1; i < end; ++i) {
-        const Line& l = lines_[i];
-        if (l.kind != Kind::Key)
-            continue;
-        bool seen = std::any_of(out.begin(), out.end(), [&](const auto& kv) { return EqualNoCase(kv.first, l.name); });
-        if (!seen)
-            out.emplace_back(l.name, l.value);
-    }
+    out.reserve(s->keys.size());
+    for (size_t k : s->keys)
+        out.emplace_back(lines_[k].name, lines_[k].value);
     return out;
 }
 
@@ -220,24 +253,32 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
         return nl;
     };
 
-    int s = FindSection(section);
-    if (s >= 0) {
-        int found = FindKey(static_cast<size_t>(s), k);
-        if (found >= 0) {
+    if (const Section* s = FindSection(section)) {
+        if (const std::ptrdiff_t found = FindKey(*s, k); found >= 0) {
+            // The key keeps its name and its line: the index stays as it is.
             Line& l = lines_[static_cast<size_t>(found)];
             l.text = l.name + "=" + v;
             Classify(l, found == 0);
             return;
         }
         // After the section's last key line, or right after its header.
-        size_t end = SectionEnd(static_cast<size_t>(s));
-        size_t after = static_cast<size_t>(s);
-        for (size_t i = static_cast<size_t>(s) + 1; i < end; ++i)
-            if (lines_[i].kind == Kind::Key)
-                after = i;
+        const size_t after = s->lastKey;
         if (lines_[after].eol.empty())
             lines_[after].eol = eol_;
-        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(after + 1), keyLine());
+        const size_t at = after + 1;
+        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), keyLine());
+        Section& sec = sections_[static_cast<size_t>(s - sections_.data())];
+        const Line& added = lines_[at];
+        std::string name = Folded(added.name);
+        if (added.kind != Kind::Key || sec.keyIndex.contains(name)) {
+            // A key name that holds '=' or '[' makes another line than a new key.
+            Index();
+            return;
+        }
+        ShiftIndex(at);
+        sec.lastKey = at;
+        sec.keys.push_back(at);
+        sec.keyIndex.emplace(std::move(name), at);
         return;
     }
 
@@ -253,14 +294,17 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     Classify(header, lines_.empty());
     lines_.push_back(std::move(header));
     lines_.push_back(keyLine());
+    Index();
 }
 
 bool IniFile::EraseSection(std::string_view section)
 {
-    int s = FindSection(section);
-    if (s < 0)
+    const Section* s = FindSection(section);
+    if (!s)
         return false;
-    size_t end = SectionEnd(static_cast<size_t>(s));
-    lines_.erase(lines_.begin() + s, lines_.begin() + static_cast<std::ptrdiff_t>(end));
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(s->header),
+                 lines_.begin() + static_cast<std::ptrdiff_t>(s->end));
+    // A later occurrence of the section, if any, is now the first.
+    Index();
     return true;
 }

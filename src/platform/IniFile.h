@@ -10,12 +10,17 @@
 // Writes change only the lines concerned; every other byte of the file (comments,
 // blank lines, line ends, bytes in any encoding) stays as it was. Saving goes
 // through WriteFileAtomically.
+// One pass over the text builds an index of the sections and their keys: a lookup
+// costs the length of the name, and listing the sections or a section's values costs
+// what is listed, whatever the size of the file.
 
 #include "platform/AtomicFile.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -70,15 +75,29 @@ private:
         std::string value;  // key value (trimmed, quotes removed)
     };
 
+    // The first occurrence of a section: its header line, the first occurrence of each
+    // of its keys, and the line new keys go after.
+    struct Section {
+        size_t header = 0;
+        size_t end = 0;            // one past its last line (the next header or the end)
+        size_t lastKey = 0;        // its last key line, or the header when it has none
+        std::vector<size_t> keys;  // key lines, first occurrences in file order
+        std::unordered_map<std::string, size_t> keyIndex;  // folded name -> key line
+    };
+
     void Parse(std::string_view bytes);
     static void Classify(Line& line, bool first);
-    // Index of the first header of `section`, or -1.
-    int FindSection(std::string_view section) const;
-    // One past the last line that belongs to the section whose header is at `header`.
-    size_t SectionEnd(size_t header) const;
-    int FindKey(size_t header, std::string_view key) const;
+    // Builds the index of sections and keys in one pass over the lines.
+    void Index();
+    // Moves the index's line numbers from `at` on by one, for a line inserted at `at`.
+    void ShiftIndex(size_t at);
+    const Section* FindSection(std::string_view section) const;
+    // The key's line in the section, or -1.
+    static std::ptrdiff_t FindKey(const Section& s, std::string_view key);
     void EnsureFinalLineEnd();
 
     std::vector<Line> lines_;
     std::string eol_ = "\r\n";
+    std::vector<Section> sections_;                        // first occurrences, file order
+    std::unordered_map<std::string, size_t> sectionIndex_;  // folded name -> sections_ entry
 };

@@ -4,8 +4,11 @@
 #include "support/TempDir.h"
 
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 std::string Slurp(const std::filesystem::path& p)
@@ -21,7 +24,126 @@ size_t FilesIn(const std::filesystem::path& d)
         ++n;
     return n;
 }
+void Put(const std::filesystem::path& p, const std::string& bytes)
+{
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// What the read hook does to the file between its size and its bytes.
+std::function<void(const std::filesystem::path&)> g_between;
+void RunBetween(const std::filesystem::path& p)
+{
+    if (g_between)
+        g_between(p);
+}
+
+long PeakKib()
+{
+    struct rusage ru{};
+    ::getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_maxrss;
+}
 }  // namespace
+
+TEST(ReadWholeFile, RefusesWhatIsNotAFileOfFixedSize)
+{
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::function<std::filesystem::path()> make;
+        std::function<void(const std::filesystem::path&)> between;  // after the size is taken
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a link to /dev/zero",
+         [&] {
+             std::filesystem::create_symlink("/dev/zero", dir / "zero.bmp");
+             return dir / "zero.bmp";
+         },
+         nullptr, "not a regular file"},
+        {"a pipe with no writer",
+         [&] {
+             ::mkfifo((dir / "pipe.mdl").c_str(), 0600);
+             return dir / "pipe.mdl";
+         },
+         nullptr, "not a regular file"},
+        {"a folder",
+         [&] {
+             std::filesystem::create_directory(dir / "textures.bmp");
+             return dir / "textures.bmp";
+         },
+         nullptr, "it is a folder"},
+        {"a file that grows",
+         [&] {
+             Put(dir / "log.bmp", std::string(100000, 'a'));
+             return dir / "log.bmp";
+         },
+         [](const std::filesystem::path& p) { std::ofstream(p, std::ios::binary | std::ios::app) << "more"; },
+         "changed while it was read"},
+        {"a file that shrinks",
+         [&] {
+             Put(dir / "cut.bmp", std::string(100000, 'a'));
+             return dir / "cut.bmp";
+         },
+         [](const std::filesystem::path& p) { std::filesystem::resize_file(p, 5000); }, "changed while it was read"},
+        {"a file over the limit (sparse)",
+         [&] {
+             const auto p = dir / "huge.dds";
+             Put(p, "DDS ");
+             std::filesystem::resize_file(p, kMaxWholeFileSize + 1);
+             return p;
+         },
+         nullptr, "too large"},
+        {"a missing file", [&] { return dir / "gone.pcx"; }, nullptr, "No such file"},
+        {"a link to nothing",
+         [&] {
+             std::filesystem::create_symlink(dir / "nowhere", dir / "dangling.bmp");
+             return dir / "dangling.bmp";
+         },
+         nullptr, "No such file"},
+    };
+    SetWholeFileReadHookForTests(RunBetween);
+    const long before = PeakKib();
+    for (const Case& c : cases) {
+        const auto path = c.make();
+        g_between = c.between;
+        std::vector<uint8_t> out{1, 2, 3};
+        const Result r = ReadWholeFile(path, out);
+        EXPECT_FALSE(r.ok) << c.name;
+        EXPECT_NE(r.error.find(c.reason), std::string::npos) << c.name << ": " << r.error;
+        EXPECT_NE(r.error.find(path.filename().string()), std::string::npos) << c.name << ": " << r.error;
+        EXPECT_TRUE(out.empty()) << c.name;
+    }
+    g_between = nullptr;
+    SetWholeFileReadHookForTests(nullptr);
+    // Nothing near the size of the sparse file or of /dev/zero was ever allocated.
+    EXPECT_LT(PeakKib() - before, 64 * 1024);
+}
+
+TEST(ReadWholeFile, ReadsRegularFilesExactly)
+{
+    TempDir dir;
+    std::string bytes(3 * 65536 + 7, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 131) ^ (i >> 9));
+    Put(dir / "Livery.BMP", bytes);
+    Put(dir / "empty.cfg", "");
+    std::filesystem::create_symlink("Livery.BMP", dir / "link.bmp");
+
+    for (const char* name : {"Livery.BMP", "link.bmp", "empty.cfg"}) {
+        std::vector<uint8_t> out{9};
+        ASSERT_TRUE(ReadWholeFile(dir / name, out)) << name;
+        const std::string want = std::string(name) == "empty.cfg" ? std::string() : bytes;
+        EXPECT_EQ(std::string(out.begin(), out.end()), want) << name;
+    }
+
+    // A limit of the caller's own: the file of exactly that size is read, one byte over is not.
+    std::vector<uint8_t> out;
+    EXPECT_TRUE(ReadWholeFile(dir / "Livery.BMP", out, bytes.size()));
+    const Result over = ReadWholeFile(dir / "Livery.BMP", out, bytes.size() - 1);
+    EXPECT_FALSE(over);
+    EXPECT_NE(over.error.find("too large"), std::string::npos) << over.error;
+}
 
 TEST(AtomicFile, ReplacesAndKeepsPermissions)
 {

@@ -84,6 +84,34 @@ TEST(IniFileRead, UnreadableFileGivesDefaults)
     EXPECT_FALSE(ini.Load(dir.path()));  // a folder
 }
 
+TEST(IniFileRead, TwentyThousandSections)
+{
+    constexpr int kSections = 20000;
+    std::string text = "; many liveries\r\n";
+    for (int i = 0; i < kSections; ++i) {
+        const std::string n = std::to_string(i);
+        text += "[fltsim." + n + "]\r\ntitle = Livery " + n + "\r\nTexture=" + n + "\r\n";
+        if (i % 1000 == 999)  // a later copy of an earlier section, in other case: ignored
+            text += "[FLTSIM." + std::to_string(i / 2) + "]\r\ntitle=copy\r\nmodel=copy\r\n";
+        if (i % 7 == 0)
+            text += "TITLE=second title\r\n; note\r\n\r\n";
+    }
+    const IniFile ini = IniFile::FromBytes(text);
+    const std::vector<std::string> names = ini.SectionNames();
+    ASSERT_EQ(names.size(), static_cast<size_t>(kSections));
+    for (int i = 0; i < kSections; ++i) {
+        const std::string n = std::to_string(i);
+        ASSERT_EQ(names[static_cast<size_t>(i)], "fltsim." + n);
+        const auto kv = ini.SectionValues(names[static_cast<size_t>(i)]);
+        ASSERT_EQ(kv, (std::vector<std::pair<std::string, std::string>>{{"title", "Livery " + n}, {"Texture", n}}))
+            << n;
+        ASSERT_EQ(ini.ReadString("FltSim." + n, "TEXTURE"), n);
+        ASSERT_FALSE(ini.HasKey("fltsim." + n, "model"));
+    }
+    EXPECT_FALSE(ini.HasSection("fltsim." + std::to_string(kSections)));
+    EXPECT_EQ(ini.Bytes(), text);
+}
+
 struct WriteCase {
     const char* name;
     std::string before;
@@ -158,6 +186,38 @@ TEST(IniFileWrite, ReadsBackWhatItWrote)
     EXPECT_EQ(g.ReadString("fltsim.1", "ui_variation"), "padded");
     EXPECT_EQ(g.ReadString("fltsim.9", "title"), "New");
     EXPECT_EQ(g.ReadString("fltsim.0", "title"), "Demo Jet");
+}
+
+TEST(IniFileWrite, LookupsAfterEditsMatchAFreshRead)
+{
+    IniFile f = IniFile::FromBytes("[a]\nk=1\n[B]\nz=2\n\n[c]\ny=3\n[b]\nz=later\nw=later\n[d]\n");
+    auto same = [&](const char* after) {
+        const IniFile fresh = IniFile::FromBytes(f.Bytes());
+        ASSERT_EQ(f.SectionNames(), fresh.SectionNames()) << after;
+        for (const std::string& s : fresh.SectionNames()) {
+            EXPECT_EQ(f.SectionValues(s), fresh.SectionValues(s)) << after << ": " << s;
+            for (const auto& kv : fresh.SectionValues(s))
+                EXPECT_TRUE(f.HasKey(s, kv.first)) << after << ": " << s << "/" << kv.first;
+        }
+        for (const char* key : {"k", "z", "w", "y", "x", "n", "m"})
+            for (const char* sec : {"a", "b", "c", "d", "e"})
+                EXPECT_EQ(f.ReadString(sec, key, "-"), fresh.ReadString(sec, key, "-")) << after << ": " << sec << "/" << key;
+    };
+    f.WriteString("a", "n", "new");  // a key in the first section: every later line moves
+    same("new key in the first section");
+    f.WriteString("b", "Z", "3");  // replaced in place
+    same("replaced key");
+    f.WriteString("a", "k=x", "v");  // the line's key is "k", already there: no new key
+    same("key name holding '='");
+    f.WriteString("c", "[x", "1");  // the line is a section header
+    same("key name that makes a header");
+    f.WriteString("d", "m", "1");
+    same("new key in the last section");
+    EXPECT_TRUE(f.EraseSection("b"));  // the later [b] becomes the one read
+    same("erased section with a later copy");
+    EXPECT_EQ(f.ReadString("b", "w"), "later");
+    f.WriteString("e", "x", "1");
+    same("new section");
 }
 
 TEST(IniFileWrite, SaveIsAtomic)
