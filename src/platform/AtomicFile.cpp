@@ -2,6 +2,7 @@
 
 #include "platform/Surface.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -122,38 +123,89 @@ WriteResult FlushFileSystem(const fs::path& path)
     return r;
 }
 
+namespace {
+
+Result RefuseRead(const fs::path& path, const char* why)
+{
+    return Result::Failure("Cannot read \"" + path.string() + "\": " + why);
+}
+
+const char* NotARegularFile(const struct stat& st)
+{
+    if (S_ISREG(st.st_mode))
+        return nullptr;
+    return S_ISDIR(st.st_mode) ? "it is a folder" : "not a regular file";
+}
+
+// Opens a regular file for reading (a link is followed) and gives its status. Pipes,
+// devices and folders are refused before they are opened.
+Result OpenRegularFile(const fs::path& path, int& fd, struct stat& st)
+{
+    fd = -1;
+    // Asked before the open, so that a pipe or a device is never opened at all.
+    if (::stat(path.c_str(), &st) != 0)
+        return Result::Failure(ErrnoText("Cannot open", path));
+    if (const char* why = NotARegularFile(st))
+        return RefuseRead(path, why);
+    // Non-blocking, should the name be swapped for a pipe between the two looks.
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return Result::Failure(ErrnoText("Cannot open", path));
+    Result r = ::fstat(fd, &st) != 0 ? Result::Failure(ErrnoText("Cannot read", path)) : Result::Success();
+    if (r)
+        if (const char* why = NotARegularFile(st))
+            r = RefuseRead(path, why);
+    if (!r) {
+        ::close(fd);
+        fd = -1;
+    }
+    return r;
+}
+
+}  // namespace
+
+Result ReadFileStart(const fs::path& path, size_t count, std::vector<uint8_t>& out, uint64_t& fileSize)
+{
+    out.clear();
+    fileSize = 0;
+    int fd;
+    struct stat st;
+    if (Result r = OpenRegularFile(path, fd, st); !r)
+        return r;
+    fileSize = static_cast<uint64_t>(st.st_size);
+    out.resize(static_cast<size_t>(std::min<uint64_t>(count, fileSize)));
+    size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const Result r = n < 0 ? Result::Failure(ErrnoText("Cannot read", path))
+                                   : RefuseRead(path, "the file changed while it was read");
+            ::close(fd);
+            out.clear();
+            return r;
+        }
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    return Result::Success();
+}
+
 Result ReadWholeFile(const fs::path& path, std::vector<uint8_t>& out, uint64_t maxSize)
 {
     out.clear();
-    auto refuse = [&](const char* why) {
-        return Result::Failure("Cannot read \"" + path.string() + "\": " + why);
-    };
-    auto kindOf = [](const struct stat& st) -> const char* {
-        if (S_ISREG(st.st_mode))
-            return nullptr;
-        return S_ISDIR(st.st_mode) ? "it is a folder" : "not a regular file";
-    };
-
-    // Asked before the open, so that a pipe or a device is never opened at all.
+    auto refuse = [&](const char* why) { return RefuseRead(path, why); };
+    int fd;
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0)
-        return Result::Failure(ErrnoText("Cannot open", path));
-    if (const char* why = kindOf(st))
-        return refuse(why);
-    // Non-blocking, should the name be swapped for a pipe between the two looks.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return Result::Failure(ErrnoText("Cannot open", path));
+    if (Result r = OpenRegularFile(path, fd, st); !r)
+        return r;
     auto fail = [&](Result r) {
         ::close(fd);
         out.clear();
         out.shrink_to_fit();
         return r;
     };
-    if (::fstat(fd, &st) != 0)
-        return fail(Result::Failure(ErrnoText("Cannot read", path)));
-    if (const char* why = kindOf(st))
-        return fail(refuse(why));
     const uint64_t size = static_cast<uint64_t>(st.st_size);
     if (size > maxSize) {
         char why[96];

@@ -42,6 +42,11 @@ inline constexpr uint64_t kMaxWholeFileSize = uint64_t{2} << 30;
 Result ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& out,
                      uint64_t maxSize = kMaxWholeFileSize);
 
+// Reads the first `count` bytes of a regular file (fewer when the file is shorter) and
+// gives its size; refuses what ReadWholeFile refuses, but no size is too large.
+Result ReadFileStart(const std::filesystem::path& path, size_t count, std::vector<uint8_t>& out,
+                     uint64_t& fileSize);
+
 // Test hook: when set, called by ReadWholeFile once the size is taken and before the
 // bytes are read, so a test can change the file in between.
 void SetWholeFileReadHookForTests(void (*hook)(const std::filesystem::path& path));

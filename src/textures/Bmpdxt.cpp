@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -167,17 +166,12 @@ Result TBmpDXT::CarregaCabs()
         error_ = "Cannot open \"" + fileName_.string() + "\"";
         return Outcome(false);
     }
-    std::ifstream f(fileName_, std::ios::binary);
-    std::array<uint8_t, kDxtBmpHeaderSize> h{};
-    f.read(reinterpret_cast<char*>(h.data()), h.size());
-    if (!f) {
-        error_ = "The file is shorter than a DXT bitmap header";
+    std::vector<uint8_t> h;
+    uint64_t length = 0;
+    if (Result r = ReadFileStart(fileName_, kDxtBmpHeaderSize, h, length); !r) {
+        error_ = r.error;
         return Outcome(false);
     }
-    std::error_code ec;
-    uint64_t length = fs::file_size(fileName_, ec);
-    if (ec)
-        length = 0;
     return Outcome(CheckHeaders(h, length));
 }
 

@@ -113,11 +113,32 @@ TEST(ReadWholeFile, RefusesWhatIsNotAFileOfFixedSize)
         EXPECT_NE(r.error.find(c.reason), std::string::npos) << c.name << ": " << r.error;
         EXPECT_NE(r.error.find(path.filename().string()), std::string::npos) << c.name << ": " << r.error;
         EXPECT_TRUE(out.empty()) << c.name;
+        // A header read refuses what is no regular file as well (sizes are its caller's).
+        if (!c.between && std::string(c.reason) != "too large") {
+            uint64_t size = 1;
+            const Result head = ReadFileStart(path, 74, out, size);
+            EXPECT_FALSE(head.ok) << c.name;
+            EXPECT_NE(head.error.find(c.reason), std::string::npos) << c.name << ": " << head.error;
+            EXPECT_TRUE(out.empty()) << c.name;
+        }
     }
     g_between = nullptr;
     SetWholeFileReadHookForTests(nullptr);
     // Nothing near the size of the sparse file or of /dev/zero was ever allocated.
     EXPECT_LT(PeakKib() - before, 64 * 1024);
+}
+
+TEST(ReadFileStart, GivesTheFirstBytesAndTheSize)
+{
+    TempDir dir;
+    Put(dir / "a.bmp", "0123456789");
+    std::vector<uint8_t> out;
+    uint64_t size = 0;
+    ASSERT_TRUE(ReadFileStart(dir / "a.bmp", 4, out, size));
+    EXPECT_EQ(std::string(out.begin(), out.end()), "0123");
+    EXPECT_EQ(size, 10u);
+    ASSERT_TRUE(ReadFileStart(dir / "a.bmp", 74, out, size));  // a short file gives what it has
+    EXPECT_EQ(out.size(), 10u);
 }
 
 TEST(ReadWholeFile, ReadsRegularFilesExactly)
