@@ -269,3 +269,33 @@ TEST(JpegReader, DeadlineStopsTheDecode)
     later.deadline = std::chrono::steady_clock::now() + std::chrono::hours(1);
     EXPECT_TRUE(LoadJpeg(file, s, later));
 }
+
+// The 256-colour reduction through libjpeg's quantiser: at most N colours, every
+// palette entry used, and each pixel near its original colour.
+TEST(JpegQuantiser, ReducesToAtMostNColoursNearTheOriginal)
+{
+    const int w = 61, h = 37;
+    const auto pic = fixtures::PhotoLikePicture(w, h);
+    const struct {
+        int n;
+        double meanError;  // per channel, about 1.5 times what the quantiser reaches
+    } cases[] = {{256, 10}, {40, 18}, {8, 32}};
+    for (const auto [n, meanError] : cases) {
+        SCOPED_TRACE(n);
+        ColourReduction r;
+        const Result done = JpegQuantise(pic.data(), w, h, w, n, r);
+        ASSERT_TRUE(done) << done.error;
+        ASSERT_EQ(r.indices.size(), static_cast<size_t>(w) * h);
+        ASSERT_LE(r.palette.size(), static_cast<size_t>(n));
+        std::vector<bool> used(r.palette.size());
+        double error = 0;
+        for (size_t i = 0; i < r.indices.size(); ++i) {
+            ASSERT_LT(r.indices[i], r.palette.size());
+            used[r.indices[i]] = true;
+            for (int shift : {0, 8, 16})
+                error += std::abs(int((r.palette[r.indices[i]] >> shift) & 0xFF) - int((pic[i] >> shift) & 0xFF));
+        }
+        EXPECT_EQ(std::count(used.begin(), used.end(), false), 0);
+        EXPECT_LT(error / (3.0 * w * h), meanError);
+    }
+}
