@@ -18,7 +18,8 @@
 // only make the bound looser). Flat pictures at the lowest quality come nearest:
 // libjpeg writes about 250 pixels per byte baseline and 170 progressive. Arithmetic
 // coding can spend far less than a bit on a flat block; kJpegFreePixels keeps such
-// pictures loading up to 2048 x 2048 (16 MB of pixels) whatever their length.
+// pictures loading up to 2048 x 2048 (16 MB of pixels) whatever their length. No
+// length makes a side above kMaxSurfaceSide (the largest texture) plausible.
 bool JpegSizePlausible(uint64_t fileBytes, uint32_t width, uint32_t height)
 {
     constexpr uint64_t kPixelsPerFileByte = 512;
@@ -61,15 +62,13 @@ JpegControl& Control(j_common_ptr cinfo) { return *reinterpret_cast<JpegControl*
     Jump(cinfo, Stop::Error);
 }
 
-// Level -1 is a warning: corrupt or missing data, which libjpeg would paint over
-// with grey and go on. Such a picture is not taken, so the decode ends at once.
-// Other levels are trace messages.
+// Level -1 is a warning, for the most part corrupt or missing data, after which
+// libjpeg would paint grey and go on. Such a picture is not taken, so the decode ends
+// at once. Other levels are trace messages.
 void EmitMessage(j_common_ptr cinfo, int level)
 {
-    if (level >= 0)
-        return;
-    (*cinfo->err->format_message)(cinfo, Control(cinfo).message);
-    Jump(cinfo, Stop::Warning);
+    if (level < 0)
+        Jump(cinfo, Stop::Warning);
 }
 
 void NoOutput(j_common_ptr) {}
