@@ -2,64 +2,164 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
+#include <bit>
 #include <csetjmp>
-#include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <jpeglib.h>
+#include <new>
+
+// How many pixels a file's length can hold. Huffman coding gives each 8x8 block at
+// least one bit: a baseline scan codes every block's DC difference and its end of
+// block, a progressive file's first DC scan every block's DC difference, each with a
+// code of one bit at the least (AC scans may end thousands of blocks with one
+// end-of-band run, DC scans may not). Counting only the blocks of one full-resolution
+// component (a grey picture has no other), a real file holds width x height / 64 bits
+// or more: at most 512 pixels for each byte of the file, headers counted in (they
+// only make the bound looser). Flat pictures at the lowest quality come nearest:
+// libjpeg writes about 250 pixels per byte baseline and 170 progressive. Arithmetic
+// coding can spend far less than a bit on a flat block; kJpegFreePixels keeps such
+// pictures loading up to 2048 x 2048 (16 MB of pixels) whatever their length. No
+// length makes a side above kMaxSurfaceSide (the largest texture) plausible.
+bool JpegSizePlausible(uint64_t fileBytes, uint32_t width, uint32_t height)
+{
+    constexpr uint64_t kPixelsPerFileByte = 512;
+    if (width < 1 || height < 1 || width > kMaxSurfaceSide || height > kMaxSurfaceSide)
+        return false;
+    const uint64_t pixels = uint64_t(width) * height;
+    return pixels <= kJpegFreePixels || (pixels + kPixelsPerFileByte - 1) / kPixelsPerFileByte <= fileBytes;
+}
 
 namespace {
 
-struct ErrorManager {
-    jpeg_error_mgr pub;
+// Why a libjpeg call came back through the jump.
+enum class Stop { Error, Warning, Scans, Deadline };
+
+// libjpeg's error manager and progress monitor with one way out: an error, the first
+// warning, a scan past the limit or a passed deadline jumps back to the setjmp of the
+// call in progress. The frames in between are libjpeg's and these callbacks, which
+// hold no C++ objects.
+struct JpegControl {
+    jpeg_error_mgr pub;  // first: libjpeg gives it back as cinfo->err
+    jpeg_progress_mgr progress;
     std::jmp_buf jump;
+    Stop stop;
+    bool timed;
+    std::chrono::steady_clock::time_point deadline;
     char message[JMSG_LENGTH_MAX];
 };
 
-void ErrorExit(j_common_ptr cinfo)
+JpegControl& Control(j_common_ptr cinfo) { return *reinterpret_cast<JpegControl*>(cinfo->err); }
+
+[[noreturn]] void Jump(j_common_ptr cinfo, Stop stop)
 {
-    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, err->message);
-    std::longjmp(err->jump, 1);
+    Control(cinfo).stop = stop;
+    std::longjmp(Control(cinfo).jump, 1);
+}
+
+[[noreturn]] void ErrorExit(j_common_ptr cinfo)
+{
+    (*cinfo->err->format_message)(cinfo, Control(cinfo).message);
+    Jump(cinfo, Stop::Error);
+}
+
+// Level -1 is a warning, for the most part corrupt or missing data, after which
+// libjpeg would paint grey and go on. Such a picture is not taken, so the decode ends
+// at once. Other levels are trace messages.
+void EmitMessage(j_common_ptr cinfo, int level)
+{
+    if (level < 0)
+        Jump(cinfo, Stop::Warning);
 }
 
 void NoOutput(j_common_ptr) {}
 
-// Decodes into `rows` (3 or 1 components per pixel after quantising); the caller's
-// buffers are sized inside the callback, before any longjmp can skip them.
-struct DecodeRequest {
-    bool quantise = false;
-    int colours = 256;
-    int width = 0, height = 0;
-    std::vector<uint8_t>* pixels = nullptr;     // RGB triplets, or indices when quantising
-    std::vector<uint32_t>* colormap = nullptr;  // when quantising
+// Called before every part of a scan that libjpeg takes in and for every row it
+// gives out.
+void Progress(j_common_ptr cinfo)
+{
+    if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kJpegMaxScans)
+        Jump(cinfo, Stop::Scans);
+    if (Control(cinfo).timed && std::chrono::steady_clock::now() > Control(cinfo).deadline)
+        Jump(cinfo, Stop::Deadline);
+}
+
+// The encoder keeps libjpeg's own handling of warnings (counted, not shown).
+void InitControl(JpegControl& c, bool decoding)
+{
+    jpeg_std_error(&c.pub);
+    c.pub.error_exit = ErrorExit;
+    if (decoding)
+        c.pub.emit_message = EmitMessage;
+    c.pub.output_message = NoOutput;
+    c.progress = {};
+    c.progress.progress_monitor = Progress;
+    c.stop = Stop::Error;
+    c.timed = false;
+    c.deadline = {};
+    c.message[0] = 0;
+}
+
+std::string StopText(const JpegControl& c)
+{
+    switch (c.stop) {
+    case Stop::Warning: return "Damaged JPEG picture";
+    case Stop::Scans: return "Damaged JPEG picture: more than " + std::to_string(kJpegMaxScans) + " scans";
+    case Stop::Deadline: return "JPEG decoding stopped at its time limit";
+    case Stop::Error: break;
+    }
+    return std::string("Damaged JPEG picture: ") + c.message;
+}
+
+// Where the decoded rows go. Begin sizes the destination once libjpeg knows the
+// output (after every check on the header, and for progressive files after all the
+// scans are in); it allocates before any jump can pass it.
+class RowSink {
+public:
+    virtual bool Begin(const jpeg_decompress_struct& cinfo, std::string& why) = 0;
+    virtual JSAMPROW Row(JDIMENSION y) = 0;
+    virtual void End(const jpeg_decompress_struct&) {}
+
+protected:
+    ~RowSink() = default;
 };
 
-bool Decode(std::span<const uint8_t> file, DecodeRequest& req, std::string& why)
+struct DecodeSettings {
+    bool quantise = false;  // libjpeg's two-pass quantiser, one index per pixel
+    int colours = 256;
+    JpegDecodeLimits limits;
+};
+
+// The 32-bit surface's bytes as libjpeg writes them: blue, green, red, alpha 255 on a
+// little-endian machine.
+constexpr J_COLOR_SPACE kSurfaceColourSpace = std::endian::native == std::endian::little ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+
+bool Decode(std::span<const uint8_t> file, const DecodeSettings& settings, RowSink& sink, std::string& why)
 {
     jpeg_decompress_struct cinfo;
-    ErrorManager err;
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = ErrorExit;
-    err.pub.output_message = NoOutput;
-    err.message[0] = 0;
-    if (setjmp(err.jump)) {
+    JpegControl control;
+    InitControl(control, true);
+    cinfo.err = &control.pub;
+    if (settings.limits.deadline != std::chrono::steady_clock::time_point::max()) {
+        control.timed = true;
+        control.deadline = settings.limits.deadline;
+    }
+    if (setjmp(control.jump)) {
         jpeg_destroy_decompress(&cinfo);
-        why = std::string("Damaged JPEG picture: ") + err.message;
+        why = StopText(control);
         return false;
     }
     jpeg_create_decompress(&cinfo);
+    cinfo.progress = &control.progress;
     jpeg_mem_src(&cinfo, file.data(), static_cast<unsigned long>(file.size()));
     if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
         jpeg_destroy_decompress(&cinfo);
         why = "Not a JPEG picture";
         return false;
     }
-    if (cinfo.image_width < 1 || cinfo.image_height < 1 || cinfo.image_width > kMaxSurfaceSide ||
-        cinfo.image_height > kMaxSurfaceSide) {
+    const uint32_t width = cinfo.image_width, height = cinfo.image_height;
+    if (width < 1 || height < 1 || width > kMaxSurfaceSide || height > kMaxSurfaceSide) {
         jpeg_destroy_decompress(&cinfo);
-        why = "JPEG size " + std::to_string(cinfo.image_width) + " x " + std::to_string(cinfo.image_height) +
-              " is not supported";
+        why = "JPEG size " + std::to_string(width) + " x " + std::to_string(height) + " is not supported";
         return false;
     }
     if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
@@ -67,64 +167,102 @@ bool Decode(std::span<const uint8_t> file, DecodeRequest& req, std::string& why)
         why = "CMYK JPEG pictures are not supported";
         return false;
     }
-    cinfo.out_color_space = JCS_RGB;
-    cinfo.dct_method = JDCT_ISLOW;
-    cinfo.do_fancy_upsampling = TRUE;
-    if (req.quantise) {
-        cinfo.quantize_colors = TRUE;
-        cinfo.desired_number_of_colors = req.colours;
-        cinfo.two_pass_quantize = TRUE;
-        cinfo.dither_mode = JDITHER_NONE;
-    }
-    jpeg_start_decompress(&cinfo);
-    req.width = static_cast<int>(cinfo.output_width);
-    req.height = static_cast<int>(cinfo.output_height);
-    const size_t comps = static_cast<size_t>(cinfo.output_components);
-    const size_t stride = static_cast<size_t>(req.width) * comps;
-    req.pixels->assign(stride * req.height, 0);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = req.pixels->data() + static_cast<size_t>(cinfo.output_scanline) * stride;
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    if (req.quantise) {
-        req.colormap->clear();
-        for (int i = 0; i < cinfo.actual_number_of_colors; ++i) {
-            uint32_t r = cinfo.colormap[0][i], g = cinfo.colormap[1][i], b = cinfo.colormap[2][i];
-            req.colormap->push_back((r << 16) | (g << 8) | b);
-        }
-    }
-    jpeg_finish_decompress(&cinfo);
-    // Corrupt or missing data is only a warning to libjpeg (it fills in grey); such a
-    // picture is not taken.
-    const long warnings = err.pub.num_warnings;
-    jpeg_destroy_decompress(&cinfo);
-    if (warnings > 0) {
-        why = "Damaged JPEG picture";
+    if (!JpegSizePlausible(file.size(), width, height)) {
+        jpeg_destroy_decompress(&cinfo);
+        why = "Damaged JPEG picture: " + std::to_string(file.size()) + " bytes cannot hold " + std::to_string(width) +
+              " x " + std::to_string(height) + " pixels";
         return false;
     }
+    cinfo.dct_method = JDCT_ISLOW;
+    cinfo.do_fancy_upsampling = TRUE;
+    if (settings.quantise) {
+        cinfo.out_color_space = JCS_RGB;
+        cinfo.quantize_colors = TRUE;
+        cinfo.desired_number_of_colors = settings.colours;
+        cinfo.two_pass_quantize = TRUE;
+        cinfo.dither_mode = JDITHER_NONE;
+    } else {
+        cinfo.out_color_space = kSurfaceColourSpace;
+    }
+    // Progressive and other many-scan files are taken in whole here, every scan
+    // checked, before the picture exists.
+    jpeg_start_decompress(&cinfo);
+    if (!sink.Begin(cinfo, why)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = sink.Row(cinfo.output_scanline);
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    sink.End(cinfo);
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
     return true;
 }
 
+// Rows straight into a 32-bit surface.
+class SurfaceRows final : public RowSink {
+public:
+    bool Begin(const jpeg_decompress_struct& cinfo, std::string& why) override
+    {
+        if (cinfo.output_components != 4) {
+            why = "Damaged JPEG picture: unexpected output of " + std::to_string(cinfo.output_components) +
+                  " components";
+            return false;
+        }
+        surface = Surface::Create(SurfaceFormat::Argb32, static_cast<int>(cinfo.output_width),
+                                  static_cast<int>(cinfo.output_height), &why);
+        return surface != nullptr;
+    }
+    JSAMPROW Row(JDIMENSION y) override { return surface->bits() + static_cast<size_t>(y) * surface->pitch(); }
+
+    std::unique_ptr<Surface> surface;
+};
+
+// Palette indices, one byte per pixel, and libjpeg's colour map.
+class IndexRows final : public RowSink {
+public:
+    bool Begin(const jpeg_decompress_struct& cinfo, std::string& why) override
+    {
+        width = cinfo.output_width;
+        try {
+            indices.assign(static_cast<size_t>(cinfo.output_width) * cinfo.output_height, 0);
+        } catch (const std::bad_alloc&) {
+            why = "Out of memory for a picture of " + std::to_string(cinfo.output_width) + " x " +
+                  std::to_string(cinfo.output_height);
+            return false;
+        }
+        return true;
+    }
+    JSAMPROW Row(JDIMENSION y) override { return indices.data() + static_cast<size_t>(y) * width; }
+    void End(const jpeg_decompress_struct& cinfo) override
+    {
+        colormap.clear();
+        for (int i = 0; i < cinfo.actual_number_of_colors; ++i) {
+            uint32_t r = cinfo.colormap[0][i], g = cinfo.colormap[1][i], b = cinfo.colormap[2][i];
+            colormap.push_back((r << 16) | (g << 8) | b);
+        }
+    }
+
+    size_t width = 0;
+    std::vector<uint8_t> indices;
+    std::vector<uint32_t> colormap;
+};
+
 }  // namespace
 
-Result LoadJpeg(std::span<const uint8_t> file, std::unique_ptr<Surface>& out)
+Result LoadJpeg(std::span<const uint8_t> file, std::unique_ptr<Surface>& out, const JpegDecodeLimits& limits)
 {
-    std::vector<uint8_t> rgb;
-    DecodeRequest req;
-    req.pixels = &rgb;
-    std::string why;
     if (file.size() < 4 || file[0] != 0xFF || file[1] != 0xD8)
         return Result::Failure("Not a JPEG picture");
-    if (!Decode(file, req, why))
+    DecodeSettings settings;
+    settings.limits = limits;
+    SurfaceRows rows;
+    std::string why;
+    if (!Decode(file, settings, rows, why))
         return Result::Failure(why);
-    auto s = Surface::Create(SurfaceFormat::Argb32, req.width, req.height, &why);
-    if (!s)
-        return Result::Failure(why);
-    uint32_t* d = s->pixels32();
-    for (size_t i = 0; i < static_cast<size_t>(req.width) * req.height; ++i)
-        d[i] = 0xFF000000u | (static_cast<uint32_t>(rgb[i * 3]) << 16) | (static_cast<uint32_t>(rgb[i * 3 + 1]) << 8) |
-               rgb[i * 3 + 2];
-    out = std::move(s);
+    out = std::move(rows.surface);
     return Result::Success();
 }
 
@@ -132,10 +270,9 @@ Result EncodeJpeg(const uint32_t* pixels, int width, int height, size_t pitch, i
                   std::vector<uint8_t>& out)
 {
     jpeg_compress_struct cinfo;
-    ErrorManager err;
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = ErrorExit;
-    err.pub.output_message = NoOutput;
+    JpegControl err;
+    InitControl(err, false);
+    cinfo.err = &err.pub;
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
@@ -182,16 +319,15 @@ Result JpegQuantise(const uint32_t* pixels, int width, int height, size_t pitch,
     std::vector<uint8_t> jpeg;
     if (Result r = EncodeJpeg(pixels, width, height, pitch, 100, jpeg); !r)
         return r;
-    std::vector<uint8_t> indices;
-    std::vector<uint32_t> colormap;
-    DecodeRequest req;
-    req.quantise = true;
-    req.colours = std::max(8, std::min(256, maxColours));  // libjpeg takes 8 to 256
-    req.pixels = &indices;
-    req.colormap = &colormap;
+    DecodeSettings settings;
+    settings.quantise = true;
+    settings.colours = std::max(8, std::min(256, maxColours));  // libjpeg takes 8 to 256
+    IndexRows rows;
     std::string why;
-    if (!Decode(jpeg, req, why))
+    if (!Decode(jpeg, settings, rows, why))
         return Result::Failure(why);
+    std::vector<uint8_t>& indices = rows.indices;
+    const std::vector<uint32_t>& colormap = rows.colormap;
     std::array<int, 256> remap;
     remap.fill(-1);
     out.palette.clear();
