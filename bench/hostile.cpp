@@ -1,5 +1,6 @@
 // What hostile files cost: each case hands the program a file made to hurt (a link to
-// /dev/zero, a pipe, a folder, a file that grows, a huge settings file) and prints the
+// /dev/zero, a pipe, a folder, a file that grows, a JPEG that declares far more than
+// it holds, a huge settings file) and prints the
 // outcome, the wall time and the peak memory. Every case runs in a child process of
 // its own, so its peak memory is its own; a case that runs past the time limit is
 // stopped and reported as such, and a case that asks for more than the memory limit
@@ -14,6 +15,7 @@
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "textures/Cbitmapestendido.h"
+#include "fixtures/HostileJpeg.h"
 #include "fixtures/Timing.h"
 
 #include <atomic>
@@ -149,6 +151,25 @@ void WriteManySections(const fs::path& dir)
     std::ofstream(dir / "aircraft.cfg", std::ios::binary) << text;
 }
 
+std::string Kb(const fs::path& p)
+{
+    std::error_code ec;
+    return std::to_string((fs::file_size(p, ec) + 512) / 1024) + " KB";
+}
+
+void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+// A JPEG case: the file written beside the others, then loaded as a texture.
+Case JpegCase(const char* name, const char* file, std::function<std::vector<uint8_t>()> make)
+{
+    return {name, [file, make](const fs::path& d) { WriteBytes(d / file, make()); },
+            [file](const fs::path& d) { return Outcome{Texture(d / file) + " (" + Kb(d / file) + ")"}; }};
+}
+
 // The settings file read, then `what` done to it and timed.
 Outcome Settings(const fs::path& dir, const std::function<std::string(const IniFile&)>& what)
 {
@@ -159,12 +180,6 @@ Outcome Settings(const fs::path& dir, const std::function<std::string(const IniF
     Outcome o{what(ini)};
     o.ms = fixtures::Ms(t0, fixtures::Clock::now());
     return o;
-}
-
-std::string Kb(const fs::path& p)
-{
-    std::error_code ec;
-    return std::to_string((fs::file_size(p, ec) + 512) / 1024) + " KB";
 }
 
 // The cases, in the order printed. A new case is one more row.
@@ -180,6 +195,12 @@ const std::vector<Case>& Cases()
          [](const fs::path& d) { return Outcome{Texture(d / "folder.bmp")}; }},
         {"texture: growing file (16 MiB and more)", [](const fs::path& d) { WriteBmp(d / "growing.bmp", 2048); },
          GrowingTexture},
+        JpegCase("JPEG: baseline 16384 x 16384, no data", "bomb.jpg",
+                 [] { return fixtures::JpegBaselineCutAfterScanHeader(); }),
+        JpegCase("JPEG: progressive 16384 x 16384, no data", "bomb-p.jpg",
+                 [] { return fixtures::JpegProgressiveCutAfterScanHeader(); }),
+        JpegCase("JPEG: progressive, 5,000 scans", "scans.jpg",
+                 [] { return fixtures::JpegProgressiveManyScans(2048, 2048, 5000); }),
         {"model: link to /dev/zero", [](const fs::path& d) { Link("/dev/zero", d / "zero.mdl"); },
          [](const fs::path& d) { return Outcome{Model(d / "zero.mdl")}; }},
         {"model: FIFO", [](const fs::path& d) { Fifo(d / "pipe.mdl"); },
