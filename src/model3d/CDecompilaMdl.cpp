@@ -415,6 +415,7 @@ int CDecompilaMdl::Read(std::vector<uint8_t> file, const Result& opened, std::un
         outDoc = std::move(newDoc);
         outObject = outDoc->FirstObject();
         outcome_.result = 1;
+        outcome_.problems = problems;
         return 1;
     }
     // A file that could not be read is the reason, whatever its empty bytes gave.

@@ -46,6 +46,8 @@ struct ModelReadOutcome {
     int result = 0;       // 1 read, 0 failed (as Decompila returned it)
     std::string message;  // for the user: kModelReadFailed after a failed read, else empty
     std::string reason;   // for the debug log and the tests: empty after a good read
+    std::string problems; // after a good read, what it passed over (a damaged chunk, a walk
+                          // ended at an opcode of unknown length), also in the debug log
 };
 
 class CDecompilaMdl {

@@ -140,10 +140,13 @@ TEST_F(ModelReader, MdlxShapedLikeRealFilesOpens)
     const auto damaged = Write("damaged.mdl", bytes);
     CDecompilaMdl reader2(damaged);
     EXPECT_EQ(Read(reader2), 1);
+    const std::string& problems = reader2.Outcome().problems;
+    EXPECT_EQ(problems.rfind("chunk \"MDLD\" at offset ", 0), 0u) << problems;
+    EXPECT_NE(problems.find("chunk \"TANS\" at offset "), std::string::npos) << problems;
     const std::string log = ReadText(dir / "tintora.dbg");
-    EXPECT_NE(log.find("Model read with problems (" + damaged.string() + "): chunk \"MDLD\" at offset "),
-              std::string::npos)
+    EXPECT_NE(log.find("Model read with problems (" + damaged.string() + "): " + problems + "\n"), std::string::npos)
         << log;
+    EXPECT_EQ(reader.Outcome().problems, "");
 }
 
 TEST_F(ModelReader, ModelsThatDrawNoTriangleDoNotOpen)
