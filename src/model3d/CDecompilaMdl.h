@@ -102,6 +102,7 @@ public:
     void NotaFimDeCaminho(uint32_t opcodeOffset, uint16_t opcode);
     // Opcodes met that the table does not draw, with how often they were met.
     const std::map<uint16_t, int64_t>& OpcodesNotDrawn() const { return notDrawn_; }
+    // Whether text still goes to the listing (one was asked for, and it is not full).
     bool Listando() const { return listingTarget_ != ModelListing::None && !listingFull_; }
 
     // The code block: `Length()` bytes from `Base()`, plus one readable byte at the end.
