@@ -5,7 +5,7 @@
 //
 //   modelinfo [model.mdl]     a given model (its summary, one read, no listing)
 //   modelinfo                 generated models of 100,000 triangles and the looping
-//                             model, median of 7 reads
+//                             model, median of 7 reads after 2 untimed ones
 #include "fixtures/BglAsm.h"
 #include "fixtures/MdlxWriter.h"
 #include "model3d/CCaminhoBgl.h"
@@ -85,7 +85,10 @@ void Print(const std::filesystem::path& path, const Summary& s, bool names)
 void Bench(const char* label, const std::filesystem::path& path, ModelListing listing)
 {
     std::vector<double> times;
-    Summary last;
+    // Two reads not timed: the first ones pay for the growth of the heap, which holds
+    // the last document while the next one is built.
+    Summary last = ReadOnce(path, listing);
+    last = ReadOnce(path, listing);
     for (int i = 0; i < 7; ++i) {
         last = ReadOnce(path, listing);
         times.push_back(last.ms);
