@@ -1,10 +1,14 @@
 // Reads a model file with the model reader and prints the document's summary and the
-// time the read took.
+// time the read took; for a failed read its reason, for a read that passed over
+// something what it was, and for the older kind the opcodes met that the walker's
+// table does not draw, with how often.
 //
-//   modelinfo [model.mdl]     a given model (its summary, one read)
-//   modelinfo                 generated models of 100,000 triangles, median of 7 reads
+//   modelinfo [model.mdl]     a given model (its summary, one read, no listing)
+//   modelinfo                 generated models of 100,000 triangles and the looping
+//                             model, median of 7 reads after 2 untimed ones
 #include "fixtures/BglAsm.h"
 #include "fixtures/MdlxWriter.h"
+#include "model3d/CCaminhoBgl.h"
 #include "model3d/CDecompilaMdl.h"
 #include "platform/AtomicFile.h"
 
@@ -12,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,16 +26,23 @@ struct Summary {
     int result = 0;
     double ms = 0;
     std::unique_ptr<CPelmarDoc> doc;
+    ModelReadOutcome outcome;
+    int32_t kind = 0;
+    std::map<uint16_t, int64_t> notDrawn;
 };
 
-Summary ReadOnce(const std::filesystem::path& path)
+Summary ReadOnce(const std::filesystem::path& path, ModelListing listing)
 {
     Summary s;
     CDecompilaMdl reader(path);
+    reader.SetListing(listing);
     CFSObject* object = nullptr;
     const auto t0 = std::chrono::steady_clock::now();
     s.result = reader.Decompila(s.doc, object);
     s.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    s.outcome = reader.Outcome();
+    s.kind = reader.Kind();
+    s.notDrawn = reader.OpcodesNotDrawn();
     return s;
 }
 
@@ -38,6 +50,17 @@ void Print(const std::filesystem::path& path, const Summary& s, bool names)
 {
     std::printf("model: %s\n", path.string().c_str());
     std::printf("result: %d\n", s.result);
+    if (!s.outcome.reason.empty())
+        std::printf("reason: %s\n", s.outcome.reason.c_str());
+    if (!s.outcome.problems.empty())
+        std::printf("passed over: %s\n", s.outcome.problems.c_str());
+    if (s.kind != kModelMdlx && !s.notDrawn.empty()) {
+        std::printf("opcodes the table does not draw:\n");
+        for (const auto& [op, n] : s.notDrawn) {
+            const char* name = BglOpcodeName(op);
+            std::printf("  %02X %s: %lld\n", op, name ? name : "(above C0)", static_cast<long long>(n));
+        }
+    }
     if (!s.doc)
         return;
     const CPelmarDoc& d = *s.doc;
@@ -59,12 +82,15 @@ void Print(const std::filesystem::path& path, const Summary& s, bool names)
             std::printf("  texture %d: %s\n", i, d.textures.Get(i)->fileName.c_str());
 }
 
-void Bench(const char* label, const std::filesystem::path& path)
+void Bench(const char* label, const std::filesystem::path& path, ModelListing listing)
 {
     std::vector<double> times;
-    Summary last;
+    // Two reads not timed: the first ones pay for the growth of the heap, which holds
+    // the last document while the next one is built.
+    Summary last = ReadOnce(path, listing);
+    last = ReadOnce(path, listing);
     for (int i = 0; i < 7; ++i) {
-        last = ReadOnce(path);
+        last = ReadOnce(path, listing);
         times.push_back(last.ms);
     }
     std::sort(times.begin(), times.end());
@@ -78,7 +104,7 @@ void Bench(const char* label, const std::filesystem::path& path)
 int main(int argc, char** argv)
 {
     if (argc > 1) {
-        const Summary s = ReadOnce(argv[1]);
+        const Summary s = ReadOnce(argv[1], ModelListing::None);
         Print(argv[1], s, true);
         std::printf("read: %.2f ms\n", s.ms);
         return s.result ? 0 : 1;
@@ -87,11 +113,18 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(dir);
     const auto mdlx = dir / "grid100k.mdl";
     WriteFileAtomically(mdlx, BuildMdlx(MakeGridMdlx(100000)));
-    Bench("MDLX 100k triangles", mdlx);
+    Bench("MDLX 100k triangles", mdlx, ModelListing::None);
     const auto bgl = dir / "grid100k_bgl.mdl";
     WriteFileAtomically(bgl, MakeGridBgl(100000));
-    Bench("BGL 100k triangles (listing written)", bgl);
-    std::printf("listing: %lld bytes\n", static_cast<long long>(std::filesystem::file_size(dir / "grid100k_bgl.OUT")));
+    Bench("BGL 100k triangles (no listing)", bgl, ModelListing::None);
+    Bench("BGL 100k triangles (listing written)", bgl, ModelListing::BesideModel);
+    std::printf("listing: %lld bytes\n\n",
+                static_cast<long long>(std::filesystem::file_size(dir / "grid100k_bgl.OUT")));
+    const auto loop = dir / "looping.mdl";
+    WriteFileAtomically(loop, MakeLoopingBgl());
+    Bench("BGL looping 59 bytes (no listing)", loop, ModelListing::None);
+    Bench("BGL looping 59 bytes (listing written)", loop, ModelListing::BesideModel);
+    std::printf("listing: %lld bytes\n", static_cast<long long>(std::filesystem::file_size(dir / "looping.OUT")));
     std::filesystem::remove_all(dir);
     return 0;
 }

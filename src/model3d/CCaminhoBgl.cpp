@@ -438,7 +438,70 @@ void Fs2004Bf(CCaminhoBgl& w, const char* name, uint16_t)
     w.VaiPara(Here(w) + 4 + 44 * int64_t(n));
 }
 
-enum class Kind : uint8_t { None, Length, Format, Own };
+// ---- opcodes the table does not draw ------------------------------------------------
+//
+// They are listed as unknown and stepped over by their length, so that their operands
+// are never read as code. The conditions on the viewer (boxes, planes, visibility,
+// size on screen, scale ranges) are taken to hold: the walk goes on into what they
+// guard, which is the model seen from near by. The conditions on variable ranges and
+// the calls have their flow.
+
+// The instruction at o is `length` bytes long; the walk goes on after it.
+void StepOver(CCaminhoBgl& w, int64_t length)
+{
+    const int64_t o = Here(w);
+    w.Salta(o, length);
+}
+
+// FACE: 16 bytes and a point number for each point, the point count at +2.
+int64_t FaceLength(CCaminhoBgl& w) { return 16 + 2 * int64_t(w.LeWord()); }
+// TEXTURED_FACET: 14 bytes and a point number for each point, the count at +2.
+int64_t TexturedFacetLength(CCaminhoBgl& w) { return 14 + 2 * int64_t(w.LeWord()); }
+// FACE_TMAP and GFACE_TMAP: 16 bytes and 6 for each point (number, u, v), the count at
+// +2.
+int64_t TexturedFaceLength(CCaminhoBgl& w) { return 16 + 6 * int64_t(w.LeWord()); }
+// IFVIS: 6 bytes and a point number for each point, the count at +4.
+int64_t IfVisLength(CCaminhoBgl& w)
+{
+    w.LeWord();
+    return 6 + 2 * int64_t(w.LeWord());
+}
+// LIST: the whole list's length, at +2; one shorter than its own header is unknown.
+int64_t ListLength(CCaminhoBgl& w)
+{
+    const int64_t n = w.LeWord();
+    return n >= 4 ? n : -1;
+}
+
+// IFIN2 and IFIN3: like IfVarRange with two or three variables, each with its range:
+// the walk jumps to the target unless every variable lies in its range.
+void IfInRanges(CCaminhoBgl& w, uint16_t opcode)
+{
+    const int64_t target = Here(w) + w.LeSWord();
+    const int ranges = opcode == 0x1C ? 2 : 3;
+    bool inside = true;
+    for (int i = 0; i < ranges; ++i) {
+        const uint16_t var = w.LeWord();
+        const int16_t low = w.LeSWord(), high = w.LeSWord();
+        const int32_t v = w.Leitor().Variable(var);
+        if (v < low || v > high)
+            inside = false;
+    }
+    if (!inside)
+        w.VaiPara(w.Alvo(target));
+}
+
+// ADDOBJ and SHADOW_CALL: a signed 16-bit displacement, a nested walk once.
+void CallOnceAtTwo(CCaminhoBgl& w, uint16_t)
+{
+    const int64_t target = Here(w) + w.LeSWord();
+    CallOnce(w, target);
+}
+
+enum class Kind : uint8_t { None, Length, Format, Own, Step, StepCounted, Flow, Unknown };
+
+using LengthOf = int64_t (*)(CCaminhoBgl& w);  // reads what it needs after the opcode; -1: unknown
+using Flow = void (*)(CCaminhoBgl& w, uint16_t opcode);
 
 struct Entry {
     const char* name = nullptr;
@@ -446,6 +509,8 @@ struct Entry {
     int length = 0;
     const char* format = "";
     Handler own = nullptr;
+    LengthOf lengthOf = nullptr;
+    Flow flow = nullptr;
 };
 
 struct Table {
@@ -453,6 +518,11 @@ struct Table {
     void Len(uint16_t op, const char* name, int n) { e[op] = {name, Kind::Length, n, "", nullptr}; }
     void Fmt(uint16_t op, const char* name, const char* f) { e[op] = {name, Kind::Format, 0, f, nullptr}; }
     void Own(uint16_t op, const char* name, Handler h) { e[op] = {name, Kind::Own, 0, "", h}; }
+    // Opcodes the table does not draw.
+    void Step(uint16_t op, const char* name, int n) { e[op] = {name, Kind::Step, n}; }
+    void Step(uint16_t op, const char* name, LengthOf f) { e[op] = {name, Kind::StepCounted, 0, "", nullptr, f}; }
+    void Flows(uint16_t op, const char* name, Flow f) { e[op] = {name, Kind::Flow, 0, "", nullptr, nullptr, f}; }
+    void Unknown(uint16_t op, const char* name) { e[op] = {name, Kind::Unknown}; }
 
     Table()
     {
@@ -542,6 +612,116 @@ struct Table {
         Len(0xBD, "BGL_END", 2);
         Own(0xBF, "BGL_FS2004_BF", Fs2004Bf);
         Len(0xC0, "BGL_FS2004_C0", 4);
+
+        // Lengths in bytes, the opcode word included.
+        Step(0x04, "DEBUG", 2);
+        Step(0x06, "SPNT", 8);
+        Step(0x07, "CPNT", 8);
+        Step(0x09, "GSURF", 2);
+        Step(0x0A, "GSPNT", 10);
+        Step(0x0B, "GCPNT", 10);
+        Step(0x0C, "GCLOSURE", 2);
+        Step(0x0E, "DEFRES", 10);
+        Step(0x11, "GDEFRES", 12);
+        Step(0x12, "GSTRRES", 4);
+        Step(0x13, "GCNTRES", 4);
+        Step(0x14, "SETCOLOR", 4);
+        Step(0x15, "ELEVATION_MAP", 18);
+        Unknown(0x16, "DBG_DEBUG");
+        Step(0x17, "TEXTURE_ENABLE", 4);
+        Unknown(0x19, "PALETTE");  // given as 5 bytes: no whole number of words
+        Step(0x1B, "IFIN_BOX_PLANE", 22);
+        Flows(0x1C, "IFIN2", IfInRanges);
+        Step(0x1D, "FACE", FaceLength);
+        Flows(0x21, "IFIN3", IfInRanges);
+        Step(0x27, "TEXTURED_FACET", TexturedFacetLength);
+        Step(0x28, "BALL", 10);
+        Step(0x2C, "REJECT", 12);
+        Step(0x2F, "NEW_SCALE", 32);
+        Flows(0x32, "ADDOBJ", CallOnceAtTwo);
+        Step(0x35, "PNTROW", 16);
+        Unknown(0x36, "PNTROWM");
+        Flows(0x3F, "SHADOW_CALL", CallOnceAtTwo);
+        Unknown(0x42, "POLYGON_RUNWAY");
+        Unknown(0x44, "TEXTURE_RUNWAY");
+        Unknown(0x45, "STROBEROW");
+        Step(0x47, "MAP_SCALE", 4);
+        Step(0x49, "BUILDING", 18);
+        Unknown(0x4B, "BAO_LIBRARY");
+        Step(0x4C, "VSCALE", 16);
+        Step(0x4D, "VAR2LOW64K", 6);
+        Step(0x4F, "MOVWRD", 6);
+        Step(0x53, "GCOLOR_ABS", 4);
+        Unknown(0x54, "ASMCALL");
+        Step(0x55, "SURFACE_TYPE", 10);
+        Step(0x56, "SET_WEATHER", 4);
+        Step(0x57, "WEATHER", 10);
+        Step(0x58, "TEXTURE_BOUNDS", 18);
+        Step(0x59, "VAR_SEG_ID", 2);
+        Step(0x5A, "SEED_ADDOBJ", 4);
+        Step(0x5B, "INDIRECT_CALL", 4);
+        Step(0x5C, "FAR_CALL", 6);
+        Step(0x5D, "TEXTURE_REPEAT", 8);
+        Step(0x5E, "TEXTURE_ROTATE", 4);
+        Step(0x60, "FACE_TMAP", TexturedFaceLength);
+        Step(0x61, "RESLIST_SCALE", 6);
+        Step(0x62, "IFVIS", IfVisLength);
+        Step(0x64, "LIST", ListLength);
+        Step(0x65, "VSCOLOR", 4);
+        Step(0x66, "VGCOLOR", 4);
+        Step(0x67, "VLCOLOR", 4);
+        Step(0x68, "TMAP_LIGHT_SHADE", 8);
+        Step(0x69, "ROAD_START", 10);
+        Step(0x6A, "ROAD_CONT", 8);
+        Step(0x6B, "RIVER_START", 10);
+        Step(0x6D, "IFSIZEH", 8);
+        Step(0x6E, "TAXIWAY_START", 10);
+        Step(0x6F, "TAXIWAY_CONT", 8);
+        Unknown(0x70, "AREA_SENSE");  // 6 + 4 per point, but where the count lies is not known
+        Step(0x71, "ALTITUDE_SET", 4);
+        Step(0x72, "APPROACH_LIGHTS", 20);
+        Step(0x73, "IFINBOXP", 16);
+        Step(0x74, "ADD_CATEGORY", 6);
+        Step(0x75, "ADD_MOUNTAIN", 4);
+        Step(0x77, "SCALE_AGL", 32);
+        Step(0x78, "ROAD_CONTW", 10);
+        Step(0x79, "RIVER_CONTW", 10);
+        Step(0x7B, "GFACE_TMAP", TexturedFaceLength);
+        Step(0x7F, "CITY", 2);
+        Step(0x82, "SHADOW_POSITION", 20);
+        Step(0x83, "RESCALE", 12);
+        Step(0x84, "SURFACE_NORMAL", 8);
+        Unknown(0x85, "ASD_NAME");
+        Unknown(0x86, "NOOP3");
+        Step(0x87, "FIXED_COLORS", 4);
+        Step(0x8C, "ASM_CALL_32", 6);
+        Step(0x8D, "FILE_MARKER_32", 6);
+        Unknown(0x90, "TRIANGLE_FAN");
+        Step(0x91, "TEXT", 12);
+        Step(0x92, "MIPMAP", 4);
+        Unknown(0x94, "CRASH");
+        Unknown(0x95, "CRASH_INDIRECT");
+        Unknown(0x97, "CRASH_SPHERE");
+        Unknown(0x98, "CRASH_BOX");
+        Unknown(0x99, "SET_CRASH");
+        Step(0x9A, "TILED_ELEVATION_MAP", 28);
+        Step(0x9B, "VRESLIST", 8);
+        Step(0x9C, "VLIBRARY_CALL", 8);
+        Step(0x9D, "VSCALEV", 16);
+        Unknown(0xA0, "NEW_BUILDING");  // its length depends on the kind of building
+        Step(0xA1, "SET_CLASSIFICATION_LIST_ENTRY", 10);
+        Step(0xA2, "SET_CURRENT_VARIATION_TEXTURE_LIST", 8);
+        Step(0xA3, "TILED_CLASSIFICATION_ELEVATION_MAP", 24);
+        Step(0xA4, "VALPHA", 4);
+        Step(0xA5, "SET_CURRENT_VARIATION_FROM_CLASSIFICATION", 4);
+        Step(0xA6, "TARGET_INDICATOR", 8);
+        Unknown(0xA7, "SPRITE_VICALL");
+        Step(0xA9, "IFIN_INSTANCED_BOX_PLANE", 22);
+        Step(0xAA, "NEW_RUNWAY", 4);
+        Unknown(0xAB, "OBJECT_MARKER");
+        Unknown(0xB1, "TAG");
+        Unknown(0xBB, "DRAW_POINTLIST");
+        Unknown(0xBE, "TAXIWAY_SIGN_LIST");
     }
 };
 
@@ -553,14 +733,20 @@ const Table& Opcodes()
 
 }  // namespace
 
-void CCaminhoBgl::Executa(uint16_t opcode)
+const char* BglOpcodeName(uint16_t opcode)
+{
+    return opcode < 0xC1 ? Opcodes().e[opcode].name : nullptr;
+}
+
+bool CCaminhoBgl::Executa(uint16_t opcode)
 {
     const Entry* e = opcode < 0xC1 ? &Opcodes().e[opcode] : nullptr;
-    if (!e || e->kind == Kind::None) {
+    const Kind kind = e ? e->kind : Kind::Unknown;
+    if (kind != Kind::Length && kind != Kind::Format && kind != Kind::Own) {
         reader_->Imprime("Codigo desconhecido -> %02x\n\n", opcode);
-        return;
+        reader_->NotaNaoDesenhado(opcode);
     }
-    switch (e->kind) {
+    switch (kind) {
     case Kind::Length:
         PulaInstrucao(e->name, opcode, e->length);
         break;
@@ -570,9 +756,37 @@ void CCaminhoBgl::Executa(uint16_t opcode)
     case Kind::Own:
         e->own(*this, e->name, opcode);
         break;
-    case Kind::None:
+    case Kind::Step:
+        StepOver(*this, e->length);
+        break;
+    case Kind::StepCounted: {
+        const int64_t n = e->lengthOf(*this);
+        if (n < 0) {
+            reader_->NotaFimDeCaminho(opcodeAt_, opcode);
+            return false;
+        }
+        StepOver(*this, n);
         break;
     }
+    case Kind::Flow:
+        e->flow(*this, opcode);
+        break;
+    case Kind::None:
+    case Kind::Unknown:
+        // Where its operands end is not known: reading on would read them as code.
+        reader_->NotaFimDeCaminho(opcodeAt_, opcode);
+        return false;
+    }
+    return true;
+}
+
+void CCaminhoBgl::Salta(int64_t opcodeOffset, int64_t length)
+{
+    // Like a fixed-length instruction read byte by byte: its last byte may be the
+    // readable byte at the end.
+    if (opcodeOffset + length - 1 > end_)
+        PastTheEnd(length, opcodeOffset, end_);
+    pos_ = opcodeOffset + length;
 }
 
 void CCaminhoBgl::Percorre(uint32_t start, uint32_t)
@@ -588,10 +802,12 @@ void CCaminhoBgl::Percorre(uint32_t start, uint32_t)
             opcodeAt_ = static_cast<uint32_t>(pos_);
             const uint16_t opcode = LeWord();
             reader_->ImprimeEndereco(opcodeAt_);
-            Executa(opcode);
+            const bool goesOn = Executa(opcode);
             if (opcode == 0x00 && (previous_ == 0x1A || !parent_))
                 return;
-            if (opcode == 0x22) {
+            // A path that ends at an opcode of unknown length ends like one that
+            // returns: the caller goes on after its call.
+            if (opcode == 0x22 || !goesOn) {
                 if (transformFlag_)
                     reader_->transforms.Pop();
                 return;

@@ -5,6 +5,11 @@
 // every instruction to the model listing and builds the document from the geometry,
 // transform, material and texture opcodes.
 //
+// Every opcode from 0x00 to 0xC0 has a length: an opcode the table does not draw is
+// listed as unknown and stepped over, so its operands are never read as code. An
+// opcode whose length is not known (one above 0xC0 among them) is listed and ends the
+// path of the walk it is met on, as a return would.
+//
 // A walk always ends: operand reads stop at the end of the code, jump and call
 // targets must lie in the code, and the number of instructions per model and the
 // depth of nested calls are bounded. Each of these ends the model read.
@@ -24,7 +29,7 @@ public:
 };
 
 // Bounds of one model's walk.
-inline constexpr int64_t kMaxBglInstructions = 5'000'000;
+inline constexpr int64_t kMaxBglInstructions = 2'000'000;
 inline constexpr int kMaxBglCallDepth = 256;
 
 class CCaminhoBgl {
@@ -54,6 +59,8 @@ public:
     bool LeBloco(uint8_t* buffer, int64_t capacity, int64_t n);
 
     void PulaInstrucao(const char* name, uint16_t opcode, int length);
+    // Goes on after the instruction at `opcodeOffset` of `length` bytes.
+    void Salta(int64_t opcodeOffset, int64_t length);
     void ImprimeOperandos(const char* name, uint16_t opcode, const char* format);
 
     CDecompilaMdl& Leitor() { return *reader_; }
@@ -71,7 +78,8 @@ public:
     bool PrimeiraVez(uint32_t target);
 
 private:
-    void Executa(uint16_t opcode);
+    // Runs one instruction; false when its length is not known and the path ends.
+    bool Executa(uint16_t opcode);
 
     CDecompilaMdl* reader_ = nullptr;
     CCaminhoBgl* parent_ = nullptr;
@@ -83,6 +91,9 @@ private:
     uint8_t transformFlag_ = 0;
     int depth_ = 0;
 };
+
+// The opcode's name (nullptr above 0xC0).
+const char* BglOpcodeName(uint16_t opcode);
 
 // Facing of a polygon: e1 = p[i1] - p[i0], e2 = p[i2] - p[i1], n = normalise(e1 x e2),
 // value = n.x + n.y + n.z; true when value >= 0. Points are x, y, z triples.

@@ -7,6 +7,7 @@
 #include "platform/ByteIO.h"
 #include "platform/DebugLog.h"
 #include "platform/PeImage.h"
+#include "platform/ProgramFolder.h"
 
 #include <cstdio>
 #include <cstring>
@@ -14,9 +15,8 @@
 
 namespace {
 
-// The listing is kept in memory and written once at the end; a runaway walk cannot
-// make it grow past this.
-constexpr size_t kMaxListing = 64u << 20;
+// The last line of a listing that reached its size limit.
+constexpr char kListingCut[] = "\n(the listing stops here: it reached its size limit)\n";
 
 struct Guid {
     uint8_t bytes[16];
@@ -46,6 +46,16 @@ std::string Hex(uint64_t v)
     return buf;
 }
 
+// Whether any part holds a polygon of three corners or more.
+bool HasTriangle(const CFSObject& object)
+{
+    for (const auto& part : object.parts)
+        for (const CPolygon& p : part->polygons)
+            if (p.Count() >= 3)
+                return true;
+    return false;
+}
+
 }  // namespace
 
 CDecompilaMdl::CDecompilaMdl(std::filesystem::path modelPath)
@@ -67,9 +77,25 @@ std::filesystem::path CDecompilaMdl::ListingPath(const std::filesystem::path& mo
     return modelPath.parent_path() / (name.substr(0, at) + ".OUT");
 }
 
+std::filesystem::path CDecompilaMdl::ListingFile() const
+{
+    if (listingPath_.empty())
+        return {};
+    switch (listingTarget_) {
+    case ModelListing::BesideModel:
+        return listingPath_;
+    case ModelListing::ProgramFolder:
+        return ProgramFolder::File(listingPath_.filename().string());
+    case ModelListing::None:
+    case ModelListing::Memory:
+        break;
+    }
+    return {};
+}
+
 void CDecompilaMdl::ImprimeV(const char* format, va_list args)
 {
-    if (listingFull_)
+    if (!Listando())
         return;
     char small[512];
     va_list copy;
@@ -78,6 +104,11 @@ void CDecompilaMdl::ImprimeV(const char* format, va_list args)
     va_end(copy);
     if (n < 0)
         return;
+    if (listing_.size() + static_cast<size_t>(n) + sizeof kListingCut - 1 > kMaxModelListing) {
+        listing_ += kListingCut;
+        listingFull_ = true;
+        return;
+    }
     if (static_cast<size_t>(n) < sizeof small) {
         listing_.append(small, static_cast<size_t>(n));
     } else {
@@ -86,8 +117,16 @@ void CDecompilaMdl::ImprimeV(const char* format, va_list args)
         big.resize(static_cast<size_t>(n));
         listing_ += big;
     }
-    if (listing_.size() > kMaxListing)
-        listingFull_ = true;
+}
+
+void CDecompilaMdl::NotaFimDeCaminho(uint32_t opcodeOffset, uint16_t opcode)
+{
+    if (pathsEnded_++ == 0) {
+        char text[96];
+        std::snprintf(text, sizeof text, "a walk ended at the opcode %02X of unknown length at %06X", opcode,
+                      opcodeOffset);
+        firstPathEnd_ = text;
+    }
 }
 
 void CDecompilaMdl::Imprime(const char* format, ...)
@@ -256,10 +295,11 @@ void CDecompilaMdl::Caminha()
 
 void CDecompilaMdl::WriteListing()
 {
-    if (listingPath_.empty() || listing_.empty())
+    const std::filesystem::path file = ListingFile();
+    if (file.empty() || listing_.empty())
         return;
     // A listing that cannot be written does not stop the model from opening.
-    WriteFileAtomically(listingPath_, listing_);
+    WriteFileAtomically(file, listing_);
 }
 
 int CDecompilaMdl::Decompila(std::unique_ptr<CPelmarDoc>& outDoc, CFSObject*& outObject)
@@ -295,13 +335,19 @@ int CDecompilaMdl::Read(std::vector<uint8_t> file, const Result& opened, std::un
     outObject = nullptr;
     outcome_ = {};
     failedAt_.reset();
+    listing_.clear();
+    listingFull_ = false;
+    notDrawn_.clear();
+    pathsEnded_ = 0;
+    firstPathEnd_.clear();
     std::unique_ptr<CPelmarDoc> newDoc;
     int result = 0;
     std::string reason;
+    std::string problems;  // of a read that still opens
     try {
-        if (!listingPath_.empty()) {
+        if (const std::filesystem::path file = ListingFile(); !file.empty()) {
             std::error_code ec;
-            std::filesystem::remove(listingPath_, ec);
+            std::filesystem::remove(file, ec);
         }
         if (file.size() > 0xFFFFFFF0u)
             throw ModelNotRecognised("The file is larger than 4 GB");
@@ -315,7 +361,9 @@ int CDecompilaMdl::Read(std::vector<uint8_t> file, const Result& opened, std::un
             newDoc = std::make_unique<CPelmarDoc>();
             newDoc->kind = kModelMdlx;
             newDoc->name = "TESTE";
-            ConverteMdlxMemoria(file, *newDoc, *newDoc->FirstObject());
+            problems = ConverteMdlxMemoria(file, *newDoc, *newDoc->FirstObject());
+            if (!HasTriangle(*newDoc->FirstObject()))
+                throw ModelNotRecognised("No part with a triangle" + (problems.empty() ? "" : ": " + problems));
             result = 1;
         } else {
             std::fill(variables_.begin(), variables_.end(), 0);
@@ -337,6 +385,14 @@ int CDecompilaMdl::Read(std::vector<uint8_t> file, const Result& opened, std::un
                 transforms = render3d::MatrixStack();
                 transforms.LoadIdentity();
                 Caminha();
+                if (pathsEnded_ > 0) {
+                    problems = firstPathEnd_;
+                    if (pathsEnded_ > 1)
+                        problems += " (and " + std::to_string(pathsEnded_ - 1) + " more)";
+                }
+                if (!HasTriangle(*object))
+                    throw ModelNotRecognised("The drawing code builds no part with a triangle" +
+                                             (problems.empty() ? "" : "; " + problems));
                 result = 1;
             } else {
                 reason = located.error;
@@ -353,9 +409,13 @@ int CDecompilaMdl::Read(std::vector<uint8_t> file, const Result& opened, std::un
     doc = nullptr;
     object = nullptr;
     if (result == 1) {
+        if (!problems.empty())
+            DebugLog::Line("Model read with problems" +
+                           (modelPath_.empty() ? std::string() : " (" + modelPath_.string() + ")") + ": " + problems);
         outDoc = std::move(newDoc);
         outObject = outDoc->FirstObject();
         outcome_.result = 1;
+        outcome_.problems = problems;
         return 1;
     }
     // A file that could not be read is the reason, whatever its empty bytes gave.

@@ -1,13 +1,14 @@
 #pragma once
 // The model reader. Given an aircraft's model file it recognises the model kind,
 // finds the drawing code, creates the document and fills it: chunked "MDLX" models
-// through their conversion, the older kinds through the bytecode walker, which also
-// writes a text listing of the drawing code next to the model.
+// through their conversion, the older kinds through the bytecode walker, which can
+// also write a text listing of the drawing code when the read asks for one.
 //
-// Every failure inside a read ends it with result 0; nothing of a failed read reaches
-// the caller but the result and its outcome: the one fixed text for the user, which
-// the caller shows (the reader shows nothing), and the reason (what was wrong and
-// where: the chunk, the offset, the bound), which also goes to the debug log.
+// Every failure inside a read ends it with result 0, and so does a read that builds
+// no part with a triangle: an empty aircraft is never opened. Nothing of a failed read
+// reaches the caller but the result and its outcome: the one fixed text for the user,
+// which the caller shows (the reader shows nothing), and the reason (what was wrong
+// and where: the chunk, the offset, the bound), which also goes to the debug log.
 
 #include "model3d/CCaminhoBgl.h"
 #include "model3d/ModelLimits.h"
@@ -20,6 +21,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,11 +29,25 @@
 
 inline constexpr const char* kModelReadFailed = "Tintora cannot read or display this aircraft!";
 
+// Where the listing of the drawing code goes. A read writes no listing unless it asks.
+enum class ModelListing : uint8_t {
+    None,           // no listing (the default): nothing is written
+    Memory,         // kept in memory only (Listing())
+    BesideModel,    // also written to ListingPath(model), in the model's folder
+    ProgramFolder,  // also written to a file of that name in the program's own folder
+};
+
+// The listing stops at this size (a person reads it; a looping walk would write on
+// without end); its last line then says that it was cut.
+inline constexpr size_t kMaxModelListing = 4u << 20;
+
 // The outcome of a read, beside the result that Decompila returns.
 struct ModelReadOutcome {
     int result = 0;       // 1 read, 0 failed (as Decompila returned it)
     std::string message;  // for the user: kModelReadFailed after a failed read, else empty
     std::string reason;   // for the debug log and the tests: empty after a good read
+    std::string problems; // after a good read, what it passed over (a damaged chunk, a walk
+                          // ended at an opcode of unknown length), also in the debug log
 };
 
 class CDecompilaMdl {
@@ -52,6 +68,12 @@ public:
 
     // The view setting preset into variable 0x68 (the configuration's view mode).
     void SetViewSetting(int32_t value) { viewSetting_ = value; }
+    // Where the next read's listing goes; a listing file of an earlier read there is
+    // deleted when the read begins.
+    void SetListing(ModelListing where) { listingTarget_ = where; }
+    // The file the listing goes to: empty for None and Memory, and when the model's
+    // name gives no listing name.
+    std::filesystem::path ListingFile() const;
 
     // The listing beside a model: the model's file name with its first ".MDL" (else
     // ".mdl") replaced by ".OUT" and cut after it, in the model's folder. Empty when
@@ -74,6 +96,14 @@ public:
         if (!failedAt_)
             failedAt_ = opcodeOffset;
     }
+    // The walker notes every opcode it meets that its table does not draw, and where a
+    // path of the walk ended at an opcode of unknown length.
+    void NotaNaoDesenhado(uint16_t opcode) { ++notDrawn_[opcode]; }
+    void NotaFimDeCaminho(uint32_t opcodeOffset, uint16_t opcode);
+    // Opcodes met that the table does not draw, with how often they were met.
+    const std::map<uint16_t, int64_t>& OpcodesNotDrawn() const { return notDrawn_; }
+    // Whether text still goes to the listing (one was asked for, and it is not full).
+    bool Listando() const { return listingTarget_ != ModelListing::None && !listingFull_; }
 
     // The code block: `Length()` bytes from `Base()`, plus one readable byte at the end.
     const uint8_t* Base() const { return code_.data(); }
@@ -135,8 +165,12 @@ private:
     uint32_t fileSize_ = 0;
     std::vector<int32_t> variables_;
     std::vector<uint8_t> visited_;
+    ModelListing listingTarget_ = ModelListing::None;
     std::string listing_;
     bool listingFull_ = false;
     std::optional<uint32_t> failedAt_;
+    std::map<uint16_t, int64_t> notDrawn_;
+    int64_t pathsEnded_ = 0;
+    std::string firstPathEnd_;
     ModelReadOutcome outcome_;
 };

@@ -210,25 +210,26 @@ bool ConverteSecaoDados(CPelmarDoc& doc, CFSObject& object, const TMdlSecaoDados
     return true;
 }
 
-void ConverteMdlxMemoria(std::span<const uint8_t> bytes, CPelmarDoc& doc, CFSObject& object)
+std::string ConverteMdlxMemoria(std::span<const uint8_t> bytes, CPelmarDoc& doc, CFSObject& object)
 {
     TMdlX mdlx;
     mdlx.CarregaDaMemoria(bytes);  // an error text still leaves what was read
     const TMdlSecaoDados* data = mdlx.hasMdld ? &mdlx.mdld : mdlx.hasExte ? &mdlx.exte : nullptr;
     if (!data)
-        return;
+        return mdlx.error.empty() ? std::string("The file has no MDLD or EXTE section") : mdlx.error;
     try {
         ConverteSecaoDados(doc, object, *data);
     } catch (ModelFailurePlace& f) {
         f.Within(std::string("the ") + (data == &mdlx.mdld ? "MDLD" : "EXTE") + " section");
         throw;
     }
+    return mdlx.error;
 }
 
-void ConverteMdlx(const std::filesystem::path& modelPath, CPelmarDoc& doc, CFSObject& object)
+std::string ConverteMdlx(const std::filesystem::path& modelPath, CPelmarDoc& doc, CFSObject& object)
 {
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(modelPath, bytes))
-        return;
-    ConverteMdlxMemoria(bytes, doc, object);
+    if (Result r = ReadWholeFile(modelPath, bytes); !r)
+        return r.error;
+    return ConverteMdlxMemoria(bytes, doc, object);
 }

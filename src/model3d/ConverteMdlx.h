@@ -28,10 +28,13 @@ private:
     std::vector<uint8_t> walked_;
 };
 
-// Reads the file and converts its MDLD section, else its EXTE section. A file that
-// cannot be read gives an empty document. Exceptions of the reader pass through.
-void ConverteMdlx(const std::filesystem::path& modelPath, CPelmarDoc& doc, CFSObject& object);
+// Reads the file and converts its MDLD section, else its EXTE section; what the
+// chunk reader could read is converted, whatever problems it met. Returns those
+// problems (the reader's error text, or that the file has no section to convert, or
+// could not be read), empty when there were none. A reference that the conversion
+// cannot follow raises ERangeError.
+std::string ConverteMdlx(const std::filesystem::path& modelPath, CPelmarDoc& doc, CFSObject& object);
 // The same from the file's bytes.
-void ConverteMdlxMemoria(std::span<const uint8_t> bytes, CPelmarDoc& doc, CFSObject& object);
+std::string ConverteMdlxMemoria(std::span<const uint8_t> bytes, CPelmarDoc& doc, CFSObject& object);
 
 bool ConverteSecaoDados(CPelmarDoc& doc, CFSObject& object, const TMdlSecaoDados& data);

@@ -4,6 +4,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Numbers.h"
 
+#include <algorithm>
 #include <cstdio>
 
 // ---- stream ---------------------------------------------------------------------
@@ -12,14 +13,15 @@ void MdlxStream::Require(size_t n) const
 {
     if (n > Remaining())
         throw ModelFailure<ERangeError>(std::to_string(n) + " bytes needed at offset " + std::to_string(Pos()) +
-                                        ", the file ends at " + std::to_string(Size()));
+                                        (limit_ < Size() ? ", the chunk's data ends at " : ", the file ends at ") +
+                                        std::to_string(limit_));
 }
 
 void MdlxStream::Seek(size_t pos)
 {
-    if (pos > Size())
-        throw ModelFailure<ERangeError>("offset " + std::to_string(pos) + " is beyond the end of the file at " +
-                                        std::to_string(Size()));
+    if (pos > limit_)
+        throw ModelFailure<ERangeError>("offset " + std::to_string(pos) + " is beyond the end of the data at " +
+                                        std::to_string(limit_));
     r_.seek(pos);
 }
 
@@ -54,9 +56,31 @@ std::vector<uint8_t> MdlxStream::Bytes(size_t n)
     return b;
 }
 
+MdlxStream::Chunk::Chunk(MdlxStream& s, std::string place, size_t end) : s_(s), savedLimit_(s.limit_)
+{
+    s_.limit_ = std::min(end, s_.limit_);
+    s_.places_.push_back(std::move(place));
+}
+
+MdlxStream::Chunk::~Chunk()
+{
+    s_.limit_ = savedLimit_;
+    s_.places_.pop_back();
+}
+
+void MdlxStream::Note(const std::string& what)
+{
+    if (notes_++ > 0)
+        return;
+    for (const std::string& p : places_)
+        if (!p.empty())
+            firstNote_ += p + ": ";
+    firstNote_ += what;
+}
+
 namespace {
 
-// A failure inside a chunk says which chunk it was and where its header lies.
+// A chunk's name in a note: its tag and where its header lies.
 std::string ChunkPlace(const std::string& tag, size_t at)
 {
     std::string shown;
@@ -72,44 +96,56 @@ std::string ChunkPlace(const std::string& tag, size_t at)
     return "chunk \"" + shown + "\" at offset " + std::to_string(at);
 }
 
-// The chunk loop that every level shares. `handle` gets the upper-cased tag and a
-// positive size, with the data checked to lie inside the file, and returns an error
-// text. The loop ends on an error text, on a tag whose first byte is 0, when the
-// remaining count is used up, or at the end of the file.
+// The chunk loop that every level shares; the level is the data up to the stream's
+// limit. `handle` gets the upper-cased tag and a positive size, with reading limited
+// to the chunk's data, and returns an error text, which is noted. After every chunk
+// reading goes on at its start + 8 + its size. The loop ends on a tag whose first byte
+// is 0, when fewer bytes than a header are left, or, with a note (none when
+// `endQuietly`: the rest of the level is no chunk), at a chunk whose size is below
+// zero or runs past the level.
 template <typename Handle>
-std::string ChunkLoop(MdlxStream& s, int32_t remaining, Handle handle)
+void ChunkLoop(MdlxStream& s, Handle handle, bool endQuietly = false)
 {
-    while (remaining > 0 && s.CanRead(8)) {
+    const size_t levelEnd = s.Limit();
+    while (levelEnd - s.Pos() >= 8) {
         const size_t at = s.Pos();
         const std::string tag = s.Tag();
         const int32_t size = s.I32();
-        try {
-            remaining = CheckedSub(remaining, CheckedAdd(8, size));
-            if (size > 0) {
-                std::string err = handle(tag, size);
-                if (!err.empty())
-                    return err;
-            }
-        } catch (ModelFailurePlace& f) {
-            f.Within(ChunkPlace(tag, at));
-            throw;
-        } catch (const EIntOverflow&) {
-            throw ModelFailure<EIntOverflow>(ChunkPlace(tag, at) + ": its size " + std::to_string(size) +
-                                             " overflows the " + std::to_string(remaining) +
-                                             " bytes left of its level");
-        } catch (const ERangeError&) {
-            throw ModelFailure<ERangeError>(ChunkPlace(tag, at));
-        }
         if (tag[0] == '\0')
             break;
+        const size_t dataEnd = at + 8 + static_cast<size_t>(std::max(size, 0));
+        if (endQuietly && (size < 0 || dataEnd > levelEnd))
+            return;
+        if (size < 0) {
+            s.Note(ChunkPlace(tag, at) + ": its size " + std::to_string(size) + " is below zero");
+            return;
+        }
+        if (dataEnd > levelEnd) {
+            const char* parent = s.InChunk() ? "its parent" : dataEnd > s.Size() ? "the file" : "the RIFF chunk";
+            s.Note(ChunkPlace(tag, at) + ": its " + std::to_string(size) + " bytes run past the end of " + parent +
+                   " at " + std::to_string(levelEnd));
+            return;
+        }
+        if (size > 0) {
+            MdlxStream::Chunk chunk(s, ChunkPlace(tag, at), dataEnd);
+            try {
+                const std::string err = handle(tag, size);
+                if (!err.empty())
+                    s.Note(err);
+            } catch (const ERangeError& e) {
+                // A chunk too short for its reader: what it held is not kept.
+                const auto* place = dynamic_cast<const ModelFailurePlace*>(&e);
+                s.Note(place && !place->Where().empty() ? place->Where() : std::string(e.what()));
+            }
+        }
+        s.Seek(dataEnd);
     }
-    return {};
 }
 
 // Reads a known chunk into its section and records tag and size when it succeeds.
 std::string ReadInto(TMdlSecao& section, bool& present, MdlxStream& s, const std::string& tag, int32_t size)
 {
-    s.Require(static_cast<size_t>(size));
+    present = false;
     std::string err = section.PegaDados(s, size);
     if (err.empty()) {
         section.tag = tag;
@@ -119,17 +155,17 @@ std::string ReadInto(TMdlSecao& section, bool& present, MdlxStream& s, const std
     return err;
 }
 
+// Appends a section for the chunk; a chunk that cannot be read adds none.
 template <typename Section>
 std::string ReadIntoList(std::vector<std::unique_ptr<Section>>& list, MdlxStream& s, const std::string& tag,
                          int32_t size)
 {
-    s.Require(static_cast<size_t>(size));
-    list.push_back(std::make_unique<Section>());
-    Section& section = *list.back();
-    std::string err = section.PegaDados(s, size);
+    auto section = std::make_unique<Section>();
+    std::string err = section->PegaDados(s, size);
     if (err.empty()) {
-        section.tag = tag;
-        section.size = size;
+        section->tag = tag;
+        section->size = size;
+        list.push_back(std::move(section));
     }
     return err;
 }
@@ -333,17 +369,17 @@ TMdlSecaoTans* TMdlSecaoVerb::AdicionaSecaoTans()
     return tans.back().get();
 }
 
-std::string TMdlSecaoVerb::PegaDados(MdlxStream& s, int32_t size)
+std::string TMdlSecaoVerb::PegaDados(MdlxStream& s, int32_t)
 {
-    return ChunkLoop(s, size, [&](const std::string& tag, int32_t sz) -> std::string {
+    // BMAP, SKIN and chunks of other tags are stepped over like any other.
+    ChunkLoop(s, [&](const std::string& tag, int32_t sz) -> std::string {
         if (tag == "VERT")
             return ReadIntoList(verts, s, tag, sz);
         if (tag == "TANS")
             return ReadIntoList(tans, s, tag, sz);
-        if (tag == "BMAP" || tag == "SKIN")
-            s.Skip(static_cast<size_t>(sz));
         return {};
     });
+    return {};
 }
 
 TMdlSecaoLode* TMdlSecaoLodt::GetSecaoLode(int32_t i) const { return At(lodes, i); }
@@ -353,13 +389,14 @@ TMdlSecaoLode* TMdlSecaoLodt::AdicionaSecaoLode()
     return lodes.back().get();
 }
 
-std::string TMdlSecaoLodt::PegaDados(MdlxStream& s, int32_t size)
+std::string TMdlSecaoLodt::PegaDados(MdlxStream& s, int32_t)
 {
-    return ChunkLoop(s, size, [&](const std::string& tag, int32_t sz) -> std::string {
+    ChunkLoop(s, [&](const std::string& tag, int32_t sz) -> std::string {
         if (tag == "LODE")
             return ReadIntoList(lodes, s, tag, sz);
         return {};
     });
+    return {};
 }
 
 std::string TMdlSecaoXAnk::PegaDados(MdlxStream& s, int32_t)
@@ -385,11 +422,12 @@ std::string TMdlSecaoXAns::PegaDados(MdlxStream& s, int32_t size)
         v = s.U32();
     if (size < 13)
         return {};
-    return ChunkLoop(s, size - 12, [&](const std::string& tag, int32_t sz) -> std::string {
+    ChunkLoop(s, [&](const std::string& tag, int32_t sz) -> std::string {
         if (tag == "XANK")
             return ReadIntoList(keys, s, tag, sz);
         return {};
     });
+    return {};
 }
 
 TMdlSecaoXAns* TMdlSecaoXAni::GetSecaoXAns(int32_t i) const { return At(streams, i); }
@@ -408,13 +446,14 @@ std::string TMdlSecaoXAni::PegaDados(MdlxStream& s, int32_t size)
     name2 = s.FixedText(9);
     if (size < 46)
         return {};
-    return ChunkLoop(s, size - 45, [&](const std::string& tag, int32_t sz) -> std::string {
+    ChunkLoop(s, [&](const std::string& tag, int32_t sz) -> std::string {
         if (tag == "XANS")
             return ReadIntoList(streams, s, tag, sz);
         if (tag == "XAPS")
             return ReadInto(xaps, hasXaps, s, tag, sz);
         return {};
     });
+    return {};
 }
 
 std::string TMdlSecaoXAnh::PegaDados(MdlxStream& s, int32_t)
@@ -430,38 +469,41 @@ TMdlSecaoXAni* TMdlSecaoXAnl::AdicionaSecaoXAni()
     return animations.back().get();
 }
 
-std::string TMdlSecaoXAnl::PegaDados(MdlxStream& s, int32_t size)
+std::string TMdlSecaoXAnl::PegaDados(MdlxStream& s, int32_t)
 {
-    return ChunkLoop(s, size, [&](const std::string& tag, int32_t sz) -> std::string {
+    ChunkLoop(s, [&](const std::string& tag, int32_t sz) -> std::string {
         if (tag == "XANI")
             return ReadIntoList(animations, s, tag, sz);
         return {};
     });
+    return {};
 }
 
-std::string TMdlSecaoAnib::PegaDados(MdlxStream& s, int32_t size)
+std::string TMdlSecaoAnib::PegaDados(MdlxStream& s, int32_t)
 {
-    const size_t end = s.Pos() + static_cast<size_t>(size);
     riffTag = s.Tag();
     s.U32();  // size of the inner header: not used
     hasRiff = riffTag == "RIFF";
-    std::string err;
     if (hasRiff) {
-        err = ChunkLoop(s, size - 8, [&](const std::string& tag, int32_t sz) -> std::string {
-            if (tag == "XANH")
-                return ReadInto(xanh, hasXanh, s, tag, sz);
-            if (tag == "XANL")
-                return ReadInto(xanl, hasXanl, s, tag, sz);
-            return {};
-        });
+        // The bytes left over after the animation chunks are skipped: what no chunk
+        // header can be ends the level without a note.
+        ChunkLoop(
+            s,
+            [&](const std::string& tag, int32_t sz) -> std::string {
+                if (tag == "XANH")
+                    return ReadInto(xanh, hasXanh, s, tag, sz);
+                if (tag == "XANL")
+                    return ReadInto(xanl, hasXanl, s, tag, sz);
+                return {};
+            },
+            true);
     }
-    s.Seek(end);  // the bytes left over at the end are skipped
-    return err;
+    return {};
 }
 
-std::string TMdlSecaoDados::EncontraSecoes(MdlxStream& s, int32_t size)
+std::string TMdlSecaoDados::EncontraSecoes(MdlxStream& s)
 {
-    return ChunkLoop(s, size, [&](const std::string& tag, int32_t sz) -> std::string {
+    ChunkLoop(s, [&](const std::string& tag, int32_t sz) -> std::string {
         struct Entry {
             const char* tag;
             TMdlSecao* section;
@@ -480,6 +522,7 @@ std::string TMdlSecaoDados::EncontraSecoes(MdlxStream& s, int32_t size)
                 return ReadInto(*e.section, *e.present, s, tag, sz);
         return {};
     });
+    return {};
 }
 
 std::string TMdlSecaoMdlh::PegaDados(MdlxStream& s, int32_t size)
@@ -549,8 +592,9 @@ std::string TMdlX::EncontraSecoes(MdlxStream& s)
     hasRiff = true;
     if (!s.CanRead(4) || s.Tag() != "MDLX")
         return error;
-    const int32_t remaining = riffSize - 4;
-    error = ChunkLoop(s, remaining, [&](const std::string& tag, int32_t sz) -> std::string {
+    // The top level is the RIFF chunk's data, as far as the file holds it.
+    MdlxStream::Chunk riff(s, "", std::min(s.Size(), size_t{8} + static_cast<size_t>(riffSize)));
+    ChunkLoop(s, [&](const std::string& tag, int32_t sz) -> std::string {
         struct Entry {
             const char* tag;
             TMdlSecao* section;
@@ -567,6 +611,11 @@ std::string TMdlX::EncontraSecoes(MdlxStream& s)
                 return ReadInto(*e.section, *e.present, s, tag, sz);
         return {};
     });
+    if (s.NoteCount() > 0) {
+        error = s.FirstNote();
+        if (s.NoteCount() > 1)
+            error += " (and " + std::to_string(s.NoteCount() - 1) + " more problems)";
+    }
     return error;
 }
 

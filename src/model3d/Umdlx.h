@@ -3,13 +3,15 @@
 // TMdlX holds the top-level sections; one TMdlSecao class per known tag parses that
 // tag's records.
 //
-// Reading rules: a chunk's reader consumes exactly its records, and the next header is
-// read where it stopped; a chunk of an unknown tag, or of size 0 or less, is not
-// skipped (its data is read as the next header). Sizes and counts are checked: a size
-// that overflows the level's remaining count raises EIntOverflow, and a known chunk
-// whose data would lie beyond the end of the file raises ERangeError. Both end the
-// model read, and both carry where they arose (ModelFailurePlace): the chunks they lie
-// in, outermost first, each with the offset of its header, and the read that failed.
+// Reading rules: every chunk, at every level, is stepped over by its size: the next
+// header is read at the chunk's start + 8 + its size (no padding), whatever its reader
+// consumed and whether its tag is known or not. A known chunk's reader reads only its
+// own records, and never past its chunk's data. A chunk whose size is below zero or
+// runs past its parent (the file, at the top) ends its level; the levels around it go
+// on after their own chunk. Such a problem, and a known chunk too short for what its
+// reader needs, is noted with the chunks it lies in (outermost first, each with the
+// offset of its header): the first note is the reader's error text. Nothing in the
+// file makes the reader throw.
 
 #include "platform/ByteIO.h"
 
@@ -20,15 +22,17 @@
 #include <string>
 #include <vector>
 
-// The bytes of the file with a reading position. Reads beyond the end raise
+// The bytes of the file with a reading position and a limit: the end of the data
+// being read (the file, or the chunk being read). Reads beyond the limit raise
 // ERangeError (saying how many bytes were needed where); nothing is read outside the
 // buffer.
 class MdlxStream {
 public:
-    MdlxStream(const uint8_t* data, size_t size) : r_(data, size) {}
+    MdlxStream(const uint8_t* data, size_t size) : r_(data, size), limit_(size) {}
     size_t Pos() const { return r_.pos(); }
     size_t Size() const { return r_.size(); }
-    size_t Remaining() const { return r_.remaining(); }
+    size_t Limit() const { return limit_; }
+    size_t Remaining() const { return limit_ - r_.pos(); }
     bool CanRead(size_t n) const { return n <= Remaining(); }
     void Require(size_t n) const;
     void Seek(size_t pos);
@@ -43,9 +47,33 @@ public:
     std::string FixedText(size_t n);    // text up to the first zero byte of n bytes
     std::vector<uint8_t> Bytes(size_t n);
 
+    // While it lives, reading is limited to the data of one chunk, [Pos, end), and
+    // notes name that chunk.
+    class Chunk {
+    public:
+        Chunk(MdlxStream& s, std::string place, size_t end);
+        ~Chunk();
+        Chunk(const Chunk&) = delete;
+        Chunk& operator=(const Chunk&) = delete;
+
+    private:
+        MdlxStream& s_;
+        size_t savedLimit_;
+    };
+    // Whether a chunk's data is being read (else the top level).
+    bool InChunk() const { return !places_.empty() && !places_.back().empty(); }
+    // Notes a problem, after the chunks being read.
+    void Note(const std::string& what);
+    const std::string& FirstNote() const { return firstNote_; }
+    size_t NoteCount() const { return notes_; }
+
 private:
     // Every read is checked first, so the reader never reaches its failed state.
     ByteReader r_;
+    size_t limit_;
+    std::vector<std::string> places_;
+    std::string firstNote_;
+    size_t notes_ = 0;
 };
 
 class TMdlSecao {
@@ -281,9 +309,8 @@ public:
     std::vector<std::unique_ptr<TMdlSecaoXAni>> animations;
 };
 
-// Animations: an 8-byte "RIFF" header, then XANH and XANL chunks; reading goes on
-// after the end of the ANIB data whatever its chunks held. A header of another tag
-// leaves the animations empty.
+// Animations: an 8-byte "RIFF" header, then XANH and XANL chunks. A header of
+// another tag leaves the animations empty.
 class TMdlSecaoAnib : public TMdlSecao {
 public:
     std::string PegaDados(MdlxStream& s, int32_t size) override;
@@ -296,8 +323,8 @@ public:
 // MDLD, EXTE and INTE: the model's data chunks.
 class TMdlSecaoDados : public TMdlSecao {
 public:
-    std::string PegaDados(MdlxStream& s, int32_t size) override { return EncontraSecoes(s, size); }
-    std::string EncontraSecoes(MdlxStream& s, int32_t size);
+    std::string PegaDados(MdlxStream& s, int32_t) override { return EncontraSecoes(s); }
+    std::string EncontraSecoes(MdlxStream& s);
 
     TMdlSecaoText text;
     TMdlSecaoMate mate;
@@ -365,6 +392,8 @@ public:
     bool CarregaDaMemoria(std::span<const uint8_t> bytes);
     std::string EncontraSecoes(MdlxStream& s);
 
+    // Empty, or why the file is no MDLX, or the first problem met in its chunks (with
+    // how many more there were); the chunks read before and around a problem stay.
     std::string error;
     std::string riffTag;
     int32_t riffSize = 0;

@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint8_t> code = {0x76, 0x00};
     code.insert(code.end(), data, data + size);
     CDecompilaMdl reader("");  // no model path: no listing file
+    reader.SetListing(ModelListing::Memory);  // the listing's formats are walked too
     reader.maxInstructions = 20000;  // loops end sooner; the bound itself is what is tested
     std::unique_ptr<CPelmarDoc> doc;
     CFSObject* object = nullptr;

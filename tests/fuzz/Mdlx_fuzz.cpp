@@ -1,5 +1,6 @@
-// The MDLX reader and its conversion on arbitrary bytes: every failure must be one of
-// the reader's own exceptions, never a crash or a read outside the buffer.
+// The MDLX reader and its conversion on arbitrary bytes: the chunk reader never
+// throws (what it cannot read it notes), the conversion fails only by its own range
+// error, and nothing crashes or reads outside the buffer.
 #include "model3d/ConverteMdlx.h"
 #include "platform/Numbers.h"
 
@@ -8,10 +9,16 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const std::span<const uint8_t> bytes(data, size);
+    {
+        TMdlX mdlx;
+        const bool ok = mdlx.CarregaDaMemoria(bytes);  // an exception here is a finding
+        if (ok != mdlx.error.empty())
+            __builtin_trap();
+    }
     CPelmarDoc doc;
     try {
-        ConverteMdlxMemoria(std::span<const uint8_t>(data, size), doc, *doc.FirstObject());
-    } catch (const EIntOverflow&) {
+        ConverteMdlxMemoria(bytes, doc, *doc.FirstObject());
     } catch (const ERangeError&) {
     }
     // What was built must hold together: every polygon names vertices of its part.

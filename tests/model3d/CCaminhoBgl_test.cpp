@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -20,6 +21,7 @@ struct Walked {
     std::string listing;
     std::vector<std::string> messages;
     std::string reason;
+    std::map<uint16_t, int64_t> notDrawn;
     std::unique_ptr<CPelmarDoc> doc;
 
     CFSObject& object() const { return *doc->FirstObject(); }
@@ -42,12 +44,14 @@ Walked ReadModel(const std::vector<uint8_t>& file)
     Walked w;
     ProgramFolder::Override(dir.path());  // the debug log of a failed read
     CDecompilaMdl reader(path);
+    reader.SetListing(ModelListing::Memory);
     CFSObject* object = nullptr;
     w.result = reader.Decompila(w.doc, object);
     w.listing = reader.Listing();
     if (!reader.Outcome().message.empty())
         w.messages.push_back(reader.Outcome().message);
     w.reason = reader.Outcome().reason;
+    w.notDrawn = reader.OpcodesNotDrawn();
     ProgramFolder::Override({});
     return w;
 }
@@ -65,6 +69,15 @@ void ExpectVertex(const CVertex& v, double x, double y, double z)
 
 const std::vector<std::array<int16_t, 3>> kSquare = {{0, 0, 0}, {100, 0, 0}, {100, 0, 100}, {0, 0, 100}};
 
+// The reason of a walk that went well but drew nothing: such a model does not open.
+const std::string kDrawsNothing = "The drawing code builds no part with a triangle";
+
+// One drawn triangle, for the programs whose document is looked at.
+BglAsm& Triangle(BglAsm& a)
+{
+    return a.SurfaceColor(0xF004).Points(0, {{0, 0, 0}, {100, 0, 0}, {0, 0, 100}}).Poly({0, 32767, 0}, 0, {0, 1, 2});
+}
+
 }  // namespace
 
 // ---- listings ------------------------------------------------------------------------
@@ -76,7 +89,7 @@ TEST(BglWalker, CallsOnceAndJumpGolden)
     a.Label("s").Nop().Return();
     a.Label("e").End();
     const Walked w = Walk(a);
-    EXPECT_EQ(w.result, 1);
+    EXPECT_EQ(w.reason, kDrawsNothing);
     EXPECT_EQ(w.listing,
               "000000 : \tPerspective\n"
               "000002 : \tCall(00000E:L0000000E)\n"
@@ -93,7 +106,7 @@ TEST(BglWalker, JumpToAWalkedTargetFallsThroughGolden)
     a.Perspective().Jump("t").Nop();
     a.Label("t").Nop().Jump32("t").End();
     const Walked w = Walk(a);
-    EXPECT_EQ(w.result, 1);
+    EXPECT_EQ(w.reason, kDrawsNothing);
     EXPECT_EQ(w.listing,
               "000000 : \tPerspective\n"
               "000002 : \tJump(0008 :L00000008 )\n"
@@ -120,16 +133,17 @@ TEST(BglWalker, ListingOnlyOpcodesGolden)
     a.VarBase(0x20);                               // 0x58 -> 0x79
     a.Op(0x25).Disp16("z").S(1).S(2).S(3).SL(32767);  // 0x5E VectorJump, no jump
     a.Op(0x05);                                    // 0x6C StartSurface
-    a.Op(0x04);                                    // 0x6E unknown
-    a.Op(0x0100);                                  // 0x70 unknown, above 0xC0
-    a.Op(0xBF).W(0);                               // 0x72: continues at 0x76
-    a.Label("z").Op(0x0F).W(12);                   // 0x76 MoveToPt
-    a.Op(0x37).S(-1).S(0).S(1);                    // 0x7A Dot
-    a.Op(0x26).W(0x50).W(65535);                   // 0x82 BGL_SETWRD
-    a.Op(0x96).Disp16("z").S(-4);                  // 0x88 I_96
-    a.End();                                       // 0x8E
+    a.Op(0x04);                                    // 0x6E not in the table, 2 bytes
+    a.Op(0x65).W(0x0022);                          // 0x70 not in the table, 4 bytes
+    a.Op(0xBF).W(0);                               // 0x74: continues at 0x78
+    a.Label("z").Op(0x0F).W(12);                   // 0x78 MoveToPt
+    a.Op(0x37).S(-1).S(0).S(1);                    // 0x7C Dot
+    a.Op(0x26).W(0x50).W(65535);                   // 0x84 BGL_SETWRD
+    a.Op(0x96).Disp16("z").S(-4);                  // 0x8A I_96
+    a.Op(0x0100);                                  // 0x90 above 0xC0: of unknown length
+    a.Nop().End();                                 // not reached
     const Walked w = Walk(a);
-    EXPECT_EQ(w.result, 1);
+    EXPECT_EQ(w.reason, kDrawsNothing + "; a walk ended at the opcode 100 of unknown length at 000090");
     EXPECT_EQ(w.listing,
               "000000 : \tPerspective\n"
               "000002 : \tSet19B2( 1F CD AB )\n"
@@ -137,23 +151,23 @@ TEST(BglWalker, ListingOnlyOpcodesGolden)
               "00000A : \tShadowPosInd( 1f )\n"
               "00000E : \tTransparency( ffffffff )\n"
               "000014 : \tSmoothing( -3 )\n"
-              "000018 : \tLandingLights( :L0000007610 1 2 3 )\n"
+              "000018 : \tLandingLights( :L0000007810 1 2 3 )\n"
               "000024 : \tBrightness( 100 )\n"
               "000028 : \tBrightness( 50 )\n"
               "00002C : \tAutoPoints( 1 2  -1 -2 -3  4 5 6 )\n"
               "00003E : \tCallLibObj( 9 A B C D )\n"
               "000052 : VarBase -> -1\n"
               "000058 : VarBase -> 00079\n"
-              "00005E : \tVectorJump( :L00000076 m 1 2 3 1.000000 )\n"
+              "00005E : \tVectorJump( :L00000078 m 1 2 3 1.000000 )\n"
               "00006C : \tStartSurface\n"
               "00006E : Codigo desconhecido -> 04\n\n"
-              "000070 : Codigo desconhecido -> 100\n\n"
-              "000072 : \tBGL_FS2004_BF\n "
-              "000076 : \tMoveToPt( 12 )\n"
-              "00007A : \tDot( -1 0 1 )\n"
-              "000082 : \tBGL_SETWRD( 50 65535 )\n"
-              "000088 : \tI_96( :L00000076 -4 )\n"
-              "00008E : Interpolation table.\n");
+              "000070 : Codigo desconhecido -> 65\n\n"
+              "000074 : \tBGL_FS2004_BF\n "
+              "000078 : \tMoveToPt( 12 )\n"
+              "00007C : \tDot( -1 0 1 )\n"
+              "000084 : \tBGL_SETWRD( 50 65535 )\n"
+              "00008A : \tI_96( :L00000078 -4 )\n"
+              "000090 : Codigo desconhecido -> 100\n\n");
 }
 
 // ---- flow ------------------------------------------------------------------------------
@@ -183,6 +197,15 @@ TEST(BglWalker, ConditionsTakenAndNotTaken)
              a.IfVarRange("skip", 0x100, 0, 10);
          },
          true},
+        // Conditions the table does not draw: on two and three variable ranges...
+        {"IFIN2 both inside", [](BglAsm& a) { a.IfIn2("skip", 0x100, 0, 5, 0x50, 20000, 20000); }, false},
+        {"IFIN2 second outside", [](BglAsm& a) { a.IfIn2("skip", 0x100, 0, 5, 0x50, 0, 10); }, true},
+        {"IFIN3 third outside",
+         [](BglAsm& a) { a.Op(0x21).Disp16("skip").W(0x100).S(5).S(5).W(0x100).S(0).S(9).W(0x70).S(2).S(3); }, true},
+        // ...and on the viewer, which are taken to hold.
+        {"IFSIZEH", [](BglAsm& a) { a.IfSizeH("skip", 100, 5); }, false},
+        {"REJECT", [](BglAsm& a) { a.Op(0x2C).Disp16("skip").W(0).W(0).W(0).W(0); }, false},
+        {"IFVIS", [](BglAsm& a) { a.Op(0x62).Disp16("skip").W(2).W(0).W(1); }, false},
     };
     for (const Case& c : cases) {
         BglAsm a;
@@ -190,7 +213,7 @@ TEST(BglWalker, ConditionsTakenAndNotTaken)
         c.condition(a);
         a.Mark(1).Label("skip").Mark(2).End();
         const Walked w = Walk(a);
-        EXPECT_EQ(w.result, 1) << c.what;
+        EXPECT_EQ(w.reason, kDrawsNothing) << c.what;
         EXPECT_EQ(w.Has(Marker(1)), !c.taken) << c.what;
         EXPECT_TRUE(w.Has(Marker(2))) << c.what;
     }
@@ -203,7 +226,7 @@ TEST(BglWalker, ConditionsDoNotConsultTheVisitedMap)
     a.Label("top").Mark(7).IfVarRange("out", 0x100, 0, 0).SetWrd(0x100, 1).IfVarAnd("top", 0x100, 2);
     a.Label("out").End();
     const Walked w = Walk(a);
-    EXPECT_EQ(w.result, 1);
+    EXPECT_EQ(w.reason, kDrawsNothing);
     EXPECT_EQ(w.Count(Marker(7)), 2u);
 }
 
@@ -225,9 +248,9 @@ TEST(BglWalker, EndsOfWalks)
     BglAsm a;
     a.Perspective().Call("afterPoints").Call("table").Mark(9).End();
     a.Label("afterPoints").Points(0, {{1, 2, 3}}).End().Mark(1).Return();
-    a.Label("table").SetWrd(0x100, 6).End().W(0xFFFF).W(0xFFFF).Mark(3).Return();
+    a.Label("table").SetWrd(0x100, 8).End().W(0xFFFF).W(0xFFFF).Mark(3).Return();
     const Walked w = Walk(a);
-    EXPECT_EQ(w.result, 1);
+    EXPECT_EQ(w.reason, kDrawsNothing);
     EXPECT_FALSE(w.Has(Marker(1)));
     EXPECT_TRUE(w.Has(Marker(3)));
     EXPECT_TRUE(w.Has(Marker(9)));
@@ -275,6 +298,101 @@ TEST(BglWalker, TransformOfAWalkEndingAfterPointsStays)
     ExpectVertex(w.part(0).vertices[0], 1, 0, 0);
 }
 
+// ---- opcodes the table does not draw -------------------------------------------------
+
+TEST(BglWalker, OpcodesTheTableDoesNotDrawAreSteppedOver)
+{
+    // Between drawn polygons: a textured face, colour settings, a light-shaded texture
+    // setting, a condition and a call, none of them in the table. The words inside
+    // them are Return opcodes, which would end the walk if they were read as code.
+    BglAsm a;
+    a.Perspective().SetWrd(0x100, 3);
+    a.SurfaceColor(0xF004).Points(0, kSquare);
+    a.Poly({0, 32767, 0}, 0, {0, 1, 2});
+    a.FaceTmap({{0, 0, 0}, {1, 64, 0}, {2, 64, 64}});
+    a.Poly({0, 32767, 0}, 0, {0, 2, 3});
+    a.Filled(0x65, 4).Filled(0x66, 4).Filled(0x68, 8);
+    a.Poly({0, 32767, 0}, 0, {1, 2, 3});
+    a.IfSizeH("far", 0x22, 0x22);
+    a.Poly({0, 32767, 0}, 0, {0, 1, 3});
+    a.Label("far").IfIn2("near", 0x100, 0, 5, 0x100, 3, 3);
+    a.Poly({0, 32767, 0}, 0, {3, 2, 1});
+    a.Label("near").AddObj("sub").End();
+    a.Label("sub").SurfaceColor(0xF005).Points(0, kSquare).Poly({0, 32767, 0}, 0, {0, 1, 2}).Return();
+    const Walked w = Walk(a);
+    ASSERT_EQ(w.result, 1) << w.reason << w.listing;
+    ASSERT_EQ(w.object().GetPartCount(), 2);
+    EXPECT_EQ(w.part(0).GetPolygonCount(), 5);
+    EXPECT_EQ(w.part(1).GetPolygonCount(), 1);  // in the called code
+    for (const char* op : {"60", "65", "66", "68", "6d", "1c", "32"})
+        EXPECT_EQ(w.Count(std::string(" : Codigo desconhecido -> ") + op + "\n\n"), 1u) << op;
+    EXPECT_EQ(w.Count("Codigo desconhecido"), 7u) << w.listing;
+    EXPECT_EQ(w.Count("Return"), 1u) << w.listing;  // the one that ends the called code
+    const std::map<uint16_t, int64_t> notDrawn = {{0x1C, 1}, {0x32, 1}, {0x60, 1}, {0x65, 1},
+                                                  {0x66, 1}, {0x68, 1}, {0x6D, 1}};
+    EXPECT_EQ(w.notDrawn, notDrawn);
+}
+
+TEST(BglWalker, LengthsThatDependOnTheInstruction)
+{
+    // Each is followed by a marker, which is reached only when the instruction was
+    // stepped over by its length; an instruction whose length is not known ends the
+    // walk there.
+    struct Case {
+        const char* what;
+        void (*instruction)(BglAsm&);
+        bool known;
+    };
+    const Case cases[] = {
+        {"FACE of 3 points", [](BglAsm& a) { a.Op(0x1D).W(3).W(0x22).W(0x22).W(0x22).W(0x22).W(0x22).W(0x22).W(0).W(1).W(2); }, true},
+        {"TEXTURED_FACET of 2 points", [](BglAsm& a) { a.Op(0x27).W(2).W(0x22).W(0x22).W(0x22).W(0x22).W(0x22).W(0).W(1); }, true},
+        {"FACE_TMAP of 1 point", [](BglAsm& a) { a.FaceTmap({{0, 0x22, 0x22}}); }, true},
+        {"GFACE_TMAP of 2 points",
+         [](BglAsm& a) { a.Op(0x7B).W(2).W(0x22).W(0x22).W(0x22).W(0x22).W(0x22).W(0x22).W(0).W(0).W(0).W(0).W(0).W(0); },
+         true},
+        {"IFVIS of 2 points", [](BglAsm& a) { a.Op(0x62).W(0).W(2).W(0x22).W(0x22); }, true},
+        {"LIST of 10 bytes", [](BglAsm& a) { a.Op(0x64).W(10).W(0x22).W(0x22).W(0x22); }, true},
+        {"LIST shorter than its header", [](BglAsm& a) { a.Op(0x64).W(2).W(0x22); }, false},
+        {"AREA_SENSE", [](BglAsm& a) { a.Op(0x70).W(0).W(1).W(0).W(0); }, false},
+        {"PALETTE", [](BglAsm& a) { a.Op(0x19).W(0).W(0); }, false},
+        {"NEW_BUILDING", [](BglAsm& a) { a.Op(0xA0).W(1).W(0); }, false},
+        {"CRASH", [](BglAsm& a) { a.Op(0x94).W(0).W(0); }, false},
+        {"above 0xC0", [](BglAsm& a) { a.Op(0xC1).W(0).W(0); }, false},
+    };
+    for (const Case& c : cases) {
+        BglAsm a;
+        a.Perspective();
+        Triangle(a);
+        c.instruction(a);
+        a.Mark(4).End();
+        const Walked w = Walk(a);
+        EXPECT_EQ(w.result, 1) << c.what << ": " << w.reason;
+        EXPECT_EQ(w.Has(Marker(4)), c.known) << c.what << "\n" << w.listing;
+        EXPECT_EQ(w.Count("Codigo desconhecido"), 1u) << c.what << "\n" << w.listing;
+        EXPECT_FALSE(w.Has("Return")) << c.what;
+    }
+}
+
+TEST(BglWalker, AnOpcodeOfUnknownLengthEndsOnlyItsPath)
+{
+    // In called code it ends that walk as a return would (taking away the call's
+    // transform); the caller goes on after the call.
+    BglAsm a;
+    a.Perspective().TransformCall("sub", 1000, 0, 0, 0, 0, 0);
+    a.SurfaceColor(0xF005).Points(0, {{0, 0, 0}, {100, 0, 0}, {0, 0, 100}}).Poly({0, 32767, 0}, 0, {0, 1, 2});
+    a.End();
+    a.Label("sub");
+    Triangle(a).Op(0x90).W(0x22).Mark(6).Return();
+    const Walked w = Walk(a);
+    ASSERT_EQ(w.result, 1) << w.reason;
+    ASSERT_EQ(w.object().GetPartCount(), 2);
+    ExpectVertex(w.part(0).vertices[1], 11, 0, 0);  // in the call: moved
+    ExpectVertex(w.part(1).vertices[1], 1, 0, 0);   // after it: not
+    EXPECT_FALSE(w.Has(Marker(6)));
+    EXPECT_EQ(w.Count("Codigo desconhecido -> 90\n\n"), 1u);
+    EXPECT_EQ(w.notDrawn, (std::map<uint16_t, int64_t>{{0x90, 1}}));
+}
+
 // ---- bounds ------------------------------------------------------------------------
 
 TEST(BglWalker, WalksThatWouldNotEndOrLeaveTheCodeEndWithTheMessage)
@@ -286,9 +404,9 @@ TEST(BglWalker, WalksThatWouldNotEndOrLeaveTheCodeEndWithTheMessage)
     };
     const Case cases[] = {
         {"a condition that jumps to itself", [](BglAsm& a) { a.Label("x").IfVarAnd("x", 0x100, 0); },
-         "More than 5000000 instructions walked (in the instruction at 000002)"},
+         "More than 2000000 instructions walked (in the instruction at 000002)"},
         {"CFS2Jump to itself", [](BglAsm& a) { a.Label("x").Cfs2Jump("x"); },
-         "More than 5000000 instructions walked (in the instruction at 000002)"},
+         "More than 2000000 instructions walked (in the instruction at 000002)"},
         {"a call before the code", [](BglAsm& a) { a.Op(0x23).S(-100); },
          "A target at -98 outside the code, 000000 to 000006 (in the instruction at 000002)"},
         {"a jump beyond the code", [](BglAsm& a) { a.Op(0x88).SL(100000); },
@@ -326,7 +444,8 @@ TEST(BglWalker, CallDepthIsBounded)
         a.Perspective().Call("s0").End();
         for (int i = 0; i < depth; ++i)
             a.Label("s" + std::to_string(i)).Call("s" + std::to_string(i + 1)).Return();
-        a.Label("s" + std::to_string(depth)).Return();
+        a.Label("s" + std::to_string(depth));
+        Triangle(a).Return();
         const Walked w = Walk(a);
         EXPECT_EQ(w.result, depth < kMaxBglCallDepth ? 1 : 0) << depth;
         if (depth >= kMaxBglCallDepth) {
@@ -619,7 +738,8 @@ TEST(BglWalker, MaterialAndTextureListsWithTriangleLists)
 TEST(BglWalker, CompanionBeforeAnyBaseTextureGoesToEntryZero)
 {
     BglAsm a;
-    a.Perspective().Bitmap("ZERO", ".BMP").TextureList({{0x100, "night.bmp"}}).End();
+    a.Perspective().Bitmap("ZERO", ".BMP").TextureList({{0x100, "night.bmp"}});
+    Triangle(a).End();
     const Walked w = Walk(a);
     ASSERT_EQ(w.result, 1);
     EXPECT_EQ(w.doc->textures.Get(0)->companionIndex, 1);
@@ -645,7 +765,8 @@ TEST(BglWalker, LoadBitmapNamesAndFlags)
     };
     for (const Case& c : cases) {
         BglAsm a;
-        a.Perspective().LoadBitmap(c.flags, c.name, c.length).Mark(5).End();
+        a.Perspective().LoadBitmap(c.flags, c.name, c.length).Mark(5);
+        Triangle(a).End();
         const Walked w = Walk(a);
         ASSERT_EQ(w.result, 1) << c.name;
         ASSERT_EQ(w.doc->textures.GetCount(), static_cast<int32_t>(c.textures.size())) << c.name;
@@ -667,7 +788,8 @@ TEST(BglWalker, TextureNamesAreKeptAsTheModelGivesThem)
 {
     // Nothing is looked up on disk here; the texture loader resolves the names.
     BglAsm a;
-    a.Perspective().TextureList({{1, "..\\..\\other\\x.bmp"}, {1, "C:\\x.bmp"}}).Bitmap("A B", "").End();
+    a.Perspective().TextureList({{1, "..\\..\\other\\x.bmp"}, {1, "C:\\x.bmp"}}).Bitmap("A B", "");
+    Triangle(a).End();
     const Walked w = Walk(a);
     ASSERT_EQ(w.result, 1);
     EXPECT_EQ(w.doc->textures.Get(0)->fileName, "..\\..\\other\\x.bmp");

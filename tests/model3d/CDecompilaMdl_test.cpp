@@ -2,6 +2,7 @@
 // variable presets, the listing file and the one failure message.
 #include "model3d/CDecompilaMdl.h"
 
+#include "fixtures/BglAsm.h"
 #include "fixtures/MdlxWriter.h"
 #include "fixtures/PeWriter.h"
 #include "fixtures/RiffWriter.h"
@@ -121,13 +122,155 @@ TEST_F(ModelReader, MdlxModelOpens)
     EXPECT_FALSE(std::filesystem::exists(dir / "jet.OUT"));
 }
 
-TEST_F(ModelReader, ListingOfAnEarlierReadIsDeleted)
+TEST_F(ModelReader, MdlxShapedLikeRealFilesOpens)
 {
-    const auto path = Write("jet.mdl", BuildMdlx(MakeGridMdlx(2)));
-    Write("jet.OUT", {'o', 'l', 'd'});
+    MdlxModel m = MakeGridMdlx(200);
+    m.realFileChunks = true;
+    const auto path = Write("real.mdl", BuildMdlx(m));
     CDecompilaMdl reader(path);
     EXPECT_EQ(Read(reader), 1);
-    EXPECT_FALSE(std::filesystem::exists(dir / "jet.OUT"));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->FirstObject()->GetPartCount(), 1);
+    EXPECT_EQ(doc->FirstObject()->parts[0]->GetPolygonCount(), 200);
+
+    // With its vertex block's size running past its parent it still opens, and the
+    // problem goes to the debug log.
+    std::vector<uint8_t> bytes = BuildMdlx(m);
+    ASSERT_TRUE(GrowChunkSize(bytes, "TANS", 1000));
+    const auto damaged = Write("damaged.mdl", bytes);
+    CDecompilaMdl reader2(damaged);
+    EXPECT_EQ(Read(reader2), 1);
+    const std::string& problems = reader2.Outcome().problems;
+    EXPECT_EQ(problems.rfind("chunk \"MDLD\" at offset ", 0), 0u) << problems;
+    EXPECT_NE(problems.find("chunk \"TANS\" at offset "), std::string::npos) << problems;
+    const std::string log = ReadText(dir / "tintora.dbg");
+    EXPECT_NE(log.find("Model read with problems (" + damaged.string() + "): " + problems + "\n"), std::string::npos)
+        << log;
+    EXPECT_EQ(reader.Outcome().problems, "");
+}
+
+TEST_F(ModelReader, ModelsThatDrawNoTriangleDoNotOpen)
+{
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        std::string why;
+    };
+    MdlxModel noLevels = MakeGridMdlx(20);
+    noLevels.lods.clear();
+    MdlxModel emptyParts = MakeGridMdlx(20);
+    emptyParts.lods.back()[0].indexCount = 0;
+    RiffWriter noData;
+    noData.BeginForm("MDLX").Chunk("ABCD", {1, 2, 3, 4});
+    RiffWriter cut;
+    cut.BeginForm("MDLX").RawHeader("MDLD", 0x7FFFFFFF);
+    BglAsm lines;
+    lines.Perspective().VertexList({{0, 0, 0, 0, 1, 0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0}}).DrawLineList(0, 2, {0, 1});
+    lines.End();
+    BglAsm unknown;
+    unknown.Perspective().Op(0x90).W(3).End();
+    const Case cases[] = {
+        {"MDLX without levels of detail", BuildMdlx(noLevels), "No part with a triangle"},
+        {"MDLX whose part has no triangle", BuildMdlx(emptyParts), "No part with a triangle"},
+        {"MDLX without a data section", noData.Take(), "No part with a triangle: The file has no MDLD or EXTE section"},
+        {"MDLX whose data section runs past the file", cut.Take(),
+         "No part with a triangle: chunk \"MDLD\" at offset 12: its 2147483647 bytes run past the end of the file "
+         "at 20"},
+        {"lines only", BglRiffModel(lines.Code()), "The drawing code builds no part with a triangle"},
+        {"a walk that ends at an opcode of unknown length", BglRiffModel(unknown.Code()),
+         "The drawing code builds no part with a triangle; a walk ended at the opcode 90 of unknown length at "
+         "000002"},
+    };
+    for (const Case& c : cases) {
+        messages.clear();
+        const auto path = Write("empty.mdl", c.bytes);
+        CDecompilaMdl reader(path);
+        EXPECT_EQ(Read(reader), 0) << c.what;
+        EXPECT_EQ(doc, nullptr) << c.what;
+        EXPECT_EQ(messages, std::vector<std::string>{kModelReadFailed}) << c.what;
+        EXPECT_EQ(reason, c.why) << c.what;
+    }
+}
+
+TEST_F(ModelReader, ListingGoesWhereTheReadAsks)
+{
+    const std::vector<uint8_t> model = MakeGridBgl(2);
+    const auto path = Write("jet.mdl", model);
+    const auto beside = dir / "jet.OUT";
+    const auto own = dir / "own";
+    std::filesystem::create_directories(own);
+    ProgramFolder::Override(own);
+    struct Case {
+        ModelListing where;
+        bool inMemory;
+        std::filesystem::path file;
+    };
+    const Case cases[] = {
+        {ModelListing::None, false, {}},
+        {ModelListing::Memory, true, {}},
+        {ModelListing::BesideModel, true, beside},
+        {ModelListing::ProgramFolder, true, own / "jet.OUT"},
+    };
+    for (const Case& c : cases) {
+        // A listing of an earlier read is left alone unless this read writes one
+        // there.
+        Write("jet.OUT", {'o', 'l', 'd'});
+        WriteFileAtomically(own / "jet.OUT", std::string("old"));
+        CDecompilaMdl reader(path);
+        reader.SetListing(c.where);
+        EXPECT_EQ(reader.ListingFile(), c.file) << int(c.where);
+        EXPECT_EQ(Read(reader), 1) << int(c.where);
+        EXPECT_EQ(reader.Listing().rfind("000000 : \tPerspective\n", 0) == 0, c.inMemory) << int(c.where);
+        for (const auto& f : {beside, own / "jet.OUT"})
+            EXPECT_EQ(ReadText(f), f == c.file ? reader.Listing() : "old") << int(c.where) << f;
+    }
+    ProgramFolder::Override(dir.path());
+    // A model path that gives no listing name writes no file anywhere.
+    const auto other = Write("jet.bin", model);
+    CDecompilaMdl reader(other);
+    reader.SetListing(ModelListing::BesideModel);
+    EXPECT_EQ(reader.ListingFile(), std::filesystem::path());
+    EXPECT_EQ(Read(reader), 1);
+    EXPECT_FALSE(reader.Listing().empty());
+}
+
+TEST_F(ModelReader, ListingStopsAtItsSizeLimit)
+{
+    // 100,000 triangles list as about 6.6 MB; the listing stops before its limit and
+    // says so, and the model still opens whole.
+    const auto path = Write("big.mdl", MakeGridBgl(100000));
+    CDecompilaMdl reader(path);
+    reader.SetListing(ModelListing::BesideModel);
+    EXPECT_EQ(Read(reader), 1);
+    int64_t polygons = 0;
+    for (const auto& p : doc->FirstObject()->parts)
+        polygons += p->GetPolygonCount();
+    EXPECT_EQ(polygons, 100000);
+    const std::string listing = ReadText(dir / "big.OUT");
+    EXPECT_LE(listing.size(), kMaxModelListing);
+    EXPECT_GT(listing.size(), kMaxModelListing - 200);
+    EXPECT_EQ(listing, reader.Listing());
+    const std::string last = "\n(the listing stops here: it reached its size limit)\n";
+    EXPECT_EQ(listing.compare(listing.size() - last.size(), last.size(), last), 0);
+}
+
+TEST_F(ModelReader, LoopingModelIsRefusedAtTheInstructionBound)
+{
+    const std::vector<uint8_t> looping = MakeLoopingBgl();
+    EXPECT_EQ(looping.size(), 59u);
+    const auto path = Write("loop.mdl", looping);
+    for (ModelListing where : {ModelListing::None, ModelListing::BesideModel}) {
+        messages.clear();
+        CDecompilaMdl reader(path);
+        reader.SetListing(where);
+        EXPECT_EQ(Read(reader), 0);
+        EXPECT_EQ(messages, std::vector<std::string>{kModelReadFailed});
+        EXPECT_EQ(reason, "More than " + std::to_string(kMaxBglInstructions) +
+                              " instructions walked (in the instruction at 000010)");
+        if (where == ModelListing::BesideModel) {
+            EXPECT_LE(std::filesystem::file_size(dir / "loop.OUT"), kMaxModelListing);
+        }
+    }
 }
 
 TEST_F(ModelReader, RecognitionByBytesZeroOneAndEleven)
@@ -141,7 +284,7 @@ TEST_F(ModelReader, RecognitionByBytesZeroOneAndEleven)
     std::vector<uint8_t> riX = {'R', 'I', 0, 0, 0, 0, 0, 0, 0, 0, 0, 'X'};
     std::vector<uint8_t> riY = {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'M', 'D', 'L', '8'};
     const Case cases[] = {
-        {"R I and X at 11, whatever lies between", riX, kModelMdlx, 1},
+        {"R I and X at 11, whatever lies between (and nothing drawn)", riX, kModelMdlx, 0},
         {"R I and another byte at 11", riY, kModelRiffBgl, 0},
         {"R I but only 11 bytes", std::vector<uint8_t>(riX.begin(), riX.begin() + 11), kModelResource, 0},
         {"two bytes", {'R', 'I'}, kModelResource, 0},
@@ -173,6 +316,7 @@ TEST_F(ModelReader, MissingOrForeignFileEndsWithTheMessage)
         if (std::string(name) == "notes.mdl")
             Write(name, std::vector<uint8_t>(100, 'a'));
         CDecompilaMdl reader(dir / name);
+        reader.SetListing(ModelListing::BesideModel);
         EXPECT_EQ(Read(reader), 0) << name;
         ASSERT_EQ(messages.size(), 1u) << name;
         EXPECT_EQ(messages[0], kModelReadFailed);
@@ -404,41 +548,18 @@ TEST_F(ModelReader, DamagedMdlxEndsWithTheMessageAndNoDocument)
     // The reason goes to the debug log with the model's name.
     const std::string log = ReadText(dir / "tintora.dbg");
     EXPECT_NE(log.find("Model read failed (" + path.string() + "): " + reason + "\n"), std::string::npos) << log;
-
-    // A chunk size that overflows the remaining count.
-    RiffWriter w;
-    w.BeginForm("MDLX").RawHeader("MDLD", 0x7FFFFFFF);
-    const auto path2 = Write("bad2.mdl", w.Take());
-    CDecompilaMdl reader2(path2);
-    EXPECT_EQ(Read(reader2), 0);
-    EXPECT_EQ(messages.size(), 2u);
-    EXPECT_EQ(reason, "Integer overflow: chunk \"MDLD\" at offset 12: its size 2147483647 overflows the 8 bytes "
-                      "left of its level");
 }
 
 TEST_F(ModelReader, MdlxReadPastTheFileSaysWhichChunk)
 {
-    // A TEXT chunk inside MDLD claims more bytes than the file holds.
+    // A TEXT chunk inside MDLD claims more bytes than the file holds: the data
+    // section ends there, and with nothing drawn the model does not open.
     RiffWriter w;
     w.BeginForm("MDLX").Begin("MDLD").RawHeader("TEXT", 6400).Bytes(std::vector<uint8_t>(64, 'a')).End();
     const auto path = Write("short.mdl", w.Take());
     CDecompilaMdl reader(path);
     EXPECT_EQ(Read(reader), 0);
     EXPECT_EQ(messages, std::vector<std::string>{kModelReadFailed});
-    EXPECT_EQ(reason.rfind("Range check error: chunk \"MDLD\" at offset 12: chunk \"TEXT\" at offset 20: 6400 "
-                           "bytes needed at offset 28",
-                           0),
-              0u)
-        << reason;
-}
-
-TEST_F(ModelReader, MdlxThatIsNoMdlxGivesAnEmptyDocument)
-{
-    RiffWriter w;
-    w.BeginForm("MDLX").Chunk("ABCD", {1, 2, 3, 4});
-    const auto path = Write("odd.mdl", w.Take());
-    CDecompilaMdl reader(path);
-    EXPECT_EQ(Read(reader), 1);
-    ASSERT_NE(doc, nullptr);
-    EXPECT_EQ(doc->FirstObject()->GetPartCount(), 0);
+    EXPECT_EQ(reason, "No part with a triangle: chunk \"MDLD\" at offset 12: chunk \"TEXT\" at offset 20: its 6400 "
+                      "bytes run past the end of its parent at 92");
 }

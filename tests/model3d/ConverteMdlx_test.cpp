@@ -273,6 +273,70 @@ TEST(MdlxConversion, TextureNumberOutsideTheListIsNone)
     EXPECT_EQ(c.doc.materials.GetMaterial(1)->textures[kMatTexNight], -1);
 }
 
+TEST(MdlxConversion, FilesShapedLikeRealOnes)
+{
+    // The chunks real files carry around the ones converted change nothing in what is
+    // read: every part and triangle of the last level, as from the plain file.
+    const MdlxModel plain = SampleModel();
+    MdlxModel real = plain;
+    real.realFileChunks = true;
+    Converted a, b;
+    EXPECT_EQ(ConverteMdlxMemoria(BuildMdlx(plain), a.doc, a.object()), "");
+    EXPECT_EQ(ConverteMdlxMemoria(BuildMdlx(real), b.doc, b.object()), "");
+    ASSERT_EQ(b.object().GetPartCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const CObjectPart& pa = *a.object().parts[static_cast<size_t>(i)];
+        const CObjectPart& pb = *b.object().parts[static_cast<size_t>(i)];
+        ASSERT_EQ(pb.GetVertexCount(), pa.GetVertexCount()) << i;
+        ASSERT_EQ(pb.GetPolygonCount(), pa.GetPolygonCount()) << i;
+        for (int32_t k = 0; k < pa.GetPolygonCount(); ++k)
+            EXPECT_EQ(pb.polygons[static_cast<size_t>(k)].indices, pa.polygons[static_cast<size_t>(k)].indices);
+        for (int32_t k = 0; k < pa.GetVertexCount(); ++k) {
+            EXPECT_EQ(pb.vertices[static_cast<size_t>(k)].x, pa.vertices[static_cast<size_t>(k)].x);
+            EXPECT_EQ(pb.vertices[static_cast<size_t>(k)].v, pa.vertices[static_cast<size_t>(k)].v);
+        }
+    }
+    EXPECT_EQ(b.doc.textures.GetCount(), 2);  // no texture of a chunk that was not read
+    EXPECT_EQ(b.doc.materials.GetSlotCount(), 3);
+}
+
+TEST(MdlxConversion, FilesShapedLikeRealOnesWithASizePastItsParent)
+{
+    // The same file with one chunk's size running past its parent: that level ends
+    // with a reason, and what the levels around it hold is still converted.
+    struct Case {
+        const char* tag;
+        int skip;       // chunks of that tag before the one that grows
+        int parts;      // of the last level read
+        int triangles;
+        const char* within;  // the chunk whose level ends
+    };
+    const Case cases[] = {
+        // The TANS after the two VERTs: both vertex sections are read.
+        {"TANS", 0, 4, 3, "chunk \"VERB\""},
+        // The second LODE: the first level is the last one read.
+        {"LODE", 1, 1, 0, "chunk \"LODT\""},
+    };
+    for (const Case& c : cases) {
+        MdlxModel m = SampleModel();
+        m.realFileChunks = true;
+        std::vector<uint8_t> file = BuildMdlx(m);
+        ASSERT_TRUE(GrowChunkSize(file, c.tag, 100000, c.skip)) << c.tag;
+        Converted out;
+        const std::string reason = ConverteMdlxMemoria(file, out.doc, out.object());
+        EXPECT_EQ(reason.rfind("chunk \"MDLD\" at offset ", 0), 0u) << reason;
+        EXPECT_NE(reason.find(std::string(c.within) + " at offset "), std::string::npos) << reason;
+        EXPECT_NE(reason.find("chunk \"" + std::string(c.tag) + "\" at offset "), std::string::npos) << reason;
+        EXPECT_NE(reason.find("bytes run past the end of its parent at "), std::string::npos) << reason;
+        EXPECT_EQ(reason.find("more problems"), std::string::npos) << reason;
+        EXPECT_EQ(out.object().GetPartCount(), c.parts) << c.tag;
+        int triangles = 0;
+        for (const auto& p : out.object().parts)
+            triangles += p->GetPolygonCount();
+        EXPECT_EQ(triangles, c.triangles) << c.tag;
+    }
+}
+
 TEST(MdlxConversion, LargeGridModel)
 {
     const MdlxModel m = MakeGridMdlx(100000);

@@ -2,6 +2,7 @@
 // the checks on sizes.
 #include "model3d/Umdlx.h"
 
+#include "fixtures/MdlxWriter.h"
 #include "fixtures/RiffWriter.h"
 #include "platform/Numbers.h"
 
@@ -75,7 +76,7 @@ TEST(MdlxReader, TopLevelChunks)
     TMdlX m;
     ASSERT_TRUE(m.CarregaDaMemoria(bytes));
     EXPECT_TRUE(m.hasMdlh && m.hasMdlg && m.hasMdln && m.hasCras && m.hasBbox && m.hasRadi);
-    EXPECT_TRUE(m.hasPara);  // PARA reads nothing (its data would be read as the next header)
+    EXPECT_TRUE(m.hasPara);  // PARA reads nothing; reading goes on after its data
     EXPECT_EQ(m.mdlh.value, 7);
     EXPECT_EQ(m.mdlh.number, 2.5f);
     EXPECT_EQ(m.mdlg.data[15], 0xAB);
@@ -113,10 +114,10 @@ TEST(MdlxReader, MdlgOfTwentyBytesIsNotRead)
     EXPECT_EQ(m.mdlg.data[0], 0);
 }
 
-TEST(MdlxReader, TextLeftoverIsReadAsTheNextHeader)
+TEST(MdlxReader, TextLeftoverIsSteppedOver)
 {
-    // 100 bytes: one name; the remaining 36 bytes are read as the next chunk header,
-    // here an INDE chunk, then a tag whose first byte is 0 ends the level.
+    // 100 bytes: one name; the remaining 36 bytes belong to the chunk, and reading
+    // goes on after them, whatever they hold (here what looks like an INDE chunk).
     const auto bytes = Mdlx([](RiffWriter& w) {
         w.Begin("MDLD");
         w.Begin("TEXT").Text("one.bmp", 64).RawHeader("INDE", 6).U16(1).U16(2).U16(3).Zeros(36 - 14).End();
@@ -127,8 +128,9 @@ TEST(MdlxReader, TextLeftoverIsReadAsTheNextHeader)
     ASSERT_TRUE(m.CarregaDaMemoria(bytes));
     EXPECT_EQ(m.mdld.text.Count(), 1);
     EXPECT_EQ(m.mdld.text.GetTextura(0), "one.bmp");
-    EXPECT_TRUE(m.mdld.hasInde);
-    EXPECT_EQ(m.mdld.inde.GetIndice(0).c, 3);
+    EXPECT_FALSE(m.mdld.hasInde);
+    EXPECT_TRUE(m.mdld.hasVisl);
+    EXPECT_EQ(m.mdld.visl.raw, std::vector<uint8_t>{1});
 }
 
 TEST(MdlxReader, DataChunks)
@@ -297,49 +299,119 @@ TEST(MdlxReader, AnimationsWithoutRiffHeaderAreSkipped)
     EXPECT_EQ(m.mdld.text.GetTextura(0), "after.bmp");
 }
 
-TEST(MdlxReader, SizesThatCannotBeTrustedEndTheRead)
+TEST(MdlxReader, SizesThatCannotBeTrustedEndTheirLevel)
 {
+    // A chunk whose size is below zero or runs past its parent ends its level with a
+    // reason; what was read before it stays, and the levels around it go on after
+    // their own chunk. A chunk too short for its reader is not kept, and its level
+    // goes on.
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
-        bool overflow;  // else a range error
+        const char* error;
+        bool textKept;        // the TEXT chunk read before
+        bool afterRead;       // the MDLN chunk after the data section
     };
+    const auto withData = [](void (*inside)(RiffWriter&), void (*after)(RiffWriter&)) {
+        return Mdlx([&](RiffWriter& w) {
+            w.Begin("MDLD");
+            w.Begin("TEXT").Text("a.bmp", 64).End();
+            inside(w);
+            w.End();
+            after(w);
+        });
+    };
+    const auto nothing = [](RiffWriter&) {};
+    const auto name = [](RiffWriter& w) { w.Begin("MDLN").Text("after", 6).End(); };
     const Case cases[] = {
-        {"remaining count overflows",
-         Mdlx([](RiffWriter& w) {
-             w.RawHeader("CRAS", 0x7FFFFFF8);
-         }),
-         true},
-        {"chunk beyond the file",
-         Mdlx([](RiffWriter& w) {
-             w.RawHeader("CRAS", 1000).Bytes({1, 2, 3});
-         }),
-         false},
-        {"records beyond the file",
-         Mdlx([](RiffWriter& w) {
-             w.Begin("MDLD").RawHeader("TRAN", 64).Zeros(60).End();
-         }),
-         false},
-        {"nested chunk beyond the file",
-         Mdlx([](RiffWriter& w) {
-             w.Begin("MDLD").RawHeader("TEXT", 6400).Text("a", 64).End();
-         }),
-         false},
+        {"a size beyond the file", withData(nothing, [](RiffWriter& w) { w.RawHeader("CRAS", 1000).Bytes({1, 2, 3}); }),
+         "chunk \"CRAS\" at offset 92: its 1000 bytes run past the end of the file at 103", true, false},
+        {"a size that would overflow a count",
+         withData(nothing, [](RiffWriter& w) { w.RawHeader("CRAS", 0x7FFFFFF8); }),
+         "chunk \"CRAS\" at offset 92: its 2147483640 bytes run past the end of the file at 100", true, false},
+        {"a size below zero", withData(nothing, [](RiffWriter& w) { w.RawHeader("CRAS", -4).Zeros(8); }),
+         "chunk \"CRAS\" at offset 92: its size -4 is below zero", true, false},
+        {"records past their parent", withData([](RiffWriter& w) { w.RawHeader("TRAN", 64).Zeros(60); }, name),
+         "chunk \"MDLD\" at offset 12: chunk \"TRAN\" at offset 92: its 64 bytes run past the end of its parent at "
+         "160",
+         true, true},
+        {"a vertex chunk past its parent",
+         withData(
+             [](RiffWriter& w) {
+                 w.Begin("VERB").Begin("VERT").Zeros(32).End().RawHeader("TANS", 100).Zeros(4).End();
+                 w.Begin("SGAL").U16(1).End();
+             },
+             name),
+         "chunk \"MDLD\" at offset 12: chunk \"VERB\" at offset 92: chunk \"TANS\" at offset 140: its 100 bytes "
+         "run past the end of its parent at 152",
+         true, true},
+        {"a key too short for its reader",
+         withData(
+             [](RiffWriter& w) {
+                 w.Begin("ANIB").RawHeader("RIFF", 0).Begin("XANL");
+                 w.Begin("XANI").Zeros(45).Begin("XANS").U32(1).U32(2).U32(3);
+                 w.Begin("XANK").U8(4).U32(1).End();
+                 w.Begin("XANK").U8(0).U32(2).End();
+                 w.End().End().End().End();
+             },
+             name),
+         "chunk \"MDLD\" at offset 12: chunk \"ANIB\" at offset 92: chunk \"XANL\" at offset 108: chunk \"XANI\" "
+         "at offset 116: chunk \"XANS\" at offset 169: chunk \"XANK\" at offset 189: 4 bytes needed at offset 202, "
+         "the chunk's data ends at 202",
+         true, true},
     };
     for (const Case& c : cases) {
         TMdlX m;
-        if (c.overflow)
-            EXPECT_THROW(m.CarregaDaMemoria(c.bytes), EIntOverflow) << c.what;
-        else
-            EXPECT_THROW(m.CarregaDaMemoria(c.bytes), ERangeError) << c.what;
+        EXPECT_FALSE(m.CarregaDaMemoria(c.bytes)) << c.what;
+        EXPECT_EQ(m.error, c.error) << c.what;
+        EXPECT_EQ(m.mdld.text.GetTextura(0) == "a.bmp", c.textKept) << c.what;
+        EXPECT_EQ(m.hasMdln, c.afterRead) << c.what;
     }
 }
 
-TEST(MdlxReader, UnknownTagIsNotSkipped)
+TEST(MdlxReader, WhatTheLevelsAroundAProblemHold)
 {
-    // An unknown chunk's data is read as the next header: here it holds a whole TEXT
-    // chunk, which is then found. (Its size still counts against the level, so a
-    // chunk must follow for the level to go on.)
+    // The problems of the table above, looked at more closely.
+    const auto vertexPastItsParent = Mdlx([](RiffWriter& w) {
+        w.Begin("MDLD");
+        w.Begin("VERB").Begin("VERT").Zeros(32).End().RawHeader("TANS", 100).Zeros(4).End();
+        w.Begin("SGAL").U16(1).End();
+        w.End();
+    });
+    TMdlX m;
+    m.CarregaDaMemoria(vertexPastItsParent);
+    EXPECT_EQ(m.mdld.verb.VertCount(), 1);  // read before the problem
+    EXPECT_EQ(m.mdld.verb.TansCount(), 0);
+    EXPECT_TRUE(m.mdld.hasSgal);  // after the VERB that holds it
+
+    const auto shortKey = Mdlx([](RiffWriter& w) {
+        w.Begin("MDLD").Begin("ANIB").RawHeader("RIFF", 0).Begin("XANL");
+        w.Begin("XANI").Zeros(45).Begin("XANS").U32(1).U32(2).U32(3);
+        w.Begin("XANK").U8(4).U32(1).End();
+        w.Begin("XANK").U8(0).U32(2).End();
+        w.End().End().End().End().End();
+    });
+    TMdlX k;
+    k.CarregaDaMemoria(shortKey);
+    const TMdlSecaoXAns* stream = k.mdld.anib.xanl.GetSecaoXAni(0)->GetSecaoXAns(0);
+    ASSERT_NE(stream, nullptr);
+    ASSERT_EQ(stream->keys.size(), 1u);  // the short key is not kept
+    EXPECT_EQ(stream->GetSecaoXAnk(0)->value, 2u);
+
+    // Several problems: the first is the error text, with how many more there were.
+    const auto two = Mdlx([](RiffWriter& w) {
+        w.Begin("MDLD").Begin("LODT").RawHeader("LODE", 50).End().Begin("VERB").RawHeader("VERT", -1).End().End();
+    });
+    TMdlX t;
+    t.CarregaDaMemoria(two);
+    EXPECT_EQ(t.error, "chunk \"MDLD\" at offset 12: chunk \"LODT\" at offset 20: chunk \"LODE\" at offset 28: its 50 "
+                       "bytes run past the end of its parent at 36 (and 1 more problems)");
+}
+
+TEST(MdlxReader, UnknownTagIsSteppedOver)
+{
+    // A chunk of a tag no level knows is stepped over by its size, whatever it holds
+    // (here a whole TEXT chunk, which is not read).
     const auto bytes = Mdlx([](RiffWriter& w) {
         w.Begin("MDLD");
         w.Begin("ZZZZ").Begin("TEXT").Text("inner.bmp", 64).End().End();
@@ -348,7 +420,45 @@ TEST(MdlxReader, UnknownTagIsNotSkipped)
     });
     TMdlX m;
     ASSERT_TRUE(m.CarregaDaMemoria(bytes));
-    EXPECT_EQ(m.mdld.text.GetTextura(0), "inner.bmp");
+    EXPECT_FALSE(m.mdld.hasText);
+    EXPECT_TRUE(m.mdld.hasVisl);
+}
+
+TEST(MdlxReader, ChunkTreeOfARealFile)
+{
+    // Every level holds chunks no reader knows, odd sizes follow each other without
+    // padding, and known chunks hold more than their records.
+    MdlxModel model = MakeGridMdlx(20);
+    model.vertexSections.push_back({MdlxModel::Vertex{}});
+    model.lods.insert(model.lods.begin(), model.lods.front());
+    model.realFileChunks = true;
+    const std::vector<uint8_t> bytes = BuildMdlx(model);
+    TMdlX m;
+    ASSERT_TRUE(m.CarregaDaMemoria(bytes)) << m.error;
+    EXPECT_EQ(m.mdln.name, "TestJet-01");
+    EXPECT_EQ(m.mdln.size, 11);
+    EXPECT_TRUE(m.hasPara && m.hasBbox && m.hasRadi);
+    EXPECT_EQ(m.bbox.maxZ, 1);
+    const TMdlSecaoDados& d = m.mdld;
+    EXPECT_EQ(d.text.Count(), 1);  // not the decoy's
+    EXPECT_EQ(d.text.GetTextura(0), "grid.bmp");
+    ASSERT_EQ(d.verb.VertCount(), 2);
+    EXPECT_EQ(d.verb.GetSecaoVert(1)->Count(), 1);
+    ASSERT_EQ(d.verb.TansCount(), 1);
+    EXPECT_EQ(d.scen.Count(), 1);
+    EXPECT_EQ(d.visl.size, 3 * 8 + 75 + 197 + 235);
+    EXPECT_TRUE(d.hasMrec && d.hasMrei && d.hasSgvl && d.hasSgjc && d.hasSgbr);
+    EXPECT_EQ(d.sgbr.raw.size(), 3u);
+    EXPECT_EQ(d.anib.size, 32768);
+    const TMdlSecaoXAni* ani = d.anib.xanl.GetSecaoXAni(0);
+    ASSERT_NE(ani, nullptr);
+    EXPECT_EQ(ani->name1, "gear");
+    EXPECT_GT(ani->GetSecaoXAns(0)->keys.size(), 1000u);
+    EXPECT_TRUE(ani->hasXaps);
+    ASSERT_EQ(d.lodt.Count(), 2);
+    EXPECT_EQ(d.lodt.GetSecaoLode(1)->level, 1u);
+    EXPECT_EQ(d.lodt.GetSecaoLode(1)->Count(), 1);
+    EXPECT_EQ(d.lodt.GetSecaoLode(1)->GetParte(0).indexCount, 60);
 }
 
 TEST(MdlxReader, MissingFileGivesAnErrorText)
