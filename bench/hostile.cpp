@@ -15,6 +15,7 @@
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "textures/Cbitmapestendido.h"
+#include "fixtures/BglAsm.h"
 #include "fixtures/HostileJpeg.h"
 #include "fixtures/Timing.h"
 
@@ -66,14 +67,35 @@ std::string Texture(const fs::path& path)
     return "loaded " + std::to_string(b.Bitmap->width()) + " x " + std::to_string(b.Bitmap->height());
 }
 
-std::string Model(const fs::path& path)
+std::string Model(const fs::path& path, ModelListing listing = ModelListing::None)
 {
     CDecompilaMdl reader(path);
+    reader.SetListing(listing);
     std::unique_ptr<CPelmarDoc> doc;
     CFSObject* object = nullptr;
     if (reader.Decompila(doc, object) == 1)
         return "read";
     return reader.Outcome().reason;
+}
+
+void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+void WriteLoopingModel(const fs::path& dir) { WriteBytes(dir / "LOOP.MDL", MakeLoopingBgl()); }
+
+// The looping model: refused at the walker's instruction bound; with a listing asked
+// for beside the model, the listing's size shows too.
+Outcome LoopingModel(const fs::path& dir, ModelListing listing)
+{
+    const fs::path model = dir / "LOOP.MDL";
+    std::string text = Model(model, listing);
+    std::error_code ec;
+    const auto size = fs::file_size(dir / "LOOP.OUT", ec);
+    text += ec ? ", no listing" : ", listing of " + std::to_string(size) + " bytes";
+    return {text};
 }
 
 void Link(const fs::path& to, const fs::path& name)
@@ -157,12 +179,6 @@ std::string Kb(const fs::path& p)
     return std::to_string((fs::file_size(p, ec) + 512) / 1024) + " KB";
 }
 
-void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
-}
-
 // A JPEG case: the file written beside the others, then loaded as a texture.
 Case JpegCase(const char* name, const char* file, std::function<std::vector<uint8_t>()> make)
 {
@@ -205,6 +221,10 @@ const std::vector<Case>& Cases()
          [](const fs::path& d) { return Outcome{Model(d / "zero.mdl")}; }},
         {"model: FIFO", [](const fs::path& d) { Fifo(d / "pipe.mdl"); },
          [](const fs::path& d) { return Outcome{Model(d / "pipe.mdl")}; }},
+        {"model: condition that loops on itself", WriteLoopingModel,
+         [](const fs::path& d) { return LoopingModel(d, ModelListing::None); }},
+        {"model: the same, listing asked for", WriteLoopingModel,
+         [](const fs::path& d) { return LoopingModel(d, ModelListing::BesideModel); }},
         {"settings: 20,000 sections, load", WriteManySections,
          [](const fs::path& d) {
              IniFile ini;
