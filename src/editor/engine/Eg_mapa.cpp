@@ -89,3 +89,12 @@ TRect TEdMapa::Retangulo(int32_t imagem, int32_t indice) const
         return {};
     return listas_[size_t(imagem)].Retangulos[size_t(indice)];
 }
+
+void TEdMapa::AcrescentaRetangulo(int32_t imagem, TRect r)
+{
+    if (imagem < 0 || imagem >= NumImagens)
+        return;
+    auto& l = listas_[size_t(imagem)];
+    l.Retangulos.push_back(r);
+    ++l.Quantidade;
+}

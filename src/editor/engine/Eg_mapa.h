@@ -35,6 +35,9 @@ public:
     void Mapeia(TPoint a, TPoint b);
     void Mapeia(TPoint p);
     void Limpa();
+    // Appends a piece to an image's list as given, without margin, split or region (the
+    // way generated rectangles join a list).
+    void AcrescentaRetangulo(int32_t imagem, TRect r);
     // Nothing to do in the rectangle mode; kept for the redisplay that calls it.
     void GeraRetangulos() {}
 

@@ -1,0 +1,88 @@
+#pragma once
+// The bitmap store: the edited textures (1 to 10, all of one size) side by side in one
+// colour plane and one alpha plane, the composed image that is shown and written back,
+// the floating-selection and stretch-source pairs, the copies taken at load and at each
+// save, and the current colours and pens. Textures are read from and written back to the
+// owner's surfaces through the lock, unlock and change events.
+//
+// Colour planes hold pixel values (blue in the low byte, fourth byte 0); alpha lives in the
+// alpha planes only. Texture i occupies columns i x width to (i + 1) x width - 1. There is
+// no row limit: ten 2048-pixel textures make rows of 20480 pixels.
+
+#include "editor/engine/Eg_mapa.h"
+#include "editor/engine/Eg_tipos.h"
+#include "platform/Raster.h"
+#include "platform/Result.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// Texture N was written back inside Area (its own coordinates, right and bottom exclusive).
+using TEventoAreaEscrita = std::function<void(uint8_t N, TRect Area)>;
+
+class TGerenciaBitmaps {
+public:
+    explicit TGerenciaBitmaps(TEdMapa& mapa);
+
+    // The owner's events.
+    TEventoTravaSuperficie TravaSuperfice;
+    TEventoDestravaSuperficie DestravaSuperficie;
+    TEventoAlteraSuperficie AlteraSuperficie;
+    TEventoAreaEscrita AreaEscrita;
+    // The write-back step a redisplay fires.
+    TEventoTransfereImagem TransfereImagem;
+    // false binds TransfereImagem to TransfereSuperficies.
+    void AssinalaEventoTransferencia(bool nenhum);
+
+    Plane32 BmpImagem, BmpEsticar, BmpDesenho, BmpFlutuante, BmpSalvo;
+    Plane8 BmpImagemAlfa, BmpEsticarAlfa, BmpDesenhoAlfa, BmpFlutuanteAlfa, BmpSalvoAlfa;
+
+    void FixaTamanho(TPoint tamanho);
+    void FixaApNomes(const TNomesTextura* nomes);
+    void FixaApIndices(const TIndicesTextura* indices);
+    void FixaPosVisual(TVisualizacao v) { PosVisual = v; }
+
+    // Reads every texture. A texture whose lock gives no address fails the whole load:
+    // the store is left empty rather than opening on blank pixels; every lock is unlocked.
+    Result CarregaSuperficies();
+    // Writes the change map's rectangles of the composed image back. A texture whose lock
+    // gives no address is neither read nor written; its unlock still fires and the result
+    // names it.
+    Result TransfereSuperficies();
+    void SalvaBitmaps();
+    void VerificaTexturasAlteradas(TEstadosTextura& estados) const;
+    static void CopiaBitmap(const Plane32& origem, Plane32& destino) { destino = origem; }
+    static void CopiaBitmap(const Plane8& origem, Plane8& destino) { destino = origem; }
+
+    void FixaCorFrente(uint32_t c);
+    void FixaCorFrenteA(uint32_t c);
+    void FixaCorFundo(uint32_t c);
+    void FixaCorFundoA(uint32_t c);
+    void FixaTrocarCores(bool b);
+    void FixaDesenhando(bool b);
+    void FixaModoEdicao(PenMode m);
+    PenMode PegaModoEdicao() const { return BmpDesenho.State.Mode; }
+
+    // Blue, green, red of the colour plane and the alpha byte (from the low byte up); 0
+    // outside the drawing's bounds, and outside the asked pair's own size.
+    uint32_t CorDoPixel(TTipoBitmap tipo, int32_t x, int32_t y) const;
+
+    bool TrocarCores = false;
+    bool Desenhando = false;
+    uint32_t CorFrente = 0, CorFundo = 0;    // Windows colour values: red in the low byte
+    uint32_t CorFrenteA = 0, CorFundoA = 0;  // alpha as the grey (a, a, a)
+    uint8_t NumTexturas = 0;
+    bool SemTransferencia = false;
+    TVisualizacao PosVisual = tvNulo;
+    int32_t LarguraTextura = 0, AlturaTextura = 0;
+    int32_t LarguraTotal = 0, AlturaTotal = 0;
+    std::string Legenda;
+    TNomesTextura Nomes{};
+    TIndicesTextura Indices{};
+
+private:
+    void AplicaCores();
+    TEdMapa& mapa_;
+    bool temNomes_ = false, temIndices_ = false;
+};
