@@ -1,0 +1,146 @@
+#include "editor/engine/Eg_undo.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+struct Engine {
+    TEdMapa mapa;
+    TGerenciaBitmaps bmp{mapa};
+    std::optional<QRegion> selecao;
+    TEdUndo undo{bmp, [this] { return selecao; }, [this](const std::optional<QRegion>& r) { selecao = r; }};
+    int flagEvents = 0;
+
+    Engine(int32_t w, int32_t h)
+    {
+        EXPECT_TRUE(bmp.BmpDesenho.Create(w, h).ok);
+        EXPECT_TRUE(bmp.BmpDesenhoAlfa.Create(w, h).ok);
+        bmp.BmpDesenhoAlfa.Fill(255);
+        undo.EstadoMudou = [this](bool, bool) { ++flagEvents; };
+        undo.AdicionaImagens();  // the snapshot taken at load
+    }
+    // Change n: one pixel in colour and one in alpha, in distinct tiles as n grows.
+    void Change(int n)
+    {
+        bmp.BmpDesenho.Put(n * 10 % bmp.BmpDesenho.Width(), 0, uint32_t(n), PenMode::Copy);
+        bmp.BmpDesenhoAlfa.Put(0, n % bmp.BmpDesenhoAlfa.Height(), uint8_t(n), PenMode::Copy);
+        undo.AdicionaImagens();
+    }
+    Plane32 Colour() const { return bmp.BmpDesenho; }
+};
+
+TEST(EdUndo, LoadChangeUndoRedo)
+{
+    Engine e(100, 70);
+    EXPECT_FALSE(e.undo.PodeDesfazer);
+    EXPECT_FALSE(e.undo.PodeRefazer);
+    const Plane32 loaded = e.Colour();
+    e.Change(1);
+    const Plane32 changed = e.Colour();
+    EXPECT_TRUE(e.undo.PodeDesfazer);
+    QRegion area = e.undo.PegaImagemTras();
+    EXPECT_EQ(e.Colour(), loaded);
+    EXPECT_EQ(e.bmp.BmpDesenhoAlfa.Get(0, 1), 255);
+    EXPECT_EQ(area, QRegion(0, 0, 64, 64));  // only the tile that differs came back
+    EXPECT_FALSE(e.undo.PodeDesfazer);
+    EXPECT_TRUE(e.undo.PodeRefazer);
+    e.undo.PegaImagemFrente();
+    EXPECT_EQ(e.Colour(), changed);
+    EXPECT_FALSE(e.undo.PodeRefazer);
+    // Nothing to do at either end.
+    EXPECT_TRUE(e.undo.PegaImagemFrente().isEmpty());
+    EXPECT_GT(e.flagEvents, 0);
+}
+
+TEST(EdUndo, NewChangeEndsRedo)
+{
+    Engine e(100, 10);
+    e.Change(1);
+    e.Change(2);
+    e.Change(3);
+    e.undo.PegaImagemTras();
+    e.undo.PegaImagemTras();
+    EXPECT_TRUE(e.undo.PodeRefazer);
+    e.Change(4);
+    EXPECT_FALSE(e.undo.PodeRefazer);
+    EXPECT_EQ(e.undo.Total(), 3);
+    EXPECT_EQ(e.undo.Atual(), 3);
+    e.undo.PegaImagemTras();
+    EXPECT_EQ(e.bmp.BmpDesenho.Get(10, 0), 1u);  // the state after change 1, not 2 or 3
+    EXPECT_EQ(e.bmp.BmpDesenho.Get(20, 0), 0u);
+}
+
+TEST(EdUndo, TwelveChangesReachBackNineSteps)
+{
+    Engine e(200, 12);
+    std::vector<Plane32> after(13);
+    for (int n = 1; n <= 12; ++n) {
+        e.Change(n);
+        after[size_t(n)] = e.Colour();
+    }
+    EXPECT_EQ(e.undo.Total(), 10);
+    int steps = 0;
+    while (e.undo.PodeDesfazer) {
+        e.undo.PegaImagemTras();
+        ++steps;
+    }
+    EXPECT_EQ(steps, 9);
+    EXPECT_EQ(e.Colour(), after[3]);
+    EXPECT_EQ(e.bmp.BmpDesenhoAlfa.Get(0, 3), 3);
+    while (e.undo.PodeRefazer)
+        e.undo.PegaImagemFrente();
+    EXPECT_EQ(e.Colour(), after[12]);
+}
+
+TEST(EdUndo, SelectionNoneAndEmptyDiffer)
+{
+    Engine e(10, 10);  // snapshot 1: no selection
+    e.selecao = QRegion();
+    e.Change(1);  // snapshot 2: an empty selection
+    e.selecao = QRegion(1, 1, 3, 3);
+    e.Change(2);  // snapshot 3: a selection
+    e.selecao = std::nullopt;
+    e.undo.PegaImagemTras();
+    ASSERT_TRUE(e.selecao.has_value());
+    EXPECT_TRUE(e.selecao->isEmpty());
+    e.undo.PegaImagemTras();
+    EXPECT_FALSE(e.selecao.has_value());
+    e.undo.PegaImagemFrente();
+    e.undo.PegaImagemFrente();
+    ASSERT_TRUE(e.selecao.has_value());
+    EXPECT_EQ(*e.selecao, QRegion(1, 1, 3, 3));
+}
+
+TEST(EdUndo, FloatingPairComesBackWithItsSize)
+{
+    Engine e(10, 10);
+    ASSERT_TRUE(e.bmp.BmpFlutuante.Create(3, 2).ok);
+    ASSERT_TRUE(e.bmp.BmpFlutuanteAlfa.Create(3, 2).ok);
+    e.bmp.BmpFlutuante.Fill(0x123456);
+    e.bmp.BmpFlutuanteAlfa.Fill(7);
+    e.undo.AdicionaImagens();
+    const Plane32 floating = e.bmp.BmpFlutuante;
+    e.bmp.BmpFlutuante = {};
+    e.bmp.BmpFlutuanteAlfa = {};
+    e.undo.AdicionaImagens();
+    e.undo.PegaImagemTras();
+    EXPECT_EQ(e.bmp.BmpFlutuante, floating);
+    EXPECT_EQ(e.bmp.BmpFlutuanteAlfa.Width(), 3);
+    EXPECT_EQ(e.bmp.BmpFlutuanteAlfa.Get(2, 1), 7);
+    e.undo.PegaImagemTras();
+    EXPECT_TRUE(e.bmp.BmpFlutuante.Empty());
+}
+
+TEST(EdUndo, SnapshotsShareUnchangedTiles)
+{
+    Engine e(256, 256);  // 16 tiles per plane
+    const size_t one = e.undo.BytesGuardados();
+    EXPECT_EQ(one, 256u * 256u * 5u);
+    for (int n = 1; n < 10; ++n)
+        e.Change(n);  // each change touches at most one colour tile and one alpha tile
+    EXPECT_LE(e.undo.BytesGuardados(), one + 9u * (64u * 64u * 5u));
+}
+
+}  // namespace
