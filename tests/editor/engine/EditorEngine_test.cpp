@@ -60,6 +60,14 @@ TEST(EditorEngine, UndoRecomposesAndWritesBackWhatWasMapped)
     e.ComposeMapped();
     ASSERT_TRUE(e.EdBmp.TransfereSuperficies().ok);
     EXPECT_EQ(surface, std::vector<uint8_t>(8 * 8 * 4, 0x40));
+    // Back at the loaded pixels, the texture reports no change.
+    TEstadosTextura st;
+    e.EdBmp.VerificaTexturasAlteradas(st);
+    EXPECT_EQ(st[0].Alterada, 0);
+    e.EdUndo.PegaImagemFrente();
+    e.EdBmp.VerificaTexturasAlteradas(st);
+    EXPECT_EQ(st[0].Alterada, 1);
+    EXPECT_EQ(st[0].Translucida, 1);  // alpha 0x40 throughout
 }
 
 }  // namespace
