@@ -205,7 +205,29 @@ void DrawLine(RasterPlane<T>& p, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 template <typename T>
 void DrawRectangle(RasterPlane<T>& p, RasterRect box)
 {
-    DrawShape(p, box, [](int32_t, int32_t) { return true; });
+    // Row by row: the outline is every pixel within the pen width of an edge.
+    box = Normalised(box);
+    const RasterRect work = Clipped(box, p.Width(), p.Height());
+    const int32_t w = std::max(p.State.PenWidth, 0);
+    const bool fill = p.State.Brush == BrushStyle::Solid;
+    const T pen = T(p.State.PenColour), brush = T(p.State.BrushColour);
+    const PenMode mode = p.State.Mode;
+    auto span = [&](int32_t y, int32_t x0, int32_t x1, T v) {
+        for (int32_t x = std::max(x0, work.Left); x < std::min(x1, work.Right); ++x)
+            p.Put(x, y, v, mode);
+    };
+    const int64_t innerL = int64_t(box.Left) + w, innerR = int64_t(box.Right) - w;
+    for (int32_t y = work.Top; y < work.Bottom; ++y) {
+        const bool edgeRow = int64_t(y) < int64_t(box.Top) + w || int64_t(y) >= int64_t(box.Bottom) - w;
+        if (edgeRow || innerL >= innerR) {
+            span(y, box.Left, box.Right, w > 0 ? pen : brush);
+            continue;
+        }
+        span(y, box.Left, int32_t(innerL), pen);
+        if (fill)
+            span(y, int32_t(innerL), int32_t(innerR), brush);
+        span(y, int32_t(innerR), box.Right, pen);
+    }
 }
 
 template <typename T>

@@ -300,3 +300,40 @@ TEST(Raster, WideDotsHaveTheirSizes)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Raster, QuarterArcAndRoundCorners)
+{
+    // The quarter from the bottom point to the right point, counter-clockwise: the lower
+    // right quarter of the ellipse's outline, nothing inside.
+    Plane8 a;
+    ASSERT_TRUE(a.Create(21, 21).ok);
+    a.State.PenColour = 255;
+    DrawArc(a, {0, 0, 21, 21}, 10, 21, 21, 10);
+    int n = 0;
+    for (int32_t y = 0; y < 21; ++y)
+        for (int32_t x = 0; x < 21; ++x)
+            if (a.Get(x, y)) {
+                ++n;
+                EXPECT_TRUE(x >= 10 && y >= 10) << x << "," << y;
+            }
+    EXPECT_GT(n, 10);
+    EXPECT_EQ(a.Get(10, 20), 255);  // the bottom point
+    EXPECT_EQ(a.Get(20, 10), 255);  // the right point
+    EXPECT_EQ(a.Get(15, 15), 0);
+
+    // A rounded rectangle leaves its corners out; its straight edges are the box's.
+    Plane8 r;
+    ASSERT_TRUE(r.Create(20, 20).ok);
+    r.State.PenColour = 255;
+    r.State.BrushColour = 100;
+    DrawRoundRect(r, {0, 0, 20, 20}, 8, 8);
+    EXPECT_EQ(r.Get(0, 0), 0);
+    EXPECT_EQ(r.Get(19, 19), 0);
+    EXPECT_EQ(r.Get(10, 0), 255);
+    EXPECT_EQ(r.Get(0, 10), 255);
+    EXPECT_EQ(r.Get(10, 10), 100);
+}
+
+}  // namespace
