@@ -168,7 +168,6 @@ TYPED_TEST(RasterPlanes, BoxesLeaveOutRightAndBottom)
 
 TYPED_TEST(RasterPlanes, FloodFillStaysInsideNeverLeaksDiagonally)
 {
-    using T = TypeParam;
     // An ellipse outline, filled from its centre.
     auto p = TestFixture::Make(30, 30, TestFixture::kWhite);
     p.State.PenColour = TestFixture::kBlack;
@@ -196,12 +195,10 @@ TYPED_TEST(RasterPlanes, FloodFillStaysInsideNeverLeaksDiagonally)
     FloodFillSurface(same, 15, 13, TestFixture::kWhite);
     FloodFillSurface(same, 3, 13, TestFixture::kWhite);
     EXPECT_EQ(same, outline);
-    (void)T{};
 }
 
 TYPED_TEST(RasterPlanes, StretchFollowsTheCentreSampleRule)
 {
-    using T = TypeParam;
     auto src = TestFixture::Pattern(6, 4);
     // x1 is the identity.
     auto id = TestFixture::Make(6, 4, 0);
@@ -223,7 +220,6 @@ TYPED_TEST(RasterPlanes, StretchFollowsTheCentreSampleRule)
     auto clamp = TestFixture::Make(4, 1, 0);
     StretchNearest(src, {4, 0, 8, 1}, clamp, {0, 0, 4, 1});
     EXPECT_EQ(clamp.Get(3, 0), src.Get(5, 0));
-    (void)T{};
 }
 
 TYPED_TEST(RasterPlanes, LShapedRegionFillAndClip)
