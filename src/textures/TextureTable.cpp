@@ -332,7 +332,10 @@ bool TextureTable::CheckTextureTableSpace(bool environment)
 {
     const bool room = envSlot_ < 0 && count_ < (environment ? kTextureSlots : kMaxFileTextures);
     if (room) {
-        fullShown_ = false;
+        // The environment picture's own slot says nothing about file textures: only a
+        // file texture that finds room again re-arms the message.
+        if (!environment)
+            fullShown_ = false;
         return true;
     }
     if (!fullShown_) {
