@@ -216,6 +216,7 @@ struct TextureTable::Decoded {
     Result result;
     std::filesystem::path path;
     std::unique_ptr<Surface> surface;
+    std::shared_ptr<render3d::Texture> texture;
     TextureFormatKind kind = kKind32Bit;
     bool hasAlpha = false;
     uint32_t fs70 = 0;
@@ -258,6 +259,12 @@ TextureTable::Decoded TextureTable::Decode(const TextureRequest& request) const
     }
     CBitmapEstendido loader;
     d.result = DecodeFile(d.path, request.topDown, d.surface, loader);
+    if (d.result && d.surface) {
+        // The smaller mipmap levels are made here, in the decoding thread.
+        d.texture = std::make_shared<render3d::Texture>();
+        d.texture->SetSource(d.surface->bits(), d.surface->width(), d.surface->height(), int(d.surface->pitch()));
+        d.texture->BuildLevels();
+    }
     d.kind = loader.Kind;
     d.hasAlpha = loader.HasAlpha;
     d.fs70 = loader.FS70Value;
@@ -377,8 +384,7 @@ int TextureTable::Place(const TextureRequest& request, Decoded&& d)
     s.Kind = d.kind;
     s.FS70Value = d.fs70;
     s.HasFS70 = d.hasFS70;
-    s.D3DTexture = std::make_shared<render3d::Texture>();
-    s.D3DTexture->SetSource(s.SystemSurface->bits(), s.Width, s.Height, int(s.SystemSurface->pitch()));
+    s.D3DTexture = std::move(d.texture);
     s.HasAlpha = TextureHasAlpha(n);
     return n;
 }
