@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <filesystem>
 #include <unistd.h>
@@ -108,6 +109,9 @@ int main(int argc, char** argv)
             each.push_back(Ms(t1, Clock::now()));
         }
         std::printf("  one texture: first %.1f ms, median %.1f ms\n", each.front(), Median(each));
+        if (std::getenv("TEXTURE_BENCH_EACH"))
+            for (double e : each)
+                std::printf("    %.1f\n", e);
         std::printf("first upload of the %d textures (with mipmaps) %8.1f ms\n", kTextures, Ms(t0, Clock::now()));
     }
     fs::remove_all(dir);
