@@ -205,6 +205,9 @@ unsigned Texture::GlTexture(GlContext& gl)
         if (sourceWhole_) {
             if (!levelsReady_)
                 BuildMips(0, 0, width_, height_);
+            // The level count told first, so the driver sizes the storage once.
+            f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+            f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(mips_.size()));
             f.glPixelStorei(GL_UNPACK_ROW_LENGTH, sourcePitch_ / 4);
             f.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                            source_);
