@@ -4,6 +4,7 @@
 
 #include <QOpenGLFunctions_3_3_Core>
 
+#include <algorithm>
 #include <cstring>
 
 namespace render3d {
@@ -74,12 +75,96 @@ void Texture::Update(const uint8_t* bgra, int width, int height, int pitch)
 {
     if (!bgra || width <= 0 || height <= 0 || pitch < width * 4)
         return;
+    DetachSource();
+    mips_.clear();
     width_ = width;
     height_ = height;
     const size_t row = size_t(width) * 4;
     pixels_.resize(row * size_t(height));
     for (int y = 0; y < height; ++y)
         std::memcpy(pixels_.data() + row * size_t(y), bgra + size_t(pitch) * size_t(y), row);
+}
+
+void Texture::SetSource(const uint8_t* bgra, int width, int height, int pitch)
+{
+    if (!bgra || width <= 0 || height <= 0 || pitch < width * 4)
+        return;
+    pixels_.clear();
+    pixels_.shrink_to_fit();
+    source_ = bgra;
+    sourcePitch_ = pitch;
+    if (width != width_ || height != height_)
+        mips_.clear();
+    width_ = width;
+    height_ = height;
+    sourceWhole_ = true;
+    dirtyX0_ = dirtyY0_ = dirtyX1_ = dirtyY1_ = 0;
+}
+
+void Texture::DetachSource()
+{
+    source_ = nullptr;
+    sourceWhole_ = false;
+    dirtyX0_ = dirtyY0_ = dirtyX1_ = dirtyY1_ = 0;
+}
+
+void Texture::Invalidate(int x, int y, int width, int height)
+{
+    if (!source_)
+        return;
+    const int x0 = std::max(0, x), y0 = std::max(0, y);
+    const int x1 = int(std::min<int64_t>(width_, int64_t(x) + std::max(0, width)));
+    const int y1 = int(std::min<int64_t>(height_, int64_t(y) + std::max(0, height)));
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    if (dirtyX1_ <= dirtyX0_ || dirtyY1_ <= dirtyY0_) {
+        dirtyX0_ = x0, dirtyY0_ = y0, dirtyX1_ = x1, dirtyY1_ = y1;
+    } else {
+        dirtyX0_ = std::min(dirtyX0_, x0), dirtyY0_ = std::min(dirtyY0_, y0);
+        dirtyX1_ = std::max(dirtyX1_, x1), dirtyY1_ = std::max(dirtyY1_, y1);
+    }
+}
+
+namespace {
+
+// One level from the level above it: each pixel the mean of the 2 x 2 block it covers
+// (a side of one pixel repeats), for rows [y0, y1) and columns [x0, x1) of the new level.
+void HalveInto(const uint8_t* src, int sw, int sh, size_t spitch, uint8_t* dst, int dw, int x0, int y0, int x1,
+               int y1)
+{
+    for (int y = y0; y < y1; ++y) {
+        const int ya = std::min(sh - 1, 2 * y), yb = std::min(sh - 1, 2 * y + 1);
+        const uint8_t* ra = src + spitch * size_t(ya);
+        const uint8_t* rb = src + spitch * size_t(yb);
+        uint8_t* out = dst + size_t(dw) * 4 * size_t(y);
+        for (int x = x0; x < x1; ++x) {
+            const int xa = std::min(sw - 1, 2 * x) * 4, xb = std::min(sw - 1, 2 * x + 1) * 4;
+            for (int c = 0; c < 4; ++c)
+                out[x * 4 + c] = uint8_t((ra[xa + c] + ra[xb + c] + rb[xa + c] + rb[xb + c] + 2) / 4);
+        }
+    }
+}
+
+}  // namespace
+
+void Texture::BuildMips(int x0, int y0, int x1, int y1)
+{
+    const uint8_t* src = source_;
+    size_t spitch = size_t(sourcePitch_);
+    int sw = width_, sh = height_;
+    size_t level = 0;
+    while (sw > 1 || sh > 1) {
+        const int dw = std::max(1, sw / 2), dh = std::max(1, sh / 2);
+        if (mips_.size() <= level)
+            mips_.emplace_back(size_t(dw) * size_t(dh) * 4);
+        x0 /= 2, y0 /= 2;
+        x1 = std::min(dw, (x1 + 1) / 2), y1 = std::min(dh, (y1 + 1) / 2);
+        HalveInto(src, sw, sh, spitch, mips_[level].data(), dw, x0, y0, x1, y1);
+        src = mips_[level].data();
+        spitch = size_t(dw) * 4;
+        sw = dw, sh = dh;
+        ++level;
+    }
 }
 
 unsigned Texture::GlTexture(GlContext& gl)
@@ -90,6 +175,8 @@ unsigned Texture::GlTexture(GlContext& gl)
     if (!texture_) {
         owner_ = GlContext::Shared();
         f.glGenTextures(1, &texture_);
+        if (source_)
+            sourceWhole_ = true;
     }
     if (!pixels_.empty()) {
         f.glBindTexture(GL_TEXTURE_2D, texture_);
@@ -101,6 +188,40 @@ unsigned Texture::GlTexture(GlContext& gl)
         f.glGenerateMipmap(GL_TEXTURE_2D);
         pixels_.clear();
         pixels_.shrink_to_fit();
+    } else if (source_ && (sourceWhole_ || (dirtyX1_ > dirtyX0_ && dirtyY1_ > dirtyY0_))) {
+        f.glBindTexture(GL_TEXTURE_2D, texture_);
+        f.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        if (sourceWhole_) {
+            BuildMips(0, 0, width_, height_);
+            f.glPixelStorei(GL_UNPACK_ROW_LENGTH, sourcePitch_ / 4);
+            f.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                           source_);
+            f.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            int w = width_, h = height_;
+            for (size_t l = 0; l < mips_.size(); ++l) {
+                w = std::max(1, w / 2), h = std::max(1, h / 2);
+                f.glTexImage2D(GL_TEXTURE_2D, GLint(l + 1), GL_RGBA8, w, h, 0, GL_BGRA,
+                               GL_UNSIGNED_INT_8_8_8_8_REV, mips_[l].data());
+            }
+        } else {
+            int x0 = dirtyX0_, y0 = dirtyY0_, x1 = dirtyX1_, y1 = dirtyY1_;
+            BuildMips(x0, y0, x1, y1);
+            f.glPixelStorei(GL_UNPACK_ROW_LENGTH, sourcePitch_ / 4);
+            f.glTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, x1 - x0, y1 - y0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                              source_ + size_t(sourcePitch_) * size_t(y0) + size_t(x0) * 4);
+            int w = width_, h = height_;
+            for (size_t l = 0; l < mips_.size(); ++l) {
+                w = std::max(1, w / 2), h = std::max(1, h / 2);
+                x0 /= 2, y0 /= 2;
+                x1 = std::min(w, (x1 + 1) / 2), y1 = std::min(h, (y1 + 1) / 2);
+                f.glPixelStorei(GL_UNPACK_ROW_LENGTH, w);
+                f.glTexSubImage2D(GL_TEXTURE_2D, GLint(l + 1), x0, y0, x1 - x0, y1 - y0, GL_BGRA,
+                                  GL_UNSIGNED_INT_8_8_8_8_REV, mips_[l].data() + (size_t(w) * size_t(y0) + x0) * 4);
+            }
+            f.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        }
+        sourceWhole_ = false;
+        dirtyX0_ = dirtyY0_ = dirtyX1_ = dirtyY1_ = 0;
     }
     return texture_;
 }

@@ -83,14 +83,32 @@ public:
 
     // Replaces the pixels (copied; pitch in bytes). Width and height must be positive.
     void Update(const uint8_t* bgra, int width, int height, int pitch);
+    // Draws from pixels the caller keeps (no copy): they must stay valid until
+    // DetachSource or another SetSource. The whole picture goes up at the next draw.
+    void SetSource(const uint8_t* bgra, int width, int height, int pitch);
+    // Forgets the source; what was uploaded stays drawable.
+    void DetachSource();
+    // The source changed inside this rectangle (clipped to the picture): only that part,
+    // and its share of the smaller mipmap levels, goes up at the next draw.
+    void Invalidate(int x, int y, int width, int height);
     int Width() const { return width_; }
     int Height() const { return height_; }
 
     unsigned GlTexture(GlContext& gl);
 
+    // Levels below the top kept for partial updates (level 1 first), for tests.
+    const std::vector<std::vector<uint8_t>>& MipLevels() const { return mips_; }
+
 private:
+    void BuildMips(int x0, int y0, int x1, int y1);
+
     int width_ = 0, height_ = 0;
     std::vector<uint8_t> pixels_;  // waiting for the upload; freed once uploaded
+    const uint8_t* source_ = nullptr;
+    int sourcePitch_ = 0;
+    bool sourceWhole_ = false;                 // the whole source waits for the upload
+    int dirtyX0_ = 0, dirtyY0_ = 0, dirtyX1_ = 0, dirtyY1_ = 0;  // waiting part, x1/y1 exclusive
+    std::vector<std::vector<uint8_t>> mips_;   // levels 1.. of a source-fed texture, rows tight
     unsigned texture_ = 0;
     std::shared_ptr<GlContext> owner_;
 };

@@ -1,0 +1,479 @@
+#include "textures/TextureTable.h"
+
+#include "platform/AsciiCase.h"
+#include "platform/NameResolver.h"
+#include "textures/Cbitmapestendido.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+const char* const kTextureTableFullText =
+    "The available memory for texture storing is full.\n All further texture reading will be ignored. Please, "
+    "save your model and open it again.";
+
+// ---- pixel routines ----
+
+int RoundToPowerOfTwo(int size)
+{
+    if (size <= 0)
+        return 0;
+    float f = std::log2(float(size));
+    const float whole = std::floor(f);
+    if (f - whole >= 0.5f)
+        f = whole + 1.0f;
+    return 1 << int(std::floor(f));
+}
+
+void StretchNearest(const uint8_t* src, int srcWidth, int srcHeight, size_t srcPitch, uint8_t* dst, int dstWidth,
+                    int dstHeight, size_t dstPitch)
+{
+    if (!src || !dst || srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 || dstHeight <= 0)
+        return;
+    std::vector<uint32_t> columns(static_cast<size_t>(dstWidth));
+    for (int x = 0; x < dstWidth; ++x)
+        columns[size_t(x)] = uint32_t((int64_t(x) * srcWidth) / dstWidth);
+    int previous = -1;
+    for (int y = 0; y < dstHeight; ++y) {
+        const int sy = int((int64_t(y) * srcHeight) / dstHeight);
+        uint8_t* out = dst + dstPitch * size_t(y);
+        if (sy == previous) {
+            std::memcpy(out, out - dstPitch, size_t(dstWidth) * 4);
+            continue;
+        }
+        const uint8_t* in = src + srcPitch * size_t(sy);
+        if (srcWidth == dstWidth) {
+            std::memcpy(out, in, size_t(dstWidth) * 4);
+        } else {
+            for (int x = 0; x < dstWidth; ++x)
+                std::memcpy(out + size_t(x) * 4, in + size_t(columns[size_t(x)]) * 4, 4);
+        }
+        previous = sy;
+    }
+}
+
+int AnalyseColorMask(uint32_t mask, int* shift)
+{
+    int s = 0, width = 0;
+    if (mask) {
+        while (!(mask & 1u)) {
+            mask >>= 1;
+            ++s;
+        }
+        while (mask & 1u) {
+            mask >>= 1;
+            ++width;
+        }
+    }
+    if (shift)
+        *shift = s;
+    return width;
+}
+
+namespace {
+
+struct Field {
+    int shift = 0;
+    int width = 0;
+    uint32_t mask = 0;
+};
+
+bool Fields(int bitCount, bool withAlpha, uint32_t r, uint32_t g, uint32_t b, Field out[4])
+{
+    if (bitCount != 16 && bitCount != 32)
+        return false;
+    const uint32_t all = bitCount == 32 ? 0xFFFFFFFFu : 0xFFFFu;
+    const uint32_t masks[4] = {b, g, r, withAlpha ? (all ^ (r | g | b)) : 0u};
+    for (int i = 0; i < 4; ++i) {
+        out[i].mask = masks[i] & all;
+        if (i < 3 && !out[i].mask)
+            return false;
+        out[i].width = std::min(8, AnalyseColorMask(out[i].mask, &out[i].shift));
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ConvertToMaskedFormat(int width, int height, const uint8_t* bgra, size_t pitch, uint8_t* dst, int bitCount,
+                           bool withAlpha, uint32_t redMask, uint32_t greenMask, uint32_t blueMask)
+{
+    Field f[4];
+    if (!bgra || !dst || width <= 0 || height <= 0 || !Fields(bitCount, withAlpha, redMask, greenMask, blueMask, f))
+        return false;
+    const size_t bytes = size_t(bitCount / 8);
+    for (int q = 0; q < height; ++q) {
+        const uint8_t* in = bgra + pitch * size_t(height - 1 - q);
+        uint8_t* out = dst + size_t(width) * bytes * size_t(q);
+        for (int x = 0; x < width; ++x) {
+            uint32_t word = 0;
+            for (int c = 0; c < 4; ++c) {
+                if (!f[c].width)
+                    continue;
+                const uint32_t divisor = 256u >> f[c].width;
+                word |= ((uint32_t(in[x * 4 + c]) / divisor) << f[c].shift) & f[c].mask;
+            }
+            for (size_t k = 0; k < bytes; ++k)
+                out[size_t(x) * bytes + k] = uint8_t(word >> (8 * k));
+        }
+    }
+    return true;
+}
+
+bool ConvertFromMaskedFormat(int width, int height, const uint8_t* src, uint8_t* bgra, size_t pitch, int bitCount,
+                             bool withAlpha, uint32_t redMask, uint32_t greenMask, uint32_t blueMask)
+{
+    Field f[4];
+    if (!src || !bgra || width <= 0 || height <= 0 || !Fields(bitCount, withAlpha, redMask, greenMask, blueMask, f))
+        return false;
+    const size_t bytes = size_t(bitCount / 8);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* in = src + size_t(width) * bytes * size_t(height - 1 - y);
+        uint8_t* out = bgra + pitch * size_t(y);
+        for (int x = 0; x < width; ++x) {
+            uint32_t word = 0;
+            for (size_t k = 0; k < bytes; ++k)
+                word |= uint32_t(in[size_t(x) * bytes + k]) << (8 * k);
+            for (int c = 0; c < 4; ++c) {
+                if (!f[c].width) {
+                    out[x * 4 + c] = 255;
+                    continue;
+                }
+                const uint32_t factor = 255u / ((1u << f[c].width) - 1u);
+                out[x * 4 + c] = uint8_t(std::min<uint32_t>(255u, ((word & f[c].mask) >> f[c].shift) * factor));
+            }
+        }
+    }
+    return true;
+}
+
+// ---- lookup ----
+
+namespace {
+
+// The name with ".dds" and ".bmp" swapped, empty for any other extension.
+std::string SwappedExtension(const std::string& name)
+{
+    if (name.size() < 4)
+        return {};
+    const std::string ext = AsciiCase::ToLower(name.substr(name.size() - 4));
+    const std::string stem = name.substr(0, name.size() - 4);
+    const bool upper = name[name.size() - 3] >= 'A' && name[name.size() - 3] <= 'Z';
+    if (ext == ".dds")
+        return stem + (upper ? ".BMP" : ".bmp");
+    if (ext == ".bmp")
+        return stem + (upper ? ".DDS" : ".dds");
+    return {};
+}
+
+std::filesystem::path FindAt(const std::filesystem::path& base, const std::string& prefix, const std::string& name)
+{
+    if (base.empty())
+        return {};
+    std::error_code ec;
+    if (!std::filesystem::is_directory(base, ec))
+        return {};
+    for (const std::string& candidate : {name, SwappedExtension(name)}) {
+        if (candidate.empty())
+            continue;
+        const NameResolver::Resolved r = NameResolver::Resolve(base, prefix + candidate);
+        if (r.found() && std::filesystem::is_regular_file(r.path, ec))
+            return std::filesystem::absolute(r.path, ec);
+    }
+    return {};
+}
+
+}  // namespace
+
+std::filesystem::path TextureTable::FindTextureFile(const std::string& name) const
+{
+    return FindTexture(lookup_, name);
+}
+
+std::filesystem::path FindTexture(const TextureLookup& lookup, const std::string& name)
+{
+    if (name.empty() || !NameResolver::IsSafeName(name))
+        return {};
+    std::filesystem::path found = FindAt(lookup.modelFolder, "", name);
+    if (found.empty())
+        found = FindAt(lookup.currentTextureFolder, "", name);
+    if (found.empty() && !lookup.modelFolder.empty()) {
+        std::filesystem::path parent = lookup.modelFolder.lexically_normal();
+        if (!parent.has_filename())
+            parent = parent.parent_path();
+        found = FindAt(parent.parent_path(), "texture\\", name);
+    }
+    if (found.empty())
+        found = FindAt(lookup.fsPath, "texture\\", name);
+    return found;
+}
+
+// ---- loading ----
+
+struct TextureTable::Decoded {
+    Result result;
+    std::filesystem::path path;
+    std::unique_ptr<Surface> surface;
+    TextureFormatKind kind = kKind32Bit;
+    bool hasAlpha = false;
+    uint32_t fs70 = 0;
+    bool hasFS70 = false;
+};
+
+namespace {
+
+// Reads the file and stretches it onto a new surface of power-of-two sides.
+Result DecodeFile(const std::filesystem::path& path, bool topDown, std::unique_ptr<Surface>& surface,
+                  CBitmapEstendido& loader)
+{
+    Result r = loader.Carrega(path, 0, topDown);
+    if (!r)
+        return r;
+    if (!loader.Bitmap || loader.Bitmap->width() <= 0 || loader.Bitmap->height() <= 0)
+        return Result::Failure("the picture is empty");
+    const Surface& pic = *loader.Bitmap;
+    const int w = RoundToPowerOfTwo(pic.width()), h = RoundToPowerOfTwo(pic.height());
+    std::string error;
+    surface = Surface::Create(SurfaceFormat::Argb32, w, h, &error);
+    if (!surface)
+        return Result::Failure("Could not create system texture surface.\n" + error);
+    if (w == pic.width() && h == pic.height())
+        std::memcpy(surface->bits(), pic.bits(), surface->linearSize());
+    else
+        StretchNearest(pic.bits(), pic.width(), pic.height(), pic.pitch(), surface->bits(), w, h, surface->pitch());
+    return Result::Success();
+}
+
+}  // namespace
+
+TextureTable::Decoded TextureTable::Decode(const TextureRequest& request) const
+{
+    Decoded d;
+    d.path = FindTexture(lookup_, request.name);
+    if (d.path.empty()) {
+        d.result = Result::Failure("texture file not found: " + request.name);
+        return d;
+    }
+    CBitmapEstendido loader;
+    d.result = DecodeFile(d.path, request.topDown, d.surface, loader);
+    d.kind = loader.Kind;
+    d.hasAlpha = loader.HasAlpha;
+    d.fs70 = loader.FS70Value;
+    d.hasFS70 = loader.HasFS70;
+    return d;
+}
+
+Result LoadTexture(const TextureLookup& lookup, const TextureRequest& request, TextureSlot& slot)
+{
+    const std::filesystem::path path = FindTexture(lookup, request.name);
+    if (path.empty())
+        return Result::Failure("texture file not found: " + request.name);
+    CBitmapEstendido loader;
+    std::unique_ptr<Surface> surface;
+    Result r = DecodeFile(path, request.topDown, surface, loader);
+    if (!r)
+        return r;
+    slot.SystemSurface = std::move(surface);
+    slot.Width = slot.SystemSurface->width();
+    slot.Height = slot.SystemSurface->height();
+    slot.ThumbName = slot.FileName = path.string();
+    slot.Kind = loader.Kind;
+    slot.HasAlpha = loader.HasAlpha;
+    slot.FS70Value = loader.FS70Value;
+    slot.HasFS70 = loader.HasFS70;
+    slot.ListIndex = request.listIndex;
+    slot.D3DTexture = std::make_shared<render3d::Texture>();
+    slot.D3DTexture->SetSource(slot.SystemSurface->bits(), slot.Width, slot.Height, int(slot.SystemSurface->pitch()));
+    return Result::Success();
+}
+
+// ---- the table ----
+
+TextureTable::TextureTable() = default;
+
+void TextureTable::Clear()
+{
+    for (TextureSlot& s : slots_) {
+        if (s.D3DTexture)
+            s.D3DTexture->DetachSource();
+        s = TextureSlot{};
+    }
+    count_ = 0;
+    envSlot_ = -1;
+}
+
+TextureSlot* TextureTable::Slot(int n)
+{
+    return n >= 0 && n < count_ ? &slots_[size_t(n)] : nullptr;
+}
+
+const TextureSlot* TextureTable::Slot(int n) const
+{
+    return n >= 0 && n < count_ ? &slots_[size_t(n)] : nullptr;
+}
+
+std::shared_ptr<render3d::Texture> TextureTable::DrawnTexture(int n) const
+{
+    const TextureSlot* s = Slot(n);
+    if (!s || n == envSlot_ || s->Failed)
+        return nullptr;
+    return s->D3DTexture;
+}
+
+std::shared_ptr<render3d::Texture> TextureTable::EnvironmentTexture() const
+{
+    const TextureSlot* s = Slot(envSlot_);
+    return s ? s->D3DTexture : nullptr;
+}
+
+bool TextureTable::CheckTextureTableSpace(bool environment)
+{
+    const bool room = envSlot_ < 0 && count_ < (environment ? kTextureSlots : kMaxFileTextures);
+    if (room) {
+        // The environment picture's own slot says nothing about file textures: only a
+        // file texture that finds room again re-arms the message.
+        if (!environment)
+            fullShown_ = false;
+        return true;
+    }
+    if (!fullShown_) {
+        fullShown_ = true;
+        if (message_)
+            message_(kTextureTableFullText);
+    }
+    return false;
+}
+
+int TextureTable::Place(const TextureRequest& request, Decoded&& d)
+{
+    if (!CheckTextureTableSpace(false))
+        return -1;
+    const int n = count_;
+    TextureSlot& s = slots_[size_t(n)];
+    if (s.D3DTexture)
+        s.D3DTexture->DetachSource();
+    s = TextureSlot{};
+    s.ListIndex = request.listIndex;
+    s.FileName = s.ThumbName = request.name;
+    if (request.reference) {
+        s.Reflective = request.reference->reflective;
+        s.IsNight = request.reference->isNight;
+        const int night = request.reference->nightIndex;
+        s.NightSlot = night >= 0 && night < kMaxFileTextures ? night : -1;
+    }
+    ++count_;
+    if (!d.result || !d.surface) {
+        s.Failed = true;
+        if (d.result.error.rfind("Could not create", 0) == 0 && message_)
+            message_(d.result.error);
+        return -1;
+    }
+    s.SystemSurface = std::move(d.surface);
+    s.Width = s.SystemSurface->width();
+    s.Height = s.SystemSurface->height();
+    s.ThumbName = s.FileName = d.path.string();
+    s.Kind = d.kind;
+    s.FS70Value = d.fs70;
+    s.HasFS70 = d.hasFS70;
+    s.D3DTexture = std::make_shared<render3d::Texture>();
+    s.D3DTexture->SetSource(s.SystemSurface->bits(), s.Width, s.Height, int(s.SystemSurface->pitch()));
+    s.HasAlpha = TextureHasAlpha(n);
+    return n;
+}
+
+int TextureTable::AddTexture(const TextureRequest& request)
+{
+    if (!CheckTextureTableSpace(false))
+        return -1;
+    return Place(request, Decode(request));
+}
+
+std::vector<int> TextureTable::AddTextures(const std::vector<TextureRequest>& requests)
+{
+    std::vector<int> placed(requests.size(), -1);
+    const size_t room = size_t(std::max(0, (envSlot_ < 0 ? kMaxFileTextures : 0) - count_));
+    const size_t n = std::min(requests.size(), room);
+    std::vector<Decoded> decoded(n);
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < n; i = next++)
+            decoded[i] = Decode(requests[i]);
+    };
+    const unsigned threads = std::min<unsigned>(unsigned(n), std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool)
+        t.join();
+    for (size_t i = 0; i < requests.size(); ++i)
+        placed[i] = i < n ? Place(requests[i], std::move(decoded[i])) : AddTexture(requests[i]);
+    return placed;
+}
+
+int TextureTable::AddEnvironment(const Surface& picture)
+{
+    if (!CheckTextureTableSpace(true))
+        return -1;
+    std::string error;
+    auto argb = Surface::Create(SurfaceFormat::Argb32, picture.width(), picture.height(), &error);
+    if (!argb || !argb->Blt(picture, {}, &error))
+        return -1;
+    const int w = RoundToPowerOfTwo(picture.width()), h = RoundToPowerOfTwo(picture.height());
+    auto surface = Surface::Create(SurfaceFormat::Argb32, w, h, &error);
+    if (!surface)
+        return -1;
+    StretchNearest(argb->bits(), argb->width(), argb->height(), argb->pitch(), surface->bits(), w, h,
+                   surface->pitch());
+    uint8_t* p = surface->bits();
+    for (size_t i = 3; i < surface->linearSize(); i += 4)
+        p[i] = 255;
+    const int n = count_;
+    TextureSlot& s = slots_[size_t(n)];
+    s = TextureSlot{};
+    s.SystemSurface = std::move(surface);
+    s.Width = w;
+    s.Height = h;
+    s.FileName = "imgEnv";
+    s.D3DTexture = std::make_shared<render3d::Texture>();
+    s.D3DTexture->SetSource(s.SystemSurface->bits(), w, h, int(s.SystemSurface->pitch()));
+    envSlot_ = n;
+    ++count_;
+    return n;
+}
+
+bool TextureTable::TextureHasAlpha(int slot) const
+{
+    const TextureSlot* s = Slot(slot);
+    if (!s || s->Failed || !s->SystemSurface)
+        return false;
+    if (s->Kind == kKind32Bit && !s->HasFS70)
+        return false;
+    const uint8_t* p = s->SystemSurface->bits();
+    const size_t bytes = s->SystemSurface->linearSize();
+    for (size_t i = 3; i < bytes; i += 4)
+        if (p[i] != 255)
+            return true;
+    return false;
+}
+
+bool TextureTable::AnyTextureModified() const
+{
+    for (int i = 0; i < count_; ++i)
+        if (i != envSlot_ && slots_[size_t(i)].Modified && !slots_[size_t(i)].Failed)
+            return true;
+    return false;
+}
+
+void TextureTable::UpdateTextureSurface(int slot, const std::optional<TextureRect>& changed)
+{
+    TextureSlot* s = Slot(slot);
+    if (!s || !s->SystemSurface || !s->D3DTexture)
+        return;
+    if (changed)
+        s->D3DTexture->Invalidate(changed->x, changed->y, changed->width, changed->height);
+    else
+        s->D3DTexture->SetSource(s->SystemSurface->bits(), s->Width, s->Height, int(s->SystemSurface->pitch()));
+}

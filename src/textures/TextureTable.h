@@ -1,0 +1,179 @@
+#pragma once
+// The texture table: every texture of the open aircraft lives in one numbered slot.
+// The scene build fills slot k from entry k of the document's texture list (a failed
+// load keeps its slot, marked Failed, so the numbering holds), then the environment
+// picture goes into a slot of its own (EnvSlot). File textures stop at
+// kMaxFileTextures, so the environment picture never takes the place of a file
+// texture, and every file texture keeps its save and its modified flag.
+//
+// A slot holds the working surface (32-bit, blue green red alpha bytes, rows top-down,
+// pitch = width x 4; the paint editor writes it, the savers read it) and the drawn
+// texture of the 3D layer, which uploads straight from the working surface.
+//
+// No widget code lives here: messages go to the hook the caller installs.
+
+#include "platform/Result.h"
+#include "platform/Surface.h"
+#include "platform/render3d/Resources.h"
+#include "textures/TextureFormatKind.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+constexpr int kTextureSlots = 100;
+constexpr int kMaxFileTextures = kTextureSlots - 1;
+
+// The message shown once when the table is full.
+extern const char* const kTextureTableFullText;
+
+// What the model says about one texture of its list.
+struct TextureReference {
+    std::string listName;    // the name the model gives
+    bool reflective = false;
+    int nightIndex = -1;     // the list index of this texture's night texture, -1 for none
+    bool isNight = false;    // this texture is the night texture of another entry
+};
+
+// Where file textures are looked for, in this order: the model's folder, the variation's
+// texture folder, the texture folder beside the model's folder, the simulator's texture
+// folder. Empty folders are skipped.
+struct TextureLookup {
+    std::filesystem::path modelFolder;
+    std::filesystem::path currentTextureFolder;
+    std::filesystem::path fsPath;
+};
+
+// A pixel rectangle of a slot (x, y of its top-left corner).
+struct TextureRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+struct TextureSlot {
+    std::unique_ptr<Surface> SystemSurface;          // the working surface (Argb32)
+    std::shared_ptr<render3d::Texture> D3DTexture;   // the drawn texture
+    std::string ThumbName;  // the path under which the file was found
+    std::string FileName;   // the same path: where saves write
+    int Width = 0, Height = 0;  // the size after rounding each side to a power of two
+    bool HasAlpha = false;
+    bool Reflective = false;
+    TextureFormatKind Kind = kKind32Bit;
+    bool Modified = false;
+    bool Failed = false;
+    bool IsNight = false;
+    int NightSlot = -1;
+    int ListIndex = 0;
+    uint32_t FS70Value = 0;
+    bool HasFS70 = false;
+};
+
+// One texture to add: the list entry's name and what the model says of it.
+struct TextureRequest {
+    std::string name;
+    std::optional<TextureReference> reference;
+    int listIndex = 0;
+    bool topDown = false;  // rows of DXT data are stored top-down (MDLX models)
+};
+
+class TextureTable {
+public:
+    TextureTable();
+
+    // Releases every slot: surfaces, drawn textures, texts, flags; the count goes to 0.
+    void Clear();
+
+    void SetLookup(TextureLookup lookup) { lookup_ = std::move(lookup); }
+    const TextureLookup& Lookup() const { return lookup_; }
+    // Receives error texts (the full-table message, surface failures); none by default.
+    void SetMessageHook(std::function<void(const std::string&)> hook) { message_ = std::move(hook); }
+
+    // Slots in use, failed ones and the environment picture's included.
+    int TextureCount() const { return count_; }
+    // The environment picture's slot, -1 when none was added.
+    int EnvSlot() const { return envSlot_; }
+
+    // The slot numbered n, or nullptr when n is not a slot in use.
+    TextureSlot* Slot(int n);
+    const TextureSlot* Slot(int n) const;
+    // The drawn texture of file texture n; nullptr ("no texture") for a number outside
+    // the file textures, a failed slot or the environment slot.
+    std::shared_ptr<render3d::Texture> DrawnTexture(int n) const;
+    // The environment picture's drawn texture, nullptr when there is none.
+    std::shared_ptr<render3d::Texture> EnvironmentTexture() const;
+
+    // Fills the next slot from one list entry; the slot, or -1 when the load failed (the
+    // slot stays counted and Failed) or the file textures are full (nothing written).
+    int AddTexture(const TextureRequest& request);
+    // The same for a whole list, the files read and decoded in parallel; the slots are
+    // filled in list order, so the result equals calling AddTexture for each in turn.
+    std::vector<int> AddTextures(const std::vector<TextureRequest>& requests);
+    // Puts the environment picture (any size, any format Blt reads) into its own slot,
+    // opaque, under the name "imgEnv"; the slot, or -1.
+    int AddEnvironment(const Surface& picture);
+
+    // True while a file texture (or, with `environment`, the environment picture) has
+    // room. The first refusal sends the full-table message; later ones are silent until
+    // a check finds room again.
+    bool CheckTextureTableSpace(bool environment = false);
+
+    // Some pixel of the slot's working surface has alpha below 255; a kind 4 slot
+    // without an FS70 block answers false without looking.
+    bool TextureHasAlpha(int slot) const;
+    // Some file texture has Modified set (the environment slot never counts).
+    bool AnyTextureModified() const;
+
+    // Copies the slot's working surface into its drawn texture: the whole surface, or
+    // only `changed` (clipped to the surface) when given.
+    void UpdateTextureSurface(int slot, const std::optional<TextureRect>& changed = std::nullopt);
+
+    // Finds the file of `name` along the lookup; empty when it is nowhere.
+    std::filesystem::path FindTextureFile(const std::string& name) const;
+
+private:
+    struct Decoded;
+    Decoded Decode(const TextureRequest& request) const;
+    int Place(const TextureRequest& request, Decoded&& decoded);
+
+    std::array<TextureSlot, kTextureSlots> slots_;
+    int count_ = 0;
+    int envSlot_ = -1;
+    bool fullShown_ = false;
+    TextureLookup lookup_;
+    std::function<void(const std::string&)> message_;
+};
+
+// Finds the file of `name` along the lookup's four places, each name through the
+// resolver (letter case ignored); at each place a missing ".dds" name is tried as
+// ".bmp" and the reverse before the next place. Empty when it is nowhere.
+std::filesystem::path FindTexture(const TextureLookup& lookup, const std::string& name);
+
+// Fills one slot for a request: finds the file, reads it, rounds its size to powers of
+// two, creates the working surface and stretches the picture in, and makes the drawn
+// texture. Used by TextureTable; open to tests.
+Result LoadTexture(const TextureLookup& lookup, const TextureRequest& request, TextureSlot& slot);
+
+// The power of two a texture side rounds to (300 -> 256, 362 -> 256, 363 -> 512).
+int RoundToPowerOfTwo(int size);
+
+// Nearest-neighbour stretch of 32-bit pixels, alpha kept, rows `pitch` bytes apart.
+void StretchNearest(const uint8_t* src, int srcWidth, int srcHeight, size_t srcPitch, uint8_t* dst, int dstWidth,
+                    int dstHeight, size_t dstPitch);
+
+// The width of a bit-field mask, and in *shift the zero bits below it; 0 for a zero mask.
+int AnalyseColorMask(uint32_t mask, int* shift);
+
+// Packs 32-bit pixels (rows top-down) into 16- or 32-bit words for a BMP file (rows
+// bottom-up, width words each). With alpha, the alpha field is the bits the three
+// masks leave free. False for a bit count other than 16 or 32 or a zero mask.
+bool ConvertToMaskedFormat(int width, int height, const uint8_t* bgra, size_t pitch, uint8_t* dst, int bitCount,
+                           bool withAlpha, uint32_t redMask, uint32_t greenMask, uint32_t blueMask);
+
+// Unpacks such words (rows bottom-up, width words each) into 32-bit pixels, rows
+// top-down; without alpha every alpha byte is 255.
+bool ConvertFromMaskedFormat(int width, int height, const uint8_t* src, uint8_t* bgra, size_t pitch, int bitCount,
+                             bool withAlpha, uint32_t redMask, uint32_t greenMask, uint32_t blueMask);
