@@ -3,6 +3,7 @@
 //   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a build/bench/modelshot MODEL OUT.png --turn 30
 // Prints the time of each phase of the open (model, textures, meshes) and of the render.
 #include "model3d/ModelShot.h"
+#include "textures/TextureTable.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -73,10 +74,11 @@ int main(int argc, char** argv)
     }
 
     std::unique_ptr<CPelmarDoc> doc;
+    TextureTable table;
     SceneData& scene = Scene;
     SceneBox box;
     ModelShotTimes times;
-    const Result opened = OpenModelScene(argv[1], doc, scene, box, o.environment, &times);
+    const Result opened = OpenModelScene(argv[1], doc, table, scene, box, o.environment, &times);
     if (!opened) {
         std::fprintf(stderr, "modelshot: %s: %s\n", argv[1], opened.error.c_str());
         return 1;
@@ -103,5 +105,6 @@ int main(int argc, char** argv)
         return 1;
     }
     ReleaseScene(scene);
+    table.Clear();
     return 0;
 }

@@ -86,7 +86,7 @@ Picture FuselagePicture(const Livery& c, bool night)
             else if (u < 0.07f)
                 px = Argb(255, 200, 30, 30);  // red nose
             else if (window)
-                px = Argb(255, 25, 35, 60);
+                px = Argb(255, 150, 170, 200);  // windows: lit from inside at night
             else if (v > 0.45f && v < 0.55f)
                 px = Argb(255, c.r, c.g, c.b);  // cheatline
             else if (v > 0.72f)
@@ -169,7 +169,7 @@ void Write32BitFs70(const fs::path& file, const Picture& picture)
     spec.width = spec.height = kSide;
     spec.bpp = 32;
     spec.fs70 = true;
-    spec.fs70Value = 1;
+    spec.fs70Value = 512;  // the alpha channel counts
     spec.rows = fixtures::RowsFromPicture(picture, kSide, kSide, 32);
     if (!fixtures::WriteFile(file, fixtures::BuildBmp(spec)))
         throw std::runtime_error("cannot write " + file.string());

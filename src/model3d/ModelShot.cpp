@@ -4,7 +4,7 @@
 #include "platform/NameResolver.h"
 #include "platform/Surface.h"
 #include "platform/render3d/Viewport.h"
-#include "textures/Cbitmapestendido.h"
+#include "textures/TextureTable.h"
 
 #include <QElapsedTimer>
 
@@ -21,58 +21,6 @@ namespace {
 double Ms(const QElapsedTimer& t)
 {
     return double(t.nsecsElapsed()) / 1e6;
-}
-
-// The name with ".dds" for ".bmp" or the reverse; empty for other names.
-std::string SwappedExtension(const std::string& name)
-{
-    if (name.size() < 4)
-        return {};
-    std::string ext = name.substr(name.size() - 4);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    if (ext == ".dds")
-        return name.substr(0, name.size() - 4) + ".bmp";
-    if (ext == ".bmp")
-        return name.substr(0, name.size() - 4) + ".dds";
-    return {};
-}
-
-// The texture file of an entry: the aircraft's texture folder beside the model's
-// folder, then the model's own folder; at each place the name as written (without
-// regard to case), then with the other of ".dds" and ".bmp".
-fs::path FindTextureFile(const fs::path& modelFolder, const std::string& name)
-{
-    const fs::path aircraft = modelFolder.parent_path();
-    std::vector<fs::path> places;
-    if (fs::path tex = NameResolver::FindEntry(aircraft, "texture"); !tex.empty())
-        places.push_back(tex);
-    places.push_back(modelFolder);
-    for (const fs::path& place : places)
-        for (const std::string& n : {name, SwappedExtension(name)}) {
-            if (n.empty())
-                continue;
-            const NameResolver::Resolved r = NameResolver::Resolve(place, n, aircraft);
-            std::error_code ec;
-            if (r.found() && fs::is_regular_file(r.path, ec))
-                return r.path;
-        }
-    return {};
-}
-
-SceneTexture LoadFileTexture(const fs::path& modelFolder, const CFSBitmap& entry, bool topDown)
-{
-    const fs::path file = FindTextureFile(modelFolder, entry.GetName());
-    if (file.empty())
-        return {};
-    CBitmapEstendido bmp;
-    if (!bmp.Carrega(file, 0, topDown) || !bmp.Bitmap)
-        return {};
-    size_t pitch = 0;
-    const uint8_t* px = bmp.Bitmap->Lock(&pitch);
-    SceneTexture t = SceneTextureFromPixels(px, bmp.Bitmap->width(), bmp.Bitmap->height(), pitch, bmp.HasAlpha);
-    bmp.Bitmap->Unlock();
-    t.reflective = entry.reflective != 0;
-    return t;
 }
 
 }  // namespace
@@ -101,10 +49,55 @@ QImage DefaultEnvironmentPicture()
     return img;
 }
 
-Result OpenModelScene(const fs::path& model, std::unique_ptr<CPelmarDoc>& doc, SceneData& scene, SceneBox& box,
-                      const QImage& environment, ModelShotTimes* times)
+void LoadSceneTextures(const CPelmarDoc& doc, TextureTable& table, const QImage& environment)
+{
+    table.Clear();
+    std::vector<TextureRequest> requests;
+    const int32_t count = doc.textures.GetCount();
+    for (int32_t i = 0; i < count; ++i) {
+        const CFSBitmap* e = doc.textures.Get(i);
+        TextureRequest r;
+        r.name = e ? e->GetName() : std::string();
+        r.listIndex = i;
+        r.topDown = doc.kind == kModelMdlx;
+        if (e) {
+            TextureReference ref;
+            ref.listName = e->GetName();
+            ref.reflective = e->reflective != 0;
+            ref.nightIndex = e->companionIndex;
+            ref.isNight = e->companion != 0;
+            r.reference = ref;
+        }
+        requests.push_back(std::move(r));
+    }
+    table.AddTextures(requests);
+    const QImage env = environment.convertToFormat(QImage::Format_ARGB32);
+    if (auto surface = Surface::Create(SurfaceFormat::Argb32, env.width(), env.height())) {
+        for (int y = 0; y < env.height(); ++y)
+            std::memcpy(surface->bits() + size_t(y) * surface->pitch(), env.constScanLine(y), size_t(env.width()) * 4);
+        table.AddEnvironment(*surface);
+    }
+}
+
+SceneTexture SceneTextureOf(const TextureTable& table, int32_t slot)
+{
+    SceneTexture t;
+    const TextureSlot* s = table.Slot(slot);
+    if (!s || s->Failed || !s->D3DTexture)
+        return t;
+    t.failed = false;
+    t.hasAlpha = s->HasAlpha;
+    t.reflective = s->Reflective;
+    t.nightSlot = s->NightSlot;
+    t.texture = s->D3DTexture;
+    return t;
+}
+
+Result OpenModelScene(const fs::path& model, std::unique_ptr<CPelmarDoc>& doc, TextureTable& table, SceneData& scene,
+                      SceneBox& box, const QImage& environment, ModelShotTimes* times)
 {
     ReleaseScene(scene);
+    table.Clear();
     doc.reset();
     QElapsedTimer t;
     t.start();
@@ -117,33 +110,27 @@ Result OpenModelScene(const fs::path& model, std::unique_ptr<CPelmarDoc>& doc, S
     if (times)
         times->model = Ms(t);
     t.start();
+    // The textures along the program's lookup: the model's folder, then the
+    // aircraft's texture folder.
     const fs::path folder = model.parent_path();
-    const bool topDown = doc->kind == kModelMdlx;
-    const int32_t count = doc->textures.GetCount();
-    std::vector<SceneTexture> loaded(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i)
-        if (const CFSBitmap* e = doc->textures.Get(i))
-            loaded[size_t(i)] = LoadFileTexture(folder, *e, topDown);
-    // Night textures of the older kinds: the entry's companion.
-    for (int32_t i = 0; i < count; ++i)
-        if (const CFSBitmap* e = doc->textures.Get(i); e && e->companionIndex >= 0 && e->companionIndex < count)
-            loaded[size_t(i)].nightSlot = e->companionIndex;
+    TextureLookup lookup;
+    lookup.modelFolder = folder;
+    if (fs::path tex = NameResolver::FindEntry(folder.parent_path(), "texture"); !tex.empty())
+        lookup.currentTextureFolder = tex;
+    table.SetLookup(lookup);
     const QImage env = (environment.isNull() ? DefaultEnvironmentPicture() : environment)
                            .convertToFormat(QImage::Format_ARGB32);
+    LoadSceneTextures(*doc, table, env);
     if (times)
         times->textures = Ms(t);
     t.start();
-    auto loader = [&](int32_t slot, const CFSBitmap* entry) -> SceneTexture {
-        if (!entry)
-            return SceneTextureFromPixels(env.constBits(), env.width(), env.height(), size_t(env.bytesPerLine()),
-                                          false);
-        return std::move(loaded[size_t(slot)]);
-    };
+    auto loader = [&](int32_t slot, const CFSBitmap*) { return SceneTextureOf(table, slot); };
     const bool ok = LoadAircraftScene(*doc, scene, loader, box);
     if (times)
         times->meshes = Ms(t);
     if (!ok) {
         doc.reset();
+        table.Clear();
         return Result::Failure(kModelReadFailed);
     }
     return Result::Success();

@@ -28,18 +28,27 @@ struct ModelShotTimes {
     double model = 0, textures = 0, meshes = 0;  // milliseconds
 };
 
-// Reads the model and builds its scene into `scene` (which then owns the textures);
-// the document goes to `doc`. On failure everything is released and the result says
-// why ("Tintora cannot read or display this aircraft!" for a model with nothing to
-// draw).
-Result OpenModelScene(const std::filesystem::path& model, std::unique_ptr<CPelmarDoc>& doc, SceneData& scene,
-                      SceneBox& box, const QImage& environment, ModelShotTimes* times = nullptr);
+class TextureTable;
+// Reads the model, loads its textures into the table (the model's folder, then the
+// aircraft's texture folder) and builds its scene; the document goes to `doc`. The
+// table must outlive the scene (its working surfaces feed the drawn textures). On
+// failure everything is released and the result says why ("Tintora cannot read or
+// display this aircraft!" for a model with nothing to draw).
+Result OpenModelScene(const std::filesystem::path& model, std::unique_ptr<CPelmarDoc>& doc, TextureTable& table,
+                      SceneData& scene, SceneBox& box, const QImage& environment, ModelShotTimes* times = nullptr);
 
 // Renders the scene (as OpenModelScene built it) into an image of the options' size.
 Result RenderModelShot(SceneData& scene, const SceneBox& box, const ModelShotOptions& options, QImage& image);
 
 // The default environment picture: a sky gradient over a darker ground.
 QImage DefaultEnvironmentPicture();
+
+// Fills the table from the document's texture list (slot i for entry i, read in
+// parallel) and puts the environment picture in its own slot after them.
+void LoadSceneTextures(const CPelmarDoc& doc, TextureTable& table, const QImage& environment);
+// What the scene draws from one slot of the table (the drawn texture is shared, so
+// uploads into the table show in the scene).
+SceneTexture SceneTextureOf(const TextureTable& table, int32_t slot);
 
 // The texture of a slot from a 32-bit picture (blue, green, red, alpha rows).
 SceneTexture SceneTextureFromPixels(const uint8_t* bgra, int width, int height, size_t pitch, bool hasAlpha);
