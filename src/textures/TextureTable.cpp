@@ -214,12 +214,7 @@ std::filesystem::path FindTexture(const TextureLookup& lookup, const std::string
 
 struct TextureTable::Decoded {
     Result result;
-    std::filesystem::path path;
-    std::unique_ptr<Surface> surface;
-    TextureFormatKind kind = kKind32Bit;
-    bool hasAlpha = false;
-    uint32_t fs70 = 0;
-    bool hasFS70 = false;
+    TextureSlot slot;
 };
 
 namespace {
@@ -248,23 +243,6 @@ Result DecodeFile(const std::filesystem::path& path, bool topDown, std::unique_p
 
 }  // namespace
 
-TextureTable::Decoded TextureTable::Decode(const TextureRequest& request) const
-{
-    Decoded d;
-    d.path = FindTexture(lookup_, request.name);
-    if (d.path.empty()) {
-        d.result = Result::Failure("texture file not found: " + request.name);
-        return d;
-    }
-    CBitmapEstendido loader;
-    d.result = DecodeFile(d.path, request.topDown, d.surface, loader);
-    d.kind = loader.Kind;
-    d.hasAlpha = loader.HasAlpha;
-    d.fs70 = loader.FS70Value;
-    d.hasFS70 = loader.HasFS70;
-    return d;
-}
-
 Result LoadTexture(const TextureLookup& lookup, const TextureRequest& request, TextureSlot& slot)
 {
     const std::filesystem::path path = FindTexture(lookup, request.name);
@@ -284,9 +262,19 @@ Result LoadTexture(const TextureLookup& lookup, const TextureRequest& request, T
     slot.FS70Value = loader.FS70Value;
     slot.HasFS70 = loader.HasFS70;
     slot.ListIndex = request.listIndex;
+    // The smaller mipmap levels are made here, on the loading thread, so the first draw
+    // only uploads.
     slot.D3DTexture = std::make_shared<render3d::Texture>();
     slot.D3DTexture->SetSource(slot.SystemSurface->bits(), slot.Width, slot.Height, int(slot.SystemSurface->pitch()));
+    slot.D3DTexture->BuildLevels();
     return Result::Success();
+}
+
+TextureTable::Decoded TextureTable::Decode(const TextureRequest& request) const
+{
+    Decoded d;
+    d.result = LoadTexture(lookup_, request, d.slot);
+    return d;
 }
 
 // ---- the table ----
@@ -364,21 +352,21 @@ int TextureTable::Place(const TextureRequest& request, Decoded&& d)
         s.NightSlot = night >= 0 && night < kMaxFileTextures ? night : -1;
     }
     ++count_;
-    if (!d.result || !d.surface) {
+    if (!d.result || !d.slot.SystemSurface) {
         s.Failed = true;
         if (d.result.error.rfind("Could not create", 0) == 0 && message_)
             message_(d.result.error);
         return -1;
     }
-    s.SystemSurface = std::move(d.surface);
-    s.Width = s.SystemSurface->width();
-    s.Height = s.SystemSurface->height();
-    s.ThumbName = s.FileName = d.path.string();
-    s.Kind = d.kind;
-    s.FS70Value = d.fs70;
-    s.HasFS70 = d.hasFS70;
-    s.D3DTexture = std::make_shared<render3d::Texture>();
-    s.D3DTexture->SetSource(s.SystemSurface->bits(), s.Width, s.Height, int(s.SystemSurface->pitch()));
+    s.SystemSurface = std::move(d.slot.SystemSurface);
+    s.D3DTexture = std::move(d.slot.D3DTexture);
+    s.Width = d.slot.Width;
+    s.Height = d.slot.Height;
+    s.ThumbName = d.slot.ThumbName;
+    s.FileName = d.slot.FileName;
+    s.Kind = d.slot.Kind;
+    s.FS70Value = d.slot.FS70Value;
+    s.HasFS70 = d.slot.HasFS70;
     s.HasAlpha = TextureHasAlpha(n);
     return n;
 }

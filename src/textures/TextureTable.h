@@ -154,7 +154,9 @@ std::filesystem::path FindTexture(const TextureLookup& lookup, const std::string
 
 // Fills one slot for a request: finds the file, reads it, rounds its size to powers of
 // two, creates the working surface and stretches the picture in, and makes the drawn
-// texture. Used by TextureTable; open to tests.
+// texture (its smaller mipmap levels made on the calling thread). Sets what the file
+// tells; the table sets the numbering and the model's flags. Thread-safe for distinct
+// slots: the table runs it in parallel for a whole list.
 Result LoadTexture(const TextureLookup& lookup, const TextureRequest& request, TextureSlot& slot);
 
 // The power of two a texture side rounds to (300 -> 256, 362 -> 256, 363 -> 512).

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -312,4 +313,42 @@ TEST(TextureMasks, EverySixteenBitWordSurvivesUnpackAndPack)
                                           reinterpret_cast<uint8_t*>(back.data()), 16, f.alpha, f.r, f.g, f.b));
         EXPECT_EQ(back, words) << std::hex << f.r;
     }
+}
+
+TEST(TextureTable, ParallelListEqualsOneByOne)
+{
+    Tree t;
+    WriteFile(t.Place(0) / "a.bmp", Bmp32(8, 4, 0xFF0000FF));
+    WriteFile(t.Place(1) / "B.BMP", Bmp32(5, 7, 0x80FF00FF, true));
+    WriteFile(t.Place(2) / "damaged.bmp", {'B', 'M', 0, 0});
+    WriteFile(t.Place(3) / "d.bmp", Bmp32(2, 2, 0xFF00FF00));
+    std::vector<TextureRequest> list;
+    for (const char* n : {"a.bmp", "b.bmp", "damaged.bmp", "missing.bmp", "d.dds", "a.bmp"})
+        list.push_back({n, std::nullopt, int(list.size()), false});
+    TextureTable parallel, single;
+    parallel.SetLookup(t.lookup);
+    single.SetLookup(t.lookup);
+    const std::vector<int> got = parallel.AddTextures(list);
+    std::vector<int> want;
+    for (const auto& r : list)
+        want.push_back(single.AddTexture(r));
+    EXPECT_EQ(got, (std::vector<int>{0, 1, -1, -1, 4, 5}));
+    EXPECT_EQ(got, want);
+    for (int i = 0; i < int(list.size()); ++i) {
+        const TextureSlot* p = parallel.Slot(i);
+        const TextureSlot* s = single.Slot(i);
+        ASSERT_TRUE(p && s);
+        EXPECT_EQ(p->Failed, s->Failed) << i;
+        EXPECT_EQ(p->FileName, s->FileName) << i;
+        EXPECT_EQ(p->Width, s->Width) << i;
+        EXPECT_EQ(p->Height, s->Height) << i;
+        EXPECT_EQ(p->HasAlpha, s->HasAlpha) << i;
+        if (p->SystemSurface && s->SystemSurface) {
+            EXPECT_EQ(0, std::memcmp(p->SystemSurface->bits(), s->SystemSurface->bits(), p->SystemSurface->linearSize()))
+                << i;
+        }
+    }
+    EXPECT_EQ(parallel.Slot(1)->Width, 4);   // 5 rounds down
+    EXPECT_EQ(parallel.Slot(1)->Height, 8);  // 7 rounds up
+    EXPECT_TRUE(parallel.Slot(1)->HasAlpha);
 }

@@ -98,7 +98,16 @@ void Texture::SetSource(const uint8_t* bgra, int width, int height, int pitch)
     width_ = width;
     height_ = height;
     sourceWhole_ = true;
+    levelsReady_ = false;
     dirtyX0_ = dirtyY0_ = dirtyX1_ = dirtyY1_ = 0;
+}
+
+void Texture::BuildLevels()
+{
+    if (!source_)
+        return;
+    BuildMips(0, 0, width_, height_);
+    levelsReady_ = true;
 }
 
 void Texture::DetachSource()
@@ -112,6 +121,8 @@ void Texture::Invalidate(int x, int y, int width, int height)
 {
     if (!source_)
         return;
+    // Kept levels follow only what was uploaded: a change before any upload waits for
+    // the whole upload anyway.
     const int x0 = std::max(0, x), y0 = std::max(0, y);
     const int x1 = int(std::min<int64_t>(width_, int64_t(x) + std::max(0, width)));
     const int y1 = int(std::min<int64_t>(height_, int64_t(y) + std::max(0, height)));
@@ -192,7 +203,11 @@ unsigned Texture::GlTexture(GlContext& gl)
         f.glBindTexture(GL_TEXTURE_2D, texture_);
         f.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         if (sourceWhole_) {
-            BuildMips(0, 0, width_, height_);
+            if (!levelsReady_)
+                BuildMips(0, 0, width_, height_);
+            // The level count told first, so the driver sizes the storage once.
+            f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+            f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(mips_.size()));
             f.glPixelStorei(GL_UNPACK_ROW_LENGTH, sourcePitch_ / 4);
             f.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                            source_);
@@ -205,6 +220,8 @@ unsigned Texture::GlTexture(GlContext& gl)
             }
         } else {
             int x0 = dirtyX0_, y0 = dirtyY0_, x1 = dirtyX1_, y1 = dirtyY1_;
+            if (!levelsReady_)
+                BuildMips(0, 0, width_, height_);
             BuildMips(x0, y0, x1, y1);
             f.glPixelStorei(GL_UNPACK_ROW_LENGTH, sourcePitch_ / 4);
             f.glTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, x1 - x0, y1 - y0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
@@ -221,6 +238,7 @@ unsigned Texture::GlTexture(GlContext& gl)
             f.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         }
         sourceWhole_ = false;
+        levelsReady_ = true;
         dirtyX0_ = dirtyY0_ = dirtyX1_ = dirtyY1_ = 0;
     }
     return texture_;

@@ -91,6 +91,9 @@ public:
     // The source changed inside this rectangle (clipped to the picture): only that part,
     // and its share of the smaller mipmap levels, goes up at the next draw.
     void Invalidate(int x, int y, int width, int height);
+    // Computes the smaller mipmap levels of a source-fed texture now, on any thread, so
+    // that the first draw only uploads them.
+    void BuildLevels();
     int Width() const { return width_; }
     int Height() const { return height_; }
 
@@ -107,6 +110,7 @@ private:
     const uint8_t* source_ = nullptr;
     int sourcePitch_ = 0;
     bool sourceWhole_ = false;                 // the whole source waits for the upload
+    bool levelsReady_ = false;                 // mips_ already follow the whole source
     int dirtyX0_ = 0, dirtyY0_ = 0, dirtyX1_ = 0, dirtyY1_ = 0;  // waiting part, x1/y1 exclusive
     std::vector<std::vector<uint8_t>> mips_;   // levels 1.. of a source-fed texture, rows tight
     unsigned texture_ = 0;
