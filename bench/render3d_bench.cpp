@@ -6,6 +6,7 @@
 // system's render with the picture shown in the view widget), the device's
 // re-creation, and a 1920 x 1080 area with one and four views, with and without a
 // background picture; medians over the frames.
+#include "model3d/Scene.h"
 #include "model3d/ui/Janela3d.h"
 #include "model3d/ui/Visual3d.h"
 #include "platform/ProgramFolder.h"
@@ -82,6 +83,34 @@ bool DrawMesh(Mesh& m, Viewport& vp)
     d->SetTextureStageState(1, StageState::ColorOp, TopDisable);
     d->DrawIndexedPrimitiveVB(Primitive::TriangleList, *m.vb, m.ib);
     return true;
+}
+
+// The same sheet as the aircraft's one mesh, drawn by the scene's drawing code with a
+// reflective texture (slot 0) and the environment picture (slot 1).
+void BuildScene(const Mesh& m, SceneData& scene)
+{
+    scene = SceneData{};
+    d3dMeshEntry& e = scene.meshTable.emplace_back();
+    e.vertexCount = m.vb->Count();
+    e.vertexBuffer = std::make_unique<VertexBuffer>(e.vertexCount);
+    std::copy(m.vb->Read(), m.vb->Read() + e.vertexCount, e.vertexBuffer->Lock());
+    e.vertexBuffer->Unlock();
+    e.indices = m.ib.Indices();
+    e.indexCount = uint32_t(e.indices.size());
+    e.textureSlot = 0;
+    e.material.specular = QVector4D(0.3f, 0.3f, 0.3f, 1);
+    e.material.power = 20;
+    scene.drawOrder = {0};
+    SceneTexture base;
+    base.failed = false;
+    base.reflective = true;
+    base.texture = m.texture;
+    SceneTexture env;
+    env.failed = false;
+    env.texture = std::make_shared<Texture>();
+    std::vector<uint32_t> px(64 * 64, 0xFF6090E0u);
+    env.texture->Update(reinterpret_cast<const uint8_t*>(px.data()), 64, 64, 64 * 4);
+    scene.textures = {base, env};
 }
 
 double Median(std::vector<double> v)
@@ -201,6 +230,50 @@ int main(int argc, char** argv)
             const double m = Median(frames);
             std::printf("RenderAll, 1920 x 1080, %d view%s, %s background picture: median %.2f ms, %.1f frames/s\n",
                         views, views > 1 ? "s" : "", withPicture ? "with" : "no", m, 1000.0 / m);
+        }
+
+    // The scene's drawing code at 1024 x 768, reflections off and on (the sphere map
+    // recomputed every frame), one and four views.
+    SceneData scene;
+    BuildScene(mesh, scene);
+    DrawSettings settings;
+    auto sceneVisual = std::make_shared<UserVisual>([&](UserVisual&, VisualReason, Viewport& vp) {
+        if (auto d = vp.GetDevice()) {
+            LayerSceneDevice dev(*d);
+            DrawMeshes(dev, vp, scene, settings);
+        }
+        return true;
+    });
+    for (int views : {1, 4})
+        for (bool reflections : {false, true}) {
+            QWidget area;
+            area.resize(1024, 768);
+            for (int i = 0; i < 4; ++i)
+                (new QWidget(&area))->setEnabled(i < views);
+            area.show();
+            QApplication::processEvents();
+            CInterfaceVisual3d sys;
+            bool hardware = true;
+            if (sys.Init3DSystem(hardware, 0x00404040, &area, "") != 0)
+                return 1;
+            sys.RecreateDevice(1024, 768, hardware);
+            sys.SetAmbientLight(0.3f);
+            sys.SetDirectionalLight(0.12f);
+            sys.SetCameraPosition(-100, 0, 0, nullptr);
+            sys.SetModelPosition(0, 0, 0);
+            sys.SetTextureQuality(QualityLinearMipLinear);
+            sys.AddVisual(sceneVisual);
+            settings.reflections = reflections;
+            sys.RenderAll();
+            std::vector<double> frames;
+            for (int i = 0; i < kFrames / 2; ++i) {
+                t.start();
+                sys.RenderAll();
+                frames.push_back(double(t.nsecsElapsed()) / 1e6);
+            }
+            const double m = Median(frames);
+            std::printf("scene drawing, 1024 x 768, %d view%s, reflections %s: median %.2f ms, %.1f frames/s\n", views,
+                        views > 1 ? "s" : "", reflections ? "on" : "off", m, 1000.0 / m);
         }
     return 0;
 }

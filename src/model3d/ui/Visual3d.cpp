@@ -1,5 +1,7 @@
 #include "model3d/ui/Visual3d.h"
 
+#include "textures/Cbitmapestendido.h"
+
 #include "model3d/ui/Janela3d.h"
 #include "controls/Messages.h"
 #include "platform/DebugLog.h"
@@ -11,6 +13,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 const TDeviceInfo kSoftwareDeviceInfo{"{5C3B1E40-7A2D-4F61-9B0E-3D7F2A6C1B01}", "OpenGL software rendering"};
 const TDeviceInfo kHardwareDeviceInfo{"{5C3B1E40-7A2D-4F61-9B0E-3D7F2A6C1B02}", "OpenGL hardware rendering"};
@@ -477,10 +480,19 @@ void CInterfaceVisual3d::CreateDefaultMaterial()
 
 void CInterfaceVisual3d::SetBackgroundBitmap(const std::string& path)
 {
-    QImage img(QString::fromStdString(path));
-    backgroundPicture_ = img.isNull() ? QImage() : img.convertToFormat(QImage::Format_RGB32);
+    // Read like a texture (BMP of every kind, DXT, DDS, PCX, JPEG ...), shown opaque.
+    backgroundPicture_ = QImage();
+    CBitmapEstendido bmp;
+    const Result r = path.empty() ? Result::Failure("no file named") : bmp.Carrega(path, 1);
+    if (r && bmp.Bitmap && bmp.Bitmap->format() == SurfaceFormat::Argb32) {
+        const Surface& s = *bmp.Bitmap;
+        QImage img(s.width(), s.height(), QImage::Format_RGB32);
+        for (int y = 0; y < s.height(); ++y)
+            std::memcpy(img.scanLine(y), s.bits() + size_t(y) * s.pitch(), size_t(s.width()) * 4);
+        backgroundPicture_ = std::move(img);
+    }
     if (backgroundPicture_.isNull())
-        DebugLog::Line("Background picture could not be read: " + path);
+        DebugLog::Line("Background picture could not be read: " + path + (r ? std::string() : ": " + r.error));
 }
 
 void CInterfaceVisual3d::CreateViews()

@@ -428,17 +428,17 @@ void Device::ApplyState(bool lines)
         f.glCullFace(cull == CullCcw ? GL_BACK : GL_FRONT);
     }
 
-    auto loc = [&](const char* n) { return f.glGetUniformLocation(prog, n); };
+    const Uniforms& u = UniformsOf(prog);
     const Matrix wv = world_ * view_;
-    f.glUniformMatrix4fv(loc("uWorldView"), 1, GL_FALSE, &wv.m[0][0]);
-    f.glUniformMatrix4fv(loc("uProj"), 1, GL_FALSE, &projection_.m[0][0]);
-    auto vec4 = [&](const char* n, const QVector4D& v) { f.glUniform4f(loc(n), v.x(), v.y(), v.z(), v.w()); };
-    vec4("uMatDiffuse", material_.diffuse);
-    vec4("uMatAmbient", material_.ambient);
-    vec4("uMatSpecular", material_.specular);
-    vec4("uMatEmissive", material_.emissive);
-    f.glUniform1f(loc("uMatPower"), material_.power);
-    f.glUniform3f(loc("uAmbient"), ambient_.x(), ambient_.y(), ambient_.z());
+    f.glUniformMatrix4fv(u.worldView, 1, GL_FALSE, &wv.m[0][0]);
+    f.glUniformMatrix4fv(u.proj, 1, GL_FALSE, &projection_.m[0][0]);
+    auto vec4 = [&](int loc, const QVector4D& v) { f.glUniform4f(loc, v.x(), v.y(), v.z(), v.w()); };
+    vec4(u.matDiffuse, material_.diffuse);
+    vec4(u.matAmbient, material_.ambient);
+    vec4(u.matSpecular, material_.specular);
+    vec4(u.matEmissive, material_.emissive);
+    f.glUniform1f(u.matPower, material_.power);
+    f.glUniform3f(u.ambient, ambient_.x(), ambient_.y(), ambient_.z());
     const int n = int(lights_.size());
     float dirs[24], cols[24];
     for (int i = 0; i < n; ++i) {
@@ -451,12 +451,36 @@ void Device::ApplyState(bool lines)
         cols[i * 3 + 2] = lights_[i].color.z();
     }
     if (n) {
-        f.glUniform3fv(loc("uLightDir"), n, dirs);
-        f.glUniform3fv(loc("uLightColor"), n, cols);
+        f.glUniform3fv(u.lightDir, n, dirs);
+        f.glUniform3fv(u.lightColor, n, cols);
     }
-    vec4("uTFactor", ColorOf(r[int(RenderState::TextureFactor)]));
-    f.glUniform1i(loc("uAlphaFunc"), int(r[int(RenderState::AlphaFunc)]));
-    f.glUniform1f(loc("uAlphaRef"), float(r[int(RenderState::AlphaRef)] & 255));
+    vec4(u.tFactor, ColorOf(r[int(RenderState::TextureFactor)]));
+    f.glUniform1i(u.alphaFunc, int(r[int(RenderState::AlphaFunc)]));
+    f.glUniform1f(u.alphaRef, float(r[int(RenderState::AlphaRef)] & 255));
+}
+
+const Device::Uniforms& Device::UniformsOf(unsigned prog)
+{
+    auto it = uniforms_.find(prog);
+    if (it != uniforms_.end())
+        return it->second;
+    auto& f = gl_->F();
+    auto loc = [&](const char* n) { return f.glGetUniformLocation(prog, n); };
+    Uniforms u;
+    u.worldView = loc("uWorldView");
+    u.proj = loc("uProj");
+    u.matDiffuse = loc("uMatDiffuse");
+    u.matAmbient = loc("uMatAmbient");
+    u.matSpecular = loc("uMatSpecular");
+    u.matEmissive = loc("uMatEmissive");
+    u.matPower = loc("uMatPower");
+    u.ambient = loc("uAmbient");
+    u.lightDir = loc("uLightDir");
+    u.lightColor = loc("uLightColor");
+    u.tFactor = loc("uTFactor");
+    u.alphaFunc = loc("uAlphaFunc");
+    u.alphaRef = loc("uAlphaRef");
+    return uniforms_.emplace(prog, u).first->second;
 }
 
 void Device::Draw(Primitive p, VertexBuffer& vb, unsigned indexBuffer, uint32_t first, uint32_t count)

@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 namespace render3d {
@@ -104,6 +105,12 @@ private:
     bool Begin();  // context current, target bound, program in use
     void ApplyState(bool lines);
     void Draw(Primitive p, VertexBuffer& vb, unsigned indexBuffer, uint32_t first, uint32_t count);
+    // Uniform locations of a cascade program, looked up once per program.
+    struct Uniforms {
+        int worldView = -1, proj = -1, matDiffuse = -1, matAmbient = -1, matSpecular = -1, matEmissive = -1,
+            matPower = -1, ambient = -1, lightDir = -1, lightColor = -1, tFactor = -1, alphaFunc = -1, alphaRef = -1;
+    };
+    const Uniforms& UniformsOf(unsigned prog);
 
     int width_, height_;
     bool hardware_;
@@ -128,6 +135,7 @@ private:
     std::vector<DirectionalLight> lights_;
     std::vector<uint32_t> scratch_;
     std::vector<uint8_t> readRows_;
+    std::unordered_map<unsigned, Uniforms> uniforms_;
 };
 
 }  // namespace render3d

@@ -3,6 +3,9 @@
 #include "support/Visual3dTestBackend.h"
 #include "model3d/ui/Janela3d.h"
 #include "model3d/ui/Visual3d.h"
+#include "textures/Cbitmapestendido.h"
+
+#include <fstream>
 #include "platform/ProgramFolder.h"
 #include "support/MessageRecorder.h"
 #include "support/TempDir.h"
@@ -513,4 +516,27 @@ TEST(Visual3dViews, DoubleClicksAndDragsAreRelayed)
     QApplication::sendEvent(area.views[1], &drop);
     const std::vector<std::string> want = {"right dbl", "left dbl", "over 0 10,20", "over 0 10,21", "over 2 11,21", "drop 12,22"};
     EXPECT_EQ(got, want);
+}
+
+TEST(Visual3dViews, BackgroundPictureReadLikeATexture)
+{
+    TempDir dir;
+    CInterfaceVisual3d v(std::make_unique<Visual3dTestBackend>());
+    // A DXT1 picture in the BMP container, which no general image reader takes.
+    auto surface = Surface::Create(SurfaceFormat::Argb32, 8, 4);
+    for (int i = 0; i < 32; ++i)
+        surface->pixels32()[i] = i % 8 < 4 ? 0xFFFF0000u : 0xFF0000FFu;
+    const auto dxt = dir.path() / "Sky.BMP";
+    CBitmapEstendido w;
+    ASSERT_TRUE(w.SalvaDXT(dxt, kKindDxt1, 8, 4, *surface, 0));
+    v.SetBackgroundBitmap(dxt.string());
+    ASSERT_TRUE(v.BackgroundPicture());
+    EXPECT_EQ(v.BackgroundPicture()->size(), QSize(8, 4));
+    EXPECT_EQ(v.BackgroundPicture()->pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(v.BackgroundPicture()->pixel(7, 3), qRgb(0, 0, 255));
+    // A file that is not a picture leaves no picture behind, nor does an earlier one stay.
+    const auto junk = dir.path() / "junk.bmp";
+    std::ofstream(junk) << "not a picture";
+    v.SetBackgroundBitmap(junk.string());
+    EXPECT_FALSE(v.BackgroundPicture());
 }

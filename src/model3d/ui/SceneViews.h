@@ -1,0 +1,38 @@
+#pragma once
+// The scene's place among the 3D views and the closing of an aircraft: handing the
+// model's one visual to every view, the message after an open that gave nothing to
+// draw, and the close with its question.
+
+#include "model3d/Scene.h"
+#include "model3d/ui/Visual3dInterface.h"
+
+#include <functional>
+
+class TextureTable;
+
+// Adds the visual of the scene's first mesh to the model frame of every view.
+void AddModelToViews(const SceneData& scene, Visual3dInterface& views);
+
+// After a failed open: releases what it loaded (meshes, textures, document) and tells
+// the user "Tintora cannot read or display this aircraft!".
+void ReportSceneFailure(SceneData& scene, TextureTable& table);
+
+// Releases every mesh and texture and frees the document.
+void ReleaseScene(SceneData& scene, TextureTable& table);
+
+// What the close asks of the rest of the program; every hook may be left empty.
+struct UnloadHooks {
+    std::function<void()> reloadOutsideEditorBitmap;
+    std::function<bool()> texturesModified;  // a texture or the paint editor has changes
+    std::function<bool()> save;              // the save command: true when it saved
+    std::function<void()> closeEditor;
+    std::function<void()> deleteThumbnails;
+    std::function<void()> clearUndo;
+};
+
+// Closes the aircraft. With changes the user is asked whether to save them; Cancel,
+// a save that was declined or that failed keep the aircraft open with its changes
+// (false). Otherwise the model leaves the views, the scene is released when one is
+// open, the selected part goes back to -1, and the answer is true.
+bool UnloadAircraft(SceneData& scene, TextureTable& table, Visual3dInterface* views, bool& aircraftOpen,
+                    int32_t& selectedPart, const UnloadHooks& hooks);
