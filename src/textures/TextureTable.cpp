@@ -328,8 +328,7 @@ bool TextureTable::CheckTextureTableSpace(bool environment)
     }
     if (!fullShown_) {
         fullShown_ = true;
-        if (message_)
-            message_(kTextureTableFullText);
+        messages_.push_back(kTextureTableFullText);
     }
     return false;
 }
@@ -354,8 +353,8 @@ int TextureTable::Place(const TextureRequest& request, Decoded&& d)
     ++count_;
     if (!d.result || !d.slot.SystemSurface) {
         s.Failed = true;
-        if (d.result.error.rfind("Could not create", 0) == 0 && message_)
-            message_(d.result.error);
+        if (d.result.error.rfind("Could not create", 0) == 0)
+            messages_.push_back(d.result.error);
         return -1;
     }
     s.SystemSurface = std::move(d.slot.SystemSurface);

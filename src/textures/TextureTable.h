@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 constexpr int kTextureSlots = 100;
@@ -89,8 +90,10 @@ public:
 
     void SetLookup(TextureLookup lookup) { lookup_ = std::move(lookup); }
     const TextureLookup& Lookup() const { return lookup_; }
-    // Receives error texts (the full-table message, surface failures); none by default.
-    void SetMessageHook(std::function<void(const std::string&)> hook) { message_ = std::move(hook); }
+    // The texts the user must be told (the full-table message, surface failures), in
+    // the order they arose, handed over once: the caller shows them through the
+    // program's message boxes.
+    std::vector<std::string> TakeMessages() { return std::exchange(messages_, {}); }
 
     // Slots in use, failed ones and the environment picture's included.
     int TextureCount() const { return count_; }
@@ -144,7 +147,7 @@ private:
     int envSlot_ = -1;
     bool fullShown_ = false;
     TextureLookup lookup_;
-    std::function<void(const std::string&)> message_;
+    std::vector<std::string> messages_;
 };
 
 // Finds the file of `name` along the lookup's four places, each name through the

@@ -168,7 +168,10 @@ TEST(TextureTable, FileTexturesStopBeforeTheLastSlot)
         TextureTable table;
         table.SetLookup(t.lookup);
         std::vector<std::string> messages;
-        table.SetMessageHook([&](const std::string& m) { messages.push_back(m); });
+        auto told = [&] {
+            for (std::string& m : table.TakeMessages())
+                messages.push_back(std::move(m));
+        };
         std::vector<TextureRequest> list(static_cast<size_t>(entries));
         for (int i = 0; i < entries; ++i)
             list[size_t(i)] = {"t.bmp", std::nullopt, i, false};
@@ -178,6 +181,7 @@ TEST(TextureTable, FileTexturesStopBeforeTheLastSlot)
         auto env = Surface::Create(SurfaceFormat::Argb32, 256, 256);
         EXPECT_EQ(table.AddEnvironment(*env), 99) << entries;
         EXPECT_EQ(table.TextureCount(), 100);
+        told();
         EXPECT_EQ(messages.size(), entries > 99 ? 1u : 0u) << entries;
         if (!messages.empty()) {
             EXPECT_EQ(messages[0], kTextureTableFullText);
@@ -188,6 +192,7 @@ TEST(TextureTable, FileTexturesStopBeforeTheLastSlot)
         // A full table refuses without writing, and stays silent after the first time.
         EXPECT_EQ(table.AddTexture({"t.bmp", std::nullopt, 0, false}), -1);
         EXPECT_EQ(table.TextureCount(), 100);
+        told();
         EXPECT_LE(messages.size(), 1u);
     }
 }

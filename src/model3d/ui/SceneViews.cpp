@@ -17,8 +17,15 @@ void ReleaseScene(SceneData& scene, TextureTable& table)
     FreeDocument();
 }
 
+void ShowTextureTableMessages(TextureTable& table)
+{
+    for (const std::string& text : table.TakeMessages())
+        MessageDlg(text, MsgIcon::Error, mbOK);
+}
+
 void ReportSceneFailure(SceneData& scene, TextureTable& table)
 {
+    ShowTextureTableMessages(table);
     ReleaseScene(scene, table);
     MessageDlg(kModelReadFailed, MsgIcon::Error, mbOK);
 }

@@ -13,6 +13,10 @@ class TextureTable;
 // Adds the visual of the scene's first mesh to the model frame of every view.
 void AddModelToViews(const SceneData& scene, Visual3dInterface& views);
 
+// Shows what the texture table has to tell the user (a full table, a surface that
+// could not be made), each once.
+void ShowTextureTableMessages(TextureTable& table);
+
 // After a failed open: releases what it loaded (meshes, textures, document) and tells
 // the user "Tintora cannot read or display this aircraft!".
 void ReportSceneFailure(SceneData& scene, TextureTable& table);
