@@ -167,14 +167,24 @@ std::vector<uint8_t> Utf16Data(const std::u16string& s)
     return out;
 }
 
-// A key path as the maps hold it: single backslashes, no leading or trailing ones.
+// A key path as the maps hold it: components joined by single backslashes, with no
+// empty ones (a doubled, leading or trailing separator names no key of its own).
 std::string TrimKeyPath(std::string_view key)
 {
-    while (!key.empty() && (key.front() == '\\' || key.front() == '/'))
-        key.remove_prefix(1);
-    while (!key.empty() && key.back() == '\\')
-        key.remove_suffix(1);
-    return std::string(key);
+    std::string out;
+    size_t p = 0;
+    while (p < key.size()) {
+        size_t q = key.find('\\', p);
+        if (q == std::string_view::npos)
+            q = key.size();
+        if (q > p) {
+            if (!out.empty())
+                out += '\\';
+            out.append(key.substr(p, q - p));
+        }
+        p = q + 1;
+    }
+    return out;
 }
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix)

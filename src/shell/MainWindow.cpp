@@ -12,6 +12,7 @@
 #include "controls/ErrorBox.h"
 #include "shell/LoadingWnd.h"
 #include "shell/MainWindowCatalogue.h"
+#include "shell/MainWindowOptions.h"
 #include "controls/Messages.h"
 #include "shell/Splash.h"
 
@@ -291,12 +292,14 @@ TMainWindow::TMainWindow(MainWindowOptions options) : options_(options)
     BuildClientArea();
     SetCaptions();
     WireCatalogue(this);
+    WireOptions(this);
     sizeMoveSettle_.setSingleShot(true);
     connect(&sizeMoveSettle_, &QTimer::timeout, this, &TMainWindow::ExitSizeMove);
 }
 
 TMainWindow::~TMainWindow()
 {
+    UnwireOptions(this);
     if (Visual3d == visual3d_.get())
         Visual3d = nullptr;
     visual3d_.reset();

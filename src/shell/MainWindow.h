@@ -122,6 +122,7 @@ public:
     void FormShow();
     // File > Exit.
     void Exit1Click();
+    void OptionsClick();  // Edit > Options and the Edit bar's button
     void ShowAbout();
 
     // Tool bars.

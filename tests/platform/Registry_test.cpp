@@ -88,7 +88,9 @@ TEST(Registry, SubkeysIncludeKeysWithoutHeadersAndThe32BitView)
                                     "[Software\\\\Wow6432Node\\\\Corp\\\\alpha\\\\deep] 1\n"
                                     "[Software\\\\Corp\\\\Gamma\\\\x\\\\y] 1\n\"V\"=\"g\"\n"
                                     "[Software\\\\Corp\\\\Alpha] 1\n\"V\"=\"native alpha\"\n"
-                                    "[Software\\\\Corp\\\\Alpha Two] 1\n");
+                                    "[Software\\\\Corp\\\\Alpha Two] 1\n"
+                                    // A doubled separator names no empty key.
+                                    "[Software\\\\Corp\\\\\\\\Gamma\\\\z] 1\n\"W\"=\"gz\"\n");
     EXPECT_EQ(r.SubkeyNames(Hive::LocalMachine, "Software\\Corp"),
               (std::vector<std::string>{"Alpha", "Alpha Two", "Gamma", "Beta"}));
     EXPECT_TRUE(r.KeyExists(Hive::LocalMachine, "Software\\Corp\\Gamma"));  // only its subkeys have headers
@@ -96,6 +98,7 @@ TEST(Registry, SubkeysIncludeKeysWithoutHeadersAndThe32BitView)
     EXPECT_FALSE(r.KeyExists(Hive::LocalMachine, "Software\\Corp\\Delta"));
     EXPECT_EQ(r.ReadString(Hive::LocalMachine, "Software\\Corp\\Alpha", "V"), "native alpha");
     EXPECT_EQ(r.ReadString(Hive::LocalMachine, "Software\\Corp\\Beta", "V"), "wow beta");
+    EXPECT_EQ(r.ReadString(Hive::LocalMachine, "Software\\Corp\\Gamma\\\\z\\", "W"), "gz");
     // The 32-bit view is a view of the machine's software keys only.
     EXPECT_TRUE(r.SubkeyNames(Hive::CurrentUser, "Software\\Corp").empty());
     EXPECT_EQ(r.SubkeyNames(Hive::LocalMachine, "").size(), 1u);
