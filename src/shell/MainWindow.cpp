@@ -13,6 +13,7 @@
 #include "shell/LoadingWnd.h"
 #include "shell/MainWindowCatalogue.h"
 #include "shell/MainWindowOptions.h"
+#include "shell/MainWindowTreeMenu.h"
 #include "controls/Messages.h"
 #include "shell/Splash.h"
 
@@ -293,6 +294,7 @@ TMainWindow::TMainWindow(MainWindowOptions options) : options_(options)
     SetCaptions();
     WireCatalogue(this);
     WireOptions(this);
+    WireTreeMenu(this);
     sizeMoveSettle_.setSingleShot(true);
     connect(&sizeMoveSettle_, &QTimer::timeout, this, &TMainWindow::ExitSizeMove);
 }
