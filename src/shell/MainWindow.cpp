@@ -12,6 +12,7 @@
 #include "controls/ErrorBox.h"
 #include "shell/LoadingWnd.h"
 #include "shell/MainWindowCatalogue.h"
+#include "shell/Help.h"
 #include "shell/MainWindowOptions.h"
 #include "shell/MainWindowTreeMenu.h"
 #include "controls/Messages.h"
@@ -295,6 +296,7 @@ TMainWindow::TMainWindow(MainWindowOptions options) : options_(options)
     WireCatalogue(this);
     WireOptions(this);
     WireTreeMenu(this);
+    WireHelp(this);
     sizeMoveSettle_.setSingleShot(true);
     connect(&sizeMoveSettle_, &QTimer::timeout, this, &TMainWindow::ExitSizeMove);
 }
