@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -58,6 +59,8 @@ namespace {
 
 const char* const kFloatingCaptions[kToolbarCount] = {"Main Menu", "File Bar", "Edit Bar", "Zoom Bar",
                                                       "Environment Bar"};
+// Room the window manager takes in a tool window's title bar for its buttons and margins.
+constexpr int kCaptionButtonsWidth = 72;
 const char* const kFormCaptions[kToolbarCount] = {"Main Menu", "File", "Edit", "Zoom", "Environment"};
 const char* const kFolderQuestion =
     "Tintora needs to know the path to your Flight Simulator's main folder. Would you like to select the folder "
@@ -204,6 +207,10 @@ TMyCustomDockForm::TMyCustomDockForm(TMainWindow* owner, int index)
         setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     }
     setWindowTitle(kFloatingCaptions[index]);
+    // Wide enough for the whole caption beside the title bar's buttons, however narrow
+    // the bar inside.
+    setMinimumWidth(QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(windowTitle()) +
+                    kCaptionButtonsWidth);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
