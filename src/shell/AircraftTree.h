@@ -32,7 +32,9 @@ bool ScanAircraft(QTreeWidget* tree, const std::string& fsPath, bool fsxLayout, 
                   TLoadingWndZeltan* wait);
 bool AircraftScanRunning();
 
-// Texts of the settings files: UTF-8 when valid, else Latin-1.
+// Texts of the settings files: UTF-8 when valid, else Windows-1252 (what the
+// simulators read).
 QString DecodeCfgText(const std::string& bytes);
-// Back to the file's encoding (`utf8` false: Latin-1, other characters become '?').
-std::string EncodeCfgText(const QString& text, bool utf8);
+// Back to the file's encoding. With `utf8` false, Windows-1252: a character it cannot
+// hold becomes '?', and the first such one goes into `unencodable` (when given).
+std::string EncodeCfgText(const QString& text, bool utf8, QChar* unencodable = nullptr);

@@ -1,9 +1,10 @@
 #include "shell/FolderDetection.h"
 
+#include "controls/Messages.h"
 #include "platform/NameResolver.h"
+#include "shell/OptionsCfg.h"
 #include "shell/core/Config.h"
-
-#include <QFileDialog>
+#include "shell/core/SimulatorDetection.h"
 
 bool HasNewerLayout(const char* folder)
 {
@@ -14,12 +15,20 @@ bool HasNewerLayout(const char* folder)
 
 bool DetectSimulatorFolder(QWidget* owner)
 {
-    QString chosen = QFileDialog::getExistingDirectory(owner, "Select Microsoft Flight Simulator folder");
-    if (chosen.isEmpty())
+    std::string folder = StripQuotes(ChooseSimulatorFolder(owner));
+    if (folder.empty())
         return false;
-    std::string folder = chosen.toStdString();
-    if (!FitsConfigText(folder))
+    // Stored at once, so checked here as OK checks a typed folder.
+    if (!FitsConfigText(folder)) {
+        MessageDlg("The Flight Simulator path is too long: at most " + std::to_string(kConfigTextField - 1) +
+                       " bytes fit the settings.",
+                   MsgIcon::Error, mbOK);
         return false;
+    }
+    if (!IsSimulatorFolder(folder)) {
+        MessageDlg("Invalid Flight Simulator path! Could not find the Aircraft folder.", MsgIcon::Error, mbOK);
+        return false;
+    }
     Config.FsPath = folder;
     Config.FsxLayout = HasNewerLayout(folder.c_str()) ? 1 : 0;
     return true;

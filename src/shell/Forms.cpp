@@ -2,6 +2,7 @@
 
 #include "shell/About.h"
 #include "shell/LoadingWnd.h"
+#include "shell/OptionsCfg.h"
 #include "shell/VariationDialog.h"
 
 #include <functional>
@@ -29,7 +30,7 @@ const std::vector<FormMaker>& Makers()
 {
     static const std::vector<FormMaker> makers = {
         {"AboutBox", [] { return AboutBox = new TAboutBox; }},
-        {"OptionsScreen", [] { return new TFormShell("OptionsScreen", "Options"); }},
+        {"OptionsScreen", [] { return OptionsScreen = new TOptionsScreen; }},
         {"EdPalheta", [] { return new TFormShell("EdPalheta", "Colors"); }},
         {"Editor", [] { return new TFormShell("Editor", "TELA EDITOR"); }},
         {"FormBrush", [] { return new TFormShell("FormBrush", "Edit Brush"); }},
@@ -75,6 +76,9 @@ void DestroyStartupForms()
     }
     AboutBox = nullptr;
     LoadingWndZeltan = nullptr;
+    OptionsScreen = nullptr;
+    delete ChooseFS;
+    ChooseFS = nullptr;
     NewVariationDlg = nullptr;
 }
 

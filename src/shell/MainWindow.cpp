@@ -12,12 +12,16 @@
 #include "controls/ErrorBox.h"
 #include "shell/LoadingWnd.h"
 #include "shell/MainWindowCatalogue.h"
+#include "shell/Help.h"
+#include "shell/MainWindowOptions.h"
+#include "shell/MainWindowTreeMenu.h"
 #include "controls/Messages.h"
 #include "shell/Splash.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -55,6 +59,8 @@ namespace {
 
 const char* const kFloatingCaptions[kToolbarCount] = {"Main Menu", "File Bar", "Edit Bar", "Zoom Bar",
                                                       "Environment Bar"};
+// Room the window manager takes in a tool window's title bar for its buttons and margins.
+constexpr int kCaptionButtonsWidth = 72;
 const char* const kFormCaptions[kToolbarCount] = {"Main Menu", "File", "Edit", "Zoom", "Environment"};
 const char* const kFolderQuestion =
     "Tintora needs to know the path to your Flight Simulator's main folder. Would you like to select the folder "
@@ -201,6 +207,10 @@ TMyCustomDockForm::TMyCustomDockForm(TMainWindow* owner, int index)
         setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     }
     setWindowTitle(kFloatingCaptions[index]);
+    // Wide enough for the whole caption beside the title bar's buttons, however narrow
+    // the bar inside.
+    setMinimumWidth(QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(windowTitle()) +
+                    kCaptionButtonsWidth);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -291,12 +301,16 @@ TMainWindow::TMainWindow(MainWindowOptions options) : options_(options)
     BuildClientArea();
     SetCaptions();
     WireCatalogue(this);
+    WireOptions(this);
+    WireTreeMenu(this);
+    WireHelp(this);
     sizeMoveSettle_.setSingleShot(true);
     connect(&sizeMoveSettle_, &QTimer::timeout, this, &TMainWindow::ExitSizeMove);
 }
 
 TMainWindow::~TMainWindow()
 {
+    UnwireOptions(this);
     if (Visual3d == visual3d_.get())
         Visual3d = nullptr;
     visual3d_.reset();

@@ -122,6 +122,11 @@ public:
     void FormShow();
     // File > Exit.
     void Exit1Click();
+    void OptionsClick();  // Edit > Options and the Edit bar's button
+    // The tree's pop-up menu: a right click at `pos` (the tree's viewport), or the
+    // middle button (the 3D view's request, the Menu key) for the selected node.
+    void AExplorerMouseDown(Qt::MouseButton button, const QPoint& pos);
+    void ExpandClick();  // tree menu Expand / Collapse, with all the children
     void ShowAbout();
 
     // Tool bars.

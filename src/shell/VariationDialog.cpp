@@ -167,6 +167,17 @@ void TNewVariationDlg::BtOKClick()
         if (const CAircraftInfo* e = EntryAt(i))
             titles.push_back(e->Title);
     VariationFields f = Fields();
+    const CAircraftInfo* s = Source();
+    QChar bad;
+    for (const QString& t : {ebTitle->text(), ebName->text(), ebATCID->text(), ebATCAirline->text(),
+                             ebATCFlightNumber->text(), meDescription->toPlainText()})
+        EncodeCfgText(t, s ? s->Utf8 : true, &bad);
+    if (!bad.isNull()) {
+        ShowError(QString("The letter \"%1\" cannot be written to this aircraft's file, whose texts the "
+                          "simulator reads as Windows-1252. Please use another letter.")
+                      .arg(bad));
+        return;
+    }
     std::string error = CheckVariationInput(Mode, f.Title, f.Name, titles);
     if (!error.empty()) {
         ShowError(QString::fromUtf8(error.c_str()));

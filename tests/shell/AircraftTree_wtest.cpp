@@ -129,7 +129,12 @@ TEST(CfgText, EncodingRoundTrip)
 {
     EXPECT_EQ(DecodeCfgText("Caf\xe9"), QString::fromUtf8("Caf\xc3\xa9"));
     EXPECT_EQ(DecodeCfgText("Caf\xc3\xa9"), QString::fromUtf8("Caf\xc3\xa9"));
-    EXPECT_EQ(EncodeCfgText(QString::fromUtf8("Caf\xc3\xa9 \xe2\x82\xac"), false), "Caf\xe9 ?");
+    EXPECT_EQ(DecodeCfgText("\x80 \x93q\x94"), QString::fromUtf8("\xe2\x82\xac \xe2\x80\x9cq\xe2\x80\x9d"));
+    QChar bad;
+    EXPECT_EQ(EncodeCfgText(QString::fromUtf8("Caf\xc3\xa9 \xe2\x82\xac \xc5\x92"), false, &bad), "Caf\xe9 \x80 \x8c");
+    EXPECT_TRUE(bad.isNull());
+    EXPECT_EQ(EncodeCfgText(QString::fromUtf8("A\xc4\x9f\xe4\xb8\xad"), false, &bad), "A??");
+    EXPECT_EQ(bad, QChar(0x011F));
     EXPECT_EQ(EncodeCfgText(QString::fromUtf8("Caf\xc3\xa9"), true), "Caf\xc3\xa9");
 }
 

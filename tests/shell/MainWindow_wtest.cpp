@@ -848,3 +848,16 @@ TEST_F(MainWindowTest, AboutBoxShowsTheProductTextsAndHidesOnOk)
 }
 
 }  // namespace
+
+TEST_F(MainWindowTest, FloatingBarsAreWideEnoughForTheirWholeCaption)
+{
+    Start();
+    const QFontMetrics fm(QApplication::font("QMdiSubWindowTitleBar"));
+    for (int i : {kFileBar, kEditBar, kZoomBar, kEnvironmentBar}) {
+        window->FloatToolbar(i, QRect(100, 100, 20, 20));  // narrower than any caption
+        QWidget* host = window->FloatingForm(i);
+        ASSERT_TRUE(host) << i;
+        // The title bar also holds the close box and its margins.
+        EXPECT_GT(host->width(), fm.horizontalAdvance(host->windowTitle()) + 60) << host->windowTitle().toStdString();
+    }
+}

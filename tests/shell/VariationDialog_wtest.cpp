@@ -198,3 +198,30 @@ TEST_F(VariationDialogTest, DeleteCommand)
 }
 
 }  // namespace
+
+TEST_F(VariationDialogTest, TitlesOutsideAsciiGoInAsWindows1252AndOtherLettersAreRefused)
+{
+    // The stock file is ASCII alone: the simulator reads it as Windows-1252.
+    editDialog = [](TNewVariationDlg& d) {
+        d.cbSource->setCurrentIndex(2);
+        d.ebTitle->setText(QString::fromUtf8("Jet Caf\xC3\xA9 \xE2\x82\xAC"));
+        d.ebName->setText("Cafe");
+    };
+    CreateNewVariationCommand(AircraftNode(), AircraftList.get(), dlg, ui);
+    std::string cfg = ReadFile(jet / "aircraft.cfg");
+    EXPECT_NE(cfg.find("title=Jet Caf\xE9 \x80"), std::string::npos);
+    EXPECT_EQ(cfg.find("\xC3\xA9"), std::string::npos);
+    ASSERT_TRUE(VariationNode("Cafe"));
+
+    log.clear();
+    const std::string before = ReadFile(jet / "aircraft.cfg");
+    editDialog = [](TNewVariationDlg& d) {
+        d.cbSource->setCurrentIndex(2);
+        d.ebTitle->setText(QString::fromUtf8("Jet \xC4\x9F" "al"));
+        d.ebName->setText("Other");
+    };
+    CreateNewVariationCommand(AircraftNode(), AircraftList.get(), dlg, ui);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front().rfind("dialog error: The letter \"\xC4\x9F\" cannot be written", 0), 0u) << log.front();
+    EXPECT_EQ(ReadFile(jet / "aircraft.cfg"), before);
+}

@@ -24,6 +24,19 @@ bool NameBefore(const std::string& a, const std::string& b)
 
 }  // namespace
 
+bool CfgTextIsUtf8(std::string_view s)
+{
+    if (s.size() >= 3 && s.substr(0, 3) == "\xEF\xBB\xBF")
+        return true;
+    bool multiByte = false;
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            multiByte = true;
+            break;
+        }
+    return multiByte && IsValidUtf8(s);
+}
+
 bool IsValidUtf8(std::string_view s)
 {
     size_t i = 0;
@@ -214,7 +227,7 @@ void AircraftCatalogue::ReadAircraftCfg(CatalogueNode* parent, const fs::path& f
         }
         const fs::path cfgFolder = file.parent_path();
         const std::string cfgFolderText = WithSeparator(cfgFolder);
-        const bool utf8 = IsValidUtf8(ini.Bytes());
+        const bool utf8 = CfgTextIsUtf8(ini.Bytes());
         // Variations mostly share a model: its files are looked up once per value.
         std::map<std::string, ModelFiles> models;
 

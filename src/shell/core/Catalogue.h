@@ -65,6 +65,10 @@ NameResolver::Resolved ResolveTextureFolder(const std::filesystem::path& cfgFold
 
 // True when the bytes are valid UTF-8 (plain ASCII included).
 bool IsValidUtf8(std::string_view s);
+// Whether an aircraft's settings file is written in UTF-8: it begins with the UTF-8
+// byte-order mark, or holds UTF-8 sequences and nothing else. A file of ASCII alone
+// is not: the simulators read Windows-1252.
+bool CfgTextIsUtf8(std::string_view s);
 
 // The textual part of a value up to its first TAB.
 std::string CutAtTab(const std::string& s);

@@ -98,7 +98,7 @@ TEST(Visual3dStart, SuccessWritesTheWholeLog)
     const std::string sw = kSoftwareDeviceInfo.guid, hwg = kHardwareDeviceInfo.guid;
     EXPECT_EQ(ReadLog(s.dir),
               "TINTORA 3D engine, version 1.52\n\n"
-              "Build : 0\n\n"
+              "Build : 52\n\n"
               "Initializing 3D System...\n"
               "DXCheckVersion: DirectX 6 or higher was detected.\n"
               "DXCheckVersion: DirectX 7 or higher was detected.\n"

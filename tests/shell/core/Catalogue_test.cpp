@@ -232,3 +232,23 @@ TEST_F(CatalogueTest, SameOrderOnEveryRun)
 }
 
 }  // namespace
+
+TEST(CfgTextEncoding, Utf8OnlyWhereTheFileAlreadyIs)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool utf8;
+    } cases[] = {
+        {"ASCII only", "[fltsim.0]\r\ntitle=Jet\r\n", false},
+        {"empty", "", false},
+        {"byte-order mark", "\xEF\xBB\xBF[fltsim.0]\r\ntitle=Jet\r\n", true},
+        {"a UTF-8 letter", "[fltsim.0]\r\ntitle=Caf\xC3\xA9\r\n", true},
+        {"a Windows-1252 letter", "[fltsim.0]\r\ntitle=Caf\xE9\r\n", false},
+        {"both", "title=Caf\xC3\xA9 \xE9\r\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CfgTextIsUtf8(c.bytes), c.utf8);
+    }
+}

@@ -1,0 +1,8 @@
+#pragma once
+// The main window's side of the options dialog: Edit > Options and the Edit bar's
+// button, and what the dialog's OK applies to the running program.
+
+class TMainWindow;
+
+void WireOptions(TMainWindow* w);
+void UnwireOptions(TMainWindow* w);

@@ -1,0 +1,131 @@
+#include "shell/MainWindowTreeMenu.h"
+
+#include "shell/MainWindow.h"
+#include "shell/core/Config.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTreeWidget>
+
+std::function<void(QMenu*, const QPoint&)> TreeMenuPresenter;
+std::function<bool()> TreeMenuPartSelected;
+
+std::array<bool, tmTreeItemCount> TreeMenuEnables(bool newerLayout, int level)
+{
+    //                    create properties delete reload refresh expand
+    if (newerLayout) {
+        if (level <= 0)
+            return {false, false, false, false, false, true};
+        if (level == 1)
+            return {true, false, false, false, true, true};
+        return {false, true, true, true, false, false};
+    }
+    if (level <= 0)
+        return {true, false, false, false, true, true};
+    return {false, true, true, true, true, false};
+}
+
+namespace {
+
+int Level(const QTreeWidgetItem* node)
+{
+    int level = 0;
+    for (const QTreeWidgetItem* p = node->parent(); p; p = p->parent())
+        ++level;
+    return level;
+}
+
+void ApplyEnables(TMainWindow* w, const QTreeWidgetItem* node)
+{
+    std::array<bool, tmTreeItemCount> on = TreeMenuEnables(Config.FsxLayout != 0, Level(node));
+    QAction* items[tmTreeItemCount] = {w->miCreateNewVariation, w->miProperties, w->miDeleteVariation,
+                                       w->miReloadAircraft,     w->RefreshList1, w->ExpandTree};
+    for (int i = 0; i < tmTreeItemCount; ++i)
+        items[i]->setEnabled(on[static_cast<size_t>(i)]);
+    w->ExpandTree->setText(node->isExpanded() ? "Co&llapse" : "E&xpand");
+    w->miEditTexturePart->setEnabled(AircraftOpen && TreeMenuPartSelected && TreeMenuPartSelected());
+}
+
+class TreeMenuFilter : public QObject {
+public:
+    explicit TreeMenuFilter(TMainWindow* w) : QObject(w), w_(w) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::ContextMenu)
+            return false;
+        auto* c = static_cast<QContextMenuEvent*>(e);
+        QTreeWidget* tree = w_->AExplorer;
+        if (c->reason() == QContextMenuEvent::Mouse)
+            w_->AExplorerMouseDown(Qt::RightButton, tree->viewport()->mapFromGlobal(c->globalPos()));
+        else
+            w_->AExplorerMouseDown(Qt::MiddleButton, {});  // the Menu key, Shift+F10: the selected node
+        return true;
+    }
+
+private:
+    TMainWindow* w_;
+};
+
+}  // namespace
+
+void TMainWindow::AExplorerMouseDown(Qt::MouseButton button, const QPoint& pos)
+{
+    if (EditingTexture || button == Qt::LeftButton)
+        return;
+    QTreeWidgetItem* node = nullptr;
+    QPoint at;
+    if (button == Qt::RightButton) {
+        node = AExplorer->itemAt(pos);
+        if (node)
+            AExplorer->setCurrentItem(node);
+        at = AExplorer->viewport()->mapToGlobal(pos);
+    } else {
+        node = AExplorer->currentItem();
+        if (node)
+            at = AExplorer->viewport()->mapToGlobal(AExplorer->visualItemRect(node).center());
+    }
+    if (!node)
+        return;
+    ApplyEnables(this, node);
+    if (TreeMenuPresenter)
+        TreeMenuPresenter(PopupMenu, at);
+    else
+        PopupMenu->popup(at);
+}
+
+void TMainWindow::ExpandClick()
+{
+    QTreeWidgetItem* node = AExplorer->currentItem();
+    if (!node)
+        return;
+    if (node->isExpanded()) {
+        std::function<void(QTreeWidgetItem*)> collapse = [&](QTreeWidgetItem* n) {
+            for (int i = 0; i < n->childCount(); ++i)
+                collapse(n->child(i));
+            n->setExpanded(false);
+        };
+        collapse(node);
+    } else {
+        AExplorer->expandRecursively(AExplorer->indexFromItem(node));
+    }
+}
+
+void WireTreeMenu(TMainWindow* w)
+{
+    auto* filter = new TreeMenuFilter(w);
+    w->AExplorer->installEventFilter(filter);
+    w->AExplorer->viewport()->installEventFilter(filter);
+    // The shortcuts (F4, F5, F8) work while the tree has the focus, for its node.
+    for (QAction* a : {w->miReloadAircraft, w->RefreshList1, w->miProperties}) {
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        w->AExplorer->addAction(a);
+    }
+    QObject::connect(w->AExplorer, &QTreeWidget::currentItemChanged, w, [w](QTreeWidgetItem* node) {
+        if (node)
+            ApplyEnables(w, node);
+    });
+    QObject::connect(w->ExpandTree, &QAction::triggered, w, &TMainWindow::ExpandClick);
+}
