@@ -48,6 +48,48 @@ void DrawAircraftEmblem(QPainter& p, const QRectF& box, const QColor& body, cons
     p.restore();
 }
 
+namespace {
+
+const QRectF kSplashEmblemBox(330, 40, 250, 250);
+const char* const kSubtitle = "Liveries for your simulator aircraft";
+constexpr int kSubtitleFlags = Qt::AlignLeft | Qt::TextWordWrap;
+
+QFont SubtitleFont()
+{
+    QFont sub("DejaVu Sans");
+    sub.setPixelSize(18);
+    return sub;
+}
+
+// Below the name, ending a margin short of the aircraft's wing tip.
+QRect SubtitleBox()
+{
+    const int left = 32, gap = 12;
+    const int right = int(std::floor(AircraftEmblemBounds(kSplashEmblemBox).left())) - gap;
+    return QRect(left, 165, right - left, 60);
+}
+
+}  // namespace
+
+QRectF AircraftEmblemBounds(const QRectF& box)
+{
+    // The drawing's extent in its 200-unit coordinates (wing tips, nose, tail), with
+    // the half of the outline's pen that lies outside.
+    const double s = std::min(box.width(), box.height()) / 200.0;
+    const QPointF c = box.center();
+    return QRectF(c.x() - 96 * s, c.y() - 96 * s, 192 * s, 189 * s);
+}
+
+QRect SplashSubtitleRect()
+{
+    QImage img(603, 479, QImage::Format_RGB32);
+    QPainter p(&img);
+    p.setFont(SubtitleFont());
+    return p.boundingRect(SubtitleBox(), kSubtitleFlags, kSubtitle);
+}
+
+QRectF SplashEmblemBounds() { return AircraftEmblemBounds(kSplashEmblemBox); }
+
 QImage MakeSplashPicture()
 {
     QImage img(603, 479, QImage::Format_RGB32);
@@ -68,17 +110,15 @@ QImage MakeSplashPicture()
         p.setBrush(Qt::NoBrush);
         p.drawPath(band);
     }
-    DrawAircraftEmblem(p, QRectF(330, 40, 250, 250), QColor(245, 245, 245), QColor(220, 60, 40));
+    DrawAircraftEmblem(p, kSplashEmblemBox, QColor(245, 245, 245), QColor(220, 60, 40));
     QFont title("DejaVu Sans");
     title.setPixelSize(64);
     title.setBold(true);
     p.setFont(title);
     p.setPen(QColor(255, 255, 255));
     p.drawText(QRect(30, 90, 320, 80), Qt::AlignLeft | Qt::AlignVCenter, "TINTORA");
-    QFont sub("DejaVu Sans");
-    sub.setPixelSize(18);
-    p.setFont(sub);
-    p.drawText(QRect(32, 165, 320, 60), Qt::AlignLeft | Qt::TextWordWrap, "Liveries for your simulator aircraft");
+    p.setFont(SubtitleFont());
+    p.drawText(SubtitleBox(), kSubtitleFlags, kSubtitle);
     p.setPen(QColor(60, 60, 60));
     p.drawRect(img.rect().adjusted(0, 0, -1, -1));
     return img;

@@ -12,6 +12,13 @@ class QPainter;
 // A top view of a small aircraft filling `box`, in the given colours.
 void DrawAircraftEmblem(QPainter& p, const QRectF& box, const QColor& body, const QColor& trim);
 
+// The rectangle the emblem drawn in `box` covers.
+QRectF AircraftEmblemBounds(const QRectF& box);
+
+// Where the splash picture's subtitle text and its aircraft lie.
+QRect SplashSubtitleRect();
+QRectF SplashEmblemBounds();
+
 // The 603 x 479 splash picture (the version line is drawn on it at run time).
 QImage MakeSplashPicture();
 

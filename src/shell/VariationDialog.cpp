@@ -4,10 +4,13 @@
 #include "controls/Messages.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+#include <algorithm>
 
 TNewVariationDlg* NewVariationDlg = nullptr;
 
@@ -19,6 +22,17 @@ const char* const kSaveQuestion =
 
 namespace {
 constexpr int kWidth = 373, kHeight = 505, kShift = -48;
+
+// Keeps a label's text on its one line: the font steps down (not below a readable
+// size) until the text is as wide as the label at most.
+void FitOnOneLine(QLabel* l)
+{
+    QFont f = l->parentWidget() ? l->parentWidget()->font() : l->font();
+    const qreal smallest = 7;
+    while (f.pointSizeF() > smallest && QFontMetrics(f).horizontalAdvance(l->text()) > l->contentsRect().width())
+        f.setPointSizeF(std::max(smallest, f.pointSizeF() - 0.5));
+    l->setFont(f);
+}
 }
 
 TNewVariationDlg::TNewVariationDlg(QWidget* parent)
@@ -40,10 +54,7 @@ TNewVariationDlg::TNewVariationDlg(QWidget* parent)
         connect(e, &QLineEdit::returnPressed, this, &TNewVariationDlg::BtOKClick);
         return e;
     };
-    lbSource = label("lbSource", 10);
-    lbSource->setGeometry(12, 0, 349, 28);  // the longest text: two lines when the font needs them
-    lbSource->setWordWrap(true);
-    lbSource->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    lbSource = label("lbSource", 10);  // one line; FormShow sizes its font to the text
     cbSource = new QComboBox(this);
     cbSource->setObjectName("cbSource");
     cbSource->setGeometry(12, 28, 349, 22);
@@ -106,6 +117,7 @@ void TNewVariationDlg::ApplyShift(int shift)
 void TNewVariationDlg::FormShow()
 {
     lbSource->setText("Choose a variation to be used as source for textures and properties");
+    FitOnOneLine(lbSource);
     lbTitle->setText("Title");
     lbName->setText("Variation Name");
     lbATCID->setText("ATC ID");

@@ -6,6 +6,7 @@
 #include "support/TempDir.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -105,6 +106,22 @@ TEST_F(VariationDialogTest, ModesSetTextsAndShiftOnce)
     EXPECT_EQ(dlg.lbSource->text(), "Choose a variation to be used as source for textures and properties");
     EXPECT_EQ(dlg.lbName->text(), "Variation Name");
     EXPECT_EQ(dlg.BtCancel->text(), "Cancel");
+}
+
+// The source label's long text stands on one line within the label, above the list.
+TEST_F(VariationDialogTest, SourceLabelFitsOnOneLine)
+{
+    dlg.Mode = 0;
+    dlg.FormShow();
+    const QLabel* l = dlg.lbSource;
+    EXPECT_FALSE(l->wordWrap());
+    const QFontMetrics fm(l->font());
+    EXPECT_LE(fm.horizontalAdvance(l->text()), l->contentsRect().width());
+    EXPECT_LE(l->sizeHint().width(), l->width());
+    EXPECT_LE(fm.height(), l->height());
+    EXPECT_LE(l->geometry().bottom(), dlg.cbSource->y());
+    EXPECT_GE(l->geometry().right(), 0);
+    EXPECT_LE(l->geometry().right(), dlg.width());
 }
 
 TEST_F(VariationDialogTest, SourceFillsTheFieldsAndOkChecksThem)

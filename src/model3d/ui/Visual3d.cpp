@@ -5,6 +5,7 @@
 #include "model3d/ui/Janela3d.h"
 #include "controls/Messages.h"
 #include "platform/DebugLog.h"
+#include "platform/Registry.h"
 #include "platform/render3d/GlContext.h"
 
 #include <QGuiApplication>
@@ -112,7 +113,13 @@ public:
         *device = std::move(d);
         return 0;
     }
-    std::string DirectXVersion() override { return ""; }
+    // What the Wine prefix's registry records as the installed DirectX; empty when the
+    // prefix has no such value.
+    std::string DirectXVersion() override
+    {
+        const Registry reg = Registry::OpenPrefix(Registry::DefaultPrefix());
+        return reg.ReadString(Registry::Hive::LocalMachine, "Software\\Microsoft\\DirectX", "Version").value_or("");
+    }
     bool IsHardwareGuid(const std::string& guid) override { return guid == kHardwareDeviceInfo.guid; }
 
 private:

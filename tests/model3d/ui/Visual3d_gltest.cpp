@@ -3,11 +3,16 @@
 #include "model3d/ui/Janela3d.h"
 #include "model3d/ui/Visual3d.h"
 #include "platform/ProgramFolder.h"
+#include "platform/RegistryFixture.h"
 #include "support/TempDir.h"
 
 #include <QApplication>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -203,4 +208,34 @@ TEST(Visual3dGl, OverlayTextFollowsTheRotationRule)
     const QRect second = rig.v3d->View(1)->ViewRect();
     EXPECT_GT(whiteIn(QRect(second.x() + 2, second.y() + 2, 50, 14)), 5) << "Active";
     EXPECT_EQ(whiteIn(QRect(2, 2, 50, 14)), 0);
+}
+
+// The start's log names the DirectX version the Wine prefix's registry records, and
+// leaves it empty for a prefix without one.
+TEST(Visual3dGl, StartLogsTheDirectXVersionOfThePrefix)
+{
+    const char* old = std::getenv("WINEPREFIX");
+    const std::string saved = old ? old : "";
+    struct Case {
+        bool withRegistry;
+        const char* line;
+    } cases[] = {{true, "FindDevice: DirectX version: 4.09.00.0904\n"}, {false, "FindDevice: DirectX version: \n"}};
+    for (const Case& c : cases) {
+        TempDir prefix, disk;
+        if (c.withRegistry)
+            registry_fixture::MakePrefix(prefix.path(), disk.path());
+        ::setenv("WINEPREFIX", prefix.path().c_str(), 1);
+        {
+            Rig rig(1);
+            ASSERT_TRUE(rig.Start());
+            std::ifstream in(rig.dir.path() / "tintora.dbg", std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            EXPECT_NE(text.str().find(c.line), std::string::npos) << text.str();
+        }
+    }
+    if (old)
+        ::setenv("WINEPREFIX", saved.c_str(), 1);
+    else
+        ::unsetenv("WINEPREFIX");
 }
