@@ -176,3 +176,82 @@ TEST_P(ModelShotGl, OnlySelectedPartDrawsThatMeshAlone)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ModelShotGl, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Mdlx" : "Bytecode"; });
+
+namespace {
+
+// A square across the view (the camera looks along +x) at depth x, facing the camera,
+// in one material.
+MdlxModel::Part AddSquare(MdlxModel& m, float x, int32_t material)
+{
+    std::vector<MdlxModel::Vertex> v(4);
+    const float yz[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int i = 0; i < 4; ++i) {
+        v[size_t(i)].x = x;
+        v[size_t(i)].y = yz[i][0];
+        v[size_t(i)].z = yz[i][1];
+        v[size_t(i)].nx = -1;
+        v[size_t(i)].ny = 0;
+    }
+    MdlxModel::Part p;
+    p.material = material;
+    p.vertexSection = int32_t(m.vertexSections.size());
+    p.vertexCount = 4;
+    p.firstIndex = int32_t(m.triangles.size() * 3);
+    p.indexCount = 12;
+    m.vertexSections.push_back(v);
+    // Both windings, so that the square shows whichever way faces are culled.
+    m.triangles.push_back({0, 1, 2});
+    m.triangles.push_back({0, 2, 3});
+    m.triangles.push_back({0, 2, 1});
+    m.triangles.push_back({0, 3, 2});
+    return p;
+}
+
+QRgb CentrePixel(const fs::path& model)
+{
+    Shot s(model);
+    ModelShotOptions o;
+    o.width = 64;
+    o.height = 48;
+    o.background = 0x000000;
+    QImage img;
+    const Result r = RenderModelShot(s.scene, s.box, o, img);
+    EXPECT_TRUE(r) << r.error;
+    return img.isNull() ? 0 : img.pixel(img.width() / 2, img.height() / 2);
+}
+
+}  // namespace
+
+// A half transparent blue square in front of an opaque red one, the blue one first in
+// the file: the transparent parts are drawn after the opaque ones, so the red shows
+// through the blue. Drawn in the file's order, the blue square would hide the red one
+// behind it (its depth written first) and show over the black background alone.
+TEST(ModelShotGlOrder, TransparentPartDrawnOverTheOpaqueBehindIt)
+{
+    TempDir dir;
+    MdlxModel m;
+    m.textures = {"unused.bmp"};
+    MdlxModel::Material red, blue;
+    red.diffuse = {1, 0, 0, 1};
+    blue.diffuse = {0, 0, 1, 0.5f};
+    blue.sourceBlend = 5;       // source alpha
+    blue.destinationBlend = 6;  // inverse source alpha
+    m.materials = {red, blue};
+    m.matrices = {MdlxIdentity()};
+    m.amap = {0};
+    m.nodes = {MdlxModel::Node{}};
+    const MdlxModel::Part front = AddSquare(m, -1, 1);
+    const MdlxModel::Part back = AddSquare(m, 1, 0);
+    m.lods = {{front, back}};
+    const fs::path model = dir.path() / "model" / "order.mdl";
+    fs::create_directories(model.parent_path());
+    fixtures::WriteFile(model, BuildMdlx(m));
+
+    const QRgb p = CentrePixel(model);
+    // Both squares carry the same grey of the ambient light (seen in green); the blend
+    // shows about half of each square's own colour above it. The blue square over the
+    // black alone would show half of its grey and no red above it.
+    EXPECT_GT(qRed(p), qGreen(p) + 20) << "the red square through the blue one: " << std::hex << p;
+    EXPECT_GT(qBlue(p), qGreen(p) + 20) << std::hex << p;
+    EXPECT_GT(qGreen(p), 20) << std::hex << p;
+}
