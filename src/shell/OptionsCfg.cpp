@@ -437,18 +437,22 @@ void TOptionsScreen::BtChangeEditorClick()
     UseThirdPartEditorClick();
 }
 
+// Asks for a colour, starting from `c`; false when the user cancelled.
+bool TOptionsScreen::PickColour(uint32_t& c)
+{
+    if (OptionsCfgHooks.PickColor)
+        return OptionsCfgHooks.PickColor(c);
+    const QColor q = QColorDialog::getColor(FromColorRef(c), this);
+    if (!q.isValid())
+        return false;
+    c = ToColorRef(q);
+    return true;
+}
+
 void TOptionsScreen::BtChangeBkgColorClick()
 {
     uint32_t c = bkgColor_;
-    bool ok = false;
-    if (OptionsCfgHooks.PickColor) {
-        ok = OptionsCfgHooks.PickColor(c);
-    } else {
-        QColor q = QColorDialog::getColor(FromColorRef(c), this);
-        ok = q.isValid();
-        c = ToColorRef(q);
-    }
-    if (!ok)
+    if (!PickColour(c))
         return;
     bkgColorChanged = true;
     SetBkgColor(c);
@@ -457,15 +461,7 @@ void TOptionsScreen::BtChangeBkgColorClick()
 void TOptionsScreen::BtChangeAEColorClick()
 {
     uint32_t c = aeColor_;
-    bool ok = false;
-    if (OptionsCfgHooks.PickColor) {
-        ok = OptionsCfgHooks.PickColor(c);
-    } else {
-        QColor q = QColorDialog::getColor(FromColorRef(c), this);
-        ok = q.isValid();
-        c = ToColorRef(q);
-    }
-    if (!ok)
+    if (!PickColour(c))
         return;
     aeColorChanged = true;
     SetAEColor(c);

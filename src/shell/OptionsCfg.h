@@ -129,6 +129,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    bool PickColour(uint32_t& c);
     std::string shownFsPath_, shownEditorPath_;
     uint32_t bkgColor_ = 0, aeColor_ = 0;
 };
