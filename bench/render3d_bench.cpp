@@ -121,6 +121,40 @@ double Median(std::vector<double> v)
 
 }  // namespace
 
+// A 3D area of `views` views at width x height, with the given background picture
+// (none when empty) and visual: the median time of RenderAll, -1 when the 3D system
+// does not start.
+static double MedianRenderAll(int views, int width, int height, const std::string& picture,
+                       const std::shared_ptr<UserVisual>& visual)
+{
+    QWidget area;
+    area.resize(width, height);
+    for (int i = 0; i < 4; ++i)
+        (new QWidget(&area))->setEnabled(i < views);
+    area.show();
+    QApplication::processEvents();
+    CInterfaceVisual3d sys;
+    bool hardware = true;
+    if (sys.Init3DSystem(hardware, 0x00404040, &area, picture) != 0)
+        return -1;
+    sys.RecreateDevice(width, height, hardware);
+    sys.SetAmbientLight(0.3f);
+    sys.SetDirectionalLight(0.12f);
+    sys.SetCameraPosition(-100, 0, 0, nullptr);
+    sys.SetModelPosition(0, 0, 0);
+    sys.SetTextureQuality(QualityLinearMipLinear);
+    sys.AddVisual(visual);
+    sys.RenderAll();
+    std::vector<double> frames;
+    QElapsedTimer t;
+    for (int i = 0; i < kFrames / 2; ++i) {
+        t.start();
+        sys.RenderAll();
+        frames.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    return Median(frames);
+}
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -203,31 +237,9 @@ int main(int argc, char** argv)
     picture.save(QString::fromStdString(picturePath), "BMP");
     for (int views : {1, 4})
         for (bool withPicture : {false, true}) {
-            QWidget area;
-            area.resize(1920, 1080);
-            for (int i = 0; i < 4; ++i)
-                (new QWidget(&area))->setEnabled(i < views);
-            area.show();
-            QApplication::processEvents();
-            CInterfaceVisual3d sys;
-            bool hardware = true;
-            if (sys.Init3DSystem(hardware, 0x00404040, &area, withPicture ? picturePath : "") != 0)
+            const double m = MedianRenderAll(views, 1920, 1080, withPicture ? picturePath : "", visual);
+            if (m < 0)
                 return 1;
-            sys.RecreateDevice(1920, 1080, hardware);
-            sys.SetAmbientLight(0.3f);
-            sys.SetDirectionalLight(0.12f);
-            sys.SetCameraPosition(-100, 0, 0, nullptr);
-            sys.SetModelPosition(0, 0, 0);
-            sys.SetTextureQuality(QualityLinearMipLinear);
-            sys.AddVisual(visual);
-            sys.RenderAll();
-            std::vector<double> frames;
-            for (int i = 0; i < kFrames / 2; ++i) {
-                t.start();
-                sys.RenderAll();
-                frames.push_back(double(t.nsecsElapsed()) / 1e6);
-            }
-            const double m = Median(frames);
             std::printf("RenderAll, 1920 x 1080, %d view%s, %s background picture: median %.2f ms, %.1f frames/s\n",
                         views, views > 1 ? "s" : "", withPicture ? "with" : "no", m, 1000.0 / m);
         }
@@ -246,32 +258,10 @@ int main(int argc, char** argv)
     });
     for (int views : {1, 4})
         for (bool reflections : {false, true}) {
-            QWidget area;
-            area.resize(1024, 768);
-            for (int i = 0; i < 4; ++i)
-                (new QWidget(&area))->setEnabled(i < views);
-            area.show();
-            QApplication::processEvents();
-            CInterfaceVisual3d sys;
-            bool hardware = true;
-            if (sys.Init3DSystem(hardware, 0x00404040, &area, "") != 0)
-                return 1;
-            sys.RecreateDevice(1024, 768, hardware);
-            sys.SetAmbientLight(0.3f);
-            sys.SetDirectionalLight(0.12f);
-            sys.SetCameraPosition(-100, 0, 0, nullptr);
-            sys.SetModelPosition(0, 0, 0);
-            sys.SetTextureQuality(QualityLinearMipLinear);
-            sys.AddVisual(sceneVisual);
             settings.reflections = reflections;
-            sys.RenderAll();
-            std::vector<double> frames;
-            for (int i = 0; i < kFrames / 2; ++i) {
-                t.start();
-                sys.RenderAll();
-                frames.push_back(double(t.nsecsElapsed()) / 1e6);
-            }
-            const double m = Median(frames);
+            const double m = MedianRenderAll(views, 1024, 768, "", sceneVisual);
+            if (m < 0)
+                return 1;
             std::printf("scene drawing, 1024 x 768, %d view%s, reflections %s: median %.2f ms, %.1f frames/s\n", views,
                         views > 1 ? "s" : "", reflections ? "on" : "off", m, 1000.0 / m);
         }
