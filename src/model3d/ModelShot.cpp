@@ -118,9 +118,7 @@ Result OpenModelScene(const fs::path& model, std::unique_ptr<CPelmarDoc>& doc, T
     if (fs::path tex = NameResolver::FindEntry(folder.parent_path(), "texture"); !tex.empty())
         lookup.currentTextureFolder = tex;
     table.SetLookup(lookup);
-    const QImage env = (environment.isNull() ? DefaultEnvironmentPicture() : environment)
-                           .convertToFormat(QImage::Format_ARGB32);
-    LoadSceneTextures(*doc, table, env);
+    LoadSceneTextures(*doc, table, environment.isNull() ? DefaultEnvironmentPicture() : environment);
     if (times)
         times->textures = Ms(t);
     t.start();

@@ -12,82 +12,7 @@
 
 namespace {
 
-// A JPEG file as an encoder writes it, of one of the kinds users have.
-struct JpegKind {
-    const char* name;
-    int width, height;
-    int components = 3;  // 1 grey, 3 colour, 4 CMYK
-    int hSample = 2, vSample = 2;  // the luminance's sampling: 2x2 is 4:2:0, 1x1 is 4:4:4
-    bool progressive = false;
-    int restartRows = 0;  // restart markers every this many MCU rows
-    bool optimise = false;
-    bool arithmetic = false;
-    bool flat = false;  // one grey level instead of a photograph
-    int quality = 85;
-    bool ycck = false;
-    bool appMarkers = false;  // an Exif block and a comment, as cameras and editors write
-};
 
-std::vector<uint8_t> Encode(const JpegKind& k)
-{
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &buffer, &size);
-    c.image_width = static_cast<JDIMENSION>(k.width);
-    c.image_height = static_cast<JDIMENSION>(k.height);
-    c.input_components = k.components;
-    c.in_color_space = k.components == 1 ? JCS_GRAYSCALE : k.components == 4 ? JCS_CMYK : JCS_RGB;
-    jpeg_set_defaults(&c);
-    if (k.ycck)
-        jpeg_set_colorspace(&c, JCS_YCCK);
-    jpeg_set_quality(&c, k.quality, TRUE);
-    if (k.components != 1) {
-        c.comp_info[0].h_samp_factor = k.hSample;
-        c.comp_info[0].v_samp_factor = k.vSample;
-    }
-    c.restart_in_rows = k.restartRows;
-    c.optimize_coding = k.optimise ? TRUE : FALSE;
-    c.arith_code = k.arithmetic ? TRUE : FALSE;
-    if (k.progressive)
-        jpeg_simple_progression(&c);
-    jpeg_start_compress(&c, TRUE);
-    if (k.appMarkers) {
-        static const uint8_t exif[] = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0};
-        jpeg_write_marker(&c, JPEG_APP0 + 1, exif, sizeof exif);
-        static const char comment[] = "wing panel, second coat";
-        jpeg_write_marker(&c, JPEG_COM, reinterpret_cast<const JOCTET*>(comment), sizeof comment - 1);
-    }
-    const auto picture = k.flat ? std::vector<uint32_t>() : fixtures::PhotoLikePicture(k.width, k.height);
-    std::vector<uint8_t> row(static_cast<size_t>(k.width) * k.components);
-    while (c.next_scanline < c.image_height) {
-        for (int x = 0; x < k.width; ++x) {
-            const uint32_t p = k.flat ? 0x606060 : picture[static_cast<size_t>(c.next_scanline) * k.width + x];
-            const uint8_t r = static_cast<uint8_t>(p >> 16), g = static_cast<uint8_t>(p >> 8),
-                          b = static_cast<uint8_t>(p);
-            uint8_t* out = &row[static_cast<size_t>(x) * k.components];
-            if (k.components == 1) {
-                out[0] = static_cast<uint8_t>((r * 3 + g * 6 + b) / 10);
-            } else {
-                out[0] = r;
-                out[1] = g;
-                out[2] = b;
-                if (k.components == 4)
-                    out[3] = static_cast<uint8_t>(255 - std::max({r, g, b}));
-            }
-        }
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    std::vector<uint8_t> out(buffer, buffer + size);
-    jpeg_destroy_compress(&c);
-    std::free(buffer);
-    return out;
-}
 
 void ExpectFlat(const Surface& s, uint32_t pixel)
 {
@@ -106,7 +31,7 @@ void ExpectFlat(const Surface& s, uint32_t pixel)
 // bytes per pixel a real encoder writes, beyond the pixels every file may declare.
 TEST(JpegReader, RealFilesMatchTheOracle)
 {
-    const JpegKind kinds[] = {
+    const fixtures::JpegKind kinds[] = {
         {"baseline 4:2:0", 33, 17},
         {.name = "baseline 4:4:4, 17 x 9", .width = 17, .height = 9, .hSample = 1, .vSample = 1},
         {.name = "baseline 4:2:2, 31 x 15", .width = 31, .height = 15, .hSample = 2, .vSample = 1},
@@ -128,9 +53,9 @@ TEST(JpegReader, RealFilesMatchTheOracle)
          .quality = 5},
     };
     TempDir dir;
-    for (const JpegKind& k : kinds) {
+    for (const fixtures::JpegKind& k : kinds) {
         SCOPED_TRACE(k.name);
-        const auto file = Encode(k);
+        const auto file = fixtures::EncodeJpegKind(k);
         std::unique_ptr<Surface> s;
         const Result r = LoadJpeg(file, s);
         ASSERT_TRUE(r) << r.error << " (" << file.size() << " bytes)";
@@ -154,7 +79,7 @@ TEST(JpegReader, CmykFilesAreRefused)
     for (bool ycck : {false, true}) {
         SCOPED_TRACE(ycck ? "YCCK" : "CMYK");
         std::unique_ptr<Surface> s;
-        const Result r = LoadJpeg(Encode({.name = "cmyk", .width = 16, .height = 16, .components = 4,
+        const Result r = LoadJpeg(fixtures::EncodeJpegKind({.name = "cmyk", .width = 16, .height = 16, .components = 4,
                                           .hSample = 1, .vSample = 1, .ycck = ycck}),
                                   s);
         EXPECT_FALSE(r);
@@ -173,9 +98,9 @@ TEST(JpegReader, HostileFilesAreRefusedWithTheirReason)
     EXPECT_LT(progressiveCut.size(), 300u);
     auto thinCut = fixtures::JpegProgressiveManyScans(4096, 2048, 1);
     thinCut.resize(thinCut.size() - 100);  // still long enough for its size
-    auto photoCut = Encode({.name = "photo", .width = 300, .height = 200});
+    auto photoCut = fixtures::EncodeJpegKind({.name = "photo", .width = 300, .height = 200});
     photoCut.resize(photoCut.size() / 2);
-    auto photoBadCode = Encode({.name = "photo", .width = 300, .height = 200});
+    auto photoBadCode = fixtures::EncodeJpegKind({.name = "photo", .width = 300, .height = 200});
     for (size_t i = photoBadCode.size() / 2; i < photoBadCode.size() / 2 + 64; ++i)
         photoBadCode[i] = 0xFE;  // runs of 1 bits, longer than any Huffman code
     const struct {
@@ -257,7 +182,7 @@ TEST(JpegReader, SizeBudget)
 
 TEST(JpegReader, DeadlineStopsTheDecode)
 {
-    const auto file = Encode({.name = "progressive", .width = 64, .height = 64, .progressive = true});
+    const auto file = fixtures::EncodeJpegKind({.name = "progressive", .width = 64, .height = 64, .progressive = true});
     std::unique_ptr<Surface> s;
     JpegDecodeLimits past;
     past.deadline = std::chrono::steady_clock::now() - std::chrono::seconds(1);
