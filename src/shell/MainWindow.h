@@ -167,6 +167,12 @@ public:
     void StopAutoSave();
     QTimer* AutoSaveTimerObject() const { return autoSave_; }
 
+    // Opening, reloading and closing a variation; redraw, view commands, timers and keys.
+
+    // The Textures page: thumbnails, grouping, the context menu.
+
+    // Saving textures.
+
     // 3D view events (filled by the view navigation and the thumbnails' drag).
     void ViewLeftDown(CJanela3d* view, const ViewMouseMessage& m);
     void ViewRightDown(CJanela3d* view, const ViewMouseMessage& m);
