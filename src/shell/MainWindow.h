@@ -172,6 +172,13 @@ public:
     // The Textures page: thumbnails, grouping, the context menu.
 
     // Saving textures.
+    // File > Save: asks, then writes the modified textures; true when it saved.
+    bool SaveClick();
+    // Writes every texture (all) or the modified ones; `quiet` asks nothing (autosave).
+    // True when every write succeeded.
+    bool SaveAllTextures(bool all, bool quiet);
+    void SaveText();    // the thumbnail menu's Save
+    void SaveTextAs();  // the thumbnail menu's Save As
 
     // 3D view events (filled by the view navigation and the thumbnails' drag).
     void ViewLeftDown(CJanela3d* view, const ViewMouseMessage& m);
