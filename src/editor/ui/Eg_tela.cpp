@@ -1,0 +1,854 @@
+#include "editor/ui/Eg_tela.h"
+
+#include "controls/Messages.h"
+#include "editor/engine/EditorEngine.h"
+#include "editor/ui/Eg_area.h"
+#include "editor/ui/Eg_rodape.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QFontDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <exception>
+#include <vector>
+
+TEditor* Editor = nullptr;
+
+namespace {
+
+constexpr int kLarguraEsquerdo = 56;
+constexpr int kLarguraCores = 66;
+constexpr int kAlturaSuperior = 29;
+constexpr int kAlturaRodape = 20;
+constexpr int kAlturaBevel = 2;
+constexpr int kAlturaMinimaEsquerdo = 277;
+
+struct BotaoFerramenta {
+    const char* nome;
+    const char* dica;
+    const char* rotulo;
+    TFerramenta ferramenta;
+};
+
+const BotaoFerramenta kBotoes[] = {
+    {"BtSelec", "Rectangular Selection", "[ ]", tfSelec}, {"BtSelecPoly", "Polygonal Selection", "/\\", tfSelecPoly},
+    {"BtMagic", "Magic Wand", "*", tfSelecVarinha},        {"BtZoom", "Zoom", "Z", tfZoom},
+    {"BtPencil", "Pencil", "P", tfPencil},                 {"BtBrush", "Brush", "B", tfBrush},
+    {"BtSpray", "Spray", "S", tfSpray},                    {"BtEraser", "Eraser", "E", tfEraser},
+    {"BtFill", "Fill", "F", tfFill},                       {"BtGrad", "Gradient Fill", "G", tfGrad},
+    {"BtText", "Text", "T", tfText},                       {"BtEyed", "Eye Dropper", "I", tfEyed},
+    {"BtLine", "Line", "\\", tfLine},                      {"BtEllipse", "Ellipse", "O", tfEllipse},
+    {"BtRect", "Rectangle", "[]", tfRect},                 {"BtRound", "Round Rectangle", "()", tfRound},
+};
+
+// The settings record of a tool, or -1 for tools without one.
+int SlotDaFerramenta(TFerramenta f)
+{
+    switch (f) {
+    case tfLine: return kSlotLine;
+    case tfPencil: return kSlotPencil;
+    case tfBrush: return kSlotBrush;
+    case tfSpray: return kSlotSpray;
+    case tfEraser: return kSlotEraser;
+    case tfGrad: return kSlotGradient;
+    case tfEllipse: return kSlotEllipse;
+    case tfRect: return kSlotRect;
+    case tfRound: return kSlotRound;
+    case tfSelecVarinha: return kSlotWand;
+    case tfFill: return kSlotFill;
+    default: return -1;
+    }
+}
+
+bool Tolerancia(TFerramenta f) { return f == tfSelecVarinha || f == tfFill; }
+
+uint32_t Cinza(uint8_t a) { return uint32_t(a) * 0x010101u; }
+
+QColor CorQt(uint32_t c) { return QColor(RetornaValorR(c), RetornaValorG(c), RetornaValorB(c)); }
+
+QFrame* Painel(QWidget* pai, const char* nome)
+{
+    auto* f = new QFrame(pai);
+    f->setObjectName(nome);
+    return f;
+}
+
+QToolButton* Botao(QWidget* pai, const char* nome, const QString& texto, const QString& dica, bool marcavel)
+{
+    auto* b = new QToolButton(pai);
+    b->setObjectName(nome);
+    b->setText(texto);
+    b->setToolTip(dica);
+    b->setCheckable(marcavel);
+    b->setAutoRaise(true);
+    return b;
+}
+
+QSpinBox* Spin(QWidget* pai, const char* nome, int lo, int hi)
+{
+    auto* s = new QSpinBox(pai);
+    s->setObjectName(nome);
+    s->setRange(lo, hi);
+    return s;
+}
+
+}  // namespace
+
+int32_t TransparenciaDeAlfa(uint8_t alfa) { return 100 - RoundHalfEven(double(alfa) / 255.0 * 100.0); }
+
+uint8_t AlfaDeTransparencia(int32_t percentual)
+{
+    return uint8_t(Clamp(255 - RoundHalfEven(double(percentual) / 100.0 * 255.0), 0, 255));
+}
+
+TEditor::TEditor(QWidget* parent) : QWidget(parent, Qt::Tool)
+{
+    setObjectName("Editor");
+    setWindowTitle("Editor");
+    auto* raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(0, 0, 0, 0);
+    raiz->setSpacing(0);
+    MenuEditor = new QMenuBar(this);
+    MenuEditor->setObjectName("MenuEditor");
+    raiz->setMenuBar(MenuEditor);
+    cliente_ = new QWidget(this);
+    cliente_->setObjectName("Cliente");
+    raiz->addWidget(cliente_);
+    CriaMenus();
+    CriaPaineis();
+    // The pending size starts as the design size.
+    tamanhoPendente_ = QSize(597, 546);
+    cliente_->resize(tamanhoPendente_);
+    resize(597, 546 + MenuEditor->sizeHint().height());
+    infos_ = Config->InfoFerramentas;
+    infoTexto_ = Config->InfoTexto;
+}
+
+TEditor::~TEditor()
+{
+    if (EdArea)
+        EdArea->FixaMotor(nullptr, nullptr);
+}
+
+// ---- building ----
+
+void TEditor::CriaMenus()
+{
+    auto item = [this](QMenu* m, const char* nome, const char* texto, QKeySequence atalho = {}) {
+        QAction* a = m->addAction(texto);
+        a->setObjectName(nome);
+        if (!atalho.isEmpty()) {
+            a->setShortcut(atalho);
+            a->setShortcutContext(Qt::WindowShortcut);
+        }
+        // The editor's own window also holds the menu's shortcuts, so they work while the
+        // menu bar is hidden behind another widget.
+        addAction(a);
+        return a;
+    };
+    MnFile = MenuEditor->addMenu("&File");
+    MnFile->setObjectName("MnFile");
+    MnLoadTemplate = item(MnFile, "MnLoadTemplate", "&Load Template ...");
+    MnSaveTemplate = item(MnFile, "MnSaveTemplate", "&Save Template ...");
+    MnLoadImage = item(MnFile, "MnLoadImage", "Load Image ...");
+
+    MnEdit = MenuEditor->addMenu("&Edit");
+    MnEdit->setObjectName("MnEdit");
+    MnUndo = item(MnEdit, "MnUndo", "Undo", QKeySequence(Qt::CTRL | Qt::Key_Z));
+    MnRedo = item(MnEdit, "MnRedo", "Redo", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z));
+    MnEdit->addSeparator();
+    MnCut = item(MnEdit, "MnCut", "Cut", QKeySequence(Qt::CTRL | Qt::Key_X));
+    MnCopy = item(MnEdit, "MnCopy", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C));
+    MnDelete = item(MnEdit, "MnDelete", "Delete", QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    MnPaste = item(MnEdit, "MnPaste", "Paste", QKeySequence(Qt::CTRL | Qt::Key_V));
+    MnEdit->addSeparator();
+    MnMakeFloat = item(MnEdit, "MnMakeFloat", "Make Float");
+    MnMakeFloat->setCheckable(true);
+    MnRGB = item(MnEdit, "MnRGB", "RGB Channel");
+    MnRGB->setCheckable(true);
+    MnAlpha = item(MnEdit, "MnAlpha", "Alpha Channel");
+    MnAlpha->setCheckable(true);
+
+    MnImage = MenuEditor->addMenu("&Image");
+    MnImage->setObjectName("MnImage");
+    MnFlipBoth = item(MnImage, "MnFlipBoth", "Flip Both");
+    MnFlipHorizontal = item(MnImage, "MnFlipHorizontal", "Flip Horizontal");
+    MnFlipVertical = item(MnImage, "MnFlipVertical", "Flip Vertical");
+    MnImage->addSeparator();
+    MnBrilhoContraste = item(MnImage, "MnBrilhoContraste", "Brightness && Contrast");
+    MnLights = item(MnImage, "MnLights", "Lights");
+
+    MnPalette = MenuEditor->addMenu("Palette");
+    MnPalette->setObjectName("MnPalette");
+    MnPaletteLoad = item(MnPalette, "MnPaletteLoad", "Load ...");
+    MnPaletteSave = item(MnPalette, "MnPaletteSave", "Save As ...");
+    MnPaletteCreateText = item(MnPalette, "MnPaletteCreateText", "Create From Texture");
+    MnPaletteCreateSel = item(MnPalette, "MnPaletteCreateSel", "Create From Selection");
+
+    MnSelect = MenuEditor->addMenu("&Select");
+    MnSelect->setObjectName("MnSelect");
+    MnSelectAll = item(MnSelect, "MnSelectAll", "All", QKeySequence(Qt::CTRL | Qt::Key_A));
+    MnSelectNone = item(MnSelect, "MnSelectNone", "None", QKeySequence(Qt::CTRL | Qt::Key_N));
+    MnSelectInverse = item(MnSelect, "MnSelectInverse", "Inverse", QKeySequence(Qt::CTRL | Qt::Key_R));
+
+    MnView = MenuEditor->addMenu("&View");
+    MnView->setObjectName("MnView");
+    MnZoomIn = item(MnView, "MnZoomIn", "Zoom In", QKeySequence(Qt::CTRL | Qt::Key_I));
+    MnZoomOut = item(MnView, "MnZoomOut", "Zoom Out", QKeySequence(Qt::CTRL | Qt::Key_O));
+    MnActualSize = item(MnView, "MnActualSize", "Actual Size", QKeySequence(Qt::CTRL | Qt::Key_S));
+    MnView->addSeparator();
+    MnShowGrid = item(MnView, "MnShowGrid", "Show Grid");
+    MnShowGrid->setCheckable(true);
+    MnBackgroundColor = item(MnView, "MnBackgroundColor", "Set Background Color");
+    MnViewRGBAlpha = item(MnView, "MnViewRGBAlpha", "Alpha Channel");
+
+    connect(MnFile, &QMenu::aboutToShow, this, &TEditor::AtualizaMenuFile);
+    connect(MnEdit, &QMenu::aboutToShow, this, &TEditor::AtualizaMenuEdit);
+    connect(MnSelect, &QMenu::aboutToShow, this, &TEditor::AtualizaMenuSelect);
+    connect(MnPalette, &QMenu::aboutToShow, this, &TEditor::AtualizaMenuPalette);
+
+    connect(MnZoomIn, &QAction::triggered, this, [this] { EdArea->IncFatorZoom(); });
+    connect(MnZoomOut, &QAction::triggered, this, [this] { EdArea->DecFatorZoom(); });
+    connect(MnActualSize, &QAction::triggered, this, [this] { EdArea->FixaFatorZoom(1); });
+    connect(MnShowGrid, &QAction::triggered, this, [this] {
+        Config->MostrarGrade = Config->MostrarGrade ? 0 : 1;
+        EdArea->MostrarGrade = Config->MostrarGrade != 0;
+        AjustaMenu();
+        EdArea->ApresentaDesenho(true, false, false);
+    });
+    connect(MnMakeFloat, &QAction::triggered, this, [this] {
+        Config->TornarFlutuante = Config->TornarFlutuante ? 0 : 1;
+        MnMakeFloat->setChecked(Config->TornarFlutuante != 0);
+    });
+    connect(MnRGB, &QAction::triggered, this, [this] {
+        EdArea->SetEditarRGB(!EdArea->EditarRGB());
+        VerificaTrocarVisualizacao();
+    });
+    connect(MnAlpha, &QAction::triggered, this, [this] {
+        EdArea->SetEditarAlfa(!EdArea->EditarAlfa());
+        VerificaTrocarVisualizacao();
+    });
+    connect(MnViewRGBAlpha, &QAction::triggered, this, [this] {
+        EdArea->SetMostrarRGB(!EdArea->MostrarRGB());
+        VerificaTrocarVisualizacao();
+    });
+    connect(MnBackgroundColor, &QAction::triggered, this, &TEditor::BackgroundColorClick);
+    connect(MnLoadImage, &QAction::triggered, this, [this] {
+        // The Load Image window takes the picture once it exists; the picture stays the owner's.
+        if (OnLoadImage) {
+            QImage* bmp = nullptr;
+            std::string nome;
+            OnLoadImage(this, bmp, nome);
+        }
+    });
+}
+
+void TEditor::CriaPaineis()
+{
+    auto* v = new QVBoxLayout(cliente_);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    auto* bevel = new QFrame(cliente_);
+    bevel->setObjectName("Bevel1");
+    bevel->setFrameShape(QFrame::HLine);
+    bevel->setFrameShadow(QFrame::Sunken);
+    bevel->setFixedHeight(kAlturaBevel);
+    v->addWidget(bevel);
+
+    // The sub-tool bar and the option panels along the top.
+    PnSuperior = Painel(cliente_, "PnSuperior");
+    PnSuperior->setFixedHeight(kAlturaSuperior);
+    v->addWidget(PnSuperior);
+    BFSuperior = new QToolBar(PnSuperior);
+    BFSuperior->setObjectName("BFSuperior");
+    BFSuperior->setGeometry(0, 0, 87, kAlturaSuperior);
+    BFSuperior->setIconSize(QSize(20, 20));
+    Bt01 = Botao(BFSuperior, "Bt01", "1", "", true);
+    Bt02 = Botao(BFSuperior, "Bt02", "2", "", true);
+    Bt03 = Botao(BFSuperior, "Bt03", "3", "", true);
+    for (QToolButton* b : {Bt01, Bt02, Bt03})
+        BFSuperior->addWidget(b);
+    LbRects = new QLabel(PnSuperior);
+    LbRects->setObjectName("LbRects");
+
+    auto opcao = [this](const char* nome) {
+        QFrame* p = Painel(PnSuperior, nome);
+        p->setGeometry(89, 2, 420, kAlturaSuperior - 4);
+        p->hide();
+        auto* h = new QHBoxLayout(p);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(4);
+        return h;
+    };
+    QHBoxLayout* h = opcao("PnSelec");
+    PnSelec = static_cast<QFrame*>(h->parentWidget());
+    auto* tbSelec = new QToolBar(PnSelec);
+    tbSelec->setObjectName("TbSelec");
+    auto* grupoSelec = new QButtonGroup(this);
+    BtSelec01 = Botao(tbSelec, "BtSelec01", "=", "New Selection", true);
+    BtSelec02 = Botao(tbSelec, "BtSelec02", "+", "Add Selection", true);
+    BtSelec03 = Botao(tbSelec, "BtSelec03", "-", "Subtract Selection", true);
+    BtSelec04 = Botao(tbSelec, "BtSelec04", "&&", "Intersect Selection", true);
+    for (QToolButton* b : {BtSelec01, BtSelec02, BtSelec03, BtSelec04}) {
+        tbSelec->addWidget(b);
+        grupoSelec->addButton(b);
+    }
+    BtSelec01->setChecked(true);
+    h->addWidget(tbSelec);
+    LbSimilar = new QLabel("Tolerance:", PnSelec);
+    LbSimilar->setObjectName("LbSimilar");
+    SpinSimilar = Spin(PnSelec, "SpinSimilar", 0, 255);
+    h->addWidget(LbSimilar);
+    h->addWidget(SpinSimilar);
+    h->addStretch();
+    LbSimilar->hide();
+    SpinSimilar->hide();
+
+    h = opcao("PnLargura");
+    PnLargura = static_cast<QFrame*>(h->parentWidget());
+    h->addWidget(new QLabel("Width:", PnLargura));
+    SpinLargura = Spin(PnLargura, "SpinLargura", 1, 32);
+    h->addWidget(SpinLargura);
+    h->addStretch();
+
+    h = opcao("PnFonte");
+    PnFonte = static_cast<QFrame*>(h->parentWidget());
+    BtSelecFonte = new QPushButton("Select Font", PnFonte);
+    BtSelecFonte->setObjectName("BtSelecFonte");
+    h->addWidget(BtSelecFonte);
+    h->addStretch();
+
+    h = opcao("PnGrad");
+    PnGrad = static_cast<QFrame*>(h->parentWidget());
+
+    h = opcao("PnRotate");
+    PnRotate = static_cast<QFrame*>(h->parentWidget());
+    h->addWidget(new QLabel("Degree", PnRotate));
+    SeAngulo = Spin(PnRotate, "SeAngulo", 1, 359);
+    RbDireita = new QRadioButton("Clockwise", PnRotate);
+    RbDireita->setObjectName("RbDireita");
+    RbEsquerda = new QRadioButton("Counterclockwise", PnRotate);
+    RbEsquerda->setObjectName("RbEsquerda");
+    RbDireita->setChecked(true);
+    BtAplicar = new QPushButton("Apply", PnRotate);
+    BtAplicar->setObjectName("BtAplicar");
+    for (QWidget* w : std::initializer_list<QWidget*>{SeAngulo, RbDireita, RbEsquerda, BtAplicar})
+        h->addWidget(w);
+
+    h = opcao("PnFill");
+    PnFill = static_cast<QFrame*>(h->parentWidget());
+    h->addWidget(new QLabel("Tolerance:", PnFill));
+    SpinFill = Spin(PnFill, "SpinFill", 0, 255);
+    h->addWidget(SpinFill);
+    h->addStretch();
+
+    // The text tool's keys arrive here; it stays out of sight.
+    TextoEdit = new QLineEdit(PnSuperior);
+    TextoEdit->setObjectName("TextoEdit");
+    TextoEdit->setMaxLength(250);
+    TextoEdit->setGeometry(89, 2, 0, 0);
+
+    // The tool bar on the left, the drawing area, the colours on the right.
+    auto* meio = new QHBoxLayout;
+    meio->setContentsMargins(0, 0, 0, 0);
+    meio->setSpacing(0);
+    v->addLayout(meio, 1);
+    PnEsquerdo = Painel(cliente_, "PnEsquerdo");
+    PnEsquerdo->setFixedWidth(kLarguraEsquerdo);
+    BFerram = new QWidget(PnEsquerdo);
+    BFerram->setObjectName("BFerram");
+    BFerram->setGeometry(0, 0, kLarguraEsquerdo, 8 * 27 + 4);
+    auto* grade = new QGridLayout(BFerram);
+    grade->setContentsMargins(1, 1, 1, 1);
+    grade->setSpacing(0);
+    GrupoFerramentas = new QButtonGroup(this);
+    GrupoFerramentas->setExclusive(false);
+    int i = 0;
+    for (const BotaoFerramenta& b : kBotoes) {
+        QToolButton* t = Botao(BFerram, b.nome, b.rotulo, b.dica, true);
+        t->setFixedSize(27, 27);
+        grade->addWidget(t, i / 2, i % 2);
+        GrupoFerramentas->addButton(t, b.ferramenta);
+        ++i;
+    }
+    connect(GrupoFerramentas, &QButtonGroup::idClicked, this, [this](int id) { FixaFerramenta(TFerramenta(id)); });
+    meio->addWidget(PnEsquerdo);
+
+    EdArea = new TCanvasScrollBox(cliente_);
+    meio->addWidget(EdArea, 1);
+
+    PnCores = Painel(cliente_, "PnCores");
+    PnCores->setFixedWidth(kLarguraCores);
+    auto* cores = new QGridLayout(PnCores);
+    cores->setContentsMargins(1, 2, 1, 2);
+    cores->setSpacing(1);
+    SbDesRgb = Botao(PnCores, "SbDesRgb", "RGB", "Edit RGB Channel", true);
+    SbDesAlfa = Botao(PnCores, "SbDesAlfa", "A", "Edit Alpha Channel", true);
+    SbVisRgb = Botao(PnCores, "SbVisRgb", "RGB", "View RGB Channel", true);
+    SbVisAlfa = Botao(PnCores, "SbVisAlfa", "A", "View Alpha Channel", true);
+    auto* vis = new QButtonGroup(this);
+    vis->addButton(SbVisRgb);
+    vis->addButton(SbVisAlfa);
+    cores->addWidget(SbDesRgb, 0, 0);
+    cores->addWidget(SbDesAlfa, 0, 1);
+    cores->addWidget(SbVisRgb, 1, 0);
+    cores->addWidget(SbVisAlfa, 1, 1);
+    PnCorFrente = Painel(PnCores, "PnCorFrente");
+    PnCorFundo = Painel(PnCores, "PnCorFundo");
+    for (QFrame* f : {PnCorFrente, PnCorFundo}) {
+        f->setFixedSize(28, 28);
+        f->setFrameShape(QFrame::Box);
+        f->setAutoFillBackground(true);
+    }
+    cores->addWidget(PnCorFrente, 2, 0);
+    cores->addWidget(PnCorFundo, 2, 1);
+    TrocaCores = Botao(PnCores, "TrocaCores", "<->", "Invert Colors", false);
+    cores->addWidget(TrocaCores, 3, 0, 1, 2);
+    // The palette grid takes this place.
+    EdPalCores = Painel(PnCores, "EdPalCores");
+    EdPalCores->setFrameShape(QFrame::StyledPanel);
+    EdPalCores->setMinimumHeight(40);
+    cores->addWidget(EdPalCores, 4, 0, 1, 2);
+    cores->setRowStretch(4, 1);
+    meio->addWidget(PnCores);
+
+    PnRodape = Painel(cliente_, "PnRodape");
+    PnRodape->setFixedHeight(kAlturaRodape);
+    PnRodape->setFrameShape(QFrame::StyledPanel);
+    v->addWidget(PnRodape);
+
+    connect(SbDesRgb, &QToolButton::clicked, this, &TEditor::CanalClick);
+    connect(SbDesAlfa, &QToolButton::clicked, this, &TEditor::CanalClick);
+    connect(SbVisRgb, &QToolButton::clicked, this, &TEditor::CanalClick);
+    connect(SbVisAlfa, &QToolButton::clicked, this, &TEditor::CanalClick);
+    connect(TrocaCores, &QToolButton::clicked, this, &TEditor::TrocaCoresClick);
+    for (QSpinBox* s : {SpinLargura, SpinSimilar, SpinFill, SeAngulo})
+        connect(s, &QSpinBox::textChanged, this, [this, s] { SpinChange(s); });
+    connect(BtAplicar, &QPushButton::clicked, this, &TEditor::AplicarClick);
+    connect(BtSelecFonte, &QPushButton::clicked, this, &TEditor::SelecFonteClick);
+    EdArea->AoMudarZoom = [this] { AjustaMenu(); };
+}
+
+// ---- the protocol ----
+
+void TEditor::AlteraTamanho(int32_t largura, int32_t altura)
+{
+    tamanhoPendente_ = QSize(largura + kLarguraEsquerdo + kLarguraCores + 10,
+                             altura + kAlturaSuperior + kAlturaRodape + 10);
+    pendente_ = true;
+}
+
+void TEditor::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!e->spontaneous() && !emEdicao_)
+        FormShow();
+}
+
+void TEditor::FormShow()
+{
+    emEdicao_ = true;
+    HelpEntrada = "ed_interface.htm";
+    EdArea->FixaMotor(nullptr, nullptr);
+    motor_ = std::make_unique<EditorEngine>();
+    // Whatever the last run left disabled (a polygon or text in progress) is usable again.
+    MudaEstadoMenu(true);
+    BFerram->setEnabled(true);
+    PnSuperior->setEnabled(true);
+    for (QAction* a : {MnLoadImage, MnBrilhoContraste, MnLights})
+        a->setEnabled(true);
+
+    rodape_ = std::make_unique<TEdRodape>();
+    rodape_->SetPainel(PnRodape);
+    rodape_->SetMostrarP1(true);
+    EdArea->FixaMotor(motor_.get(), rodape_.get());
+
+    motor_->EdUndo.EstadoMudou = [this](bool desfazer, bool refazer) {
+        MnUndo->setEnabled(desfazer);
+        MnRedo->setEnabled(refazer);
+    };
+    MnUndo->setEnabled(false);
+    MnRedo->setEnabled(false);
+    EdArea->IniciaVariaveis();
+
+    // Tools: tolerances in 0 to 255, the records of this run, the current tool.
+    infos_ = Config->InfoFerramentas;
+    for (int s : {int(kSlotWand), int(kSlotFill)})
+        infos_[size_t(s)].Largura = Clamp(infos_[size_t(s)].Largura, 0, 255);
+    infoTexto_ = Config->InfoTexto;
+    FixaFerramenta(Config->Ferramenta);
+    rodape_->SetMostrarCores(ferramenta_ == tfEyed);
+    fonte_ = QFont(QString::fromStdString(infoTexto_.NomeFonte));
+    if (infoTexto_.Tamanho > 0)
+        fonte_.setPointSize(infoTexto_.Tamanho);
+    fonte_.setItalic(infoTexto_.Italico != 0);
+    fonte_.setBold(infoTexto_.Negrito != 0);
+
+    TGerenciaBitmaps& b = motor_->EdBmp;
+    b.FixaCorFrente(Config->CorFrente);
+    b.FixaCorFrenteA(Cinza(Config->AlfaFrente));
+    b.FixaCorFundo(Config->CorFundo);
+    b.FixaCorFundoA(Cinza(Config->AlfaFundo));
+    PintaPaineisCores();
+
+    atualizando_ = true;
+    SpinSimilar->setValue(infos_[kSlotWand].Largura);
+    SpinFill->setValue(infos_[kSlotFill].Largura);
+    atualizando_ = false;
+
+    MnRGB->setChecked(Config->EditarRGB != 0);
+    MnAlpha->setChecked(Config->EditarAlfa != 0);
+    EdArea->SetEditarRGB(Config->EditarRGB != 0);
+    EdArea->SetEditarAlfa(Config->EditarAlfa != 0);
+    VerificaTrocarVisualizacao();
+    EdArea->MostrarGrade = Config->MostrarGrade != 0;
+    EdArea->FixaCor(Config->CorFundoArea);
+
+    if (pendente_) {
+        pendente_ = false;
+        EdArea->FixaFatorZoom(1);
+        QSize c = tamanhoPendente_;
+        const int esquerdo = c.height() - kAlturaBevel - kAlturaSuperior - kAlturaRodape;
+        if (esquerdo < kAlturaMinimaEsquerdo)
+            c.setHeight(c.height() + kAlturaMinimaEsquerdo - esquerdo);
+        resize(c.width(), c.height() + MenuEditor->sizeHint().height());
+    }
+    if (x() < 0 || y() < 0)
+        move(std::max(x(), 0), std::max(y(), 0));
+    AjustaMenu();
+}
+
+Result TEditor::EditarSuperficie(uint8_t n, int32_t largura, int32_t altura, TVisualizacao pos,
+                                 bool semTransferencia, const TNomesTextura* nomes, const TIndicesTextura* indices)
+{
+    if (!motor_)
+        return Result::Failure("the editor window is not shown");
+    TGerenciaBitmaps& b = motor_->EdBmp;
+    b.TravaSuperfice = [this](uint8_t t, uint8_t** ap) {
+        if (TravaSuperfice)
+            TravaSuperfice(t, ap);
+    };
+    b.DestravaSuperficie = [this](uint8_t t) {
+        if (DestravaSuperficie)
+            DestravaSuperficie(t);
+    };
+    b.AreaEscrita = [this](uint8_t t, TRect area) {
+        if (AlteraSuperficie)
+            AlteraSuperficie(t, area);
+    };
+    b.AssinalaEventoTransferencia(false);
+    b.NumTexturas = n;
+    b.FixaTamanho({largura, altura});
+    b.FixaApNomes(nomes);
+    b.FixaApIndices(indices);
+    b.SemTransferencia = semTransferencia;
+    if (Result r = b.CarregaSuperficies(); !r)
+        return r;
+    b.FixaPosVisual(pos);
+    setWindowTitle(QString::fromStdString(b.Legenda));
+    motor_->EdUndo.AdicionaImagens();
+    EdArea->Apresentar = true;
+    EdArea->ApresentaDesenho(true, false, false);
+    AjustaMenu();
+    return Result::Success();
+}
+
+void TEditor::TexturaSalva()
+{
+    if (motor_)
+        motor_->EdBmp.SalvaBitmaps();
+}
+
+bool TEditor::TemTexturasAlteradas()
+{
+    if (!motor_)
+        return false;
+    motor_->EdBmp.VerificaTexturasAlteradas(EstadosTextura);
+    for (const TEstadoText& e : EstadosTextura)
+        if (e.Alterada)
+            return true;
+    return false;
+}
+
+bool TEditor::GetEditorAtivo() const { return Editor3ExeAtivo || isVisible(); }
+
+void TEditor::closeEvent(QCloseEvent* e)
+{
+    QWidget::closeEvent(e);
+    if (emEdicao_)
+        FormClose();
+}
+
+void TEditor::FormClose()
+{
+    // Every step runs whatever an earlier one did; the failures are told once the owner
+    // has heard that editing ended, so a failed write never leaves editing locked.
+    emEdicao_ = false;
+    std::vector<std::string> falhas;
+    auto passo = [&falhas](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const std::exception& ex) {
+            falhas.emplace_back(ex.what());
+        }
+    };
+    passo([this] { HelpEntrada.clear(); });
+    passo([this] {
+        Config->InfoFerramentas = infos_;
+        if (motor_) {
+            const TGerenciaBitmaps& b = motor_->EdBmp;
+            Config->CorFrente = b.CorFrente;
+            Config->CorFundo = b.CorFundo;
+            Config->AlfaFrente = uint8_t(b.CorFrenteA & 0xFF);
+            Config->AlfaFundo = uint8_t(b.CorFundoA & 0xFF);
+        }
+        Config->EditarRGB = MnRGB->isChecked() ? 1 : 0;
+        Config->EditarAlfa = MnAlpha->isChecked() ? 1 : 0;
+        Config->InfoTexto = infoTexto_;
+        Config->Ferramenta = ferramenta_;
+    });
+    passo([this, &falhas] {
+        if (SalvaPaleta)
+            if (Result r = SalvaPaleta(); !r)
+                falhas.push_back("Error writing Tintora palette file!");
+    });
+    passo([this] {
+        TextoEdit->clear();
+        EdArea->RetiraSelecoes(true, false, false, false);
+    });
+    passo([this] {
+        if (motor_)
+            motor_->EdBmp.VerificaTexturasAlteradas(EstadosTextura);
+    });
+    EdArea->FixaMotor(nullptr, nullptr);
+    EdArea->Apresentar = false;
+    motor_.reset();
+    rodape_.reset();
+    passo([this] {
+        if (AlteraSuperficie)
+            AlteraSuperficie(255, TRect{});
+    });
+    for (const std::string& f : falhas)
+        MessageDlg(f, MsgIcon::Error, mbOK);
+}
+
+// ---- menus ----
+
+bool TEditor::ComSelecao() const { return EdArea->HasSelection(); }
+
+void TEditor::AtualizaMenuFile()
+{
+    MnSaveTemplate->setEnabled(ComSelecao());
+    MnLoadTemplate->setEnabled(!ComSelecao());
+}
+
+void TEditor::AtualizaMenuEdit()
+{
+    MnCut->setEnabled(ComSelecao());
+    MnDelete->setEnabled(ComSelecao());
+    MnMakeFloat->setEnabled(!ComSelecao());
+    const QMimeData* m = QApplication::clipboard()->mimeData();
+    MnPaste->setEnabled(m && m->hasImage());
+}
+
+void TEditor::AtualizaMenuSelect()
+{
+    MnSelectNone->setEnabled(ComSelecao());
+    MnSelectInverse->setEnabled(ComSelecao());
+}
+
+void TEditor::AtualizaMenuPalette() { MnPaletteCreateSel->setEnabled(ComSelecao()); }
+
+void TEditor::AjustaMenu()
+{
+    MnZoomIn->setEnabled(EdArea->PodeZoomIn());
+    MnZoomOut->setEnabled(EdArea->PodeZoomOut());
+    MnActualSize->setEnabled(EdArea->PodeActualSize());
+    MnShowGrid->setChecked(Config->MostrarGrade != 0);
+    MnMakeFloat->setChecked(Config->TornarFlutuante != 0);
+    AtualizaMenuFile();
+    MnMakeFloat->setEnabled(!ComSelecao());
+}
+
+void TEditor::MudaEstadoMenu(bool ativo)
+{
+    for (QMenu* m : {MnFile, MnEdit, MnImage, MnSelect, MnView, MnPalette}) {
+        m->menuAction()->setEnabled(ativo);
+        for (QAction* a : m->actions())
+            if (a != MnLoadImage && a != MnBrilhoContraste && a != MnLights)
+                a->setEnabled(ativo);
+    }
+    VerificaTrocarVisualizacao();
+}
+
+void TEditor::VerificaTrocarVisualizacao()
+{
+    const bool rgb = EdArea->MostrarRGB();
+    MnViewRGBAlpha->setText(rgb ? "Alpha Channel" : "RGB Channel");
+    SbVisRgb->setChecked(rgb);
+    SbVisAlfa->setChecked(!rgb);
+    MnAlpha->setChecked(EdArea->EditarAlfa());
+    SbDesAlfa->setChecked(EdArea->EditarAlfa());
+    MnRGB->setChecked(EdArea->EditarRGB());
+    SbDesRgb->setChecked(EdArea->EditarRGB());
+}
+
+void TEditor::CanalClick()
+{
+    EdArea->SetEditarRGB(SbDesRgb->isChecked());
+    EdArea->SetEditarAlfa(SbDesAlfa->isChecked());
+    EdArea->SetMostrarRGB(SbVisRgb->isChecked());
+    VerificaTrocarVisualizacao();
+}
+
+void TEditor::keyPressEvent(QKeyEvent* e)
+{
+    // The Ctrl keys are the menu items' shortcuts and act through them, once. The arrow keys
+    // move a selection; without the selection tools they do nothing.
+    QWidget::keyPressEvent(e);
+}
+
+// ---- tools and option controls ----
+
+void TEditor::FixaFerramenta(TFerramenta f)
+{
+    ferramenta_ = f;
+    for (QAbstractButton* b : GrupoFerramentas->buttons())
+        b->setChecked(GrupoFerramentas->id(b) == f);
+    const int slot = SlotDaFerramenta(f);
+    PnLargura->setVisible(slot >= 0 && !Tolerancia(f));
+    PnFill->setVisible(f == tfFill);
+    PnFonte->setVisible(f == tfText);
+    if (slot >= 0 && !Tolerancia(f)) {
+        atualizando_ = true;
+        SpinLargura->setValue(Clamp(infos_[size_t(slot)].Largura, 1, 32));
+        atualizando_ = false;
+        infos_[size_t(slot)].Largura = SpinLargura->value();
+    }
+    EdArea->Ferramenta = f;
+    EdArea->Largura = PegaLargura();
+    if (rodape_)
+        rodape_->SetMostrarCores(f == tfEyed);
+    EdArea->MudaCursorEventoMouse();
+}
+
+int32_t TEditor::PegaLargura() const
+{
+    const int slot = SlotDaFerramenta(ferramenta_);
+    return slot >= 0 ? infos_[size_t(slot)].Largura : 1;
+}
+
+void TEditor::FixaLargura(int32_t v)
+{
+    const int slot = SlotDaFerramenta(ferramenta_);
+    if (slot < 0)
+        return;
+    const bool ok = Tolerancia(ferramenta_) ? (v >= 0 && v <= 255) : (v >= 1 && v <= 32);
+    if (!ok)
+        return;
+    infos_[size_t(slot)].Largura = v;
+    EdArea->Largura = v;
+}
+
+void TEditor::SpinChange(QSpinBox* spin)
+{
+    const QString t = spin->cleanText().trimmed();
+    if (atualizando_ || spin == SeAngulo || t.isEmpty() || t == "-" || t == "+")
+        return;
+    bool ok = false;
+    const int v = t.toInt(&ok);
+    if (ok)
+        FixaLargura(v);
+}
+
+void TEditor::AplicarClick()
+{
+    const int32_t graus = RbEsquerda->isChecked() ? 360 - SeAngulo->value() : SeAngulo->value();
+    if (RotacionaImagem)
+        RotacionaImagem(graus);
+}
+
+void TEditor::SelecFonteClick()
+{
+    std::optional<QFont> f;
+    if (EscolheFonte) {
+        f = EscolheFonte(fonte_);
+    } else {
+        bool ok = false;
+        const QFont r = QFontDialog::getFont(&ok, fonte_, this);
+        if (ok)
+            f = r;
+    }
+    if (!f)
+        return;
+    fonte_ = *f;
+    std::string nome = fonte_.family().toStdString();
+    if (nome.size() > 255)
+        nome.resize(255);
+    infoTexto_.NomeFonte = nome;
+    infoTexto_.Tamanho = fonte_.pointSize();
+    infoTexto_.Negrito = fonte_.bold() ? 1 : 0;
+    infoTexto_.Italico = fonte_.italic() ? 1 : 0;
+    EdArea->AtualizaImagens();
+}
+
+void TEditor::BackgroundColorClick()
+{
+    std::optional<uint32_t> c;
+    if (EscolheCor) {
+        c = EscolheCor(Config->CorFundoArea);
+    } else {
+        const QColor q = QColorDialog::getColor(CorQt(Config->CorFundoArea), this);
+        if (q.isValid())
+            c = uint32_t(q.red()) | uint32_t(q.green()) << 8 | uint32_t(q.blue()) << 16;
+    }
+    if (!c)
+        return;
+    Config->CorFundoArea = *c;
+    EdArea->FixaCor(*c);
+}
+
+// ---- colours ----
+
+void TEditor::PintaPaineisCores()
+{
+    if (!motor_)
+        return;
+    auto pinta = [](QFrame* f, uint32_t c) {
+        QPalette p = f->palette();
+        p.setColor(QPalette::Window, CorQt(c));
+        f->setPalette(p);
+    };
+    pinta(PnCorFrente, motor_->EdBmp.CorFrente);
+    pinta(PnCorFundo, motor_->EdBmp.CorFundo);
+}
+
+void TEditor::TrocaCoresClick()
+{
+    if (!motor_)
+        return;
+    TGerenciaBitmaps& b = motor_->EdBmp;
+    const uint32_t f = b.CorFrente, fa = b.CorFrenteA;
+    b.FixaCorFrente(b.CorFundo);
+    b.FixaCorFrenteA(b.CorFundoA);
+    b.FixaCorFundo(f);
+    b.FixaCorFundoA(fa);
+    PintaPaineisCores();
+}

@@ -1,0 +1,183 @@
+#pragma once
+// The paint editor's window and the only door between the main window and the editor
+// engine. The owner sizes and shows it, hands it one texture or a group of up to 10 textures
+// of one size (EditarSuperficie), and hears through AlteraSuperficie each write-back (the
+// texture number and the rectangle written, in that texture's coordinates) and, with 255,
+// the end of editing. The editor reads and writes texture pixels only through
+// TravaSuperfice and DestravaSuperficie.
+//
+// The window is a tool window over its parent, not modal. Showing it creates a fresh engine
+// from the settings in the configuration it is given; closing it stores the settings back,
+// commits the selection, reports the textures' states, frees the engine and fires
+// AlteraSuperficie 255 once, whatever an earlier step of the close did.
+
+#include "editor/engine/Eg_tipos.h"
+#include "platform/Numbers.h"
+#include "platform/Result.h"
+
+#include <QFont>
+#include <QWidget>
+
+#include <array>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class EditorEngine;
+class QAction;
+class QButtonGroup;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QToolBar;
+class QToolButton;
+class TCanvasScrollBox;
+class TEdRodape;
+
+// Texture N was written back inside Area (its own coordinates, right and bottom
+// exclusive); N = 255: editing ended (Area empty).
+using TEventoAlteraSuperficieArea = std::function<void(uint8_t N, TRect Area)>;
+
+// Transparency in percent shown for an alpha byte, and the alpha byte a percentage gives
+// (halves to even both ways: 50 % is alpha 127).
+int32_t TransparenciaDeAlfa(uint8_t alfa);
+uint8_t AlfaDeTransparencia(int32_t percentual);
+
+class TEditor : public QWidget {
+    Q_OBJECT
+public:
+    explicit TEditor(QWidget* parent = nullptr);
+    ~TEditor() override;
+
+    // The owner's events.
+    TEventoTravaSuperficie TravaSuperfice;
+    TEventoDestravaSuperficie DestravaSuperficie;
+    TEventoAlteraSuperficieArea AlteraSuperficie;
+    TEventoLoadImage OnLoadImage;
+    // The settings read at show and stored back at close (the program's EditorConfig).
+    TEditorConfig* Config = &EditorConfig;
+
+    // Places still served by later parts of the editor. Each may stay empty.
+    // Writes the editor's palette file; a failure is reported when the close has ended.
+    std::function<Result()> SalvaPaleta;
+    // Rotates the image or the floating selection by the degrees given (clockwise).
+    std::function<void(int32_t graus)> RotacionaImagem;
+    // Font and colour choosers (tests answer them); empty: the toolkit's dialogs.
+    std::function<std::optional<QFont>(const QFont&)> EscolheFonte;
+    std::function<std::optional<uint32_t>(uint32_t)> EscolheCor;
+
+    int32_t Editor3ExeErro = 0;
+    bool Editor3ExeAtivo = false;
+    bool GetEditorAtivo() const;
+    TEstadosTextura EstadosTextura{};
+    std::string HelpEntrada;
+    void SalvaHelpEntrada() { helpSalva_ = HelpEntrada; }
+    void RestauraHelpEntrada() { HelpEntrada = helpSalva_; }
+
+    // The protocol, in the order of an editing run.
+    void AlteraTamanho(int32_t largura, int32_t altura);
+    Result EditarSuperficie(uint8_t n, int32_t largura, int32_t altura, TVisualizacao pos, bool semTransferencia,
+                            const TNomesTextura* nomes, const TIndicesTextura* indices);
+    void TexturaSalva();
+    bool TemTexturasAlteradas();
+
+    // For the engine.
+    void AjustaMenu();
+    void MudaEstadoMenu(bool ativo);
+    void VerificaTrocarVisualizacao();
+    // Chooses a tool, as a tool bar button does.
+    void FixaFerramenta(TFerramenta f);
+
+    EditorEngine* Motor() const { return motor_.get(); }
+    TEdRodape* Rodape() const { return rodape_.get(); }
+    // The client area the Windows layout knows: everything below the menu bar.
+    QWidget* Cliente() const { return cliente_; }
+
+    // Components.
+    QMenuBar* MenuEditor = nullptr;
+    QMenu *MnFile = nullptr, *MnEdit = nullptr, *MnImage = nullptr, *MnPalette = nullptr, *MnSelect = nullptr,
+          *MnView = nullptr;
+    QAction *MnLoadTemplate = nullptr, *MnSaveTemplate = nullptr, *MnLoadImage = nullptr;
+    QAction *MnUndo = nullptr, *MnRedo = nullptr, *MnCut = nullptr, *MnCopy = nullptr, *MnDelete = nullptr,
+            *MnPaste = nullptr, *MnMakeFloat = nullptr, *MnRGB = nullptr, *MnAlpha = nullptr;
+    QAction *MnFlipBoth = nullptr, *MnFlipHorizontal = nullptr, *MnFlipVertical = nullptr,
+            *MnBrilhoContraste = nullptr, *MnLights = nullptr;
+    QAction *MnPaletteLoad = nullptr, *MnPaletteSave = nullptr, *MnPaletteCreateText = nullptr,
+            *MnPaletteCreateSel = nullptr;
+    QAction *MnSelectAll = nullptr, *MnSelectNone = nullptr, *MnSelectInverse = nullptr;
+    QAction *MnZoomIn = nullptr, *MnZoomOut = nullptr, *MnActualSize = nullptr, *MnShowGrid = nullptr,
+            *MnBackgroundColor = nullptr, *MnViewRGBAlpha = nullptr;
+
+    QFrame* PnSuperior = nullptr;
+    QToolBar* BFSuperior = nullptr;
+    QToolButton *Bt01 = nullptr, *Bt02 = nullptr, *Bt03 = nullptr;
+    QLabel* LbRects = nullptr;
+    QFrame *PnSelec = nullptr, *PnLargura = nullptr, *PnFonte = nullptr, *PnGrad = nullptr, *PnRotate = nullptr,
+           *PnFill = nullptr;
+    QToolButton *BtSelec01 = nullptr, *BtSelec02 = nullptr, *BtSelec03 = nullptr, *BtSelec04 = nullptr;
+    QLabel* LbSimilar = nullptr;
+    QSpinBox *SpinSimilar = nullptr, *SpinLargura = nullptr, *SpinFill = nullptr, *SeAngulo = nullptr;
+    QPushButton *BtSelecFonte = nullptr, *BtAplicar = nullptr;
+    QRadioButton *RbDireita = nullptr, *RbEsquerda = nullptr;
+    QLineEdit* TextoEdit = nullptr;
+    QFrame* PnEsquerdo = nullptr;
+    QWidget* BFerram = nullptr;
+    QButtonGroup* GrupoFerramentas = nullptr;
+    QFrame* PnCores = nullptr;
+    QToolButton *SbDesRgb = nullptr, *SbDesAlfa = nullptr, *SbVisRgb = nullptr, *SbVisAlfa = nullptr;
+    QFrame *PnCorFrente = nullptr, *PnCorFundo = nullptr;
+    QToolButton* TrocaCores = nullptr;
+    // The place of the palette grid.
+    QFrame* EdPalCores = nullptr;
+    QFrame* PnRodape = nullptr;
+    TCanvasScrollBox* EdArea = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void CriaMenus();
+    void CriaPaineis();
+    void FormShow();
+    void FormClose();
+    void AtualizaMenuFile();
+    void AtualizaMenuEdit();
+    void AtualizaMenuSelect();
+    void AtualizaMenuPalette();
+    void SpinChange(QSpinBox* spin);
+    void AplicarClick();
+    void SelecFonteClick();
+    void BackgroundColorClick();
+    void TrocaCoresClick();
+    void PintaPaineisCores();
+    void CanalClick();
+    void FixaLargura(int32_t v);
+    int32_t PegaLargura() const;
+    bool ComSelecao() const;
+
+    std::unique_ptr<EditorEngine> motor_;
+    std::unique_ptr<TEdRodape> rodape_;
+    QWidget* cliente_ = nullptr;
+    std::string helpSalva_;
+    // The tool settings of this run (the tools' own records take them over when they come).
+    TFerramenta ferramenta_ = tfNulo;
+    std::array<TInfoFerramenta, kToolSlotCount> infos_{};
+    TInfoFerramentaTexto infoTexto_;
+    QFont fonte_;
+    bool pendente_ = false;
+    QSize tamanhoPendente_;
+    bool atualizando_ = false;
+    bool emEdicao_ = false;
+};
+
+// The editor window of the program, created and destroyed with the other forms.
+extern TEditor* Editor;
