@@ -77,6 +77,12 @@ int SlotDaFerramenta(TFerramenta f)
     }
 }
 
+// The menu bar's height at a window width (a narrow window wraps it).
+int AlturaMenu(const QMenuBar* m, int largura)
+{
+    return m->hasHeightForWidth() ? m->heightForWidth(largura) : m->sizeHint().height();
+}
+
 bool Tolerancia(TFerramenta f) { return f == tfSelecVarinha || f == tfFill; }
 
 uint32_t Cinza(uint8_t a) { return uint32_t(a) * 0x010101u; }
@@ -136,7 +142,7 @@ TEditor::TEditor(QWidget* parent) : QWidget(parent, Qt::Tool)
     // The pending size starts as the design size.
     tamanhoPendente_ = QSize(597, 546);
     cliente_->resize(tamanhoPendente_);
-    resize(597, 546 + MenuEditor->sizeHint().height());
+    resize(597, 546 + AlturaMenu(MenuEditor, 597));
     infos_ = Config->InfoFerramentas;
     infoTexto_ = Config->InfoTexto;
 }
@@ -528,7 +534,7 @@ void TEditor::FormShow()
         const int esquerdo = c.height() - kAlturaBevel - kAlturaSuperior - kAlturaRodape;
         if (esquerdo < kAlturaMinimaEsquerdo)
             c.setHeight(c.height() + kAlturaMinimaEsquerdo - esquerdo);
-        resize(c.width(), c.height() + MenuEditor->sizeHint().height());
+        resize(c.width(), c.height() + AlturaMenu(MenuEditor, c.width()));
     }
     if (x() < 0 || y() < 0)
         move(std::max(x(), 0), std::max(y(), 0));

@@ -1,0 +1,167 @@
+#include "editor/ui/Eg_area.h"
+
+#include "editor/ui/Eg_rodape.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// A drawing area over an engine that holds one texture of w x h loaded from `surface`
+// (pixel (x, y) blue x, green y, red 0x80, alpha 0x40 + y).
+struct Area {
+    std::vector<uint8_t> surface;
+    std::vector<TRect> written;
+    EditorEngine engine;
+    TEdRodape rodape;
+    TCanvasScrollBox area;
+    TNomesTextura names{{"tex.bmp"}};
+    TIndicesTextura numbers{};
+
+    Area(int32_t w, int32_t h, QSize client)
+    {
+        surface.resize(size_t(w) * size_t(h) * 4);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                uint8_t* p = &surface[(size_t(y) * size_t(w) + size_t(x)) * 4];
+                p[0] = uint8_t(x), p[1] = uint8_t(y), p[2] = 0x80, p[3] = uint8_t(0x40 + y);
+            }
+        TGerenciaBitmaps& b = engine.EdBmp;
+        b.TravaSuperfice = [this](uint8_t, uint8_t** ap) { *ap = surface.data(); };
+        b.AreaEscrita = [this](uint8_t, TRect r) { written.push_back(r); };
+        b.NumTexturas = 1;
+        b.FixaTamanho({w, h});
+        b.FixaApNomes(&names);
+        b.FixaApIndices(&numbers);
+        b.AssinalaEventoTransferencia(false);
+        EXPECT_TRUE(b.CarregaSuperficies().ok);
+        engine.EdUndo.AdicionaImagens();
+        // No frame and no scroll bars: the client area is the widget.
+        area.setFrameShape(QFrame::NoFrame);
+        area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area.resize(client);
+        area.show();
+        area.FixaMotor(&engine, &rodape);
+        area.Apresentar = true;
+        area.ApresentaDesenho(true, false, false);
+    }
+
+    uint32_t Tela(int32_t x, int32_t y) const { return area.Tela().Get(x, y); }
+
+    void Mouse(QEvent::Type t, QPoint image, Qt::MouseButton b, Qt::MouseButtons held)
+    {
+        const QPoint at = image + QPoint(area.Vista().PosicaoImagem.X, area.Vista().PosicaoImagem.Y);
+        QMouseEvent e(t, at, area.viewport()->mapToGlobal(at), b, held, Qt::NoModifier);
+        QApplication::sendEvent(area.viewport(), &e);
+    }
+};
+
+TEST(EdArea, ActualSizeShowsTheDrawingCentred)
+{
+    Area a(40, 30, {100, 80});
+    EXPECT_EQ(a.area.Tela().Width(), 40);
+    EXPECT_EQ(a.area.Vista().PosicaoImagem.X, 30);
+    EXPECT_EQ(a.Tela(5, 7), 0x00800705u);
+    // Zoom 2: each drawing pixel is a 2 x 2 block, grid lines only when asked.
+    a.area.FixaFatorZoom(2);
+    EXPECT_EQ(a.Tela(10, 14), 0x00800705u);
+    EXPECT_EQ(a.Tela(11, 15), 0x00800705u);
+    a.area.MostrarGrade = true;
+    a.area.ApresentaDesenho(false, false, false);
+    EXPECT_EQ(a.Tela(10, 15), 0u);
+    EXPECT_EQ(a.Tela(11, 15), 0x00800705u);
+}
+
+TEST(EdArea, AlphaViewIsGrey)
+{
+    Area a(16, 16, {50, 50});
+    a.area.SetMostrarRGB(false);
+    const uint32_t g = 0x40 + 9;
+    EXPECT_EQ(a.Tela(3, 9), g | g << 8 | g << 16);
+}
+
+TEST(EdArea, ScrolledFullyReadsNothingPastTheEdge)
+{
+    // Step 3, scrolled fully right: the last column shows, the spare step beyond it is the
+    // black of the zoomed view, not a repeat of the last column.
+    Area a(100, 20, {200, 200});
+    a.area.FixaFatorZoom(3);
+    a.area.horizontalScrollBar()->setValue(a.area.horizontalScrollBar()->maximum());
+    ASSERT_EQ(a.area.Vista().PosicaoBarras.X, 103);
+    ASSERT_EQ(a.area.Vista().PosicaoDesenho.X, 34);
+    EXPECT_EQ(a.Tela((99 - 34) * 3, 0) & 0xFF, 99u);
+    EXPECT_EQ(a.Tela((99 - 34) * 3 + 2, 0) & 0xFF, 99u);
+    EXPECT_EQ(a.Tela((100 - 34) * 3, 0), 0u);
+    // Shrunk to 0.5 and scrolled fully: the columns past the drawing keep the display fill,
+    // the Windows colour 0x00FFFF (red in the low byte), which is yellow.
+    Area b(1000, 20, {300, 200});
+    b.area.FixaFatorZoom(-4);
+    b.area.horizontalScrollBar()->setValue(b.area.horizontalScrollBar()->maximum());
+    const ViewLayout& w = b.area.Vista();
+    ASSERT_GT(w.PosicaoDesenho.X + w.AreaComZoom.X, 1000);
+    const int32_t last = b.area.Tela().Width() - 1;
+    EXPECT_EQ(b.Tela(last, 0), 0x00FFFF00u);  // pixel value: red FF, green FF, blue 00
+    // Column 999 is the last drawn: blue 999 & 0xFF.
+    int32_t drawn = last;
+    while (drawn > 0 && b.Tela(drawn, 0) == 0x00FFFF00u)
+        --drawn;
+    EXPECT_EQ(b.Tela(drawn, 0) & 0xFF, uint32_t(999 & 0xFF));
+}
+
+TEST(EdArea, PencilStrokeWritesBackOnlyItsRectangle)
+{
+    Area a(64, 64, {100, 100});
+    a.engine.EdBmp.FixaCorFrente(0x0000FF);  // red
+    a.engine.EdBmp.FixaCorFrenteA(0x000000);
+    a.area.Ferramenta = tfPencil;
+    a.area.Largura = 1;
+    const std::vector<uint8_t> before = a.surface;
+    a.Mouse(QEvent::MouseMove, {10, 10}, Qt::NoButton, Qt::NoButton);  // installs the steps
+    a.Mouse(QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
+    a.Mouse(QEvent::MouseMove, {20, 10}, Qt::NoButton, Qt::LeftButton);
+    a.Mouse(QEvent::MouseButtonRelease, {20, 10}, Qt::LeftButton, Qt::NoButton);
+    ASSERT_FALSE(a.written.empty());
+    TRect all = a.written[0];
+    for (const TRect& r : a.written)
+        all = SomaRetangulos(all, r);
+    EXPECT_EQ(all, (TRect{7, 7, 23, 13}));  // the segment with the pencil's margin
+    for (int32_t y = 0; y < 64; ++y)
+        for (int32_t x = 0; x < 64; ++x) {
+            const size_t at = (size_t(y) * 64 + size_t(x)) * 4;
+            const bool painted = y == 10 && x >= 10 && x < 20;
+            if (painted) {
+                EXPECT_EQ(a.surface[at + 2], 0xFF) << x;
+                EXPECT_EQ(a.surface[at + 0], 0x00) << x;
+                EXPECT_EQ(a.surface[at + 3], 0x00) << x;
+            } else {
+                ASSERT_EQ(0, std::memcmp(&a.surface[at], &before[at], 4)) << x << "," << y;
+            }
+        }
+    // The stroke is one undo step, and the footer followed the pointer.
+    EXPECT_EQ(a.engine.EdUndo.Total(), 2);
+    EXPECT_EQ(a.rodape.Valores().P1, (TPoint{20, 10}));
+    // The right button paints with the background colour.
+    a.engine.EdBmp.FixaCorFundo(0x00FF00);
+    a.Mouse(QEvent::MouseButtonPress, {30, 30}, Qt::RightButton, Qt::RightButton);
+    a.Mouse(QEvent::MouseButtonRelease, {30, 30}, Qt::RightButton, Qt::NoButton);
+    EXPECT_EQ(a.surface[(30 * 64 + 30) * 4 + 1], 0xFF);
+    EXPECT_FALSE(a.engine.EdBmp.TrocarCores);
+}
+
+TEST(EdArea, NoMarksWriteNothingBack)
+{
+    Area a(32, 32, {64, 64});
+    a.engine.EdBmp.BmpDesenho.Fill(0x123456);
+    a.area.ApresentaDesenho(false, true, false);
+    EXPECT_TRUE(a.written.empty());
+    EXPECT_NE(a.engine.EdBmp.BmpImagem.Get(0, 0), 0x123456u);
+    EXPECT_NE(a.Tela(0, 0), 0x123456u);
+}
+
+}  // namespace

@@ -1,0 +1,344 @@
+#include "editor/ui/Eg_tela.h"
+
+#include "FakeTextureHost.h"
+#include "editor/engine/EditorEngine.h"
+#include "editor/ui/Eg_area.h"
+#include "support/MessageRecorder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// An editor over a fake host with textures 4, 7 and 9 of 32 x 32, shown and loaded.
+struct Session {
+    TEditorConfig config = DefaultEditorConfig();
+    FakeTextureHost host;
+    TEditor editor;
+    TNomesTextura names{{"wing.bmp", "fuselage.BMP", "tail.bmp"}};
+    TIndicesTextura numbers{{4, 7, 9}};
+
+    explicit Session(int n = 3, int32_t size = 32)
+    {
+        editor.Config = &config;
+        for (int i = 0; i < n; ++i)
+            host.Add(numbers[size_t(i)], size, size);
+        host.Bind(editor);
+        editor.show();
+        const Result r = editor.EditarSuperficie(uint8_t(n), size, size, tvCimaEsquerda, false, &names, &numbers);
+        EXPECT_TRUE(r.ok) << r.error;
+    }
+
+    // A pencil stroke in drawing coordinates (zoom 1) with the left button.
+    void Stroke(QPoint from, QPoint to)
+    {
+        TCanvasScrollBox* a = editor.EdArea;
+        auto send = [a](QEvent::Type t, QPoint p, Qt::MouseButton b, Qt::MouseButtons held) {
+            const QPoint at = p + QPoint(a->Vista().PosicaoImagem.X, a->Vista().PosicaoImagem.Y) -
+                              QPoint(a->Vista().PosicaoDesenho.X, a->Vista().PosicaoDesenho.Y);
+            QMouseEvent e(t, at, a->viewport()->mapToGlobal(at), b, held, Qt::NoModifier);
+            QApplication::sendEvent(a->viewport(), &e);
+        };
+        send(QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    }
+};
+
+TEST(Editor, TransparencyPercentAndBack)
+{
+    EXPECT_EQ(TransparenciaDeAlfa(255), 0);
+    EXPECT_EQ(TransparenciaDeAlfa(0), 100);
+    EXPECT_EQ(TransparenciaDeAlfa(200), 22);
+    EXPECT_EQ(AlfaDeTransparencia(50), 127);  // 127.5 rounds to the even 128
+    EXPECT_EQ(AlfaDeTransparencia(0), 255);
+    EXPECT_EQ(AlfaDeTransparencia(100), 0);
+}
+
+TEST(Editor, EventOrderOfAnEditingRun)
+{
+    Session s;
+    EXPECT_EQ(s.host.log, (std::vector<std::string>{"lock 4", "unlock 4", "lock 7", "unlock 7", "lock 9", "unlock 9"}));
+    EXPECT_EQ(s.editor.windowTitle(), " wing.bmp  fuselage.BMP  tail.bmp  ");
+    EXPECT_EQ(s.editor.HelpEntrada, "ed_interface.htm");
+    // A stroke inside the second texture writes back that texture only, on every step.
+    s.host.log.clear();
+    const auto before4 = s.host.surfaces[4], before9 = s.host.surfaces[9];
+    s.editor.FixaFerramenta(tfPencil);
+    s.Stroke({40, 10}, {50, 12});
+    ASSERT_FALSE(s.host.log.empty());
+    for (size_t i = 0; i < s.host.log.size(); i += 3) {
+        EXPECT_EQ(s.host.log[i], "lock 7");
+        EXPECT_EQ(s.host.log[i + 1], "unlock 7");
+        EXPECT_EQ(s.host.log[i + 2], "changed 7");
+    }
+    EXPECT_EQ(s.host.surfaces[4], before4);
+    EXPECT_EQ(s.host.surfaces[9], before9);
+    // The rectangles are the second texture's own coordinates.
+    TRect all = s.host.written.at(0).second;
+    for (const auto& [n, r] : s.host.written) {
+        EXPECT_EQ(n, 7);
+        all = SomaRetangulos(all, r);
+    }
+    EXPECT_EQ(all, (TRect{8 - 3, 10 - 3, 18 + 3, 12 + 3}));
+    EXPECT_TRUE(s.editor.TemTexturasAlteradas());
+    EXPECT_EQ(s.editor.EstadosTextura[1].Alterada, 1);
+    EXPECT_EQ(s.editor.EstadosTextura[0].Alterada, 0);
+    s.editor.TexturaSalva();
+    EXPECT_FALSE(s.editor.TemTexturasAlteradas());
+    s.host.log.clear();
+    s.editor.close();
+    EXPECT_EQ(s.host.log, (std::vector<std::string>{"closed"}));
+    EXPECT_EQ(s.editor.Motor(), nullptr);
+    EXPECT_TRUE(s.editor.HelpEntrada.empty());
+}
+
+TEST(Editor, CloseWithoutChangeReportsNothingChangedAndStoresTheSettings)
+{
+    Session s;
+    s.editor.FixaFerramenta(tfPencil);
+    s.editor.findChild<QToolButton*>("TrocaCores")->click();  // black on white becomes white on black
+    s.editor.MnRGB->trigger();                                  // stop editing the colour channel
+    s.editor.close();
+    s.editor.close();  // a second close finds nothing to end
+    EXPECT_EQ(s.host.closed, 1);
+    for (const TEstadoText& e : s.editor.EstadosTextura)
+        EXPECT_EQ(e.Alterada, 0);
+    EXPECT_EQ(s.editor.EstadosTextura[2].Indice, 9);
+    EXPECT_EQ(s.config.CorFrente, 0xFFFFFFu);
+    EXPECT_EQ(s.config.CorFundo, 0x000000u);
+    EXPECT_EQ(s.config.EditarRGB, 0);
+    EXPECT_EQ(s.config.EditarAlfa, 1);
+    EXPECT_EQ(s.config.Ferramenta, tfPencil);
+}
+
+TEST(Editor, AFailedWriteAtCloseIsToldAndEditingGoesOn)
+{
+    MessageRecorder boxes;
+    Session s;
+    s.editor.SalvaPaleta = [] { return Result::Failure("read-only folder"); };
+    s.editor.close();
+    EXPECT_EQ(s.host.closed, 1);
+    EXPECT_EQ(boxes.Count("Error writing Tintora palette file!"), 1);
+    // The next run opens as usual.
+    s.editor.show();
+    EXPECT_TRUE(s.editor.EditarSuperficie(1, 32, 32, tvCimaEsquerda, false, &s.names, &s.numbers).ok);
+    EXPECT_NE(s.editor.Motor(), nullptr);
+}
+
+TEST(Editor, ALockWithoutAddressFailsTheLoadOnce)
+{
+    TEditorConfig config = DefaultEditorConfig();
+    FakeTextureHost host;
+    host.Add(4, 16, 16);  // texture 7 has no surface
+    TEditor editor;
+    editor.Config = &config;
+    host.Bind(editor);
+    editor.show();
+    TNomesTextura names{{"a.bmp", "b.bmp"}};
+    TIndicesTextura numbers{{4, 7}};
+    EXPECT_FALSE(editor.EditarSuperficie(2, 16, 16, tvCimaEsquerda, false, &names, &numbers).ok);
+    EXPECT_EQ(host.log, (std::vector<std::string>{"lock 4", "unlock 4", "lock 7", "unlock 7"}));
+    editor.close();
+    EXPECT_EQ(host.closed, 1);
+}
+
+TEST(Editor, ShowingEnablesWhatTheLastRunLeftDisabled)
+{
+    Session s;
+    s.editor.MudaEstadoMenu(false);
+    s.editor.BFerram->setEnabled(false);
+    s.editor.PnSuperior->setEnabled(false);
+    EXPECT_FALSE(s.editor.MnUndo->isEnabled());
+    s.editor.close();
+    s.editor.show();
+    EXPECT_TRUE(s.editor.BFerram->isEnabled());
+    EXPECT_TRUE(s.editor.PnSuperior->isEnabled());
+    for (QMenu* m : {s.editor.MnFile, s.editor.MnEdit, s.editor.MnImage, s.editor.MnSelect, s.editor.MnView,
+                     s.editor.MnPalette})
+        EXPECT_TRUE(m->menuAction()->isEnabled()) << m->title().toStdString();
+    EXPECT_TRUE(s.editor.MnCopy->isEnabled());
+    EXPECT_TRUE(s.editor.MnZoomIn->isEnabled());
+}
+
+TEST(Editor, MenuRulesFollowTheSelection)
+{
+    Session s;
+    auto open = [&s] {
+        for (QMenu* m : {s.editor.MnFile, s.editor.MnEdit, s.editor.MnSelect, s.editor.MnPalette})
+            Q_EMIT m->aboutToShow();
+    };
+    struct Rule {
+        QAction* item;
+        bool withSelection;
+    };
+    const Rule rules[] = {
+        {s.editor.MnSaveTemplate, true}, {s.editor.MnLoadTemplate, false}, {s.editor.MnCut, true},
+        {s.editor.MnDelete, true},       {s.editor.MnMakeFloat, false},    {s.editor.MnSelectNone, true},
+        {s.editor.MnSelectInverse, true}, {s.editor.MnPaletteCreateSel, true},
+    };
+    open();
+    for (const Rule& r : rules)
+        EXPECT_EQ(r.item->isEnabled(), !r.withSelection) << r.item->objectName().toStdString();
+    s.editor.EdArea->AssinalaSelecao(QRegion(2, 2, 5, 5));
+    open();
+    for (const Rule& r : rules)
+        EXPECT_EQ(r.item->isEnabled(), r.withSelection) << r.item->objectName().toStdString();
+    EXPECT_TRUE(s.editor.MnCopy->isEnabled());
+    // Zoom items follow the area's flags.
+    EXPECT_FALSE(s.editor.MnActualSize->isEnabled());
+    s.editor.MnZoomIn->trigger();
+    EXPECT_TRUE(s.editor.MnActualSize->isEnabled());
+    EXPECT_EQ(s.editor.EdArea->FatorZoom(), 2);
+}
+
+TEST(Editor, ShortcutsActOnce)
+{
+    Session s;
+    s.editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&s.editor));
+    QTest::keyClick(&s.editor, Qt::Key_I, Qt::ControlModifier);
+    EXPECT_EQ(s.editor.EdArea->FatorZoom(), 2);
+    QTest::keyClick(s.editor.EdArea, Qt::Key_I, Qt::ControlModifier);
+    EXPECT_EQ(s.editor.EdArea->FatorZoom(), 3);
+    QTest::keyClick(&s.editor, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(s.editor.EdArea->FatorZoom(), 1);
+    QTest::keyClick(&s.editor, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(s.editor.EdArea->FatorZoom(), 0);
+}
+
+TEST(Editor, PendingSizeAndPosition)
+{
+    struct Row {
+        int32_t w, h;
+        QSize client;
+    };
+    const Row rows[] = {
+        {300, 400, {300 + 132, 400 + 59}},
+        {64, 64, {64 + 132, 328}},  // the left panel would be 72 high: grown to 277
+    };
+    for (const Row& r : rows) {
+        TEditorConfig config = DefaultEditorConfig();
+        TEditor e;
+        e.Config = &config;
+        e.AlteraTamanho(r.w, r.h);
+        e.move(-50, -20);
+        e.show();
+        QApplication::processEvents();
+        EXPECT_EQ(e.Cliente()->size(), r.client) << r.w;
+        EXPECT_GE(e.PnEsquerdo->height(), 277);
+        EXPECT_EQ(e.x(), 0);
+        EXPECT_EQ(e.y(), 0);
+        e.close();
+    }
+}
+
+TEST(Editor, OptionControls)
+{
+    Session s;
+    s.editor.FixaFerramenta(tfPencil);
+    QLineEdit* text = s.editor.SpinLargura->findChild<QLineEdit*>();
+    ASSERT_NE(text, nullptr);
+    text->setText("5");
+    EXPECT_EQ(s.editor.EdArea->Largura, 5);
+    for (const char* t : {"-", "+", "", "40"}) {
+        text->setText(t);
+        EXPECT_EQ(s.editor.EdArea->Largura, 5) << t;
+    }
+    // The fill's tolerance goes through its own spin, beyond the pen widths.
+    s.editor.FixaFerramenta(tfFill);
+    s.editor.SpinFill->findChild<QLineEdit*>()->setText("100");
+    EXPECT_EQ(s.editor.EdArea->Largura, 100);
+    // Rotation.
+    std::vector<int32_t> turns;
+    s.editor.RotacionaImagem = [&turns](int32_t g) { turns.push_back(g); };
+    s.editor.SeAngulo->setValue(90);
+    s.editor.BtAplicar->click();
+    s.editor.RbEsquerda->setChecked(true);
+    s.editor.BtAplicar->click();
+    EXPECT_EQ(turns, (std::vector<int32_t>{90, 270}));
+    s.editor.close();
+    EXPECT_EQ(s.config.InfoFerramentas[kSlotPencil].Largura, 5);
+    EXPECT_EQ(s.config.InfoFerramentas[kSlotFill].Largura, 100);
+}
+
+TEST(Editor, FontChoiceIsStored)
+{
+    Session s;
+    QFont chosen("DejaVu Sans");
+    chosen.setPointSize(22);
+    chosen.setBold(true);
+    s.editor.EscolheFonte = [&chosen](const QFont&) { return std::optional<QFont>(chosen); };
+    s.host.written.clear();
+    s.editor.BtSelecFonte->click();
+    // The whole image is written back once.
+    EXPECT_EQ(s.host.written.size(), 3u);
+    s.editor.close();
+    EXPECT_EQ(s.config.InfoTexto.NomeFonte, chosen.family().toStdString());
+    EXPECT_EQ(s.config.InfoTexto.Tamanho, 22);
+    EXPECT_EQ(s.config.InfoTexto.Negrito, 1);
+    EXPECT_EQ(s.config.InfoTexto.Italico, 0);
+}
+
+// A picture of the window on a generated texture, for a person to look at.
+TEST(Editor, Screenshot)
+{
+    const char* out = std::getenv("TINTORA_EDITOR_SHOT");
+    if (!out)
+        GTEST_SKIP() << "set TINTORA_EDITOR_SHOT to a file name";
+    TEditorConfig config = DefaultEditorConfig();
+    FakeTextureHost host;
+    std::vector<uint8_t>& tex = host.surfaces[3];
+    tex.resize(128 * 128 * 4);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+            uint8_t* p = &tex[size_t(y * 128 + x) * 4];
+            const bool stripe = (y / 16) % 2 == 0;
+            p[0] = uint8_t(stripe ? 200 : x * 2), p[1] = uint8_t(y * 2), p[2] = uint8_t(stripe ? 40 : 255 - x),
+            p[3] = 255;
+        }
+    TEditor e;
+    e.Config = &config;
+    host.Bind(e);
+    e.AlteraTamanho(256, 256);
+    e.show();
+    TNomesTextura names{{"fuselage_t.bmp"}};
+    TIndicesTextura numbers{{3}};
+    ASSERT_TRUE(e.EditarSuperficie(1, 128, 128, tvCimaEsquerda, false, &names, &numbers).ok);
+    e.FixaFerramenta(tfPencil);
+    e.SpinLargura->setValue(5);
+    TCanvasScrollBox* a = e.EdArea;
+    a->FixaFatorZoom(2);
+    config.MostrarGrade = 1;
+    a->MostrarGrade = true;
+    a->ApresentaDesenho(true, false, false);
+    auto send = [a](QEvent::Type t, QPoint p, Qt::MouseButton b, Qt::MouseButtons held) {
+        const QPoint at = p * 2 + QPoint(a->Vista().PosicaoImagem.X, a->Vista().PosicaoImagem.Y);
+        QMouseEvent ev(t, at, a->viewport()->mapToGlobal(at), b, held, Qt::NoModifier);
+        QApplication::sendEvent(a->viewport(), &ev);
+    };
+    send(QEvent::MouseMove, {20, 100}, Qt::NoButton, Qt::NoButton);
+    send(QEvent::MouseButtonPress, {20, 100}, Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i <= 10; ++i)
+        send(QEvent::MouseMove, {20 + i * 9, 100 - i * 6}, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {110, 40}, Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(e.grab().save(out));
+    e.close();
+}
+
+}  // namespace
