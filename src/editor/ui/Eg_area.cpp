@@ -505,40 +505,42 @@ void TCanvasScrollBox::AreaMouseUp(Qt::MouseButton button, Qt::MouseButtons butt
         (this->*passoFinaliza_)();
 }
 
-void TCanvasScrollBox::mousePressEvent(QMouseEvent* e)
+bool TCanvasScrollBox::NaImagem(const QMouseEvent* e, int32_t& X, int32_t& Y) const
 {
     const QPoint p = e->position().toPoint();
-    const QRect img(vista_.PosicaoImagem.X, vista_.PosicaoImagem.Y, tela_.Width(), tela_.Height());
-    if (!Apresentar || !img.contains(p))
-        return;
-    AreaMouseDown(e->button(), e->buttons(), e->modifiers(), p.x() - img.left(), p.y() - img.top(), false);
+    X = p.x() - vista_.PosicaoImagem.X;
+    Y = p.y() - vista_.PosicaoImagem.Y;
+    return Apresentar && X >= 0 && Y >= 0 && X < tela_.Width() && Y < tela_.Height();
+}
+
+void TCanvasScrollBox::mousePressEvent(QMouseEvent* e)
+{
+    int32_t X = 0, Y = 0;
+    if (NaImagem(e, X, Y))
+        AreaMouseDown(e->button(), e->buttons(), e->modifiers(), X, Y, false);
 }
 
 void TCanvasScrollBox::mouseDoubleClickEvent(QMouseEvent* e)
 {
     // A double click arrives in place of the second press.
-    const QPoint p = e->position().toPoint();
-    const QRect img(vista_.PosicaoImagem.X, vista_.PosicaoImagem.Y, tela_.Width(), tela_.Height());
-    if (!Apresentar || !img.contains(p))
-        return;
-    AreaMouseDown(e->button(), e->buttons(), e->modifiers(), p.x() - img.left(), p.y() - img.top(), true);
+    int32_t X = 0, Y = 0;
+    if (NaImagem(e, X, Y))
+        AreaMouseDown(e->button(), e->buttons(), e->modifiers(), X, Y, true);
 }
 
 void TCanvasScrollBox::mouseMoveEvent(QMouseEvent* e)
 {
-    const QPoint p = e->position().toPoint();
-    const QRect img(vista_.PosicaoImagem.X, vista_.PosicaoImagem.Y, tela_.Width(), tela_.Height());
     // Outside the image only a press being handled follows the mouse.
-    if (!Apresentar || (!Ocupado && !img.contains(p)))
-        return;
-    AreaMouseMove(e->buttons(), e->modifiers(), p.x() - img.left(), p.y() - img.top());
+    int32_t X = 0, Y = 0;
+    if (NaImagem(e, X, Y) || (Apresentar && Ocupado))
+        AreaMouseMove(e->buttons(), e->modifiers(), X, Y);
 }
 
 void TCanvasScrollBox::mouseReleaseEvent(QMouseEvent* e)
 {
-    const QPoint p = e->position().toPoint();
-    AreaMouseUp(e->button(), e->buttons(), e->modifiers(), p.x() - vista_.PosicaoImagem.X,
-                p.y() - vista_.PosicaoImagem.Y);
+    int32_t X = 0, Y = 0;
+    NaImagem(e, X, Y);
+    AreaMouseUp(e->button(), e->buttons(), e->modifiers(), X, Y);
 }
 
 void TCanvasScrollBox::keyPressEvent(QKeyEvent* e)

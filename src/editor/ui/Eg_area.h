@@ -122,6 +122,8 @@ protected:
 
 private:
     using Passo = void (TCanvasScrollBox::*)();
+    // The event's position in image coordinates; true when it lies on the image.
+    bool NaImagem(const QMouseEvent* e, int32_t& X, int32_t& Y) const;
     void VerificaBotoesShift(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods);
     void CalculaCoordenadasSelecao();
     void AjustaBarras();

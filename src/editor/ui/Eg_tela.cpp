@@ -169,14 +169,17 @@ void TEditor::CriaMenus()
         addAction(a);
         return a;
     };
-    MnFile = MenuEditor->addMenu("&File");
-    MnFile->setObjectName("MnFile");
+    auto menu = [this](const char* nome, const char* titulo) {
+        QMenu* m = MenuEditor->addMenu(titulo);
+        m->setObjectName(nome);
+        return m;
+    };
+    MnFile = menu("MnFile", "&File");
     MnLoadTemplate = item(MnFile, "MnLoadTemplate", "&Load Template ...");
     MnSaveTemplate = item(MnFile, "MnSaveTemplate", "&Save Template ...");
     MnLoadImage = item(MnFile, "MnLoadImage", "Load Image ...");
 
-    MnEdit = MenuEditor->addMenu("&Edit");
-    MnEdit->setObjectName("MnEdit");
+    MnEdit = menu("MnEdit", "&Edit");
     MnUndo = item(MnEdit, "MnUndo", "Undo", QKeySequence(Qt::CTRL | Qt::Key_Z));
     MnRedo = item(MnEdit, "MnRedo", "Redo", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z));
     MnEdit->addSeparator();
@@ -192,8 +195,7 @@ void TEditor::CriaMenus()
     MnAlpha = item(MnEdit, "MnAlpha", "Alpha Channel");
     MnAlpha->setCheckable(true);
 
-    MnImage = MenuEditor->addMenu("&Image");
-    MnImage->setObjectName("MnImage");
+    MnImage = menu("MnImage", "&Image");
     MnFlipBoth = item(MnImage, "MnFlipBoth", "Flip Both");
     MnFlipHorizontal = item(MnImage, "MnFlipHorizontal", "Flip Horizontal");
     MnFlipVertical = item(MnImage, "MnFlipVertical", "Flip Vertical");
@@ -201,21 +203,18 @@ void TEditor::CriaMenus()
     MnBrilhoContraste = item(MnImage, "MnBrilhoContraste", "Brightness && Contrast");
     MnLights = item(MnImage, "MnLights", "Lights");
 
-    MnPalette = MenuEditor->addMenu("Palette");
-    MnPalette->setObjectName("MnPalette");
+    MnPalette = menu("MnPalette", "Palette");
     MnPaletteLoad = item(MnPalette, "MnPaletteLoad", "Load ...");
     MnPaletteSave = item(MnPalette, "MnPaletteSave", "Save As ...");
     MnPaletteCreateText = item(MnPalette, "MnPaletteCreateText", "Create From Texture");
     MnPaletteCreateSel = item(MnPalette, "MnPaletteCreateSel", "Create From Selection");
 
-    MnSelect = MenuEditor->addMenu("&Select");
-    MnSelect->setObjectName("MnSelect");
+    MnSelect = menu("MnSelect", "&Select");
     MnSelectAll = item(MnSelect, "MnSelectAll", "All", QKeySequence(Qt::CTRL | Qt::Key_A));
     MnSelectNone = item(MnSelect, "MnSelectNone", "None", QKeySequence(Qt::CTRL | Qt::Key_N));
     MnSelectInverse = item(MnSelect, "MnSelectInverse", "Inverse", QKeySequence(Qt::CTRL | Qt::Key_R));
 
-    MnView = MenuEditor->addMenu("&View");
-    MnView->setObjectName("MnView");
+    MnView = menu("MnView", "&View");
     MnZoomIn = item(MnView, "MnZoomIn", "Zoom In", QKeySequence(Qt::CTRL | Qt::Key_I));
     MnZoomOut = item(MnView, "MnZoomOut", "Zoom Out", QKeySequence(Qt::CTRL | Qt::Key_O));
     MnActualSize = item(MnView, "MnActualSize", "Actual Size", QKeySequence(Qt::CTRL | Qt::Key_S));

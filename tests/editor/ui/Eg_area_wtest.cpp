@@ -1,5 +1,6 @@
 #include "editor/ui/Eg_area.h"
 
+#include "AreaMouse.h"
 #include "editor/ui/Eg_rodape.h"
 
 #include <QApplication>
@@ -53,13 +54,6 @@ struct Area {
     }
 
     uint32_t Tela(int32_t x, int32_t y) const { return area.Tela().Get(x, y); }
-
-    void Mouse(QEvent::Type t, QPoint image, Qt::MouseButton b, Qt::MouseButtons held)
-    {
-        const QPoint at = image + QPoint(area.Vista().PosicaoImagem.X, area.Vista().PosicaoImagem.Y);
-        QMouseEvent e(t, at, area.viewport()->mapToGlobal(at), b, held, Qt::NoModifier);
-        QApplication::sendEvent(area.viewport(), &e);
-    }
 };
 
 TEST(EdArea, ActualSizeShowsTheDrawingCentred)
@@ -122,10 +116,7 @@ TEST(EdArea, PencilStrokeWritesBackOnlyItsRectangle)
     a.area.Ferramenta = tfPencil;
     a.area.Largura = 1;
     const std::vector<uint8_t> before = a.surface;
-    a.Mouse(QEvent::MouseMove, {10, 10}, Qt::NoButton, Qt::NoButton);  // installs the steps
-    a.Mouse(QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
-    a.Mouse(QEvent::MouseMove, {20, 10}, Qt::NoButton, Qt::LeftButton);
-    a.Mouse(QEvent::MouseButtonRelease, {20, 10}, Qt::LeftButton, Qt::NoButton);
+    DragAreaMouse(a.area, {{10, 10}, {20, 10}});
     ASSERT_FALSE(a.written.empty());
     TRect all = a.written[0];
     for (const TRect& r : a.written)
@@ -148,8 +139,8 @@ TEST(EdArea, PencilStrokeWritesBackOnlyItsRectangle)
     EXPECT_EQ(a.rodape.Valores().P1, (TPoint{20, 10}));
     // The right button paints with the background colour.
     a.engine.EdBmp.FixaCorFundo(0x00FF00);
-    a.Mouse(QEvent::MouseButtonPress, {30, 30}, Qt::RightButton, Qt::RightButton);
-    a.Mouse(QEvent::MouseButtonRelease, {30, 30}, Qt::RightButton, Qt::NoButton);
+    SendAreaMouse(a.area, QEvent::MouseButtonPress, {30, 30}, Qt::RightButton, Qt::RightButton);
+    SendAreaMouse(a.area, QEvent::MouseButtonRelease, {30, 30}, Qt::RightButton, Qt::NoButton);
     EXPECT_EQ(a.surface[(30 * 64 + 30) * 4 + 1], 0xFF);
     EXPECT_FALSE(a.engine.EdBmp.TrocarCores);
 }

@@ -47,13 +47,26 @@ TEST(EdRodape, TextOfEachPart)
         EXPECT_EQ(MontaTextoRodape(r.v), r.texto);
 }
 
+// A footer on a panel 300 pixels wide.
+struct Footer {
+    QWidget painel;
+    TEdRodape f;
+    QLabel* label = nullptr;
+    QProgressBar* bar = nullptr;
+    Footer()
+    {
+        painel.resize(300, 20);
+        f.SetPainel(&painel);
+        label = painel.findChild<QLabel*>("LbRodape");
+        bar = painel.findChild<QProgressBar*>("PbRodape");
+    }
+};
+
 TEST(EdRodape, LabelFollowsAndEqualValuesDoNothing)
 {
-    QWidget painel;
-    painel.resize(400, 20);
-    TEdRodape f;
-    f.SetPainel(&painel);
-    auto* label = painel.findChild<QLabel*>("LbRodape");
+    Footer t;
+    TEdRodape& f = t.f;
+    QLabel* label = t.label;
     ASSERT_NE(label, nullptr);
     f.SetMostrarP1(true);
     f.SetP1({12, 7});
@@ -66,12 +79,10 @@ TEST(EdRodape, LabelFollowsAndEqualValuesDoNothing)
 
 TEST(EdRodape, ProgressTakesTheLabelsPlace)
 {
-    QWidget painel;
-    painel.resize(300, 20);
-    TEdRodape f;
-    f.SetPainel(&painel);
-    auto* label = painel.findChild<QLabel*>("LbRodape");
-    auto* bar = painel.findChild<QProgressBar*>("PbRodape");
+    Footer t;
+    TEdRodape& f = t.f;
+    QLabel* label = t.label;
+    QProgressBar* bar = t.bar;
     ASSERT_NE(bar, nullptr);
     EXPECT_FALSE(f.GetMostrarProgresso());
     f.IniciaProgresso(200);

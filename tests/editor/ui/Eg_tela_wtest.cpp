@@ -1,5 +1,6 @@
 #include "editor/ui/Eg_tela.h"
 
+#include "AreaMouse.h"
 #include "FakeTextureHost.h"
 #include "editor/engine/EditorEngine.h"
 #include "editor/ui/Eg_area.h"
@@ -42,21 +43,8 @@ struct Session {
         EXPECT_TRUE(r.ok) << r.error;
     }
 
-    // A pencil stroke in drawing coordinates (zoom 1) with the left button.
-    void Stroke(QPoint from, QPoint to)
-    {
-        TCanvasScrollBox* a = editor.EdArea;
-        auto send = [a](QEvent::Type t, QPoint p, Qt::MouseButton b, Qt::MouseButtons held) {
-            const QPoint at = p + QPoint(a->Vista().PosicaoImagem.X, a->Vista().PosicaoImagem.Y) -
-                              QPoint(a->Vista().PosicaoDesenho.X, a->Vista().PosicaoDesenho.Y);
-            QMouseEvent e(t, at, a->viewport()->mapToGlobal(at), b, held, Qt::NoModifier);
-            QApplication::sendEvent(a->viewport(), &e);
-        };
-        send(QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
-        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-        send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
-    }
+    // A pencil stroke from one drawing point to another (zoom 1, view at the origin).
+    void Stroke(QPoint from, QPoint to) { DragAreaMouse(*editor.EdArea, {from, to}); }
 };
 
 TEST(Editor, TransparencyPercentAndBack)
@@ -322,20 +310,14 @@ TEST(Editor, Screenshot)
     e.FixaFerramenta(tfPencil);
     e.SpinLargura->setValue(5);
     TCanvasScrollBox* a = e.EdArea;
-    a->FixaFatorZoom(2);
+    a->FixaFatorZoom(3);
     config.MostrarGrade = 1;
     a->MostrarGrade = true;
     a->ApresentaDesenho(true, false, false);
-    auto send = [a](QEvent::Type t, QPoint p, Qt::MouseButton b, Qt::MouseButtons held) {
-        const QPoint at = p * 2 + QPoint(a->Vista().PosicaoImagem.X, a->Vista().PosicaoImagem.Y);
-        QMouseEvent ev(t, at, a->viewport()->mapToGlobal(at), b, held, Qt::NoModifier);
-        QApplication::sendEvent(a->viewport(), &ev);
-    };
-    send(QEvent::MouseMove, {20, 100}, Qt::NoButton, Qt::NoButton);
-    send(QEvent::MouseButtonPress, {20, 100}, Qt::LeftButton, Qt::LeftButton);
-    for (int i = 1; i <= 10; ++i)
-        send(QEvent::MouseMove, {20 + i * 9, 100 - i * 6}, Qt::NoButton, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, {110, 40}, Qt::LeftButton, Qt::NoButton);
+    std::vector<QPoint> path;
+    for (int i = 0; i <= 10; ++i)
+        path.push_back(QPoint(10 + i * 7, 80 - i * 5) * 3);  // zoom 3
+    DragAreaMouse(*a, path);
     QApplication::processEvents();
     EXPECT_TRUE(e.grab().save(out));
     e.close();
