@@ -224,6 +224,15 @@ void TEditor::CriaMenus()
     MnBackgroundColor = item(MnView, "MnBackgroundColor", "Set Background Color");
     MnViewRGBAlpha = item(MnView, "MnViewRGBAlpha", "Alpha Channel");
 
+    // Help contexts mark the editor's parts for the help key.
+    for (auto [m, contexto] : {std::pair{MnFile, 101}, {MnEdit, 102}, {MnImage, 103}, {MnSelect, 104}, {MnView, 105}}) {
+        m->setProperty("helpContext", contexto);
+        for (QAction* a : m->actions())
+            a->setProperty("helpContext", contexto);
+    }
+    for (QAction* a : {MnFlipBoth, MnFlipHorizontal, MnFlipVertical})
+        a->setProperty("helpContext", 102);
+
     connect(MnFile, &QMenu::aboutToShow, this, &TEditor::AtualizaMenuFile);
     connect(MnEdit, &QMenu::aboutToShow, this, &TEditor::AtualizaMenuEdit);
     connect(MnSelect, &QMenu::aboutToShow, this, &TEditor::AtualizaMenuSelect);
@@ -306,6 +315,7 @@ void TEditor::CriaPaineis()
     PnSelec = static_cast<QFrame*>(h->parentWidget());
     auto* tbSelec = new QToolBar(PnSelec);
     tbSelec->setObjectName("TbSelec");
+    tbSelec->setProperty("helpContext", 113);
     auto* grupoSelec = new QButtonGroup(this);
     BtSelec01 = Botao(tbSelec, "BtSelec01", "=", "New Selection", true);
     BtSelec02 = Botao(tbSelec, "BtSelec02", "+", "Add Selection", true);
@@ -379,6 +389,7 @@ void TEditor::CriaPaineis()
     PnEsquerdo->setFixedWidth(kLarguraEsquerdo);
     BFerram = new QWidget(PnEsquerdo);
     BFerram->setObjectName("BFerram");
+    BFerram->setProperty("helpContext", 110);
     BFerram->setGeometry(0, 0, kLarguraEsquerdo, 8 * 27 + 4);
     auto* grade = new QGridLayout(BFerram);
     grade->setContentsMargins(1, 1, 1, 1);
@@ -422,6 +433,7 @@ void TEditor::CriaPaineis()
         f->setFrameShape(QFrame::Box);
         f->setAutoFillBackground(true);
     }
+    PnCorFrente->setProperty("helpContext", 130);
     cores->addWidget(PnCorFrente, 2, 0);
     cores->addWidget(PnCorFundo, 2, 1);
     TrocaCores = Botao(PnCores, "TrocaCores", "<->", "Invert Colors", false);

@@ -145,6 +145,24 @@ TEST(Editor, ALockWithoutAddressFailsTheLoadOnce)
     EXPECT_EQ(host.closed, 1);
 }
 
+TEST(Editor, AWriteBackToASurfaceThatIsGoneSkipsItOnce)
+{
+    Session s;
+    s.editor.FixaFerramenta(tfPencil);
+    // Texture 7's surface goes away while the editor is open: its lock gives no address.
+    s.host.surfaces.erase(7);
+    s.host.log.clear();
+    s.Stroke({40, 10}, {41, 10});
+    // Each of the three steps tries it once, unlocks it and reports no change.
+    EXPECT_EQ(s.host.log, (std::vector<std::string>{"lock 7", "unlock 7", "lock 7", "unlock 7", "lock 7", "unlock 7"}));
+    // The others still follow a stroke.
+    s.host.log.clear();
+    s.Stroke({70, 10}, {71, 10});
+    EXPECT_EQ(s.host.log.back(), "changed 9");
+    s.editor.close();
+    EXPECT_EQ(s.host.closed, 1);
+}
+
 TEST(Editor, ShowingEnablesWhatTheLastRunLeftDisabled)
 {
     Session s;
