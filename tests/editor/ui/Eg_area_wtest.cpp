@@ -145,6 +145,34 @@ TEST(EdArea, PencilStrokeWritesBackOnlyItsRectangle)
     EXPECT_FALSE(a.engine.EdBmp.TrocarCores);
 }
 
+TEST(EdArea, FloatingPixelsShowInsideTheSelectionInTheEditedChannels)
+{
+    Area a(16, 16, {50, 50});
+    TGerenciaBitmaps& b = a.engine.EdBmp;
+    // A floating pair of 4 x 4 lifted at (2, 2); the region leaves out its top-left pixel.
+    ASSERT_TRUE(b.BmpFlutuante.Create(4, 4).ok);
+    ASSERT_TRUE(b.BmpFlutuanteAlfa.Create(4, 4).ok);
+    b.BmpFlutuante.Fill(0x00ABCDEF);
+    b.BmpFlutuanteAlfa.Fill(0x11);
+    a.area.AssinalaSelecao(QRegion(2, 2, 4, 4).subtracted(QRegion(2, 2, 1, 1)));
+    ASSERT_TRUE(a.area.HasSelection());
+    EXPECT_EQ(a.area.RetanguloSelecao, (TRect{2, 2, 6, 6}));
+    a.area.SetEditarAlfa(false);
+    a.area.ApresentaDesenho(false, false, false);
+    EXPECT_EQ(b.BmpImagem.Get(3, 3), 0x00ABCDEFu);
+    EXPECT_EQ(b.BmpImagem.Get(5, 5), 0x00ABCDEFu);
+    EXPECT_EQ(b.BmpImagem.Get(2, 2), 0x00800202u);  // outside the region
+    EXPECT_EQ(b.BmpImagem.Get(6, 3), 0x00800306u);  // outside the box
+    EXPECT_EQ(b.BmpImagemAlfa.Get(3, 3), 0x40 + 3);  // alpha not edited: not floated
+    EXPECT_EQ(a.Tela(3, 3), 0x00ABCDEFu);
+    // Dropping the selection with a commit puts what is shown into the drawing.
+    a.area.RetiraSelecoes(true, true, false, true);
+    EXPECT_FALSE(a.area.HasSelection());
+    EXPECT_EQ(b.BmpDesenho.Get(4, 4), 0x00ABCDEFu);
+    EXPECT_EQ(b.BmpDesenhoAlfa.Get(4, 4), 0x40 + 4);
+    EXPECT_TRUE(b.BmpFlutuante.Empty());
+}
+
 TEST(EdArea, NoMarksWriteNothingBack)
 {
     Area a(32, 32, {64, 64});

@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QImage>
 #include <QFrame>
 #include <QLineEdit>
 #include <QMenu>
@@ -205,11 +207,41 @@ TEST(Editor, MenuRulesFollowTheSelection)
     for (const Rule& r : rules)
         EXPECT_EQ(r.item->isEnabled(), r.withSelection) << r.item->objectName().toStdString();
     EXPECT_TRUE(s.editor.MnCopy->isEnabled());
+    // Paste follows the clipboard.
+    QApplication::clipboard()->clear();
+    open();
+    EXPECT_FALSE(s.editor.MnPaste->isEnabled());
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QApplication::clipboard()->setImage(picture);
+    open();
+    EXPECT_TRUE(s.editor.MnPaste->isEnabled());
+    QApplication::clipboard()->clear();
     // Zoom items follow the area's flags.
     EXPECT_FALSE(s.editor.MnActualSize->isEnabled());
     s.editor.MnZoomIn->trigger();
     EXPECT_TRUE(s.editor.MnActualSize->isEnabled());
     EXPECT_EQ(s.editor.EdArea->FatorZoom(), 2);
+}
+
+TEST(Editor, ChannelItemsAndButtonsAgree)
+{
+    Session s;
+    EXPECT_EQ(s.editor.MnViewRGBAlpha->text(), "Alpha Channel");
+    s.editor.MnViewRGBAlpha->trigger();
+    EXPECT_FALSE(s.editor.EdArea->MostrarRGB());
+    EXPECT_EQ(s.editor.MnViewRGBAlpha->text(), "RGB Channel");
+    EXPECT_TRUE(s.editor.SbVisAlfa->isChecked());
+    EXPECT_FALSE(s.editor.SbVisRgb->isChecked());
+    s.editor.SbDesAlfa->click();
+    EXPECT_FALSE(s.editor.EdArea->EditarAlfa());
+    EXPECT_FALSE(s.editor.MnAlpha->isChecked());
+    // Show Grid is stored at once.
+    s.editor.MnShowGrid->trigger();
+    EXPECT_EQ(s.config.MostrarGrade, 1);
+    EXPECT_TRUE(s.editor.MnShowGrid->isChecked());
+    s.editor.close();
+    EXPECT_EQ(s.config.EditarAlfa, 0);
 }
 
 TEST(Editor, ShortcutsActOnce)
