@@ -62,6 +62,10 @@ TEST(EdArea, ActualSizeShowsTheDrawingCentred)
     EXPECT_EQ(a.area.Tela().Width(), 40);
     EXPECT_EQ(a.area.Vista().PosicaoImagem.X, 30);
     EXPECT_EQ(a.Tela(5, 7), 0x00800705u);
+    // A wider area lays the image out again, still centred.
+    a.area.resize(200, 80);
+    QApplication::processEvents();
+    EXPECT_EQ(a.area.Vista().PosicaoImagem.X, 80);
     // Zoom 2: each drawing pixel is a 2 x 2 block, grid lines only when asked.
     a.area.FixaFatorZoom(2);
     EXPECT_EQ(a.Tela(10, 14), 0x00800705u);
