@@ -545,7 +545,8 @@ void TCanvasScrollBox::mouseReleaseEvent(QMouseEvent* e)
 
 void TCanvasScrollBox::keyPressEvent(QKeyEvent* e)
 {
-    // The arrow keys move a selection, they do not scroll: the window handles them.
+    // The arrow keys move a selection, they do not scroll; the editor window's Ctrl keys are
+    // its menu items' shortcuts, which act through the items, once.
     e->ignore();
 }
 

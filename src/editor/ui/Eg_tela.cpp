@@ -735,13 +735,6 @@ void TEditor::CanalClick()
     VerificaTrocarVisualizacao();
 }
 
-void TEditor::keyPressEvent(QKeyEvent* e)
-{
-    // The Ctrl keys are the menu items' shortcuts and act through them, once. The arrow keys
-    // move a selection; without the selection tools they do nothing.
-    QWidget::keyPressEvent(e);
-}
-
 // ---- tools and option controls ----
 
 void TEditor::FixaFerramenta(TFerramenta f)
