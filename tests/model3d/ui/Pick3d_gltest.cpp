@@ -8,6 +8,7 @@
 #include "model3d/ui/Visual3d.h"
 #include "platform/ProgramFolder.h"
 #include "support/TempDir.h"
+#include "support/Visual3dGlStart.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -44,15 +45,8 @@ struct Rig {
     }
     bool Start()
     {
-        bool hw = true;
-        const int e = v3d->Init3DSystem(hw, 0x00400000, &panel, "");
-        EXPECT_EQ(e, 0) << Visual3dErrorText(e);
-        if (e)
+        if (!StartGlViews(*v3d, panel, 0x00400000))
             return false;
-        v3d->RecreateDevice(panel.width(), panel.height(), hw);
-        v3d->SetCameraPosition(-100, 0, 0, nullptr);
-        v3d->SetCameraOrientation(0, 0, 0, 0, 1, 0, nullptr);
-        v3d->SetModelPosition(0, 0, 0);
         v3d->SetAmbientLight(0.0f);
         v3d->SetDirectionalLight(0.0f);
         return true;
