@@ -30,21 +30,32 @@ bool Beats(float d, int32_t m, const PickHit& best)
     return d < best.depth || (d == best.depth && best.mesh >= 0 && m < best.mesh);
 }
 
+// The box of the points a triangle can be drawn with: points that are not numbers
+// are left out (their triangles are never hit).
+PickBox BoxOf(const Vertex* v, uint32_t n)
+{
+    PickBox b;
+    for (uint32_t i = 0; i < n; ++i) {
+        const float p[3] = {v[i].x, v[i].y, v[i].z};
+        if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            b.lo[k] = b.empty ? p[k] : std::min(b.lo[k], p[k]);
+            b.hi[k] = b.empty ? p[k] : std::max(b.hi[k], p[k]);
+        }
+        b.empty = false;
+    }
+    return b;
+}
+
 // False when no triangle of the mesh can be hit: every point at or behind the camera,
 // every point no nearer than the best hit, or the point outside the projected box.
-bool BoxMayHold(const Vertex* v, uint32_t n, const Matrix& m, float px, float py, float bestDepth)
+bool BoxMayHold(const PickBox& box, const Matrix& m, float px, float py, float bestDepth)
 {
-    if (n == 0)
+    if (box.empty)
         return false;
-    float lo[3] = {v[0].x, v[0].y, v[0].z}, hi[3] = {v[0].x, v[0].y, v[0].z};
-    for (uint32_t i = 1; i < n; ++i) {
-        lo[0] = std::min(lo[0], v[i].x);
-        hi[0] = std::max(hi[0], v[i].x);
-        lo[1] = std::min(lo[1], v[i].y);
-        hi[1] = std::max(hi[1], v[i].y);
-        lo[2] = std::min(lo[2], v[i].z);
-        hi[2] = std::max(hi[2], v[i].z);
-    }
+    const float* lo = box.lo;
+    const float* hi = box.hi;
     // w is affine in the position, so its least value over the box is at a corner;
     // while every corner is in front, the projected box lies within its corners'
     // projections.
@@ -54,7 +65,7 @@ bool BoxMayHold(const Vertex* v, uint32_t n, const Matrix& m, float px, float py
         const QVector3D p(c & 1 ? hi[0] : lo[0], c & 2 ? hi[1] : lo[1], c & 4 ? hi[2] : lo[2]);
         const QVector4D s = Vec3Transform(p, m);
         minW = std::min(minW, s.w());
-        if (!(s.w() > 0.0f)) {
+        if (!(s.w() > 0.0f)) {  // at or behind the camera
             allInFront = false;
             continue;
         }
@@ -71,7 +82,7 @@ bool BoxMayHold(const Vertex* v, uint32_t n, const Matrix& m, float px, float py
         }
     }
     if (first || minW > bestDepth)
-        return false;  // all behind (or not numbers), or nothing nearer than the best
+        return false;  // all behind, or nothing nearer than the best
     if (!allInFront)
         return true;  // the box reaches behind the camera: no bound on screen
     return px >= minX - kBoxMargin && px <= maxX + kBoxMargin && py >= minY - kBoxMargin &&
@@ -82,12 +93,13 @@ class MeshScan {
 public:
     MeshScan(const PickView& view, int x, int y) : view_(view), x_(x), y_(y) {}
 
-    void Scan(const d3dMeshEntry& e, int32_t m, PickHit& best)
+    void Scan(const d3dMeshEntry& e, int32_t m, const PickBox* box, PickHit& best)
     {
         const uint32_t n = e.vertexBuffer->Count();
         const Vertex* v = e.vertexBuffer->Read();
         const Matrix& t = view_.modelToScreen;
-        if (view_.rejectByBox && !BoxMayHold(v, n, t, float(x_) + 0.5f, float(y_) + 0.5f, best.depth))
+        if (view_.rejectByBox &&
+            !BoxMayHold(box ? *box : BoxOf(v, n), t, float(x_) + 0.5f, float(y_) + 0.5f, best.depth))
             return;
         points_.resize(n);
         for (uint32_t i = 0; i < n; ++i) {
@@ -145,8 +157,38 @@ Matrix ModelToScreen(const Frame& model, const Viewport& viewport)
     return model.WorldTransform() * viewport.ViewMatrix() * viewport.ScreenProjection();
 }
 
-PickHit PickMeshes(const SceneData& scene, const DrawSettings& settings, const PickView& view, int x, int y)
+std::vector<PickBox> MeshBoxes(const SceneData& scene)
 {
+    std::vector<PickBox> boxes;
+    boxes.reserve(scene.meshTable.size());
+    for (const d3dMeshEntry& e : scene.meshTable)
+        boxes.push_back(e.vertexBuffer ? BoxOf(e.vertexBuffer->Read(), e.vertexBuffer->Count()) : PickBox{});
+    return boxes;
+}
+
+std::span<const PickBox> PickBoxCache::For(const SceneData& scene)
+{
+    const std::shared_ptr<UserVisual> visual = scene.MeshCount() > 0 ? scene.meshTable[0].userVisual : nullptr;
+    if (!visual) {
+        visual_.reset();
+        scene_ = nullptr;
+        boxes_.clear();
+        return {};
+    }
+    const bool same = scene_ == &scene && !visual_.owner_before(visual) && !visual.owner_before(visual_) &&
+                      boxes_.size() == scene.meshTable.size();
+    if (!same) {
+        boxes_ = MeshBoxes(scene);
+        visual_ = visual;
+        scene_ = &scene;
+    }
+    return boxes_;
+}
+
+PickHit PickMeshes(const SceneData& scene, const DrawSettings& settings, const PickView& view, int x, int y,
+                   std::span<const PickBox> boxes)
+{
+    const bool haveBoxes = boxes.size() == scene.meshTable.size();
     const int32_t count = scene.MeshCount();
     std::vector<uint8_t> shown(size_t(std::max(count, 0)), 0);
     for (int32_t m : scene.drawOrder)
@@ -157,7 +199,7 @@ PickHit PickMeshes(const SceneData& scene, const DrawSettings& settings, const P
     for (int32_t m = 0; m < count; ++m) {
         const d3dMeshEntry& e = scene.meshTable[size_t(m)];
         if (shown[size_t(m)] && !e.lines && e.vertexBuffer)
-            scan.Scan(e, m, best);
+            scan.Scan(e, m, haveBoxes ? &boxes[size_t(m)] : nullptr, best);
     }
     return best;
 }

@@ -11,6 +11,9 @@
 #include "platform/render3d/States.h"
 
 #include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
 
 namespace render3d {
 class Frame;
@@ -40,6 +43,28 @@ struct PickView {
     bool rejectByBox = true;
 };
 
+// The box of one mesh's points in model coordinates.
+struct PickBox {
+    float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    bool empty = true;  // no points
+};
+std::vector<PickBox> MeshBoxes(const SceneData& scene);
+
+// The boxes of the scene last asked for, kept while the scene is the same: the
+// scene's one visual (the first mesh's) names it, since every scene build makes a
+// new one. The points of a built mesh never move, so the boxes hold as long as the
+// scene does. A scene without that visual gets no boxes (PickMeshes then measures
+// every mesh it tests).
+class PickBoxCache {
+public:
+    std::span<const PickBox> For(const SceneData& scene);
+
+private:
+    std::weak_ptr<render3d::UserVisual> visual_;  // held, so no later visual can look the same
+    const SceneData* scene_ = nullptr;
+    std::vector<PickBox> boxes_;
+};
+
 // Through the model frame into its scene, then through the viewport.
 render3d::Matrix ModelToScreen(const render3d::Frame& model, const render3d::Viewport& viewport);
 
@@ -52,4 +77,6 @@ render3d::Matrix ModelToScreen(const render3d::Frame& model, const render3d::Vie
 //   - triangles that name a vertex the buffer does not have (the device drops them);
 //   - triangles with a point at or behind the camera (w not above zero);
 //   - faces that the cull mode removes.
-PickHit PickMeshes(const SceneData& scene, const DrawSettings& settings, const PickView& view, int x, int y);
+// boxes: MeshBoxes of the scene, or empty to measure each mesh as it is tested.
+PickHit PickMeshes(const SceneData& scene, const DrawSettings& settings, const PickView& view, int x, int y,
+                   std::span<const PickBox> boxes = {});

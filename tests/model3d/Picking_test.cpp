@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <tuple>
 
 using namespace render3d;
@@ -54,13 +55,14 @@ struct Rig {
         return AddMesh({{x, y1, z1}, {x, y1, z0}, {x, y0, z0}, {x, y0, z1}}, {0, 1, 2, 0, 2, 3}, inDrawOrder);
     }
 
-    PickHit Pick(int x, int y, const DrawSettings& s = {}, uint32_t cull = CullCcw, bool box = true) const
+    PickHit Pick(int x, int y, const DrawSettings& s = {}, uint32_t cull = CullCcw, bool box = true,
+                 std::span<const PickBox> boxes = {}) const
     {
         PickView pv;
         pv.modelToScreen = ModelToScreen(*model, vp);
         pv.cull = cull;
         pv.rejectByBox = box;
-        return PickMeshes(scene, s, pv, x, y);
+        return PickMeshes(scene, s, pv, x, y, boxes);
     }
 };
 
@@ -222,14 +224,17 @@ TEST(Picking, BoxRejectionNeverChangesTheAnswer)
         }
         r.AddMesh(pts, idx);
     }
+    const std::vector<PickBox> boxes = MeshBoxes(r.scene);
     int hits = 0;
     for (int y = 0; y < 300; y += 7)
         for (int x = 0; x < 400; x += 7)
             for (uint32_t cull : {uint32_t(CullCcw), uint32_t(CullNone)}) {
-                const PickHit a = r.Pick(x, y, {}, cull, true);
-                const PickHit b = r.Pick(x, y, {}, cull, false);
+                const PickHit a = r.Pick(x, y, {}, cull, false);
+                const PickHit b = r.Pick(x, y, {}, cull, true);
+                const PickHit c = r.Pick(x, y, {}, cull, true, boxes);
                 ASSERT_EQ(a.mesh, b.mesh) << x << "," << y;
                 ASSERT_EQ(a.depth, b.depth) << x << "," << y;
+                ASSERT_EQ(a.mesh, c.mesh) << x << "," << y;
                 hits += a.Hit();
             }
     EXPECT_GT(hits, 100) << "the scene should cover a good part of the view";
@@ -243,10 +248,37 @@ TEST(Picking, EmptyAndBrokenMeshesGiveNoHit)
     const int32_t noBuffer = r.AddQuad(0, -10, 10, -10, 10);
     r.scene.meshTable[size_t(noBuffer)].vertexBuffer.reset();
     r.scene.drawOrder.push_back(99);  // an order entry outside the table
-    const float nan = std::nanf("");
-    r.AddMesh({{0, nan, 10}, {0, 10, 0}, {0, -10, -10}}, {0, 1, 2});
+    const float nan = std::nanf(""), inf = INFINITY;
+    // A triangle with a point that is not a number is drawn nowhere; the mesh's
+    // other triangle still counts.
+    const int32_t broken = r.AddMesh({{0, nan, 10}, {0, 10, 0}, {0, -10, -10}, {0, inf, 0}, {0, 30, 40},
+                                      {0, 30, 30}, {0, 20, 30}},
+                                     {0, 1, 2, 3, 1, 2, 4, 5, 6});
     for (bool box : {true, false})
-        for (uint32_t cull : {uint32_t(CullCcw), uint32_t(CullNone)})
+        for (uint32_t cull : {uint32_t(CullCcw), uint32_t(CullNone)}) {
             for (int y : {150, 170, 185})
                 EXPECT_FALSE(r.Pick(210, y, {}, cull, box).Hit()) << box << " " << cull << " " << y;
+            EXPECT_EQ(r.Pick(75, 40, {}, cull, box).mesh, broken) << box << " " << cull;
+        }
+}
+
+TEST(Picking, KeptBoxesFollowANewScene)
+{
+    PickBoxCache cache;
+    Rig r;
+    r.AddQuad(0, -10, 10, -10, 10);
+    EXPECT_TRUE(cache.For(r.scene).empty()) << "no scene visual: nothing kept";
+    auto visual = [] { return std::make_shared<UserVisual>(nullptr); };
+    r.scene.meshTable[0].userVisual = visual();
+    EXPECT_EQ(r.Pick(200, 150, {}, CullCcw, true, cache.For(r.scene)).mesh, 0);
+    // The scene built again in the same place with the quad moved right: the boxes
+    // kept for the old one must not hide it.
+    for (int round = 0; round < 3; ++round) {
+        ReleaseScene(r.scene);
+        r.AddQuad(0, -10, 10, -60 - 10.0f * round, -40 - 10.0f * round);
+        r.scene.meshTable[0].userVisual = visual();
+        const int x = 200 + 200 + 40 * round;
+        EXPECT_EQ(r.Pick(x, 150, {}, CullCcw, true, cache.For(r.scene)).mesh, 0) << round;
+        EXPECT_FALSE(r.Pick(200, 150, {}, CullCcw, true, cache.For(r.scene)).Hit()) << round;
+    }
 }

@@ -40,7 +40,9 @@ bool PickTriangle(const CJanela3d& view, const SceneData& scene, const DrawSetti
     pv.modelToScreen = ModelToScreen(*model, *viewport);
     if (auto device = viewport->GetDevice())
         pv.cull = device->GetRenderState(render3d::RenderState::CullMode);
-    const PickHit hit = PickMeshes(scene, settings, pv, x, y);
+    // The parts' boxes are measured once a scene, at its first pick.
+    static PickBoxCache boxes;
+    const PickHit hit = PickMeshes(scene, settings, pv, x, y, boxes.For(scene));
     if (!hit.Hit())
         return false;
     visual = scene.meshTable[0].userVisual;
