@@ -448,7 +448,7 @@ void DrawMeshes(SceneDevice& device, Viewport& vp, SceneData& scene, const DrawS
     for (int32_t m : scene.drawOrder) {
         if (m < 0 || m >= count)
             continue;
-        if (!settings.showAllParts && settings.selectedPart != -1 && m != settings.selectedPart)
+        if (!MeshShown(settings, m))
             continue;
         pass.Mesh(scene.meshTable[size_t(m)], vp);
     }

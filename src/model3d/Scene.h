@@ -150,6 +150,13 @@ struct DrawSettings {
     int32_t selectedPart = -1;
 };
 
+// Whether the drawing shows mesh m: with Only Selected Part chosen and a part
+// selected, that part alone.
+inline bool MeshShown(const DrawSettings& s, int32_t m)
+{
+    return s.showAllParts || s.selectedPart == -1 || m == s.selectedPart;
+}
+
 // One render of the meshes into the viewport.
 void DrawMeshes(SceneDevice& device, render3d::Viewport& vp, SceneData& scene, const DrawSettings& settings);
 

@@ -5,6 +5,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/RegistryFixture.h"
 #include "support/TempDir.h"
+#include "support/Visual3dGlStart.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -44,19 +45,7 @@ struct Rig {
         v3d.reset();
         ProgramFolder::Override({});
     }
-    bool Start(uint32_t background = 0x00400000)
-    {
-        bool hw = true;
-        const int e = v3d->Init3DSystem(hw, background, &panel, "");
-        EXPECT_EQ(e, 0) << Visual3dErrorText(e);
-        if (e)
-            return false;
-        v3d->RecreateDevice(panel.width(), panel.height(), hw);
-        v3d->SetCameraPosition(-100, 0, 0, nullptr);
-        v3d->SetCameraOrientation(0, 0, 0, 0, 1, 0, nullptr);
-        v3d->SetModelPosition(0, 0, 0);
-        return true;
-    }
+    bool Start(uint32_t background = 0x00400000) { return StartGlViews(*v3d, panel, background); }
     void AddTriangle(float r, float g, float b)
     {
         auto visual = std::make_shared<render3d::UserVisual>(
