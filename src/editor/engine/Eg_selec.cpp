@@ -401,10 +401,11 @@ template <typename T, typename F>
 void TEdSelecao::Varinha(const RasterPlane<T>& bmp, TRect b, F dentro)
 {
     const int32_t w = bmp.Width(), h = bmp.Height();
-    Plane8 mask;
-    if (!mask.Create(w, h).ok)
+    // The working mask is kept from one use to the next: only the rows examined, and
+    // those the run scan reads below them, are written.
+    Plane8& mask = mascaraVarinha_;
+    if ((mask.Width() != w || mask.Height() != h) && !mask.Create(w, h).ok)
         return;
-    mask.Fill(255);
     // Classification: 2 inside the colour range, 1 outside; the first row at or below
     // the seed's row without a 2 stops it.
     int32_t parada = h - 1, direita = -1;
@@ -426,6 +427,8 @@ void TEdSelecao::Varinha(const RasterPlane<T>& bmp, TRect b, F dentro)
     }
     const int32_t largura = int32_t(std::min<int64_t>(int64_t(direita) + 11, w));
     const int32_t altura = int32_t(std::min<int64_t>(int64_t(parada) + 10, h));
+    for (int32_t y = parada + 1; y < altura; ++y)
+        std::fill(mask.Row(y), mask.Row(y) + w, uint8_t(255));
     mask.State.BrushColour = 0;
     mask.State.Mode = PenMode::Copy;
     FloodFillSurface<uint8_t>(mask, b.Left, b.Top, 2);

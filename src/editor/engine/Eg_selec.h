@@ -215,5 +215,5 @@ private:
     std::array<bool, fFontes> avisado_{};
     bool timerLigado_ = false;
     std::unique_ptr<QTimer> timer_;
-    Plane8 mascara_;
+    Plane8 mascara_, mascaraVarinha_;
 };
