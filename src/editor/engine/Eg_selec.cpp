@@ -544,45 +544,35 @@ void TEdSelecao::MascaraContorno(const QRegion& regiao, RasterRect clip, Plane8&
         return;
     mascara.State = DrawState{};
     const int32_t ox = clip.Left, oy = clip.Top;
-    // Lines in mask coordinates, cut to the mask first so that a far-off line costs
-    // nothing; each leaves out its end point.
-    auto horizontal = [&](int32_t y, int32_t x0, int32_t x1) {
-        y -= oy;
-        if (y < 0 || y >= h)
+    // A line in mask coordinates from `de` to `ate` along one axis at `em` on the other,
+    // cut to the mask first so that a far-off line costs nothing; it leaves out its end.
+    auto linha = [&](bool vertical, int32_t em, int32_t de, int32_t ate) {
+        const int32_t lado = vertical ? w : h, comprimento = vertical ? h : w;
+        const int32_t o = vertical ? ox : oy, oa = vertical ? oy : ox;
+        em -= o;
+        de = std::max(de - oa, 0);
+        ate = std::min(ate - oa, comprimento);
+        if (em < 0 || em >= lado || ate <= de)
             return;
-        x0 = std::max(x0 - ox, 0);
-        x1 = std::min(x1 - ox, w);
-        if (x1 > x0)
-            DrawLine(mascara, x0, y, x1, y);
-    };
-    auto vertical = [&](int32_t x, int32_t y0, int32_t y1) {
-        x -= ox;
-        if (x < 0 || x >= w)
-            return;
-        y0 = std::max(y0 - oy, 0);
-        y1 = std::min(y1 - oy, h);
-        if (y1 > y0)
-            DrawLine(mascara, x, y0, x, y1);
+        if (vertical)
+            DrawLine(mascara, em, de, em, ate);
+        else
+            DrawLine(mascara, de, em, ate, em);
     };
     // Horizontal lines invert (an edge that two stacked rectangles share is drawn twice
     // and vanishes); vertical lines are white. One rectangle gets a frame on its own
     // border pixels; several get their top and left edges on the region's first pixels
     // and their bottom and right edges one pixel outside.
-    const bool um = regiao.rectCount() == 1;
-    const int32_t d = um ? 1 : 0;
-    mascara.State.Mode = PenMode::NotXor;
-    mascara.State.PenColour = 0;
-    for (const QRect& q : regiao) {
-        const RasterRect r = FromQRect(q);
-        horizontal(r.Top, r.Left, r.Right);
-        horizontal(r.Bottom - d, r.Left, r.Right);
-    }
-    mascara.State.Mode = PenMode::Copy;
-    mascara.State.PenColour = 255;
-    for (const QRect& q : regiao) {
-        const RasterRect r = FromQRect(q);
-        vertical(r.Left, r.Top, r.Bottom);
-        vertical(r.Right - d, r.Top, r.Bottom);
+    const int32_t d = regiao.rectCount() == 1 ? 1 : 0;
+    for (const bool vertical : {false, true}) {
+        mascara.State.Mode = vertical ? PenMode::Copy : PenMode::NotXor;
+        mascara.State.PenColour = vertical ? 255 : 0;
+        for (const QRect& q : regiao) {
+            const RasterRect r = FromQRect(q);
+            const int32_t de = vertical ? r.Top : r.Left, ate = vertical ? r.Bottom : r.Right;
+            linha(vertical, vertical ? r.Left : r.Top, de, ate);
+            linha(vertical, (vertical ? r.Right : r.Bottom) - d, de, ate);
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "editor/engine/Eg_img.h"
 
+#include "fixtures/PlaneFixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,16 +11,7 @@ namespace {
 
 QRegion Box(int32_t l, int32_t t, int32_t r, int32_t b) { return QRegion(l, t, r - l, b - t); }
 
-template <typename T>
-RasterPlane<T> Unique(int32_t w, int32_t h)
-{
-    RasterPlane<T> p;
-    EXPECT_TRUE(p.Create(w, h).ok);
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x)
-            p.Row(y)[x] = T((uint32_t(y) * 131 + uint32_t(x) * 7 + 1) & uint32_t(RasterPlane<T>::kValueMask));
-    return p;
-}
+using fixtures::UniquePlane;
 
 struct Img {
     TEdSelecao sel;
@@ -36,7 +29,7 @@ struct Img {
 TEST(Imagem, FlipsMirrorAndSmallPlanesStay)
 {
     Img t;
-    Plane32 p = Unique<uint32_t>(3, 2);
+    Plane32 p = UniquePlane<uint32_t>(3, 2);
     const Plane32 o = p;
     t.img.FlipHorizontal(p);
     for (int32_t y = 0; y < 2; ++y)
@@ -45,14 +38,14 @@ TEST(Imagem, FlipsMirrorAndSmallPlanesStay)
     EXPECT_EQ(t.progresso, (std::vector<int32_t>{50, 100}));
     t.img.FlipHorizontal(p);
     EXPECT_EQ(p, o);
-    Plane8 a = Unique<uint8_t>(4, 5);
+    Plane8 a = UniquePlane<uint8_t>(4, 5);
     const Plane8 oa = a;
     t.img.FlipVertical(a);
     for (int32_t y = 0; y < 5; ++y)
         for (int32_t x = 0; x < 4; ++x)
             EXPECT_EQ(a.Row(y)[x], oa.Row(4 - y)[x]);
     // One pixel across the flip, or nothing at all: unchanged.
-    Plane8 coluna = Unique<uint8_t>(1, 6), linha = Unique<uint8_t>(6, 1), vazio;
+    Plane8 coluna = UniquePlane<uint8_t>(1, 6), linha = UniquePlane<uint8_t>(6, 1), vazio;
     const Plane8 oc = coluna, ol = linha;
     t.img.FlipHorizontal(coluna);
     t.img.FlipVertical(linha);
@@ -72,8 +65,8 @@ TEST(Imagem, TurnByZeroGivesTheSamePixelsAndRegion)
 {
     for (QRegion forma : {Box(3, 4, 10, 11), Box(3, 4, 10, 6).united(Box(3, 6, 5, 11))}) {
         Img t;
-        Plane32 cor = Unique<uint32_t>(7, 7);
-        Plane8 alfa = Unique<uint8_t>(7, 7);
+        Plane32 cor = UniquePlane<uint32_t>(7, 7);
+        Plane8 alfa = UniquePlane<uint8_t>(7, 7);
         const Plane32 oc = cor;
         const Plane8 oa = alfa;
         Region r = forma;
@@ -89,8 +82,8 @@ TEST(Imagem, TurnByZeroGivesTheSamePixelsAndRegion)
 TEST(Imagem, TurnByNinetySwapsTheBoxAndKeepsItsCentre)
 {
     Img t;
-    const Plane32 sc = Unique<uint32_t>(10, 4);
-    const Plane8 sa = Unique<uint8_t>(10, 4);
+    const Plane32 sc = UniquePlane<uint32_t>(10, 4);
+    const Plane8 sa = UniquePlane<uint8_t>(10, 4);
     Plane32 dc;
     Plane8 da;
     Region r = Box(20, 30, 30, 34);
@@ -134,8 +127,8 @@ TEST(Imagem, NothingChangesWhenTheTurnedRegionIsRefused)
 {
     // A checkerboard of 634 x 634 pixels has more than 200,000 runs.
     Img t;
-    Plane32 cor = Unique<uint32_t>(634, 634);
-    Plane8 alfa = Unique<uint8_t>(634, 634);
+    Plane32 cor = UniquePlane<uint32_t>(634, 634);
+    Plane8 alfa = UniquePlane<uint8_t>(634, 634);
     std::vector<RasterRect> casas;
     for (int32_t y = 0; y < 634; ++y)
         for (int32_t x = y % 2; x < 634; x += 2)

@@ -7,19 +7,27 @@
 #include <QImage>
 #include <QMimeData>
 
+#include "fixtures/PlaneFixtures.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
+using fixtures::UniquePlane;
+
+// Opens, takes the image of the plane's kind into it, closes; whether it drew.
 template <typename T>
-RasterPlane<T> Unique(int32_t w, int32_t h)
+bool Pega(TEdClipboard& c, RasterPlane<T>& destino)
 {
-    RasterPlane<T> p;
-    EXPECT_TRUE(p.Create(w, h).ok);
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x)
-            p.Row(y)[x] = T((uint32_t(y) * 2654435761u + uint32_t(x) * 40503u) & uint32_t(RasterPlane<T>::kValueMask));
-    return p;
+    if (!c.AbreClipboard())
+        return false;
+    bool drew;
+    if constexpr (sizeof(T) == 4)
+        drew = c.PegaRGBClipboard(destino);
+    else
+        drew = c.PegaAlfaClipboard(destino);
+    c.FechaClipboard();
+    return drew;
 }
 
 void Copia(TEdClipboard& c, const Plane32& cor, const Plane8& alfa)
@@ -34,8 +42,8 @@ void Copia(TEdClipboard& c, const Plane32& cor, const Plane8& alfa)
 TEST(Clipboard, ColourAndAlphaComeBackTheSame)
 {
     TEdClipboard c;
-    const Plane32 cor = Unique<uint32_t>(37, 21);
-    const Plane8 alfa = Unique<uint8_t>(37, 21);
+    const Plane32 cor = UniquePlane<uint32_t>(37, 21);
+    const Plane8 alfa = UniquePlane<uint8_t>(37, 21);
     Copia(c, cor, alfa);
     EXPECT_TRUE(c.TemRGBClipboard());
     EXPECT_TRUE(c.TemAlfaClipboard());
@@ -60,9 +68,7 @@ TEST(Clipboard, ColourAndAlphaComeBackTheSame)
     Plane32 grande;
     ASSERT_TRUE(grande.Create(50, 30).ok);
     grande.Fill(0x0A0B0C);
-    ASSERT_TRUE(c.AbreClipboard());
-    EXPECT_TRUE(c.PegaRGBClipboard(grande));
-    c.FechaClipboard();
+    EXPECT_TRUE(Pega(c, grande));
     EXPECT_EQ(grande.Row(20)[36], cor.Row(20)[36]);
     EXPECT_EQ(grande.Row(21)[0], 0x0A0B0Cu);
     EXPECT_EQ(grande.Row(0)[37], 0x0A0B0Cu);
@@ -122,13 +128,11 @@ TEST(Clipboard, RefusesAlphaDataThatDoesNotHoldItsSize)
     Plane8 d;
     ASSERT_TRUE(d.Create(2, 2).ok);
     d.Fill(9);
-    ASSERT_TRUE(c.AbreClipboard());
-    EXPECT_FALSE(c.PegaAlfaClipboard(d));
-    c.FechaClipboard();
+    EXPECT_FALSE(Pega(c, d));
     EXPECT_EQ(d.Row(1)[1], 9);
     // A closed clipboard takes and gives nothing.
     EXPECT_FALSE(c.PegaAlfaClipboard(d));
-    c.EnviaRGBClipboard(Unique<uint32_t>(2, 2));
+    c.EnviaRGBClipboard(UniquePlane<uint32_t>(2, 2));
     EXPECT_FALSE(c.TemRGBClipboard());
 }
 
