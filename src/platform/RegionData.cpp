@@ -77,6 +77,29 @@ Result ReadRegionData(std::span<const uint8_t> data, std::vector<RasterRect>& re
     return Result::Success();
 }
 
+namespace {
+
+// Pairwise unions, each of two regions of about the same size.
+QRegion BuildByUnions(const std::vector<RasterRect>& rects)
+{
+    std::vector<QRegion> level;
+    level.reserve(rects.size());
+    for (const RasterRect& q : rects)
+        level.emplace_back(ToQRect(q));
+    while (level.size() > 1) {
+        std::vector<QRegion> next;
+        next.reserve(level.size() / 2 + 1);
+        for (size_t i = 0; i + 1 < level.size(); i += 2)
+            next.push_back(level[i].united(level[i + 1]));
+        if (level.size() % 2)
+            next.push_back(level.back());
+        level.swap(next);
+    }
+    return level.empty() ? QRegion() : level[0];
+}
+
+}  // namespace
+
 QRegion BuildRegion(std::vector<RasterRect> rects)
 {
     std::erase_if(rects, [](const RasterRect& q) { return q.Right <= q.Left || q.Bottom <= q.Top; });
@@ -100,7 +123,12 @@ QRegion BuildRegion(std::vector<RasterRect> rects)
 
     // Sweep the elementary bands between consecutive edges: the spans of the rectangles
     // that cover a band, merged where they overlap or touch; a band whose spans equal
-    // those of the band just above it (and touches it) extends that band.
+    // those of the band just above it (and touches it) extends that band. Rows of runs
+    // and banded data cost one pass; rectangles that overlap across many bands (which no
+    // region of ours writes, but a file may hold) would make the sweep quadratic, so past
+    // a budget the region is built by pairwise unions instead.
+    const uint64_t budget = uint64_t(rects.size()) * 16 + (uint64_t(1) << 20);
+    uint64_t work = 0;
     struct Span {
         int32_t l, r;
         bool operator==(const Span&) const = default;
@@ -119,6 +147,9 @@ QRegion BuildRegion(std::vector<RasterRect> rects)
             active.push_back(rects[next++]);
         if (active.empty())
             continue;
+        work += active.size();
+        if (work > budget)
+            return BuildByUnions(rects);
         spans.clear();
         for (const RasterRect& q : active)
             spans.push_back({q.Left, q.Right});

@@ -61,6 +61,20 @@ TEST(RegionData, BuildsOverlappingRectanglesInCanonicalBands)
     EXPECT_EQ(RegionBox(Region{}), (RasterRect{}));
 }
 
+TEST(RegionData, BuildsTallOverlappingRectanglesQuickly)
+{
+    // 20,000 rectangles that all overlap, each starting a row lower: a staircase whose
+    // sweep would touch every rectangle in every band.
+    std::vector<RasterRect> stairs;
+    for (int32_t i = 0; i < 20000; ++i)
+        stairs.push_back({i, i, i + 30000, 40000});
+    const QRegion r = BuildRegion(stairs);
+    EXPECT_EQ(RegionBox(r), (RasterRect{0, 0, 49999, 40000}));
+    EXPECT_EQ(r.rectCount(), 20000);
+    EXPECT_TRUE(r.contains(QPoint(19999, 39999)));
+    EXPECT_FALSE(r.contains(QPoint(30000, 0)));
+}
+
 TEST(RegionData, RefusesMalformedBlocks)
 {
     auto good = [](std::vector<int32_t> tail) {
