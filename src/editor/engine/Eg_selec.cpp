@@ -188,6 +188,18 @@ void TEdSelecao::Formata(Fonte f)
         return;
     destino = DisplayCopy(*fonte, Zoom, PosicaoDesenho, PosicaoImagem,
                           [this, f](size_t n) { return Portao(n, &avisado_[f]); });
+    // The region whose display was refused, so that putting the same region back (a
+    // drop and restore around a drag) says nothing again.
+    if (destino)
+        recusada_[f].reset();
+    else
+        recusada_[f] = fonte;
+}
+
+void TEdSelecao::Mudou(Fonte f)
+{
+    const Region& r = FonteDe(f);
+    avisado_[f] = recusada_[f] && r && *recusada_[f] == *r;
 }
 
 void TEdSelecao::ApagaRegiao(const Region& r)

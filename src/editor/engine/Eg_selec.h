@@ -18,7 +18,8 @@
 // copies) and from pixels (the wand, CriaRegiaoApartirBitmap): beyond it the region is
 // not built and "The selection area is too complex to be shown." is shown, once per
 // change of the region for display copies (never again from a repaint of the same
-// region). OnQuantRects is told every count that passes the gate. Copies of an existing
+// region: moving, stretching, a repaint or a drop and restore of the same region say
+// nothing). OnQuantRects is told every count that passes the gate. Copies of an existing
 // selection (save, restore, assign, stretch, flip, undo) are never refused.
 
 #include "editor/engine/Eg_tipos.h"
@@ -203,7 +204,9 @@ private:
     void Formata(Fonte f);
     Region& FonteDe(Fonte f);
     Region& FormatadaDe(Fonte f);
-    void Mudou(Fonte f) { avisado_[f] = false; }
+    // After a source changed: its message may show again unless it is the region whose
+    // display was refused last.
+    void Mudou(Fonte f);
     void FixaBanda(Fonte f, TRect r, bool apaga);
     void ExcluiBanda(Fonte f);
     template <typename T, typename F>
@@ -213,6 +216,7 @@ private:
     void LigaTimer(bool b);
 
     std::array<bool, fFontes> avisado_{};
+    std::array<Region, fFontes> recusada_;
     bool timerLigado_ = false;
     std::unique_ptr<QTimer> timer_;
     Plane8 mascara_, mascaraVarinha_;

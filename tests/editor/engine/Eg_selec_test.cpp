@@ -152,6 +152,12 @@ TEST(Selecao, GateAtTwoHundredThousand)
         ASSERT_TRUE(s.RetornaRegiao());
         s.RecriaRegioes();
         s.RecriaRegioes();  // a repaint of the same region says nothing more
+        s.SalvaRegiao();    // nor a drop and restore around a drag
+        s.ExcluiRegiao();
+        s.RestauraRegiao();
+        s.MoveAreas({0, 0}, {1, 0});
+        s.RecriaRegioes();
+        s.MoveAreas({1, 0}, {0, 0});
         const bool refused = n > TEdSelecao::kMaxRetangulos;
         EXPECT_EQ(bool(s.RegiaoFormatada), !refused);
         EXPECT_EQ(s.mensagens.size(), refused ? 1u : 0u);
