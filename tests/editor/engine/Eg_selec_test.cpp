@@ -431,6 +431,38 @@ TEST(Selecao, OverlayPaintsThePatternOnTheOutlineOnly)
     EXPECT_EQ(alvo.Row(1)[4], 0x445566u);
 }
 
+TEST(Selecao, PolygonRubberBandIsOverlayState)
+{
+    Sel s;
+    s.FixaPosicaoImagem({2, 1});
+    for (TPoint p : {TPoint{1, 1}, TPoint{6, 1}})
+        s.AdicionaPonto(p);
+    s.DesenhaLinhas({6, 4});
+    EXPECT_TRUE(s.LinhasVisiveis);
+    EXPECT_EQ(s.PontosFormatados, (std::vector<TPoint>{{3, 2}, {8, 2}}));
+    EXPECT_EQ(s.PontoAtual, (TPoint{8, 5}));
+    Plane32 alvo;
+    ASSERT_TRUE(alvo.Create(12, 8).ok);
+    alvo.Fill(0x00FFFFFF);
+    s.PintaSobreposicao(alvo, {0, 0});
+    // First point to the second, to the pointer, back to the first: each segment leaves
+    // out its end, so the corners are inverted once.
+    for (int32_t x = 3; x <= 8; ++x)
+        EXPECT_EQ(alvo.Row(2)[x], 0u) << x;
+    for (int32_t y = 3; y <= 4; ++y)
+        EXPECT_EQ(alvo.Row(y)[8], 0u) << y;
+    EXPECT_EQ(alvo.Row(5)[8], 0u);
+    EXPECT_EQ(alvo.Row(2)[9], 0xFFFFFFu);
+    s.apagadas.clear();
+    s.ApagaLinhas();
+    EXPECT_FALSE(s.LinhasVisiveis);
+    ASSERT_EQ(s.apagadas.size(), 1u);
+    EXPECT_TRUE(s.apagadas[0].contains(QRect(3, 2, 6, 4)));
+    alvo.Fill(0x00FFFFFF);
+    s.PintaSobreposicao(alvo, {0, 0});
+    EXPECT_EQ(alvo.Row(2)[3], 0xFFFFFFu) << "no lines once they are taken off";
+}
+
 TEST(Selecao, ErasingRepaintsOnePixelBeyond)
 {
     Sel s;
