@@ -1,0 +1,230 @@
+#include "editor/engine/Eg_img.h"
+
+#include "platform/Numbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+void TEdImagem::Progresso(int64_t k, int64_t n)
+{
+    const uint8_t p = uint8_t(std::clamp(RoundHalfEven(100.0 / double(n) * double(k)), 0, 100));
+    if (p == Percentual && k != n)
+        return;
+    Percentual = p;
+    if (OnProgresso)
+        OnProgresso(Percentual);
+}
+
+Result TEdImagem::Falha(const std::string& texto, const std::string& motivo)
+{
+    if (!texto.empty() && OnMensagem)
+        OnMensagem(texto);
+    return Result::Failure(motivo);
+}
+
+template <typename T>
+void TEdImagem::FlipH(RasterPlane<T>& bmp)
+{
+    const int32_t w = bmp.Width(), h = bmp.Height();
+    if (w < 2 || h == 0)
+        return;
+    for (int32_t y = 0; y < h; ++y) {
+        std::reverse(bmp.Row(y), bmp.Row(y) + w);
+        Progresso(y + 1, h);
+    }
+}
+
+template <typename T>
+void TEdImagem::FlipV(RasterPlane<T>& bmp)
+{
+    const int32_t w = bmp.Width(), h = bmp.Height();
+    if (w == 0 || h < 2)
+        return;
+    for (int32_t y = 0; y < h; ++y) {
+        if (y < h - 1 - y)
+            std::swap_ranges(bmp.Row(y), bmp.Row(y) + w, bmp.Row(h - 1 - y));
+        Progresso(y + 1, h);
+    }
+}
+
+template void TEdImagem::FlipH(Plane32&);
+template void TEdImagem::FlipH(Plane8&);
+template void TEdImagem::FlipV(Plane32&);
+template void TEdImagem::FlipV(Plane8&);
+
+namespace {
+
+// The turn, as a map from a destination pixel of the work square to the source pixel it
+// samples (square coordinates): the square's side s = Round(max(w, h) x 1.42) + 2, the
+// source drawn at ((s - w) div 2, (s - h) div 2), turned about the square's centre.
+struct Giro {
+    int64_t s, ox, oy, cx, cy;
+    double cs, sn;
+    Giro(int32_t graus, int32_t w, int32_t h)
+    {
+        s = int64_t(RoundHalfEven(double(std::max(w, h)) * 1.42)) + 2;
+        ox = (s - w) / 2;
+        oy = (s - h) / 2;
+        cx = cy = s / 2;
+        const double t = -double(graus) * 3.14159265358979323846 / 180.0;
+        cs = std::cos(t);
+        sn = std::sin(t);
+    }
+    // The source pixel (in source-plane coordinates) that square pixel (x, y) samples.
+    void Amostra(int64_t x, int64_t y, int64_t& sx, int64_t& sy) const
+    {
+        const double dx = double(x - cx), dy = double(y - cy);
+        sx = int64_t(RoundHalfEven(dx * cs - dy * sn + double(cx))) - ox;
+        sy = int64_t(RoundHalfEven(dx * sn + dy * cs + double(cy))) - oy;
+    }
+    // The box of square pixels whose samples can reach the source: the source's frame
+    // turned forwards, grown by two pixels, within the square.
+    RasterRect Caixa(int32_t w, int32_t h) const
+    {
+        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+        for (double px : {double(ox - 1), double(ox + w)})
+            for (double py : {double(oy - 1), double(oy + h)}) {
+                const double dx = px - double(cx), dy = py - double(cy);
+                // The inverse of the sampling turn.
+                const double qx = dx * cs + dy * sn + double(cx), qy = -dx * sn + dy * cs + double(cy);
+                x0 = std::min(x0, qx), y0 = std::min(y0, qy), x1 = std::max(x1, qx), y1 = std::max(y1, qy);
+            }
+        auto lim = [this](double v) { return int32_t(std::clamp<double>(v, 0, double(s))); };
+        return {lim(std::floor(x0) - 2), lim(std::floor(y0) - 2), lim(std::ceil(x1) + 3), lim(std::ceil(y1) + 3)};
+    }
+};
+
+}  // namespace
+
+Result TEdImagem::RotationaBitmap(int32_t graus, const Plane32& sc, Plane32& dc, const Plane8& sa, Plane8& da,
+                                  Region& r, uint32_t corFundo, uint8_t alfaFundo)
+{
+    const int32_t w = sc.Width(), h = sc.Height();
+    if (!r || r->isEmpty() || w == 0 || h == 0)
+        return Result::Failure("nothing selected to turn");
+    const RasterRect caixa = RegionBox(*r);
+    const TPoint c1 = EixoRetangulo({caixa.Left, caixa.Top, caixa.Right, caixa.Bottom});
+
+    // The region over the source pixels.
+    Plane8 dentro;
+    if (!dentro.Create(w, h).ok)
+        return Falha(kMensagemSemMemoria, "no memory for the source mask");
+    dentro.State.BrushColour = 1;
+    FillRegion(dentro, r->translated(-caixa.Left, -caixa.Top));
+
+    const Giro g(graus, w, h);
+    const RasterRect area = g.Caixa(w, h);
+    Plane8 mascara;
+    if (!mascara.Create(area.Width(), area.Height()).ok)
+        return Falha(kMensagemSemMemoria, "no memory for a turned mask of " + std::to_string(area.Width()) + " x " +
+                                              std::to_string(area.Height()));
+    mascara.Fill(255);
+    for (int32_t y = 0; y < mascara.Height(); ++y) {
+        uint8_t* m = mascara.Row(y);
+        for (int32_t x = 0; x < mascara.Width(); ++x) {
+            int64_t sx, sy;
+            g.Amostra(int64_t(area.Left) + x, int64_t(area.Top) + y, sx, sy);
+            if (sx >= 0 && sy >= 0 && sx < w && sy < h && dentro.Row(int32_t(sy))[sx])
+                m[x] = 0;
+        }
+        Progresso(y + 1, mascara.Height());
+    }
+    Region girada;
+    selecao_.CriaRegiaoApartirBitmap(mascara, girada);  // the gate tells the user of a refusal
+    if (!girada)
+        return Result::Failure("the turned region could not be made");
+    const RasterRect b = RegionBox(*girada);
+    Plane32 novaCor;
+    Plane8 novoAlfa;
+    if (!novaCor.Create(b.Width(), b.Height()).ok || !novoAlfa.Create(b.Width(), b.Height()).ok)
+        return Falha(kMensagemSemMemoria, "no memory for turned planes of " + std::to_string(b.Width()) + " x " +
+                                              std::to_string(b.Height()));
+    for (int32_t y = 0; y < b.Height(); ++y) {
+        uint32_t* d = novaCor.Row(y);
+        uint8_t* a = novoAlfa.Row(y);
+        for (int32_t x = 0; x < b.Width(); ++x) {
+            int64_t sx, sy;
+            g.Amostra(int64_t(area.Left) + b.Left + x, int64_t(area.Top) + b.Top + y, sx, sy);
+            const bool fonte = sx >= 0 && sy >= 0 && sx < w && sy < h;
+            d[x] = fonte ? sc.Row(int32_t(sy))[sx] : (corFundo & Plane32::kValueMask);
+            a[x] = fonte && sa.Inside(int32_t(sx), int32_t(sy)) ? sa.Row(int32_t(sy))[sx] : alfaFundo;
+        }
+    }
+    const TPoint c3 = EixoRetangulo({b.Left, b.Top, b.Right, b.Bottom});
+    girada->translate(c1.X - c3.X, c1.Y - c3.Y);
+    dc = std::move(novaCor);
+    da = std::move(novoAlfa);
+    r = std::move(girada);
+    return Result::Success();
+}
+
+std::vector<TEntradaCorP> TEdImagem::MontaPalhetaPeloBitmap(const Plane32& cor, const Plane8* alfa, int32_t n,
+                                                            bool usaAlfa)
+{
+    constexpr int32_t kLado = 128;
+    n = std::max(n, 0);
+    Plane32 amostra;
+    Plane8 amostraAlfa;
+    (void)amostra.Create(kLado, kLado);
+    (void)amostraAlfa.Create(kLado, kLado);
+    StretchNearest(cor, {0, 0, cor.Width(), cor.Height()}, amostra, {0, 0, kLado, kLado});
+    const bool comAlfa = usaAlfa && alfa;
+    if (comAlfa)
+        StretchNearest(*alfa, {0, 0, alfa->Width(), alfa->Height()}, amostraAlfa, {0, 0, kLado, kLado});
+
+    struct Cor {
+        uint8_t r, g, b, a;
+        uint16_t conta;
+        int64_t chave = 0;
+    };
+    std::vector<Cor> cores;
+    std::unordered_map<uint32_t, size_t> indice;
+    for (int32_t y = 0; y < kLado; ++y) {
+        for (int32_t x = 0; x < kLado; ++x) {
+            const uint32_t v = amostra.Row(y)[x];
+            const uint8_t a = comAlfa ? amostraAlfa.Row(y)[x] : 0;
+            const uint32_t chave = (v & 0x00FFFFFFu) | uint32_t(a) << 24;
+            auto [it, novo] = indice.try_emplace(chave, cores.size());
+            if (novo)
+                cores.push_back({uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v), a, 1});
+            else
+                ++cores[it->second].conta;
+        }
+        Progresso(y + 1, kLado);
+    }
+    // By count, most frequent first: each position takes the first entry with the largest
+    // count among those from it to the end. Only the first N positions are ever used, so
+    // only they are sorted.
+    auto ordena = [this](std::vector<Cor>& v, size_t ate, auto maior) {
+        const int64_t passos = int64_t(std::min(ate, v.size()));
+        for (size_t i = 0; i + 1 < v.size() && i < ate; ++i) {
+            size_t m = i;
+            for (size_t j = i + 1; j < v.size(); ++j)
+                if (maior(v[j], v[m]))
+                    m = j;
+            if (m != i)
+                std::swap(v[i], v[m]);
+            Progresso(int64_t(i) + 1, passos);
+        }
+        if (passos > 0)
+            Progresso(passos, passos);
+    };
+    ordena(cores, size_t(n), [](const Cor& a, const Cor& b) { return a.conta > b.conta; });
+    const size_t m = std::min(size_t(n), cores.size());
+    cores.resize(m);
+    for (Cor& c : cores) {
+        const THSV hsv = RGBParaHSV(c.r, c.g, c.b);
+        constexpr int64_t k = 255;
+        c.chave = usaAlfa ? hsv.H * k * k * k * k + hsv.V * k * k + hsv.S * k + c.a : hsv.H * k * k + hsv.V * k + hsv.S;
+    }
+    ordena(cores, m, [](const Cor& a, const Cor& b) { return a.chave > b.chave; });
+    std::vector<TEntradaCorP> out(static_cast<size_t>(n));
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (i < m)
+            out[i] = {cores[i].r, cores[i].g, cores[i].b, usaAlfa ? cores[i].a : uint8_t(255), tcNormal};
+        else
+            out[i] = {0, 0, 0, usaAlfa ? uint8_t(0) : uint8_t(255), tcNormal};
+    }
+    return out;
+}

@@ -1,0 +1,77 @@
+#pragma once
+// The editor's image operations on a colour plane and its alpha plane: mirroring, turning
+// the floating selection with its region by whole degrees, and building a palette from
+// a picture. Long operations report their progress in percent (Percentual, OnProgresso)
+// after each row or step, as Round(100 / n x k), the event only when the value changes.
+// The clipboard transfer of the same pairs lives in the editor's user interface
+// (editor/ui/Eg_clip).
+
+#include "editor/engine/Eg_selec.h"
+#include "editor/engine/Eg_tipos.h"
+#include "platform/Raster.h"
+#include "platform/RegionData.h"
+#include "platform/Result.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Which plane of a colour and alpha pair an operation treats.
+enum TFormatoImagem : uint8_t { fiRGB, fiAlfa };
+
+enum TTipoCor : uint8_t { tcNormal, tcBrilho, tcTransp };
+
+// One palette entry; on disk five bytes: red, green, blue, alpha (255 opaque), kind.
+struct TEntradaCorP {
+    uint8_t R = 0, G = 0, B = 0, A = 255;
+    TTipoCor Tipo = tcNormal;
+    bool operator==(const TEntradaCorP&) const = default;
+};
+
+class TEdImagem {
+public:
+    static constexpr const char* kMensagemSemMemoria = "There is not enough memory to rotate the selection.";
+
+    // The selection whose gate builds the turned region.
+    explicit TEdImagem(TEdSelecao& selecao) : selecao_(selecao) {}
+
+    uint8_t Percentual = 0;
+    TEventoProgresso OnProgresso;
+    // Shows an error message with an OK button (the editor binds the message service).
+    std::function<void(const std::string& texto)> OnMensagem;
+
+    // In place; a plane too small to change (under 2 pixels across the flip) is left.
+    void FlipHorizontal(Plane32& bmp) { FlipH(bmp); }
+    void FlipHorizontal(Plane8& bmp) { FlipH(bmp); }
+    void FlipVertical(Plane32& bmp) { FlipV(bmp); }
+    void FlipVertical(Plane8& bmp) { FlipV(bmp); }
+
+    // Turns the colour and alpha pair and the selection region by `graus` degrees,
+    // clockwise on the screen for a positive angle, by nearest-neighbour sampling. The
+    // region's box lies over the source pixels (source pixel (0, 0) at the box's top-left
+    // corner); the turned region keeps the box's centre, and the destination planes take
+    // the turned region's box. Pixels turned in from outside the source take the fills.
+    // The sources may be the destinations. Without a region, or when the turned region
+    // cannot be made or the planes cannot be allocated, nothing changes (the user is told
+    // of the last two) and the result says why.
+    Result RotationaBitmap(int32_t graus, const Plane32& sc, Plane32& dc, const Plane8& sa, Plane8& da, Region& r,
+                           uint32_t corFundo, uint8_t alfaFundo);
+
+    // N entries from a 128 x 128 sample of the picture: its most frequent colours (with
+    // usaAlfa, colour and alpha), ordered by hue, brightness and saturation (and alpha),
+    // largest first; entries beyond the distinct colours are black (alpha 0 with usaAlfa,
+    // else 255).
+    std::vector<TEntradaCorP> MontaPalhetaPeloBitmap(const Plane32& cor, const Plane8* alfa, int32_t n,
+                                                     bool usaAlfa);
+
+private:
+    template <typename T>
+    void FlipH(RasterPlane<T>& bmp);
+    template <typename T>
+    void FlipV(RasterPlane<T>& bmp);
+    void Progresso(int64_t k, int64_t n);
+    Result Falha(const std::string& texto, const std::string& motivo);
+
+    TEdSelecao& selecao_;
+};

@@ -1,0 +1,203 @@
+#include "editor/ui/Eg_clip.h"
+
+#include "platform/ByteIO.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+
+#include <cstring>
+#include <string>
+
+TEdClipboard::TEdClipboard(QClipboard* clipboard)
+    : clipboard_(clipboard ? clipboard : QGuiApplication::clipboard())
+{
+}
+
+TEdClipboard::~TEdClipboard() = default;
+
+bool TEdClipboard::AbreClipboard()
+{
+    ClipboardAberto = clipboard_ != nullptr;
+    return ClipboardAberto;
+}
+
+void TEdClipboard::FechaClipboard()
+{
+    if (!ClipboardAberto)
+        return;
+    if (pendente_)
+        clipboard_->setMimeData(pendente_.release());
+    ClipboardAberto = false;
+}
+
+void TEdClipboard::LimpaClipboard()
+{
+    if (ClipboardAberto)
+        pendente_ = std::make_unique<QMimeData>();
+}
+
+void TEdClipboard::EnviaImagemClipboard(TFormatoImagem f, const Plane32& cor, const Plane8& alfa)
+{
+    if (f == fiRGB)
+        EnviaRGBClipboard(cor);
+    else if (f == fiAlfa)
+        EnviaAlfaClipboard(alfa);
+}
+
+void TEdClipboard::EnviaRGBClipboard(const Plane32& cor)
+{
+    if (!ClipboardAberto)
+        return;
+    if (!pendente_)
+        pendente_ = std::make_unique<QMimeData>();
+    pendente_->setImageData(ParaImagem(cor));
+}
+
+void TEdClipboard::EnviaAlfaClipboard(const Plane8& alfa)
+{
+    if (!ClipboardAberto)
+        return;
+    if (!pendente_)
+        pendente_ = std::make_unique<QMimeData>();
+    pendente_->setData(kMimeAlfa, ParaDadosAlfa(alfa));
+}
+
+const QMimeData* TEdClipboard::Oferta() const { return clipboard_ ? clipboard_->mimeData() : nullptr; }
+
+bool TEdClipboard::TemRGBClipboard() const
+{
+    const QMimeData* m = Oferta();
+    return m && m->hasImage();
+}
+
+bool TEdClipboard::TemAlfaClipboard() const
+{
+    const QMimeData* m = Oferta();
+    return m && m->hasFormat(kMimeAlfa);
+}
+
+bool TEdClipboard::PegaImagemClipboard(TFormatoImagem f, Plane32& cor, Plane8& alfa)
+{
+    if (f == fiRGB)
+        return PegaRGBClipboard(cor);
+    if (f == fiAlfa)
+        return PegaAlfaClipboard(alfa);
+    return false;
+}
+
+namespace {
+
+template <typename T>
+bool Desenha(const RasterPlane<T>& origem, RasterPlane<T>& destino)
+{
+    if (destino.Empty() && !destino.Create(origem.Width(), origem.Height()).ok)
+        return false;
+    CopyRect(origem, {0, 0, origem.Width(), origem.Height()}, destino, 0, 0);
+    return true;
+}
+
+}  // namespace
+
+bool TEdClipboard::PegaRGBClipboard(Plane32& destino)
+{
+    if (!ClipboardAberto || !TemRGBClipboard())
+        return false;
+    const QImage imagem = qvariant_cast<QImage>(Oferta()->imageData());
+    Plane32 trabalho;
+    if (imagem.isNull() || !DeImagem(imagem, trabalho).ok)
+        return false;
+    return Desenha(trabalho, destino);
+}
+
+bool TEdClipboard::PegaAlfaClipboard(Plane8& destino)
+{
+    if (!ClipboardAberto || !TemAlfaClipboard())
+        return false;
+    Plane8 trabalho;
+    if (!DeDadosAlfa(Oferta()->data(kMimeAlfa), trabalho).ok)
+        return false;
+    return Desenha(trabalho, destino);
+}
+
+QImage TEdClipboard::ParaImagem(const Plane32& cor)
+{
+    QImage out(cor.Width(), cor.Height(), QImage::Format_RGB32);
+    for (int32_t y = 0; y < cor.Height(); ++y) {
+        const uint32_t* s = cor.Row(y);
+        QRgb* d = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int32_t x = 0; x < cor.Width(); ++x)
+            d[x] = 0xFF000000u | (s[x] & 0x00FFFFFFu);
+    }
+    return out;
+}
+
+Result TEdClipboard::DeImagem(const QImage& imagem, Plane32& cor)
+{
+    QImage fonte = imagem;
+    switch (imagem.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+    case QImage::Format_RGBX8888:
+    case QImage::Format_RGBA8888:
+    case QImage::Format_RGBA8888_Premultiplied:
+        break;
+    default:
+        // Other layouts become non-premultiplied ARGB, which keeps the colour of every
+        // pixel whose source keeps it.
+        fonte = imagem.convertToFormat(QImage::Format_ARGB32);
+        break;
+    }
+    if (fonte.isNull())
+        return Result::Failure("the clipboard's image could not be converted");
+    Plane32 out;
+    if (Result r = out.Create(fonte.width(), fonte.height()); !r.ok)
+        return r;
+    const bool bytes8888 = fonte.format() == QImage::Format_RGBX8888 || fonte.format() == QImage::Format_RGBA8888 ||
+                           fonte.format() == QImage::Format_RGBA8888_Premultiplied;
+    for (int32_t y = 0; y < out.Height(); ++y) {
+        const uchar* s = fonte.constScanLine(y);
+        uint32_t* d = out.Row(y);
+        for (int32_t x = 0; x < out.Width(); ++x) {
+            const uchar* p = s + size_t(x) * 4;
+            if (bytes8888) {
+                d[x] = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+            } else {
+                uint32_t v;
+                std::memcpy(&v, p, 4);
+                d[x] = v & 0x00FFFFFFu;
+            }
+        }
+    }
+    cor = std::move(out);
+    return Result::Success();
+}
+
+QByteArray TEdClipboard::ParaDadosAlfa(const Plane8& alfa)
+{
+    ByteWriter w;
+    w.u32(uint32_t(alfa.Width()));
+    w.u32(uint32_t(alfa.Height()));
+    if (alfa.ByteCount() > 0)
+        w.bytes(alfa.Bytes(), alfa.ByteCount());
+    return QByteArray(reinterpret_cast<const char*>(w.buffer().data()), qsizetype(w.size()));
+}
+
+Result TEdClipboard::DeDadosAlfa(const QByteArray& dados, Plane8& alfa)
+{
+    ByteReader in(reinterpret_cast<const uint8_t*>(dados.constData()), size_t(dados.size()));
+    const uint32_t w = in.u32(), h = in.u32();
+    if (in.failed() || w > uint32_t(kRasterMaxSide) || h > uint32_t(kRasterMaxSide) ||
+        uint64_t(w) * h != in.remaining())
+        return Result::Failure("the clipboard's alpha image of " + std::to_string(dados.size()) +
+                               " bytes does not hold what its header says");
+    Plane8 out;
+    if (Result r = out.Create(int32_t(w), int32_t(h)); !r.ok)
+        return r;
+    if (out.ByteCount() > 0 && !in.bytes(out.Bytes(), out.ByteCount()))
+        return Result::Failure("the clipboard's alpha image is short");
+    alfa = std::move(out);
+    return Result::Success();
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The editor's clipboard transfer of a colour plane and its alpha plane.
+//
+// The colour image goes on the clipboard as an ordinary opaque image (QMimeData image
+// data), which any program can paste; the alpha image goes beside it as a grey image
+// under a private MIME type of ours (kMimeAlfa): a little-endian 32-bit width and
+// height, then the rows of one byte per pixel, top row first.
+//
+// A paste takes any image another program offers: its pixels are converted by our own
+// row code (32-bit and 8888 formats byte by byte, other formats through a conversion to
+// non-premultiplied ARGB first), so the colour of a pixel is kept whatever its alpha.
+//
+// The callers open, use and close the clipboard around each command: Copy opens,
+// empties, puts the colour and the alpha image and closes (what was put reaches the
+// clipboard at the close, in one piece); Paste opens, takes, closes.
+
+#include "editor/engine/Eg_img.h"
+#include "platform/Raster.h"
+
+#include <QByteArray>
+
+#include <memory>
+
+class QClipboard;
+class QImage;
+class QMimeData;
+
+class TEdClipboard {
+public:
+    static constexpr const char* kMimeAlfa = "application/x-tintora-alpha-image";
+
+    // The application's clipboard unless another is given.
+    explicit TEdClipboard(QClipboard* clipboard = nullptr);
+    ~TEdClipboard();
+
+    bool ClipboardAberto = false;
+
+    bool AbreClipboard();
+    void FechaClipboard();
+    void LimpaClipboard();
+
+    void EnviaImagemClipboard(TFormatoImagem f, const Plane32& cor, const Plane8& alfa);
+    void EnviaRGBClipboard(const Plane32& cor);
+    void EnviaAlfaClipboard(const Plane8& alfa);
+
+    bool TemRGBClipboard() const;
+    bool TemAlfaClipboard() const;
+
+    // Both draw the clipboard's image onto the destination at (0, 0), clipped; an empty
+    // (0 x 0) destination first takes the image's size. They return whether they drew.
+    bool PegaImagemClipboard(TFormatoImagem f, Plane32& cor, Plane8& alfa);
+    bool PegaRGBClipboard(Plane32& destino);
+    bool PegaAlfaClipboard(Plane8& destino);
+
+    // The conversions, for the tests and for other users of the same formats.
+    static QImage ParaImagem(const Plane32& cor);
+    static Result DeImagem(const QImage& imagem, Plane32& cor);
+    static QByteArray ParaDadosAlfa(const Plane8& alfa);
+    static Result DeDadosAlfa(const QByteArray& dados, Plane8& alfa);
+
+private:
+    const QMimeData* Oferta() const;
+
+    QClipboard* clipboard_;
+    std::unique_ptr<QMimeData> pendente_;
+};

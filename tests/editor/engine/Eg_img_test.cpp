@@ -1,0 +1,184 @@
+#include "editor/engine/Eg_img.h"
+
+#include "fixtures/PlaneFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+QRegion Box(int32_t l, int32_t t, int32_t r, int32_t b) { return QRegion(l, t, r - l, b - t); }
+
+using fixtures::UniquePlane;
+
+struct Img {
+    TEdSelecao sel;
+    TEdImagem img{sel};
+    std::vector<std::string> mensagens;
+    std::vector<int32_t> progresso;
+    Img()
+    {
+        sel.OnMensagem = [this](const std::string& t) { mensagens.push_back(t); };
+        img.OnMensagem = [this](const std::string& t) { mensagens.push_back(t); };
+        img.OnProgresso = [this](int32_t p) { progresso.push_back(p); };
+    }
+};
+
+TEST(Imagem, FlipsMirrorAndSmallPlanesStay)
+{
+    Img t;
+    Plane32 p = UniquePlane<uint32_t>(3, 2);
+    const Plane32 o = p;
+    t.img.FlipHorizontal(p);
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 3; ++x)
+            EXPECT_EQ(p.Row(y)[x], o.Row(y)[2 - x]);
+    EXPECT_EQ(t.progresso, (std::vector<int32_t>{50, 100}));
+    t.img.FlipHorizontal(p);
+    EXPECT_EQ(p, o);
+    Plane8 a = UniquePlane<uint8_t>(4, 5);
+    const Plane8 oa = a;
+    t.img.FlipVertical(a);
+    for (int32_t y = 0; y < 5; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+            EXPECT_EQ(a.Row(y)[x], oa.Row(4 - y)[x]);
+    // One pixel across the flip, or nothing at all: unchanged.
+    Plane8 coluna = UniquePlane<uint8_t>(1, 6), linha = UniquePlane<uint8_t>(6, 1), vazio;
+    const Plane8 oc = coluna, ol = linha;
+    t.img.FlipHorizontal(coluna);
+    t.img.FlipVertical(linha);
+    t.img.FlipHorizontal(vazio);
+    t.img.FlipVertical(vazio);
+    EXPECT_EQ(coluna, oc);
+    EXPECT_EQ(linha, ol);
+    // No row limit: a strip of ten 2048-pixel textures.
+    Plane32 faixa;
+    ASSERT_TRUE(faixa.Create(20480, 2).ok);
+    faixa.Row(1)[20479] = 0x123456;
+    t.img.FlipHorizontal(faixa);
+    EXPECT_EQ(faixa.Row(1)[0], 0x123456u);
+}
+
+TEST(Imagem, TurnByZeroGivesTheSamePixelsAndRegion)
+{
+    for (QRegion forma : {Box(3, 4, 10, 11), Box(3, 4, 10, 6).united(Box(3, 6, 5, 11))}) {
+        Img t;
+        Plane32 cor = UniquePlane<uint32_t>(7, 7);
+        Plane8 alfa = UniquePlane<uint8_t>(7, 7);
+        const Plane32 oc = cor;
+        const Plane8 oa = alfa;
+        Region r = forma;
+        ASSERT_TRUE(t.img.RotationaBitmap(0, cor, cor, alfa, alfa, r, 0, 0).ok);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(*r, forma);
+        EXPECT_EQ(cor, oc);
+        EXPECT_EQ(alfa, oa);
+        EXPECT_EQ(t.progresso.back(), 100);
+    }
+}
+
+TEST(Imagem, TurnByNinetySwapsTheBoxAndKeepsItsCentre)
+{
+    Img t;
+    const Plane32 sc = UniquePlane<uint32_t>(10, 4);
+    const Plane8 sa = UniquePlane<uint8_t>(10, 4);
+    Plane32 dc;
+    Plane8 da;
+    Region r = Box(20, 30, 30, 34);
+    ASSERT_TRUE(t.img.RotationaBitmap(90, sc, dc, sa, da, r, 0, 0).ok);
+    EXPECT_EQ(*r, Box(23, 27, 27, 37));
+    ASSERT_EQ(dc.Width(), 4);
+    ASSERT_EQ(dc.Height(), 10);
+    // Clockwise: the source's top row becomes the right column, top to bottom.
+    for (int32_t x = 0; x < 10; ++x) {
+        EXPECT_EQ(dc.Row(x)[3], sc.Row(0)[x]);
+        EXPECT_EQ(da.Row(x)[0], sa.Row(3)[x]);
+    }
+    // A turn the other way and back gives the picture again.
+    ASSERT_TRUE(t.img.RotationaBitmap(-90, dc, dc, da, da, r, 0, 0).ok);
+    EXPECT_EQ(*r, Box(20, 30, 30, 34));
+    EXPECT_EQ(dc, sc);
+    EXPECT_EQ(da, sa);
+}
+
+TEST(Imagem, TurnFillsWhatComesFromOutsideAndTakesAnEmptyAlpha)
+{
+    Img t;
+    Plane32 cor;
+    ASSERT_TRUE(cor.Create(20, 20).ok);
+    cor.Fill(0x00FF00);
+    Plane8 semAlfa;  // the Load Image window's pair has no alpha
+    Plane8 da;
+    Region r = Box(0, 0, 20, 20);
+    ASSERT_TRUE(t.img.RotationaBitmap(45, cor, cor, semAlfa, da, r, 0xABCDEF, 77).ok);
+    const RasterRect b = RegionBox(r);
+    EXPECT_EQ(b.Width(), cor.Width());
+    EXPECT_GT(b.Width(), 26);
+    EXPECT_LT(b.Width(), 31);
+    EXPECT_EQ(EixoRetangulo({b.Left, b.Top, b.Right, b.Bottom}), (TPoint{10, 10}));
+    EXPECT_EQ(cor.Row(0)[0], 0xABCDEFu) << "a corner of the turned box lies outside the source";
+    EXPECT_EQ(cor.Row(b.Height() / 2)[b.Width() / 2], 0x00FF00u);
+    EXPECT_EQ(da.Row(b.Height() / 2)[b.Width() / 2], 77) << "no alpha pixels: the alpha fill";
+}
+
+TEST(Imagem, NothingChangesWhenTheTurnedRegionIsRefused)
+{
+    // A checkerboard of 634 x 634 pixels has more than 200,000 runs.
+    Img t;
+    Plane32 cor = UniquePlane<uint32_t>(634, 634);
+    Plane8 alfa = UniquePlane<uint8_t>(634, 634);
+    std::vector<RasterRect> casas;
+    for (int32_t y = 0; y < 634; ++y)
+        for (int32_t x = y % 2; x < 634; x += 2)
+            casas.push_back({x, y, x + 1, y + 1});
+    const QRegion xadrez = BuildRegion(casas);
+    Region r = xadrez;
+    const Plane32 oc = cor;
+    EXPECT_FALSE(t.img.RotationaBitmap(0, cor, cor, alfa, alfa, r, 0, 0).ok);
+    EXPECT_EQ(*r, xadrez);
+    EXPECT_EQ(cor, oc);
+    EXPECT_EQ(t.mensagens, (std::vector<std::string>{TEdSelecao::kMensagemComplexa}));
+    // No region: a defined no-op, nothing to tell.
+    Region nenhuma;
+    EXPECT_FALSE(t.img.RotationaBitmap(30, cor, cor, alfa, alfa, nenhuma, 0, 0).ok);
+    EXPECT_FALSE(nenhuma);
+    EXPECT_EQ(t.mensagens.size(), 1u);
+}
+
+TEST(Imagem, PaletteFromAPicture)
+{
+    Img t;
+    Plane32 uma;
+    ASSERT_TRUE(uma.Create(300, 17).ok);
+    uma.Fill(0x204060);  // red 0x20, green 0x40, blue 0x60
+    std::vector<TEntradaCorP> p = t.img.MontaPalhetaPeloBitmap(uma, nullptr, 320, false);
+    ASSERT_EQ(p.size(), 320u);
+    EXPECT_EQ(p[0], (TEntradaCorP{0x20, 0x40, 0x60, 255, tcNormal}));
+    EXPECT_EQ(p[1], (TEntradaCorP{0, 0, 0, 255, tcNormal})) << "the tail is black, opaque without alpha";
+    EXPECT_EQ(p[319], p[1]);
+
+    // Three colours in halves and quarters; the two most frequent (red, green) are kept,
+    // then ordered by hue, the largest first.
+    Plane32 tres;
+    Plane8 alfa;
+    ASSERT_TRUE(tres.Create(128, 128).ok);
+    ASSERT_TRUE(alfa.Create(128, 128).ok);
+    alfa.Fill(200);
+    for (int32_t y = 0; y < 128; ++y)
+        for (int32_t x = 0; x < 128; ++x)
+            tres.Row(y)[x] = y < 64 ? 0xFF0000 : x < 64 ? 0x00FF00 : 0x0000FF;
+    for (int32_t x = 0; x < 70; ++x)
+        tres.Row(127)[x] = 0x00FF00;  // green now outnumbers blue
+    p = t.img.MontaPalhetaPeloBitmap(tres, nullptr, 2, false);
+    EXPECT_EQ(p, (std::vector<TEntradaCorP>{{0, 255, 0, 255, tcNormal}, {255, 0, 0, 255, tcNormal}}));
+    p = t.img.MontaPalhetaPeloBitmap(tres, &alfa, 5, true);
+    ASSERT_EQ(p.size(), 5u);
+    EXPECT_EQ(p[0], (TEntradaCorP{0, 0, 255, 200, tcNormal})) << "blue, hue 240";
+    EXPECT_EQ(p[2], (TEntradaCorP{255, 0, 0, 200, tcNormal}));
+    EXPECT_EQ(p[3], (TEntradaCorP{0, 0, 0, 0, tcNormal})) << "with alpha the tail is transparent";
+    EXPECT_EQ(t.progresso.back(), 100);
+}
+
+}  // namespace
