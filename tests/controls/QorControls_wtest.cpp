@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -16,10 +17,23 @@
 
 namespace {
 
+// Counts the key presses that reach the dialog (passed on by its children).
+class KeysReaching : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress)
+            keys.push_back(static_cast<QKeyEvent*>(e)->key());
+        return false;
+    }
+    std::vector<int> keys;
+};
+
 // A dialog with the control, an edit after it and a default OK button.
 struct Form {
     explicit Form(bool scrollBox)
     {
+        dialog.installEventFilter(&reaching);
         auto* layout = new QVBoxLayout(&dialog);
         if (scrollBox) {
             auto* b = new TQorSCrollBox;
@@ -53,6 +67,7 @@ struct Form {
         if (key == consume)
             key = 0;
     }
+    KeysReaching reaching;
     QDialog dialog;
     QWidget* control = nullptr;
     TQorSCrollBox* box = nullptr;
@@ -72,6 +87,7 @@ TEST(QorControls, ArrowsReachTheHandlerAndKeepTheFocus)
             QTest::keyClick(f.control, Qt::Key(key));
         EXPECT_EQ(f.keys, (std::vector<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_Up, Qt::Key_Left}));
         EXPECT_EQ(QApplication::focusWidget(), f.control);
+        EXPECT_TRUE(f.reaching.keys.empty());  // taken by the control
         if (f.box) {
             EXPECT_EQ(f.box->verticalScrollBar()->value(), 0);  // the arrows never scroll it
         }
@@ -94,6 +110,7 @@ TEST(QorControls, EnterAndEscapeReachTheDialogUnlessConsumed)
             QTest::keyClick(f.control, Qt::Key_Return);
             EXPECT_TRUE(f.dialog.isVisible());
             EXPECT_EQ(f.keys, std::vector<int>{Qt::Key_Return});
+            EXPECT_TRUE(f.reaching.keys.empty());
         }
         {
             Form f(scrollBox);
@@ -101,6 +118,7 @@ TEST(QorControls, EnterAndEscapeReachTheDialogUnlessConsumed)
             EXPECT_FALSE(f.dialog.isVisible());
             EXPECT_EQ(f.dialog.result(), QDialog::Accepted) << scrollBox;
             EXPECT_EQ(f.keys, std::vector<int>{Qt::Key_Return});
+            EXPECT_EQ(f.reaching.keys, std::vector<int>{Qt::Key_Return});
         }
         {
             Form f(scrollBox);

@@ -189,6 +189,18 @@ TEST_F(TexturesPageTest, ResizeLaysOutAgainKeepingTheSelection)
     EXPECT_EQ(Panel().TexturaSelecionada(), 5);
     EXPECT_EQ(box->widget()->height(), Panel().ContentHeight());
 
+    // Opened while the Aircraft page shows: the first showing of the Textures page lays
+    // the thumbnails out for the width they have.
+    window->Tab->setCurrentIndex(0);
+    MakePanel();
+    window->Splitter1->setSizes({380, 520});
+    QApplication::processEvents();
+    window->Tab->setCurrentIndex(1);
+    QApplication::processEvents();
+    EXPECT_EQ(box->widget()->width(), box->ContentWidth());
+    EXPECT_EQ(Panel().ItemWidth(), (box->ContentWidth() - 3) / 3 - 3);
+    EXPECT_GE(box->viewport()->width(), 3 + 3 * (Panel().ItemWidth() + 3));
+
     // The options dialog's new count of thumbnails per line.
     ASSERT_TRUE(OptionsCfgHooks.ThumbsPerLineChanged);
     OptionsCfgHooks.ThumbsPerLineChanged(5);

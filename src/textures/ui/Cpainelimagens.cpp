@@ -312,7 +312,10 @@ void CPainelImagens::Seleciona(int position)
 
 void CPainelImagens::FocaPainel()
 {
-    if (owner_)
+    // On a scroll box the box takes the focus (and with it the keys), not its contents.
+    if (TQorSCrollBox* box = TQorSCrollBox::Of(owner_))
+        box->setFocus();
+    else if (owner_)
         owner_->setFocus();
 }
 

@@ -393,6 +393,7 @@ TEST(TableThumbnails, OnePerLoadedFileTextureAndRefreshed)
     TextureThumbnails = &panel;
     AddTextureThumbnails(panel, table);
     EXPECT_EQ(panel.Selected(), -1);
+    EXPECT_EQ(panel.StretchCount(), 0);  // not laid out: the open does that once
     ASSERT_EQ(panel.Count(), 2);
     EXPECT_EQ(panel.Item(0)->slot_, 0);
     EXPECT_EQ(panel.Item(1)->slot_, 2);
