@@ -1,6 +1,9 @@
 // The thumbnails of an opened variation: 40 textures of 2048 x 2048 added to the
 // Textures page's panel and laid out once, as the open does, against a layout after
-// every texture. Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+// every texture, and the scaling alone one picture after the other (Qt's smooth
+// scaling spreads one large picture over its own threads; `taskset -c 0` shows the
+// figures of one core). Runs on the offscreen platform unless QT_QPA_PLATFORM says
+// otherwise.
 //   build/bench/thumbnails
 #include "controls/QorSCrollBox.h"
 #include "fixtures/ImageFixtures.h"
@@ -84,7 +87,7 @@ int main(int argc, char** argv)
     std::printf("  added, laid out once (the open)   %8.1f ms  (median of %d)\n", Median(once), kRuns);
     std::printf("    of which adding (scaled in parallel) %5.1f ms\n", Median(add));
     std::printf("  laid out after every texture      %8.1f ms  (median of 2)\n", Median(each));
-    std::printf("  the %d pictures scaled to 128 x 128 on one thread %6.1f ms  (median of %d)\n", kTextures,
+    std::printf("  the %d pictures scaled to 128 x 128 one after the other %6.1f ms  (median of %d)\n", kTextures,
                 Median(scale), kRuns);
     return 0;
 }
