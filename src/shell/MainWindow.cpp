@@ -10,6 +10,7 @@
 #include "textures/Eg_comv.h"
 #include "shell/Cursors.h"
 #include "controls/ErrorBox.h"
+#include "controls/QorSCrollBox.h"
 #include "shell/LoadingWnd.h"
 #include "shell/MainWindowCatalogue.h"
 #include "shell/Help.h"
@@ -304,6 +305,7 @@ TMainWindow::TMainWindow(MainWindowOptions options) : options_(options)
     WireOptions(this);
     WireTreeMenu(this);
     WireHelp(this);
+    BuildTexturesPage();
     sizeMoveSettle_.setSingleShot(true);
     connect(&sizeMoveSettle_, &QTimer::timeout, this, &TMainWindow::ExitSizeMove);
 }
@@ -558,7 +560,7 @@ void TMainWindow::BuildClientArea()
     partsLayout->setContentsMargins(0, 0, 0, 0);
     partsLayout->addWidget(AExplorer);
 
-    PainelTexturas = new QScrollArea(TabTextures);
+    PainelTexturas = new TQorSCrollBox(TabTextures);
     PainelTexturas->setObjectName("PainelTexturas");
     PainelTexturas->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     PainelTexturas->setWidgetResizable(false);

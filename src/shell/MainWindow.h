@@ -170,6 +170,34 @@ public:
     // Opening, reloading and closing a variation; redraw, view commands, timers and keys.
 
     // The Textures page: thumbnails, grouping, the context menu.
+    // Builds the thumbnails' pop-up menu and wires the panel's events.
+    void BuildTexturesPage();
+    void PainelTexturasResize();
+    void PainelTexturasClick();
+    // Ctrl+A Ungroup All, Ctrl+G Group, Ctrl+U Ungroup (Ctrl as the event carries it);
+    // then every key goes to the thumbnails' keyboard.
+    void PainelTexturasKeyDown(int& key, Qt::KeyboardModifiers modifiers);
+    // A press on the panel or passed on by a thumbnail (`sender`, x and y in it): the
+    // right button opens PopupPainelText there.
+    void PainelTexturasMouseDown(QWidget* sender, Qt::MouseButton button, int x, int y);
+    void Edit1Click(QObject* sender);
+    void GroupTextureClick();
+    void UngroupTextureClick();
+    void UngroupAllClick();
+    void SetOrderClick();
+    // Shows the thumbnails' pop-up menu; tests replace it. Default: QMenu::popup.
+    static std::function<void(QMenu*, const QPoint&)> TexturesMenuPresenter;
+
+    QMenu* PopupPainelText = nullptr;
+    QAction* Edit1 = nullptr;
+    QAction* SaveText1 = nullptr;
+    QAction* SaveTextAs1 = nullptr;
+    QAction* GroupTexture = nullptr;
+    QAction* UngroupTexture = nullptr;
+    QAction* UngroupAll = nullptr;
+    QAction* SetOrder1 = nullptr;
+    QAction* Info1 = nullptr;  // the texture information dialog comes later: disabled
+    QMenu* EditChannels = nullptr;  // Edit's submenu with an outside editor, else null
 
     // Saving textures.
     // File > Save: asks, then writes the modified textures; true when it saved.
