@@ -259,10 +259,20 @@ Result ReadDxtBmp(std::span<const uint8_t> file, bool topDown, DxtPicture& out)
     DxtDecode(f, c.Dados().data(), c.Width, c.Height, bitmap->bits(), bitmap->pitch());
     if (!topDown)
         FlipRows32(bitmap->bits(), c.Width, c.Height, bitmap->pitch());
+    auto stored = std::make_shared<DxtStoredBlocks>();
+    stored->format = f;
+    stored->width = c.Width;
+    stored->height = c.Height;
+    stored->mirrored = !topDown;
+    const size_t linear = DxtLinearSize(f, c.Width, c.Height);
+    stored->blocks.assign(c.Dados().begin(), c.Dados().begin() + static_cast<std::ptrdiff_t>(linear));
+    if (c.Dados().size() == linear)
+        stored->header.assign(c.RawHeader().begin(), c.RawHeader().end());
     out.bitmap = std::move(bitmap);
     out.kind = DxtKindOfFormat(f);
     out.fs70Value = c.FS70Value;
     out.hasFS70 = c.HasFS70;
+    out.stored = std::move(stored);
     return Result::Success();
 }
 
