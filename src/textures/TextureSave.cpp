@@ -280,10 +280,11 @@ Result WriteDxt(const TextureSavePlan& plan, const Surface& surface, const Textu
         const uint8_t* was = state->pixels.data();
         const size_t pitch = surface.pitch();
         Parallel(bh, [&](int from, int to) {
-            uint8_t tile[64];
+            std::vector<uint8_t> band(size_t(bw) * 64);
             int count = 0;
             for (int by = from; by < to; ++by) {
                 const int rows = std::min(4, h - 4 * by);
+                uint8_t* flags = changed.data() + size_t(by) * size_t(bw);
                 for (int bx = 0; bx < bw; ++bx) {
                     const int cols = std::min(4, w - 4 * bx);
                     const size_t x0 = size_t(bx) * 16;
@@ -292,18 +293,34 @@ Result WriteDxt(const TextureSavePlan& plan, const Surface& surface, const Textu
                         const size_t o = pitch * size_t(4 * by + k) + x0;
                         same = std::memcmp(now + o, was + o, size_t(cols) * 4) == 0;
                     }
-                    if (same)
+                    flags[bx] = same ? 0 : 1;
+                }
+                // Each run of changed blocks is encoded in one call; blocks are encoded
+                // on their own, so this gives what block by block would.
+                const int fy = mirrored ? bh - 1 - by : by;
+                for (int b0 = 0; b0 < bw;) {
+                    if (!flags[b0]) {
+                        ++b0;
                         continue;
-                    changed[size_t(by) * size_t(bw) + size_t(bx)] = 1;
-                    // The block's rows as the file stores them.
-                    for (int k = 0; k < rows; ++k) {
-                        const int y = mirrored ? 4 * by + rows - 1 - k : 4 * by + k;
-                        std::memcpy(tile + 16 * k, now + pitch * size_t(y) + x0, size_t(cols) * 4);
                     }
-                    const int fy = mirrored ? bh - 1 - by : by;
-                    DxtEncode(f, tile, cols, rows, 16, blocks + (size_t(fy) * size_t(bw) + size_t(bx)) * bb,
-                              settings.dxt);
-                    ++count;
+                    int b1 = b0;
+                    while (b1 < bw && flags[b1])
+                        ++b1;
+                    const int cols = std::min(4 * (b1 - b0), w - 4 * b0);
+                    const size_t x0 = size_t(b0) * 16;
+                    uint8_t* dest = blocks + (size_t(fy) * size_t(bw) + size_t(b0)) * bb;
+                    if (!mirrored) {
+                        DxtEncode(f, now + pitch * size_t(4 * by) + x0, cols, rows, pitch, dest, settings.dxt);
+                    } else {
+                        // The rows as the file stores them: bottom row of the band first.
+                        const size_t bandPitch = size_t(cols) * 4;
+                        for (int k = 0; k < rows; ++k)
+                            std::memcpy(band.data() + bandPitch * size_t(k),
+                                        now + pitch * size_t(4 * by + rows - 1 - k) + x0, bandPitch);
+                        DxtEncode(f, band.data(), cols, rows, bandPitch, dest, settings.dxt);
+                    }
+                    count += b1 - b0;
+                    b0 = b1;
                 }
             }
             encoded += count;
