@@ -116,7 +116,6 @@ TEST(TextureSave, SaveAndReloadEveryKindFormatAndLayout)
                 const bool alpha = kind == kKind8BitAlpha || kind == kKind16Bit4444 || kind == kKind32Bit ||
                                    kind == kKindDxt3 || kind == kKindDxt5;
                 const std::string name = (dir / (dxt ? "Tex.dds" : "Tex.bmp")).string();
-                TextureTable table;  // only for its types; the slot lives here
                 TextureSlot slot = MakeSlot(kind, name, alpha, kind == kKindDxt1 ? 256 : kind == kKindDxt3 ? 1024 : 0);
                 TextureSaveSettings settings;
                 settings.savingFormat = format;
