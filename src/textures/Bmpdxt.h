@@ -76,6 +76,10 @@ private:
     std::string error_;
 };
 
+// The 74 header bytes of a container of `dataSize` bytes of DXT data; DXT5 carries the
+// FS70 value 0 whatever is given.
+std::vector<uint8_t> DxtBmpHeader(SurfaceFormat f, int width, int height, uint32_t fs70Value, size_t dataSize);
+
 // The FourCC of a DXT format as a little-endian 32-bit value ("DXT1" etc.).
 uint32_t DxtFourCC(SurfaceFormat f);
 // The DXT format of a FourCC; Argb32 when it is none of "DXT1", "DXT3", "DXT5".

@@ -218,22 +218,9 @@ uint32_t HeaderFS70(const std::vector<uint8_t>& header)
 
 std::vector<uint8_t> BuildHeader(SurfaceFormat f, int w, int h, bool dds, uint32_t fs70)
 {
-    if (dds) {
-        std::vector<uint8_t> file = BuildDds(f, w, h, {});
-        return file;
-    }
-    TBmpDXT c;
-    c.Width = w;
-    c.Height = h;
-    if (f == SurfaceFormat::Dxt5)
-        c.SetDXT5();
-    else
-        c.SetDXT1(f == SurfaceFormat::Dxt1);
-    c.FS70Value = fs70;
-    c.SetTamImagem(DxtLinearSize(f, w, h));
-    std::vector<uint8_t> file = c.Arquivo();
-    file.resize(kDxtBmpHeaderSize);
-    return file;
+    if (dds)
+        return BuildDds(f, w, h, {});
+    return DxtBmpHeader(f, w, h, fs70, DxtLinearSize(f, w, h));
 }
 
 // Writes the surface as DXT. With `state` holding the file's blocks of the same format

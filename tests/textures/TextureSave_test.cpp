@@ -477,16 +477,9 @@ std::vector<uint8_t> RealDxtContainer(SurfaceFormat f, const std::vector<uint32_
     BltOptions o;
     o.mirrorUpDown = true;
     EXPECT_TRUE(blocks->Blt(*src, o));
-    TBmpDXT c;
-    c.Width = w;
-    c.Height = h;
-    if (f == SurfaceFormat::Dxt5)
-        c.SetDXT5();
-    else
-        c.SetDXT1(f == SurfaceFormat::Dxt1);
-    c.FS70Value = f == SurfaceFormat::Dxt1 ? 256 : 1024;
-    c.Dados().assign(blocks->bits(), blocks->bits() + blocks->linearSize());
-    std::vector<uint8_t> file = c.Arquivo();
+    std::vector<uint8_t> file = DxtBmpHeader(f, w, h, 0, blocks->linearSize());
+    file[63] = f == SurfaceFormat::Dxt1 ? 0x01 : 0x04;  // FS70 256 or 1024, as real files carry
+    file.insert(file.end(), blocks->bits(), blocks->bits() + blocks->linearSize());
     for (size_t i : {38u, 42u}) {  // 2835 pixels a metre
         file[i] = 0x13;
         file[i + 1] = 0x0B;
