@@ -235,9 +235,15 @@ Result WriteDxt(const TextureSavePlan& plan, const Surface& surface, const Textu
     const int bw = std::max(1, (w + 3) / 4), bh = std::max(1, (h + 3) / 4);
     const bool mirrored = !plan.dds && !settings.topDown;
     const DxtStoredBlocks* prior = state && state->stored ? state->stored.get() : nullptr;
-    const bool blockwise = prior && prior->format == f && prior->width == w && prior->height == h &&
-                           prior->blocks.size() == linear && state->pixels.size() == surface.linearSize() &&
-                           (h % 4 == 0 || h < 4);
+    bool blockwise = prior && prior->format == f && prior->width == w && prior->height == h &&
+                     prior->blocks.size() == linear && state->pixels.size() == surface.linearSize() &&
+                     (h % 4 == 0 || h < 4);
+    // The stored blocks in the row order of the file to write.
+    std::vector<uint8_t> flipped;
+    if (blockwise && prior->mirrored != mirrored) {
+        flipped = FlippedBlocks(*prior);
+        blockwise = flipped.size() == linear;
+    }
 
     std::vector<uint8_t> header;
     if (blockwise && prior->dds == plan.dds && !prior->header.empty() &&
@@ -254,14 +260,7 @@ Result WriteDxt(const TextureSavePlan& plan, const Surface& surface, const Textu
     std::vector<uint8_t> changed;
     std::atomic<int> encoded{0};
     if (blockwise) {
-        if (prior->mirrored == mirrored) {
-            std::memcpy(blocks, prior->blocks.data(), linear);
-        } else {
-            const std::vector<uint8_t> flipped = FlippedBlocks(*prior);
-            if (flipped.size() != linear)
-                return Result::Failure("The stored blocks could not be turned over");
-            std::memcpy(blocks, flipped.data(), linear);
-        }
+        std::memcpy(blocks, flipped.empty() ? prior->blocks.data() : flipped.data(), linear);
         changed.assign(size_t(bw) * size_t(bh), 0);
         const uint8_t* now = surface.bits();
         const uint8_t* was = state->pixels.data();

@@ -491,9 +491,8 @@ struct DxtFixture {
     TempDir dir;
     TextureTable table;
     std::string name;
-    DxtFixture(SurfaceFormat f, bool dds)
+    DxtFixture(SurfaceFormat f, bool dds, int w = 64, int h = 32)
     {
-        const int w = 64, h = 32;
         std::vector<uint32_t> pic = fixtures::PhotoLikePicture(w, h, 5);
         for (size_t i = 0; i < pic.size(); ++i)
             pic[i] = (pic[i] & 0x00FFFFFFu) | (uint32_t((i * 37) % 256) << 24);
@@ -644,6 +643,27 @@ TEST(TextureSaveDxt, TenSavesDriftNoFurtherThanOne)
                     touched.insert(size_t((7 - by) * 16 + bx));
             const std::set<size_t> differ = DifferingBlocks(original, bytes, 74, DxtBlockBytes(f));
             EXPECT_TRUE(std::includes(touched.begin(), touched.end(), differ.begin(), differ.end()));
+        }
+}
+
+// Pictures smaller than a block, or a block thin: saved unchanged byte for byte;
+// painting the first block encodes that block only.
+TEST(TextureSaveDxt, PicturesSmallerThanABlock)
+{
+    for (const auto& [w, h] : {std::pair{1, 1}, std::pair{2, 2}, std::pair{8, 2}, std::pair{2, 8}})
+        for (bool dds : {false, true}) {
+            SCOPED_TRACE(testing::Message() << w << " x " << h << " dds " << dds);
+            DxtFixture t(SurfaceFormat::Dxt5, dds, w, h);
+            ASSERT_TRUE(t.slot().DxtState);
+            const std::vector<uint8_t> original = Slurp(t.file());
+            ASSERT_TRUE(t.Save());
+            EXPECT_EQ(Slurp(t.file()), original);
+            t.Paint(0, 0, std::min(4, w), std::min(4, h), 0xFF0000FFu);
+            ASSERT_TRUE(t.Save());
+            EXPECT_EQ(LastSaveEncodedBlocks(), 1);
+            CBitmapEstendido back;
+            ASSERT_TRUE(back.Carrega(t.file(), 0));
+            EXPECT_EQ(back.Bitmap->pixels32()[size_t(std::min(4, h) - 1) * size_t(w)], 0xFF0000FFu);
         }
 }
 
