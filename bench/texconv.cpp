@@ -8,6 +8,17 @@
 //   texconv --to FORMAT IN.png OUT [--topdown]
 //                                          one format: bmp8, bmp32, bmp565, bmp4444,
 //                                          dxt1, dxt3, dxt5 (DDS when OUT ends in .dds), jpg
+//   texconv --resave IN OUT [--format KIND] [--paint X,Y,W,H,BGRA] [--older] [--topdown]
+//                                          loads IN as the program loads a texture (into a
+//                                          slot of the texture table), optionally paints a
+//                                          rectangle in one colour (BGRA: eight hex digits,
+//                                          the blue, green, red and alpha bytes in that
+//                                          order), and writes it to OUT through the
+//                                          program's save path: in its own kind, or in
+//                                          KIND (bmp8, bmp8a, bmp565, bmp4444, bmp32, dxt1,
+//                                          dxt3, dxt5); --older applies the older layout's
+//                                          name rule. A DXT texture saved in its own kind
+//                                          encodes only the blocks the paint touched.
 //
 // --topdown reads and writes DXT containers in the newer models' row order.
 
@@ -19,10 +30,13 @@
 #include "textures/Dibs32.h"
 #include "textures/Eg_bmp8.h"
 #include "textures/Jpeg.h"
+#include "textures/TextureSave.h"
+#include "textures/TextureTable.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QString>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -160,12 +174,92 @@ bool WriteFormat(const Surface& s, const std::string& format, const fs::path& ou
     return r.ok;
 }
 
+// --resave: the program's load, a rectangle painted, the program's save.
+int Resave(const std::vector<std::string>& a, bool topDown)
+{
+    std::string format, paint;
+    bool older = false;
+    for (size_t i = 3; i < a.size(); ++i) {
+        if (a[i] == "--format" && i + 1 < a.size())
+            format = a[++i];
+        else if (a[i] == "--paint" && i + 1 < a.size())
+            paint = a[++i];
+        else if (a[i] == "--older")
+            older = true;
+        else
+            return 2;
+    }
+    const fs::path in = fs::absolute(a[1]);
+    TextureTable table;
+    TextureLookup lookup;
+    lookup.modelFolder = in.parent_path();
+    table.SetLookup(lookup);
+    TextureRequest rq;
+    rq.name = in.filename().string();
+    rq.topDown = topDown;
+    if (table.AddTexture(rq) != 0) {
+        std::fprintf(stderr, "texconv: %s: the texture could not be loaded\n", a[1].c_str());
+        return 1;
+    }
+    TextureSlot& slot = *table.Slot(0);
+    std::printf("%s: kind %d, %d x %d, alpha %d, FS70 %u%s\n", slot.FileName.c_str(), int(slot.Kind), slot.Width,
+                slot.Height, slot.HasAlpha ? 1 : 0, slot.FS70Value, slot.DxtState ? ", DXT blocks kept" : "");
+    if (!paint.empty()) {
+        int x = 0, y = 0, w = 0, h = 0;
+        char bgra[9] = {};
+        if (std::sscanf(paint.c_str(), "%d,%d,%d,%d,%8[0-9a-fA-F]", &x, &y, &w, &h, bgra) != 5 ||
+            std::strlen(bgra) != 8) {
+            std::fprintf(stderr, "texconv: --paint X,Y,W,H,BGRA (eight hex digits)\n");
+            return 2;
+        }
+        const unsigned long v = std::strtoul(bgra, nullptr, 16);
+        const uint32_t colour = uint32_t((v >> 24) & 0xFF) | uint32_t((v >> 16) & 0xFF) << 8 |
+                                uint32_t((v >> 8) & 0xFF) << 16 | uint32_t(v & 0xFF) << 24;
+        for (int yy = std::max(0, y); yy < std::min(slot.Height, y + h); ++yy)
+            for (int xx = std::max(0, x); xx < std::min(slot.Width, x + w); ++xx)
+                slot.SystemSurface->pixels32()[size_t(yy) * size_t(slot.Width) + size_t(xx)] = colour;
+        slot.Modified = true;
+    }
+    TextureFormatKind kind = slot.Kind;
+    const bool chosen = !format.empty();
+    if (chosen) {
+        const std::pair<const char*, TextureFormatKind> kinds[] = {
+            {"bmp8", kKind8Bit},   {"bmp8a", kKind8BitAlpha}, {"bmp565", kKind16Bit565}, {"bmp4444", kKind16Bit4444},
+            {"bmp32", kKind32Bit}, {"dxt1", kKindDxt1},       {"dxt3", kKindDxt3},       {"dxt5", kKindDxt5}};
+        bool known = false;
+        for (const auto& [n, k] : kinds)
+            if (format == n) {
+                kind = k;
+                known = true;
+            }
+        if (!known) {
+            std::fprintf(stderr, "texconv: unknown format %s\n", format.c_str());
+            return 2;
+        }
+    }
+    TextureSaveSettings settings;
+    settings.fsxLayout = !older;
+    settings.topDown = topDown;
+    const TextureSavePlan plan = PlanTextureSave(slot, a[2], kind, settings, chosen);
+    const auto t0 = std::chrono::steady_clock::now();
+    const Result r = SaveTexture(slot, a[2], kind, kind == kKind8BitAlpha, 0, settings, chosen);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    if (!r) {
+        std::fprintf(stderr, "texconv: %s: %s\n", plan.path.c_str(), r.error.c_str());
+        return 1;
+    }
+    std::printf("%s: kind %d%s, %d blocks encoded, %.1f ms\n", plan.path.c_str(), int(plan.kind),
+                plan.dds ? " (DDS)" : "", LastSaveEncodedBlocks(), ms);
+    return 0;
+}
+
 int Usage()
 {
     std::fprintf(stderr,
                  "usage: texconv IN OUT.png [--topdown]\n"
                  "       texconv --all IN.png OUTDIR [--topdown]\n"
-                 "       texconv --to bmp8|bmp32|bmp565|bmp4444|dxt1|dxt3|dxt5|jpg IN.png OUT [--topdown]\n");
+                 "       texconv --to bmp8|bmp32|bmp565|bmp4444|dxt1|dxt3|dxt5|jpg IN.png OUT [--topdown]\n"
+                 "       texconv --resave IN OUT [--format KIND] [--paint X,Y,W,H,BGRA] [--older] [--topdown]\n");
     return 2;
 }
 
@@ -182,6 +276,10 @@ int main(int argc, char** argv)
             args.emplace_back(argv[i]);
     }
     std::string why;
+    if (args.size() >= 3 && args[0] == "--resave") {
+        const int r = Resave(args, topDown);
+        return r == 2 ? Usage() : r;
+    }
     if (args.size() == 3 && args[0] == "--all") {
         auto s = ReadPng(args[1], why);
         if (!s) {

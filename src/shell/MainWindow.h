@@ -207,6 +207,19 @@ public:
     bool SaveAllTextures(bool all, bool quiet);
     void SaveText();    // the thumbnail menu's Save
     void SaveTextAs();  // the thumbnail menu's Save As
+    // The format dialog's preview (its OnPreview) for the dialog's slot.
+    void PreviewTextureFormat();
+    // The table the save commands write from: the open aircraft's, set by the open.
+    class TextureTable* SaveTable = nullptr;
+    // What saving needs of the paint editor; each may be left empty (no editor).
+    struct SaveEditorHooks {
+        std::function<bool()> TemTexturasAlteradas;  // the editor holds unsaved changes
+        std::function<bool(int slot)> EditsSlot;     // slot n is open in the editor
+        std::function<bool()> GetEditorAtivo;
+        std::function<void()> TexturaSalva;          // change detection starts from the saved pixels
+    } EditorSave;
+    // Save As's file dialog: the chosen path, empty after Cancel (tests replace it).
+    std::function<std::string(const std::string& folder, const std::string& name)> ChooseSaveAsFile;
 
     // 3D view events (filled by the view navigation and the thumbnails' drag).
     void ViewLeftDown(CJanela3d* view, const ViewMouseMessage& m);

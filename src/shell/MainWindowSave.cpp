@@ -1,8 +1,224 @@
-// Saving the open aircraft's textures.
+// Saving the open aircraft's textures: File > Save, autosave's save, and the thumbnail
+// menu's Save and Save As, with the wait window's progress and the format dialog.
 
 #include "shell/MainWindow.h"
 
-bool TMainWindow::SaveClick() { return false; }
-bool TMainWindow::SaveAllTextures(bool, bool) { return false; }
-void TMainWindow::SaveText() {}
-void TMainWindow::SaveTextAs() {}
+#include "controls/Messages.h"
+#include "model3d/filezeltan.h"
+#include "shell/LoadingWnd.h"
+#include "shell/core/Config.h"
+#include "textures/TextureSave.h"
+#include "textures/TextureTable.h"
+#include "textures/ui/Cpainelimagens.h"
+#include "textures/ui/Fmconvtext.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QPointer>
+#include <QRadioButton>
+
+namespace {
+
+const char* const kSaveQuestion =
+    "You are about to save your texture changes to this aircraft. The textures will be overwritten and cannot be "
+    "restored with Tintora. If this is a default plane from Flight Sim, you can only restore the plane by "
+    "reinstalling Flight Sim. If this is a freeware or 3rd party plane, it can only be restored by re-installing "
+    "the original plane. Are you sure you want to save these changes?";
+
+// A save (with its questions and dialogs) is under way: autosave, which a timer may fire
+// from inside one of them, waits for the next tick.
+int g_saving = 0;
+
+struct SavingScope {
+    SavingScope() { ++g_saving; }
+    ~SavingScope() { --g_saving; }
+    SavingScope(const SavingScope&) = delete;
+    SavingScope& operator=(const SavingScope&) = delete;
+};
+
+TextureSaveSettings SettingsNow()
+{
+    TextureSaveSettings s;
+    s.savingFormat = Config.SavingFormat;
+    s.fsxLayout = Config.FsxLayout != 0;
+    s.topDown = DocKind == 6;
+    return s;
+}
+
+bool Ask(const char* text) { return MessageDlg(text, MsgIcon::Warning, mbYes | mbNo) == mrYes; }
+
+// The hourglass and the wait window for the time of one save.
+struct WaitScope {
+    explicit WaitScope(const char* group)
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (LoadingWndZeltan) {
+            LoadingWndZeltan->GroupBox1->setTitle(group);
+            LoadingWndZeltan->Begin("Saving...  ");
+        }
+    }
+    ~WaitScope()
+    {
+        if (LoadingWndZeltan)
+            LoadingWndZeltan->hide();
+        QApplication::restoreOverrideCursor();
+    }
+    WaitScope(const WaitScope&) = delete;
+    WaitScope& operator=(const WaitScope&) = delete;
+};
+
+TFmConvTexture* FormatDialog(QWidget* owner)
+{
+    static QPointer<TFmConvTexture> made;
+    if (FmConvTexture)
+        return FmConvTexture;
+    if (!made)
+        made = new TFmConvTexture(owner);
+    return made;
+}
+
+// The format dialog preset from the slot (its alpha, its kind or `suggested`); the
+// choice after OK, nothing after Cancel.
+std::optional<FormatChoice> ChooseFormat(TMainWindow* w, const TextureSlot& slot, int n, TextureFormatKind suggested)
+{
+    TFmConvTexture* d = FormatDialog(w);
+    d->OnPreview = [w] { w->PreviewTextureFormat(); };
+    d->PictureOriginal = SurfaceImage(*slot.SystemSurface);
+    d->CbAlpha->setChecked(slot.HasAlpha);
+    if (slot.HasAlpha)
+        d->RbAutomatic->setChecked(true);
+    d->SetFormat(ButtonOfKind(suggested));
+    d->Tag = n;
+    if (d->exec() != QDialog::Accepted)
+        return std::nullopt;
+    return d->Choice();
+}
+
+TextureSaveHooks HooksFor(TMainWindow* w, TextureTable& table)
+{
+    TextureSaveHooks h;
+    h.ask = [](SaveQuestion q, int) {
+        return Ask(q == SaveQuestion::AlphaNotSupported ? kAlphaNotSupportedQuestion : kDxt1OneBitAlphaQuestion);
+    };
+    h.chooseFormat = [w, &table](int n, TextureFormatKind suggested) -> std::optional<FormatChoice> {
+        const TextureSlot* s = table.Slot(n);
+        if (!s || !s->SystemSurface)
+            return std::nullopt;
+        return ChooseFormat(w, *s, n, suggested);
+    };
+    h.progress = [](int percent) {
+        if (LoadingWndZeltan && LoadingWndZeltan->isVisible())
+            LoadingWndZeltan->SetProgress(percent);
+    };
+    h.showError = [](const std::string& text) { MessageDlg(text, MsgIcon::Error, mbOK); };
+    return h;
+}
+
+int SelectedSlot() { return TextureThumbnails ? TextureThumbnails->TexturaSelecionada() : -1; }
+
+}  // namespace
+
+bool TMainWindow::SaveClick()
+{
+    if (!AircraftOpen || g_saving)
+        return false;
+    SavingScope scope;
+    if (!Ask(kSaveQuestion))
+        return false;
+    WaitScope wait(" Textures ");
+    const bool all = EditorSave.TemTexturasAlteradas && EditorSave.TemTexturasAlteradas();
+    return SaveAllTextures(all, false);
+}
+
+bool TMainWindow::SaveAllTextures(bool all, bool quiet)
+{
+    // Autosave never runs inside another save, nor while one of its questions is open.
+    if (quiet && g_saving > 0)
+        return false;
+    if (!SaveTable)
+        return true;
+    SavingScope scope;
+    // Slots are marked modified only when the editor closes: with its changes unsaved,
+    // the textures it holds are written too, and only those.
+    std::function<bool(int)> alsoWrite;
+    if (all)
+        alsoWrite = EditorSave.EditsSlot ? EditorSave.EditsSlot : std::function<bool(int)>([](int) { return true; });
+    const SaveAllOutcome o = ::SaveAllTextures(*SaveTable, alsoWrite, quiet, SettingsNow(), HooksFor(this, *SaveTable));
+    if (EditorSave.GetEditorAtivo && EditorSave.GetEditorAtivo() && EditorSave.TexturaSalva)
+        EditorSave.TexturaSalva();
+    return o.ok() && o.deferred == 0;
+}
+
+void TMainWindow::SaveText()
+{
+    if (!AircraftOpen || !SaveTable || g_saving)
+        return;
+    SavingScope scope;
+    if (!Ask(kSaveQuestion))
+        return;
+    const int n = SelectedSlot();
+    TextureSlot* s = SaveTable->Slot(n);
+    if (!s || s->Failed || n == SaveTable->EnvSlot())
+        return;
+    const TextureSaveSettings settings = SettingsNow();
+    const SavePreparation p = PrepareTextureSave(*s, n, false, settings, HooksFor(this, *SaveTable));
+    {
+        WaitScope wait(" Texture ");
+        if (s->SystemSurface) {
+            if (Result r = SaveTexture(*s, s->FileName, p.kind, p.automatic, p.reserved, settings, p.kindAsGiven); !r)
+                MessageDlg(SaveFailureText(s->FileName), MsgIcon::Error, mbOK);
+        }
+    }
+    if (EditingTexture && EditorSave.TexturaSalva)
+        EditorSave.TexturaSalva();
+}
+
+void TMainWindow::SaveTextAs()
+{
+    if (!SaveTable || g_saving)
+        return;
+    const int n = SelectedSlot();
+    TextureSlot* s = SaveTable->Slot(n);
+    if (!s || s->Failed || !s->SystemSurface || n == SaveTable->EnvSlot())
+        return;
+    SavingScope scope;
+    const std::optional<FormatChoice> choice = ChooseFormat(this, *s, n, s->Kind);
+    if (!choice)
+        return;
+    std::string file;
+    if (ChooseSaveAsFile) {
+        file = ChooseSaveAsFile(Config.LastModelFolder, s->FileName);
+    } else {
+        QFileDialog d(this);
+        d.setAcceptMode(QFileDialog::AcceptSave);
+        d.setNameFilter("Bitmap (*.bmp)");
+        d.setDefaultSuffix("bmp");
+        d.setDirectory(QString::fromStdString(Config.LastModelFolder));
+        d.selectFile(QString::fromStdString(s->FileName));
+        if (d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty())
+            file = d.selectedFiles().front().toStdString();
+    }
+    if (file.empty())
+        return;
+    s->Kind = choice->kind;
+    {
+        WaitScope wait(" Texture ");
+        // Written as chosen; the slot keeps its own file, and its modified flag for it.
+        if (Result r = SaveTexture(*s, file, choice->kind, choice->automatic, choice->reserved, SettingsNow(), true);
+            !r)
+            MessageDlg(SaveFailureText(file), MsgIcon::Error, mbOK);
+    }
+    if (EditingTexture && EditorSave.TexturaSalva)
+        EditorSave.TexturaSalva();
+}
+
+void TMainWindow::PreviewTextureFormat()
+{
+    TFmConvTexture* d = FormatDialog(this);
+    const TextureSlot* s = SaveTable ? SaveTable->Slot(d->Tag) : nullptr;
+    if (!s || !s->SystemSurface)
+        return;
+    d->PictureConv = ::PreviewTextureFormat(*s->SystemSurface, d->Choice());
+}

@@ -214,28 +214,43 @@ Result TBmpDXT::CarregaMemoria(std::span<const uint8_t> file)
     return Outcome(TakeData(file));
 }
 
-std::vector<uint8_t> TBmpDXT::Arquivo() const
+namespace {
+
+std::vector<uint8_t> ContainerHeader(uint32_t fourCC, int width, int height, uint32_t fs70Value, size_t dataSize)
 {
     ByteWriter w;
     w.u8('B');
     w.u8('M');
-    w.u32(static_cast<uint32_t>(data_.size() + kDxtBmpHeaderSize));
+    w.u32(static_cast<uint32_t>(dataSize + kDxtBmpHeaderSize));
     w.u32(0);
     w.u32(kDxtBmpHeaderSize);
     w.u32(40);
-    w.i32(Width);
-    w.i32(Height);
+    w.i32(width);
+    w.i32(height);
     w.u16(1);
     w.u16(16);
-    w.u32(compression_);
-    w.u32(static_cast<uint32_t>(data_.size()));
+    w.u32(fourCC);
+    w.u32(static_cast<uint32_t>(dataSize));
     w.zeros(16);
     w.bytes("FS70", 4);
     w.u32(20);
-    w.u32(FS70Value);
+    w.u32(fs70Value);
     w.zeros(8);
-    w.bytes(data_.data(), data_.size());
     return std::move(w.buffer());
+}
+
+}  // namespace
+
+std::vector<uint8_t> DxtBmpHeader(SurfaceFormat f, int width, int height, uint32_t fs70Value, size_t dataSize)
+{
+    return ContainerHeader(DxtFourCC(f), width, height, f == SurfaceFormat::Dxt5 ? 0 : fs70Value, dataSize);
+}
+
+std::vector<uint8_t> TBmpDXT::Arquivo() const
+{
+    std::vector<uint8_t> file = ContainerHeader(compression_, Width, Height, FS70Value, data_.size());
+    file.insert(file.end(), data_.begin(), data_.end());
+    return file;
 }
 
 WriteResult TBmpDXT::Salva()
@@ -259,10 +274,20 @@ Result ReadDxtBmp(std::span<const uint8_t> file, bool topDown, DxtPicture& out)
     DxtDecode(f, c.Dados().data(), c.Width, c.Height, bitmap->bits(), bitmap->pitch());
     if (!topDown)
         FlipRows32(bitmap->bits(), c.Width, c.Height, bitmap->pitch());
+    auto stored = std::make_shared<DxtStoredBlocks>();
+    stored->format = f;
+    stored->width = c.Width;
+    stored->height = c.Height;
+    stored->mirrored = !topDown;
+    const size_t linear = DxtLinearSize(f, c.Width, c.Height);
+    stored->blocks.assign(c.Dados().begin(), c.Dados().begin() + static_cast<std::ptrdiff_t>(linear));
+    if (c.Dados().size() == linear)
+        stored->header.assign(c.RawHeader().begin(), c.RawHeader().end());
     out.bitmap = std::move(bitmap);
     out.kind = DxtKindOfFormat(f);
     out.fs70Value = c.FS70Value;
     out.hasFS70 = c.HasFS70;
+    out.stored = std::move(stored);
     return Result::Success();
 }
 

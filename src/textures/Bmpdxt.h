@@ -76,6 +76,10 @@ private:
     std::string error_;
 };
 
+// The 74 header bytes of a container of `dataSize` bytes of DXT data; DXT5 carries the
+// FS70 value 0 whatever is given.
+std::vector<uint8_t> DxtBmpHeader(SurfaceFormat f, int width, int height, uint32_t fs70Value, size_t dataSize);
+
 // The FourCC of a DXT format as a little-endian 32-bit value ("DXT1" etc.).
 uint32_t DxtFourCC(SurfaceFormat f);
 // The DXT format of a FourCC; Argb32 when it is none of "DXT1", "DXT3", "DXT5".
@@ -85,12 +89,28 @@ SurfaceFormat DxtFormatOfKind(TextureFormatKind kind);
 // The texture kind of a DXT format (5, 6, 8); kind 4 (32-bit) for any other format.
 TextureFormatKind DxtKindOfFormat(SurfaceFormat f);
 
+// The DXT blocks of a file exactly as stored, kept beside the decoded picture so that a
+// save in the same DXT kind can write back every block whose pixels did not change.
+struct DxtStoredBlocks {
+    SurfaceFormat format = SurfaceFormat::Dxt1;
+    int width = 0, height = 0;
+    // The rows of blocks run bottom-up in the file (the container's usual order): file
+    // block row r holds picture rows height - 1 - 4r downwards.
+    bool mirrored = false;
+    bool dds = false;  // read from (or written as) a DDS file
+    // The file's header when the file held exactly these blocks and nothing more (so a
+    // save of the same blocks can give back the same file); empty otherwise.
+    std::vector<uint8_t> header;
+    std::vector<uint8_t> blocks;  // DxtLinearSize bytes, in file order
+};
+
 // A picture read by one of the DXT readers.
 struct DxtPicture {
     std::unique_ptr<Surface> bitmap;  // 32-bit, rows top-down
     TextureFormatKind kind = kKind32Bit;
     uint32_t fs70Value = 0;
     bool hasFS70 = false;
+    std::shared_ptr<DxtStoredBlocks> stored;  // DXT data only
 };
 
 // Reads a DXT BMP container. The picture's rows are flipped unless the data is stored

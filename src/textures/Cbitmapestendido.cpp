@@ -32,6 +32,21 @@ bool IsTextureFileName(const std::string& name)
     return false;
 }
 
+TextureReader TextureReaderOf(const std::string& name)
+{
+    if (!IsTextureFileName(name))
+        return TextureReader::None;
+    if (Contains(name, ".dds") || Contains(name, ".DDS"))
+        return TextureReader::Dds;
+    if (Contains(name, ".pcx") || Contains(name, ".PCX"))
+        return TextureReader::Pcx;
+    if (Contains(name, ".jpg") || Contains(name, ".JPG") || Contains(name, ".jpeg") || Contains(name, ".JPEG"))
+        return TextureReader::Jpeg;
+    if (Contains(name, ".BMP") || Contains(name, ".bmp"))
+        return TextureReader::Bmp;
+    return TextureReader::BmpOrRaw;
+}
+
 CBitmapEstendido::CBitmapEstendido() = default;
 
 void CBitmapEstendido::Reset(int32_t mode)
@@ -43,6 +58,7 @@ void CBitmapEstendido::Reset(int32_t mode)
     Kind = kKind32Bit;
     HasFS70 = false;
     Bitmap.reset();
+    DxtBlocks.reset();
 }
 
 Result CBitmapEstendido::Carrega(const std::filesystem::path& name, int32_t mode, bool topDown)
@@ -67,6 +83,7 @@ Result CBitmapEstendido::CarregaDados(const std::string& name, std::span<const u
     if (!r) {
         // Nothing of a refused file is offered as a picture.
         Bitmap.reset();
+        DxtBlocks.reset();
         Dib = TDIB();
     }
     return r;
@@ -74,24 +91,25 @@ Result CBitmapEstendido::CarregaDados(const std::string& name, std::span<const u
 
 Result CBitmapEstendido::Load(const std::string& name, std::span<const uint8_t> bytes, int32_t mode, bool topDown)
 {
-    if (!IsTextureFileName(name))
+    const TextureReader reader = TextureReaderOf(name);
+    if (reader == TextureReader::None)
         return Result::Failure("\"" + name + "\" is not a texture file name");
-    if (Contains(name, ".dds") || Contains(name, ".DDS"))
+    if (reader == TextureReader::Dds)
         return CarregaDDS(bytes);
-    if (Contains(name, ".pcx") || Contains(name, ".PCX")) {
+    if (reader == TextureReader::Pcx) {
         Result r = CarregaPCX(bytes);
         HasAlpha = false;
         Kind = kKind8Bit;
         return r;
     }
-    if (Contains(name, ".jpg") || Contains(name, ".JPG") || Contains(name, ".jpeg") || Contains(name, ".JPEG")) {
+    if (reader == TextureReader::Jpeg) {
         Result r = CarregaJPEG(bytes);
         HasAlpha = false;
         Kind = kKind32Bit;
         return r;
     }
     Result r = CarregaBMP(bytes, topDown);
-    if (!r && !Contains(name, ".BMP") && !Contains(name, ".bmp")) {
+    if (!r && reader == TextureReader::BmpOrRaw) {
         // What the BMP reader found does not describe a raw texture.
         const std::string bmpError = r.error;
         Reset(mode);
@@ -115,6 +133,7 @@ Result CBitmapEstendido::CarregaBMP(std::span<const uint8_t> bytes, bool topDown
         if (Result r = ReadDxtBmp(bytes, topDown, p); !r)
             return r;
         Bitmap = std::move(p.bitmap);
+        DxtBlocks = std::move(p.stored);
         FS70Value = p.fs70Value;
         HasAlpha = true;
         Kind = p.kind;
@@ -268,6 +287,7 @@ Result CBitmapEstendido::CarregaDDS(std::span<const uint8_t> bytes)
     if (Result r = ReadDds(bytes, p); !r)
         return r;
     Bitmap = std::move(p.bitmap);
+    DxtBlocks = std::move(p.stored);
     HasAlpha = true;
     Kind = p.kind;
     return Result::Success();

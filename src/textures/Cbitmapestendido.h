@@ -15,6 +15,7 @@
 
 #include "platform/Result.h"
 #include "platform/Surface.h"
+#include "textures/Bmpdxt.h"
 #include "textures/Dibs32.h"
 #include "textures/TextureFormatKind.h"
 
@@ -27,6 +28,12 @@
 // True when the name contains one of the texture extensions in all-lower or all-upper
 // case: .bmp .pcx .r8 .jpg .jpeg .dds, or .0af to .24af.
 bool IsTextureFileName(const std::string& name);
+
+// The reader the loader chooses for a file name, first match wins: DDS, PCX, JPEG, then
+// BMP (the DXT container included), with the raw 8-bit reader as the fallback for a
+// name that is not a BMP name. None for a name that is no texture name.
+enum class TextureReader { None, Dds, Pcx, Jpeg, Bmp, BmpOrRaw };
+TextureReader TextureReaderOf(const std::string& name);
 
 class CBitmapEstendido {
 public:
@@ -52,6 +59,8 @@ public:
     TextureFormatKind Kind = kKind32Bit;
     bool HasFS70 = false;
     std::unique_ptr<Surface> Bitmap;  // 32-bit, rows top-down
+    // DXT files only: the blocks as stored, which Bitmap is the decoding of.
+    std::shared_ptr<DxtStoredBlocks> DxtBlocks;
 
 private:
     void Reset(int32_t mode);

@@ -73,6 +73,16 @@ Result ReadDds(std::span<const uint8_t> file, DxtPicture& out)
         DxtDecode(f, data.data(), w, h, bitmap->Lock(), bitmap->pitch());
         bitmap->Unlock();
         out.kind = DxtKindOfFormat(f);
+        auto stored = std::make_shared<DxtStoredBlocks>();
+        stored->format = f;
+        stored->width = w;
+        stored->height = h;
+        stored->dds = true;
+        const size_t linear = DxtLinearSize(f, w, h);
+        stored->blocks.assign(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(linear));
+        if (data.size() == linear)
+            stored->header.assign(file.begin(), file.begin() + kDdsHeaderSize);
+        out.stored = std::move(stored);
     } else if ((pfFlags & kPixelRgb) && bitCount == 32) {
         if (!allocate(static_cast<size_t>(w) * h * 4))
             return Result::Failure(why);
@@ -92,6 +102,8 @@ Result ReadDds(std::span<const uint8_t> file, DxtPicture& out)
     out.bitmap = std::move(bitmap);
     out.fs70Value = 0;
     out.hasFS70 = false;
+    if (out.kind == kKind32Bit)
+        out.stored.reset();
     return Result::Success();
 }
 

@@ -262,6 +262,14 @@ Result LoadTexture(const TextureLookup& lookup, const TextureRequest& request, T
     slot.FS70Value = loader.FS70Value;
     slot.HasFS70 = loader.HasFS70;
     slot.ListIndex = request.listIndex;
+    const bool ok = loader.DxtBlocks && loader.DxtBlocks->width == slot.Width &&
+                                 loader.DxtBlocks->height == slot.Height;
+    if (ok) {
+        slot.DxtState = std::make_shared<DxtSaveState>();
+        slot.DxtState->stored = std::move(loader.DxtBlocks);
+        const uint8_t* bits = slot.SystemSurface->bits();
+        slot.DxtState->pixels.assign(bits, bits + slot.SystemSurface->linearSize());
+    }
     // The smaller mipmap levels are made here, on the loading thread, so the first draw
     // only uploads.
     slot.D3DTexture = std::make_shared<render3d::Texture>();
@@ -366,6 +374,7 @@ int TextureTable::Place(const TextureRequest& request, Decoded&& d)
     s.Kind = d.slot.Kind;
     s.FS70Value = d.slot.FS70Value;
     s.HasFS70 = d.slot.HasFS70;
+    s.DxtState = std::move(d.slot.DxtState);
     s.HasAlpha = TextureHasAlpha(n);
     return n;
 }

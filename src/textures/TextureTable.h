@@ -15,6 +15,7 @@
 #include "platform/Result.h"
 #include "platform/Surface.h"
 #include "platform/render3d/Resources.h"
+#include "textures/Bmpdxt.h"
 #include "textures/TextureFormatKind.h"
 
 #include <array>
@@ -55,6 +56,15 @@ struct TextureRect {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
+// What a texture read from DXT data keeps of its file: the blocks as the file holds them
+// and the pixels those blocks were last decoded to or saved from (rows top-down, pitch
+// width x 4). A save in the same DXT kind re-encodes only the blocks whose pixels differ
+// from these and writes every other block back byte for byte.
+struct DxtSaveState {
+    std::shared_ptr<const DxtStoredBlocks> stored;
+    std::vector<uint8_t> pixels;
+};
+
 struct TextureSlot {
     std::unique_ptr<Surface> SystemSurface;          // the working surface (Argb32)
     std::shared_ptr<render3d::Texture> D3DTexture;   // the drawn texture
@@ -71,6 +81,8 @@ struct TextureSlot {
     int ListIndex = 0;
     uint32_t FS70Value = 0;
     bool HasFS70 = false;
+    // The file's DXT blocks; null unless the file holds DXT data of the slot's own size.
+    std::shared_ptr<DxtSaveState> DxtState;
 };
 
 // One texture to add: the list entry's name and what the model says of it.

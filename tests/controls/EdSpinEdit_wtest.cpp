@@ -1,0 +1,154 @@
+// The spin edit: what the text gives, what typing is taken, clamping when the focus
+// leaves, the arrows, the read-only beep, saturation at the 32-bit limits, and the
+// buttons' repeat while held.
+#include "controls/EdSpinEdit.h"
+#include "controls/EdTrackBar.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <limits>
+
+namespace {
+
+struct SpinTest : ::testing::Test {
+    SpinTest()
+    {
+        TEdSpinEdit::Beep = [this] { ++beeps; };
+        spin.resize(80, 22);
+        spin.show();
+        spin.setFocus();
+    }
+    ~SpinTest() override { TEdSpinEdit::Beep = [] { QApplication::beep(); }; }
+    void Type(const QString& text)
+    {
+        spin.setText("");
+        QTest::keyClicks(&spin, text);
+    }
+    int beeps = 0;
+    TEdSpinEdit spin;
+};
+
+}  // namespace
+
+TEST_F(SpinTest, ValueOfTheText)
+{
+    spin.MinValue = 0;
+    spin.MaxValue = 100;
+    const std::pair<const char*, int32_t> cases[] = {
+        {"", 0},  {"-", 0},   {"+", 0},     {"42", 42}, {"150", 100}, {"-5", 0},
+        {"12-", 0}, {"+7", 7}, {"99999999999", 0},
+    };
+    for (const auto& [text, value] : cases) {
+        spin.setText(text);
+        EXPECT_EQ(spin.GetValue(), value) << text;
+    }
+    // Equal limits switch clamping off.
+    spin.MinValue = spin.MaxValue = 0;
+    spin.setText("-123456");
+    EXPECT_EQ(spin.GetValue(), -123456);
+    spin.MinValue = 10;
+    spin.MaxValue = 20;
+    spin.setText("12-");
+    EXPECT_EQ(spin.GetValue(), 10);
+}
+
+TEST_F(SpinTest, TypingTakesDigitsAndOneSign)
+{
+    Type("-1-2+3x");
+    EXPECT_EQ(spin.text(), "-123");
+    EXPECT_EQ(beeps, 3);
+    Type("4+5");
+    EXPECT_EQ(spin.text(), "4+5");  // the sign may stand anywhere: the value is then MinValue
+    spin.EditorEnabled = false;
+    beeps = 0;
+    spin.setText("7");
+    spin.end(false);
+    QTest::keyClick(&spin, Qt::Key_8);
+    QTest::keyClick(&spin, Qt::Key_Backspace);
+    EXPECT_EQ(spin.text(), "7");
+    EXPECT_EQ(beeps, 2);
+    QTest::keyClick(&spin, Qt::Key_Up);  // the arrows still step
+    EXPECT_EQ(spin.text(), "8");
+}
+
+TEST_F(SpinTest, LeavingClampsAndArrowsStep)
+{
+    spin.MinValue = 0;
+    spin.MaxValue = 100;
+    QLineEdit other;
+    other.show();
+    Type("150");
+    other.setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(spin.text(), "100");
+    spin.setFocus();
+    spin.Increment = 7;
+    QTest::keyClick(&spin, Qt::Key_Down);
+    EXPECT_EQ(spin.text(), "93");
+    QTest::keyClick(&spin, Qt::Key_Up);
+    QTest::keyClick(&spin, Qt::Key_Up);
+    EXPECT_EQ(spin.text(), "100");
+}
+
+TEST_F(SpinTest, ReadOnlyOnlyBeeps)
+{
+    spin.SetValue(5);
+    spin.setReadOnly(true);
+    QTest::keyClick(&spin, Qt::Key_Up);
+    QTest::mouseClick(spin.UpButton(), Qt::LeftButton);
+    QTest::mouseClick(spin.DownButton(), Qt::LeftButton);
+    EXPECT_EQ(spin.text(), "5");
+    EXPECT_EQ(beeps, 3);
+}
+
+TEST_F(SpinTest, SteppingSaturatesAtTheLimits)
+{
+    spin.setText("2147483647");
+    spin.UpClick();
+    EXPECT_EQ(spin.GetValue(), std::numeric_limits<int32_t>::max());
+    spin.setText("-2147483648");
+    spin.Increment = std::numeric_limits<int32_t>::max();
+    spin.DownClick();
+    EXPECT_EQ(spin.GetValue(), std::numeric_limits<int32_t>::min());
+    spin.Increment = std::numeric_limits<int32_t>::min();
+    spin.setText("5");
+    spin.DownClick();  // 5 - (-2^31) is beyond the top
+    EXPECT_EQ(spin.GetValue(), std::numeric_limits<int32_t>::max());
+}
+
+// One step on press, the next after 400 ms, then one every 100 ms, none on release.
+TEST_F(SpinTest, HeldButtonRepeats)
+{
+    spin.SetValue(0);
+    QTest::mousePress(spin.UpButton(), Qt::LeftButton);
+    EXPECT_EQ(spin.GetValue(), 1);
+    QTest::qWait(300);
+    EXPECT_EQ(spin.GetValue(), 1);
+    QTest::qWait(170);  // 470 ms: the first repeat at 400
+    EXPECT_EQ(spin.GetValue(), 2);
+    QTest::qWait(230);  // 700 ms: repeats at 500 and 600
+    EXPECT_GE(spin.GetValue(), 3);
+    EXPECT_LE(spin.GetValue(), 5);
+    QTest::mouseRelease(spin.UpButton(), Qt::LeftButton);
+    const int32_t held = spin.GetValue();
+    QTest::qWait(250);
+    EXPECT_EQ(spin.GetValue(), held);
+    EXPECT_FALSE(spin.UpButton()->Repeating());
+}
+
+TEST(TrackBar, TellsItsMouseEvents)
+{
+    TEdTrackBar bar;
+    bar.resize(200, 24);
+    bar.show();
+    int down = 0, up = 0;
+    bar.OnMouseDown = [&](QMouseEvent*) { ++down; };
+    bar.OnMouseUp = [&](QMouseEvent*) { ++up; };
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(100, 12));
+    EXPECT_EQ(down, 1);
+    EXPECT_EQ(up, 1);
+}
