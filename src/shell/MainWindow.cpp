@@ -17,6 +17,10 @@
 #include "shell/MainWindowTreeMenu.h"
 #include "controls/Messages.h"
 #include "shell/Splash.h"
+#include "model3d/Scene.h"
+#include "model3d/ui/SceneViews.h"
+#include "textures/TextureTable.h"
+#include "textures/ui/Cpainelimagens.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -140,6 +144,9 @@ int RedrawView()
 {
     if (!Visual3d)
         return 0;
+    SceneDrawSettings.dayLighting = DayLighting != 0;
+    SceneDrawSettings.showAllParts = ShowAllParts != 0;
+    SceneDrawSettings.reflections = Config.Reflections != 0;
     ++FrameCount;
     if (Config.AnimateMode)
         Visual3d->SetOverlayText(2, 0, std::to_string(FramesPerSecond) + " fps", true);
@@ -304,6 +311,7 @@ TMainWindow::TMainWindow(MainWindowOptions options) : options_(options)
     WireOptions(this);
     WireTreeMenu(this);
     WireHelp(this);
+    WireOpenAndView();
     sizeMoveSettle_.setSingleShot(true);
     connect(&sizeMoveSettle_, &QTimer::timeout, this, &TMainWindow::ExitSizeMove);
 }
@@ -311,6 +319,14 @@ TMainWindow::TMainWindow(MainWindowOptions options) : options_(options)
 TMainWindow::~TMainWindow()
 {
     UnwireOptions(this);
+    delete TextureThumbnails;
+    TextureThumbnails = nullptr;
+    if (AircraftOpen || Scene.MeshCount() > 0 || AircraftTextures.TextureCount() > 0) {
+        if (Visual3d == visual3d_.get() && Visual3d)
+            Visual3d->RemoveModel();
+        ReleaseScene(Scene, AircraftTextures);
+        AircraftOpen = false;
+    }
     if (Visual3d == visual3d_.get())
         Visual3d = nullptr;
     visual3d_.reset();
@@ -585,7 +601,7 @@ void TMainWindow::BuildClientArea()
             MenuFontChanged = 0;
         }
     };
-    BaseJanelas->onResize = [this] { ExitSizeMove(); };  // the views follow the 3D area's size
+    BaseJanelas->onResize = [this] { BaseJanelasResize(); };  // the views follow the 3D area's size
 
     Splitter1->addWidget(Tab);
     Splitter1->addWidget(BaseJanelas);
@@ -1125,6 +1141,9 @@ void TMainWindow::SelectedObjectsClick()
 void TMainWindow::ViewPanelTimer(int id)
 {
     switch (id) {
+    case 1:
+        ZoomRepeatTick();
+        break;
     case 2:
         FramesPerSecond = FrameCount;
         FrameCount = 0;
@@ -1171,12 +1190,13 @@ void TMainWindow::ReloadOutsideEditorBitmap()
 void TMainWindow::StartAutoSave()
 {
     StopAutoSave();
+    const int interval = AutoSaveInterval(Config.AutoSaveMinutes);
+    if (interval <= 0)
+        return;  // no interval: no autosave
     autoSave_ = new QTimer(this);
     autoSave_->setObjectName("AutoSaveTimerObject");
-    autoSave_->setInterval(std::max(Config.AutoSaveMinutes, 1) * 60000);
-    connect(autoSave_, &QTimer::timeout, this, [] {
-        // Nothing to save while no texture can be changed.
-    });
+    autoSave_->setInterval(interval);
+    connect(autoSave_, &QTimer::timeout, this, &TMainWindow::AutoSaveTimer);
     autoSave_->start();
 }
 
@@ -1195,6 +1215,8 @@ void TMainWindow::StopTimersAndSave()
     BaseJanelas->KillTimer(2);
     SaveSettings();
 }
+
+void TMainWindow::SaveSettingsFile() { SaveSettings(); }
 
 void TMainWindow::Exit1Click() { close(); }
 
@@ -1221,8 +1243,11 @@ void TMainWindow::closeEvent(QCloseEvent* e)
         e->accept();
         return;
     }
+    if (AircraftOpen)
+        CloseAircraft();
     if (AircraftOpen) {
-        // An open aircraft must be closed first; while it stays open, so does the window.
+        // The aircraft stayed open (the question was cancelled, a save failed): so does
+        // the window.
         e->ignore();
         return;
     }
