@@ -51,6 +51,22 @@ struct WaitCursor {
     ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
 };
 
+// Closes the open aircraft (asking about its changes); false when it stays open.
+bool Unload(TMainWindow& w)
+{
+    UnloadHooks hooks;
+    hooks.reloadOutsideEditorBitmap = [&w] { w.ReloadOutsideEditorBitmap(); };
+    hooks.texturesModified = [&w] {
+        return AircraftTextures.AnyTextureModified() || (w.EditorTexturesChanged && w.EditorTexturesChanged());
+    };
+    hooks.save = [&w] { return w.SaveClick(); };
+    hooks.deleteThumbnails = [] {
+        delete TextureThumbnails;
+        TextureThumbnails = nullptr;
+    };
+    return UnloadAircraft(Scene, AircraftTextures, Visual3d, AircraftOpen, SceneDrawSettings.selectedPart, hooks);
+}
+
 }  // namespace
 
 float TMainWindow::CameraDistanceForExtent(float g, float e0)
@@ -129,17 +145,7 @@ bool TMainWindow::OpenAircraft(const std::string& modelFile, const std::string& 
         if (ClearPick)
             ClearPick();
         const bool wasOpen = AircraftOpen;
-        UnloadHooks hooks;
-        hooks.reloadOutsideEditorBitmap = [this] { ReloadOutsideEditorBitmap(); };
-        hooks.texturesModified = [this] {
-            return AircraftTextures.AnyTextureModified() || (EditorTexturesChanged && EditorTexturesChanged());
-        };
-        hooks.save = [this] { return SaveClick(); };
-        hooks.deleteThumbnails = [] {
-            delete TextureThumbnails;
-            TextureThumbnails = nullptr;
-        };
-        if (UnloadAircraft(Scene, AircraftTextures, Visual3d, AircraftOpen, SceneDrawSettings.selectedPart, hooks)) {
+        if (Unload(*this)) {
             TextureThumbnails = new CPainelImagens(ThumbnailsOwner(), Config.ThumbsPerLine, true, 64, 64);
             WireThumbnails(*TextureThumbnails);
             if (Visual3d)
@@ -240,17 +246,7 @@ void TMainWindow::CloseAircraft()
 {
     if (ClearPick)
         ClearPick();
-    UnloadHooks hooks;
-    hooks.reloadOutsideEditorBitmap = [this] { ReloadOutsideEditorBitmap(); };
-    hooks.texturesModified = [this] {
-        return AircraftTextures.AnyTextureModified() || (EditorTexturesChanged && EditorTexturesChanged());
-    };
-    hooks.save = [this] { return SaveClick(); };
-    hooks.deleteThumbnails = [] {
-        delete TextureThumbnails;
-        TextureThumbnails = nullptr;
-    };
-    if (!UnloadAircraft(Scene, AircraftTextures, Visual3d, AircraftOpen, SceneDrawSettings.selectedPart, hooks))
+    if (!Unload(*this))
         return;
     CurrentModelFile.clear();
     ResetAfterClose();

@@ -165,27 +165,24 @@ void TMainWindow::IdleRedraw()
 
 // ------------------------------------------------------------------ zoom
 
-void TMainWindow::ToolbarButton974MouseDown(Qt::MouseButton button)
+namespace {
+// A zoom button pressed: the bar moves by 1 per tick of timer 1, the views redraw
+// between events, until the release.
+void StartZoomRepeat(TMainWindow& w, Qt::MouseButton button, int32_t out)
 {
     if (button != Qt::LeftButton)
         return;
-    BaseJanelas->SetTimer(1, kZoomRepeatMilliseconds);
-    ZoomRepeatMode = 1;
-    ZoomRepeatStep = 1.0f;
-    ZoomOutDirection = 0;
-    SetIdleRedraw(true);
+    w.BaseJanelas->SetTimer(1, TMainWindow::kZoomRepeatMilliseconds);
+    w.ZoomRepeatMode = 1;
+    w.ZoomRepeatStep = 1.0f;
+    w.ZoomOutDirection = out;
+    w.SetIdleRedraw(true);
 }
+}  // namespace
 
-void TMainWindow::ZoomOut(Qt::MouseButton button)
-{
-    if (button != Qt::LeftButton)
-        return;
-    BaseJanelas->SetTimer(1, kZoomRepeatMilliseconds);
-    ZoomRepeatMode = 1;
-    ZoomRepeatStep = 1.0f;
-    ZoomOutDirection = 1;
-    SetIdleRedraw(true);
-}
+void TMainWindow::ToolbarButton974MouseDown(Qt::MouseButton button) { StartZoomRepeat(*this, button, 0); }
+
+void TMainWindow::ZoomOut(Qt::MouseButton button) { StartZoomRepeat(*this, button, 1); }
 
 void TMainWindow::ToolbarButton974MouseUp(Qt::MouseButton button)
 {

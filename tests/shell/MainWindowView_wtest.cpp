@@ -20,12 +20,6 @@ protected:
     int ViewCount() const override { return 2; }
 };
 
-// Runs the event loop for a while.
-void Spin(int milliseconds)
-{
-    WaitFor([] { return false; }, milliseconds);
-}
-
 TEST_F(MainWindowViewTest, TheZoomBarMovesTheOneViewsCameraOnlyWithAnAircraftOpen)
 {
     const int before = JournalCount("SetCameraPosition");
