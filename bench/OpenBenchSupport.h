@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 
 #include <cstdio>
@@ -85,7 +86,11 @@ struct OpenBench {
             return -1;
         QElapsedTimer t;
         t.start();
-        window->AExplorer->setCurrentItem(node);
+        {
+            // The tree's selection moves as under a click; the decision is taken here.
+            QSignalBlocker block(window->AExplorer);
+            window->AExplorer->setCurrentItem(node);
+        }
         const bool ok = window->AExplorerChanging(window->AExplorer, node) && AircraftOpen;
         const double ms = double(t.nsecsElapsed()) / 1e6;
         Settle(50);

@@ -75,9 +75,10 @@ void LoadSceneTextures(const CPelmarDoc& doc, TextureTable& table, const QImage&
     if (!progress) {
         table.AddTextures(requests);
     } else {
-        // Runs of at least one texture per processor keep the reading parallel; about
-        // ten runs make the progress move.
-        const size_t run = std::max<size_t>({1, std::thread::hardware_concurrency(), (requests.size() + 9) / 10});
+        // Runs of two textures per processor keep the reading parallel (each run waits
+        // for its slowest file); a handful of runs make the progress move.
+        const size_t run =
+            std::max<size_t>({1, 2 * size_t(std::thread::hardware_concurrency()), (requests.size() + 4) / 5});
         for (size_t from = 0; from < requests.size(); from += run) {
             const size_t to = std::min(requests.size(), from + run);
             table.AddTextures(std::vector<TextureRequest>(std::make_move_iterator(requests.begin() + long(from)),

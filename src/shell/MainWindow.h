@@ -378,6 +378,7 @@ private:
     QTimer idleRedraw_;
     QTimer deviceResize_;
     bool autoSaving_ = false;
+    bool opening_ = false;
 
     MainWindowOptions options_;
     std::array<QToolBar*, 5> bars_{};

@@ -99,6 +99,10 @@ CJanela3d* TMainWindow::ZoomView() const { return Visual3d ? Visual3d->ActiveOrF
 
 bool TMainWindow::AExplorerChanging(QObject* sender, QTreeWidgetItem* node)
 {
+    // The wait window lets queued events run while an open reads and builds: none of
+    // them starts a second open inside it.
+    if (opening_)
+        return true;
     // A click acts only on the Aircraft page; Reload works from any page.
     if (!node || (sender && Tab->currentIndex() != 0))
         return true;
@@ -139,8 +143,15 @@ void TMainWindow::WireThumbnails(CPainelImagens&) {}
 
 bool TMainWindow::OpenAircraft(const std::string& modelFile, const std::string& textureFolder)
 {
+    if (opening_)
+        return false;
     bool result = false;
     {
+        struct Opening {
+            bool& flag;
+            explicit Opening(bool& f) : flag(f) { flag = true; }
+            ~Opening() { flag = false; }
+        } opening(opening_);
         WaitCursor hourglass;
         if (ClearPick)
             ClearPick();
