@@ -4,6 +4,7 @@
 //   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/idle_cpu
 #include "OpenBenchSupport.h"
 
+#include <QEventLoop>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -22,8 +23,10 @@ double CpuMs()
 double RunFor(int milliseconds)
 {
     const double before = CpuMs();
-    QTimer::singleShot(milliseconds, qApp, &QCoreApplication::quit);
-    QCoreApplication::exec();
+    // An event loop of its own: the application's quit would close the window.
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
     return CpuMs() - before;
 }
 

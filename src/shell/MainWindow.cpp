@@ -1213,6 +1213,7 @@ void TMainWindow::StopTimersAndSave()
 {
     BaseJanelas->KillTimer(1);
     BaseJanelas->KillTimer(2);
+    SetIdleRedraw(false);
     SaveSettings();
 }
 

@@ -194,6 +194,8 @@ bool TMainWindow::OpenAircraft(const std::string& modelFile, const std::string& 
             }
             if (!result) {
                 // Nothing of a failed open stays loaded, and the window shows no aircraft.
+                if (LoadingWndZeltan)
+                    LoadingWndZeltan->close();  // not left behind the message
                 ReportSceneFailure(Scene, AircraftTextures);
                 CurrentModelFile.clear();
                 if (wasOpen)

@@ -159,7 +159,12 @@ void TMainWindow::SetIdleRedraw(bool on)
 
 void TMainWindow::IdleRedraw()
 {
-    if (Visual3d && IdleRedrawOn)
+    // Without a 3D system there is nothing to draw, and the loop must not spin.
+    if (!Visual3d) {
+        idleRedraw_.stop();
+        return;
+    }
+    if (IdleRedrawOn)
         RedrawView();
 }
 

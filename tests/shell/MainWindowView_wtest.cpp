@@ -104,6 +104,15 @@ TEST_F(MainWindowViewTest, NothingIsDrawnBetweenEventsUnlessSomethingMoves)
     renders = JournalCount("RenderAll");
     Spin(200);
     EXPECT_EQ(JournalCount("RenderAll"), renders);
+
+    // Without a 3D system (after the window's close) the idle pass stops rather than
+    // spin with nothing to draw.
+    Visual3dInterface* system = Visual3d;
+    Visual3d = nullptr;
+    window->SetIdleRedraw(true);
+    Spin(50);
+    EXPECT_FALSE(window->IdleRedrawTimer()->isActive());
+    Visual3d = system;
 }
 
 TEST_F(MainWindowViewTest, AnimateModeCountsFramesAndClearsItsTextWhenOff)
