@@ -18,6 +18,7 @@
 #include <QSlider>
 #include <QToolBar>
 #include <QToolButton>
+#include <QPersistentModelIndex>
 #include <QTreeWidget>
 
 namespace {
@@ -111,15 +112,18 @@ void TMainWindow::WireOpenAndView()
     connect(AExplorer, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node, QTreeWidgetItem* previous) {
         // Decided once the click is done, so that the close's question does not run
         // inside the tree's own mouse handling; a refusal puts the old node back.
+        // Persistent indexes: a rescan meanwhile deletes the nodes.
         QPointer<QTreeWidget> tree = AExplorer;
-        auto* nodeAt = node;
-        auto* previousAt = previous;
-        QTimer::singleShot(0, this, [this, tree, nodeAt, previousAt] {
-            if (!tree || tree->currentItem() != nodeAt)
+        const QPersistentModelIndex at(AExplorer->indexFromItem(node)), before(AExplorer->indexFromItem(previous));
+        QTimer::singleShot(0, this, [this, tree, at, before] {
+            if (!tree || !at.isValid() || tree->currentIndex() != QModelIndex(at))
                 return;  // the tree moved on (or was filled anew) meanwhile
-            if (!AExplorerChanging(tree, nodeAt)) {
+            if (!AExplorerChanging(tree, tree->currentItem())) {
                 QSignalBlocker block(tree);
-                tree->setCurrentItem(previousAt);
+                if (before.isValid())
+                    tree->setCurrentIndex(before);
+                else
+                    tree->setCurrentItem(nullptr);
             }
         });
     });
@@ -272,45 +276,32 @@ void TMainWindow::AnimateModeClick()
 
 namespace {
 const char* const kRenderModeRefused = "You must close the aircraft before changing the render mode.";
-}
 
-void TMainWindow::SoftwareClick()
+// Software (false) or Hardware (true) chosen. The clicked item ticked or unticked
+// itself already: it is put back when nothing changes.
+void ChooseRenderer(TMainWindow& w, bool hardware)
 {
-    if (AircraftOpen) {
-        Software->setChecked(!Hardware->isChecked());
-        MessageDlg(kRenderModeRefused, MsgIcon::Error, mbOK);
+    QAction* clicked = hardware ? w.Hardware : w.Software;
+    QAction* other = hardware ? w.Software : w.Hardware;
+    if (AircraftOpen || !Visual3d) {
+        clicked->setChecked(!other->isChecked());
+        if (AircraftOpen)
+            MessageDlg(kRenderModeRefused, MsgIcon::Error, mbOK);
         return;
     }
-    if (!Visual3d) {
-        Software->setChecked(!Hardware->isChecked());
-        return;
-    }
-    Visual3d->RecreateDevice(BaseJanelas->width(), BaseJanelas->height(), false);
-    Software->setChecked(true);
-    Hardware->setChecked(false);
-    miShowReflections->setEnabled(false);
-    Config.Reflections = 0;
+    Visual3d->RecreateDevice(w.BaseJanelas->width(), w.BaseJanelas->height(), hardware);
+    clicked->setChecked(true);
+    other->setChecked(false);
+    // The software device draws without reflections.
+    w.miShowReflections->setEnabled(hardware);
+    Config.Reflections = hardware && w.miShowReflections->isChecked() ? 1 : 0;
     RedrawView();
 }
+}  // namespace
 
-void TMainWindow::HardwareClick()
-{
-    if (AircraftOpen) {
-        Hardware->setChecked(!Software->isChecked());
-        MessageDlg(kRenderModeRefused, MsgIcon::Error, mbOK);
-        return;
-    }
-    if (!Visual3d) {
-        Hardware->setChecked(!Software->isChecked());
-        return;
-    }
-    Visual3d->RecreateDevice(BaseJanelas->width(), BaseJanelas->height(), true);
-    Hardware->setChecked(true);
-    Software->setChecked(false);
-    miShowReflections->setEnabled(true);
-    Config.Reflections = miShowReflections->isChecked() ? 1 : 0;
-    RedrawView();
-}
+void TMainWindow::SoftwareClick() { ChooseRenderer(*this, false); }
+
+void TMainWindow::HardwareClick() { ChooseRenderer(*this, true); }
 
 void TMainWindow::imAntialiasClick()
 {
