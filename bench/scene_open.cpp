@@ -2,8 +2,7 @@
 // parts on 40 textures of 1024 x 1024 DXT5 (DDS files), timed per phase (model read,
 // textures found, read and decoded, meshes built); medians of five opens.
 //   build/bench/scene_open
-#include "fixtures/ImageFixtures.h"
-#include "fixtures/MdlxWriter.h"
+#include "fixtures/BigAircraft.h"
 #include "model3d/ModelShot.h"
 #include "textures/TextureTable.h"
 
@@ -20,57 +19,9 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const fs::path root = fs::temp_directory_path() / "tintora-scene-open" / "Big";
     fs::remove_all(root.parent_path());
-    fs::create_directories(root / "model");
-    fs::create_directories(root / "texture");
 
-    constexpr int kParts = 300, kTextures = 40, kCells = 19;  // 2 x 19 x 18 triangles a part
-    MdlxModel m;
-    for (int t = 0; t < kTextures; ++t) {
-        m.textures.push_back("tex" + std::to_string(t) + ".dds");
-        MdlxModel::Material mat;
-        mat.flags = 0x02;
-        mat.diffuseTexture = t;
-        m.materials.push_back(mat);
-        fixtures::DdsSpec dds;
-        dds.width = dds.height = 1024;
-        dds.fourCC = "DXT5";
-        dds.data = fixtures::RandomDxtBlocks(16, 256 * 256, uint32_t(t + 1));
-        fixtures::WriteFile(root / "texture" / m.textures.back(), fixtures::BuildDdsFile(dds));
-    }
-    m.matrices = {MdlxIdentity()};
-    m.amap = {0};
-    m.nodes = {MdlxModel::Node{}};
-    std::vector<MdlxModel::Part> parts;
-    for (int p = 0; p < kParts; ++p) {
-        std::vector<MdlxModel::Vertex> verts;
-        for (int r = 0; r <= kCells - 1; ++r)
-            for (int c = 0; c <= kCells; ++c) {
-                MdlxModel::Vertex v;
-                v.x = float(c + (p % 20) * 25);
-                v.z = float(r + (p / 20) * 25);
-                v.u = float(c) / kCells;
-                v.v = float(r) / kCells;
-                verts.push_back(v);
-            }
-        MdlxModel::Part part;
-        part.material = p % kTextures;
-        part.vertexSection = int32_t(m.vertexSections.size());
-        part.vertexCount = int32_t(verts.size());
-        part.firstIndex = int32_t(m.triangles.size() * 3);
-        const int w = kCells + 1;
-        for (int r = 0; r < kCells - 1; ++r)
-            for (int c = 0; c < kCells; ++c) {
-                const uint16_t a = uint16_t(r * w + c), b = uint16_t(a + 1), d = uint16_t(a + w), e = uint16_t(d + 1);
-                m.triangles.push_back({a, b, d});
-                m.triangles.push_back({b, e, d});
-            }
-        part.indexCount = int32_t(m.triangles.size() * 3) - part.firstIndex;
-        m.vertexSections.push_back(std::move(verts));
-        parts.push_back(part);
-    }
-    m.lods = {parts};
-    const fs::path model = root / "model" / "big.mdl";
-    fixtures::WriteFile(model, BuildMdlx(m));
+    const fs::path model = fixtures::WriteBigAircraft(root);
+    constexpr int kTextures = 40;
 
     std::vector<double> model_, textures, meshes, total;
     size_t triangles = 0;

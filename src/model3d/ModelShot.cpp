@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <thread>
 
 using namespace render3d;
 namespace fs = std::filesystem;
@@ -49,7 +50,8 @@ QImage DefaultEnvironmentPicture()
     return img;
 }
 
-void LoadSceneTextures(const CPelmarDoc& doc, TextureTable& table, const QImage& environment)
+void LoadSceneTextures(const CPelmarDoc& doc, TextureTable& table, const QImage& environment,
+                       const std::function<void(int percent)>& progress)
 {
     table.Clear();
     std::vector<TextureRequest> requests;
@@ -70,7 +72,20 @@ void LoadSceneTextures(const CPelmarDoc& doc, TextureTable& table, const QImage&
         }
         requests.push_back(std::move(r));
     }
-    table.AddTextures(requests);
+    if (!progress) {
+        table.AddTextures(requests);
+    } else {
+        // Runs of two textures per processor keep the reading parallel (each run waits
+        // for its slowest file); a handful of runs make the progress move.
+        const size_t run =
+            std::max<size_t>({1, 2 * size_t(std::thread::hardware_concurrency()), (requests.size() + 4) / 5});
+        for (size_t from = 0; from < requests.size(); from += run) {
+            const size_t to = std::min(requests.size(), from + run);
+            table.AddTextures(std::vector<TextureRequest>(std::make_move_iterator(requests.begin() + long(from)),
+                                                          std::make_move_iterator(requests.begin() + long(to))));
+            progress(int(to * 100 / requests.size()));
+        }
+    }
     const QImage env = environment.convertToFormat(QImage::Format_ARGB32);
     if (auto surface = Surface::Create(SurfaceFormat::Argb32, env.width(), env.height())) {
         for (int y = 0; y < env.height(); ++y)

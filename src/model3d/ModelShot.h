@@ -44,8 +44,10 @@ Result RenderModelShot(SceneData& scene, const SceneBox& box, const ModelShotOpt
 QImage DefaultEnvironmentPicture();
 
 // Fills the table from the document's texture list (slot i for entry i, read in
-// parallel) and puts the environment picture in its own slot after them.
-void LoadSceneTextures(const CPelmarDoc& doc, TextureTable& table, const QImage& environment);
+// parallel) and puts the environment picture in its own slot after them. With
+// `progress`, the list is read in a few runs and the percentage done told after each.
+void LoadSceneTextures(const CPelmarDoc& doc, TextureTable& table, const QImage& environment,
+                       const std::function<void(int percent)>& progress = {});
 // What the scene draws from one slot of the table (the drawn texture is shared, so
 // uploads into the table show in the scene).
 SceneTexture SceneTextureOf(const TextureTable& table, int32_t slot);

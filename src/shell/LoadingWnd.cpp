@@ -42,7 +42,12 @@ void TLoadingWndZeltan::Begin(const QString& caption)
 
 void TLoadingWndZeltan::SetProgress(int percent)
 {
-    polygon->setValue(std::clamp(percent, 0, 100));
+    // A long build reports far more often than the bar can move: only a new value is
+    // painted.
+    const int value = std::clamp(percent, 0, 100);
+    if (value == polygon->value() && isVisible())
+        return;
+    polygon->setValue(value);
     Refresh();
 }
 

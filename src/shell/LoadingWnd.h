@@ -19,7 +19,8 @@ public:
     // Shows the window with a caption, the bar at 0, and paints it at once (no user
     // input is handled meanwhile).
     void Begin(const QString& caption);
-    // Sets the bar (clamped to 0..100) and paints it at once.
+    // Sets the bar (clamped to 0..100) and paints it at once; the value it shows already
+    // paints nothing.
     void SetProgress(int percent);
     // Paints the window now, without handling user input.
     void Refresh();

@@ -18,6 +18,10 @@
 #include "shell/MainWindowTreeMenu.h"
 #include "controls/Messages.h"
 #include "shell/Splash.h"
+#include "model3d/Scene.h"
+#include "model3d/ui/SceneViews.h"
+#include "textures/TextureTable.h"
+#include "textures/ui/Cpainelimagens.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -141,6 +145,9 @@ int RedrawView()
 {
     if (!Visual3d)
         return 0;
+    SceneDrawSettings.dayLighting = DayLighting != 0;
+    SceneDrawSettings.showAllParts = ShowAllParts != 0;
+    SceneDrawSettings.reflections = Config.Reflections != 0;
     ++FrameCount;
     if (Config.AnimateMode)
         Visual3d->SetOverlayText(2, 0, std::to_string(FramesPerSecond) + " fps", true);
@@ -306,6 +313,8 @@ TMainWindow::TMainWindow(MainWindowOptions options) : options_(options)
     WireTreeMenu(this);
     WireHelp(this);
     BuildTexturesPage();
+    WireOpenAndView();
+    SaveTable = &AircraftTextures;
     sizeMoveSettle_.setSingleShot(true);
     connect(&sizeMoveSettle_, &QTimer::timeout, this, &TMainWindow::ExitSizeMove);
 }
@@ -313,6 +322,14 @@ TMainWindow::TMainWindow(MainWindowOptions options) : options_(options)
 TMainWindow::~TMainWindow()
 {
     UnwireOptions(this);
+    delete TextureThumbnails;
+    TextureThumbnails = nullptr;
+    if (AircraftOpen || Scene.MeshCount() > 0 || AircraftTextures.TextureCount() > 0) {
+        if (Visual3d == visual3d_.get() && Visual3d)
+            Visual3d->RemoveModel();
+        ReleaseScene(Scene, AircraftTextures);
+        AircraftOpen = false;
+    }
     if (Visual3d == visual3d_.get())
         Visual3d = nullptr;
     visual3d_.reset();
@@ -587,7 +604,7 @@ void TMainWindow::BuildClientArea()
             MenuFontChanged = 0;
         }
     };
-    BaseJanelas->onResize = [this] { ExitSizeMove(); };  // the views follow the 3D area's size
+    BaseJanelas->onResize = [this] { BaseJanelasResize(); };  // the views follow the 3D area's size
 
     Splitter1->addWidget(Tab);
     Splitter1->addWidget(BaseJanelas);
@@ -1074,7 +1091,7 @@ bool TMainWindow::eventFilter(QObject* o, QEvent* e)
 void TMainWindow::TabChange()
 {
     Config.ActiveTab = Tab->currentIndex();
-    const bool thumbnail = false;  // no thumbnail can be selected before the thumbnails panel exists
+    const bool thumbnail = TextureThumbnails && TextureThumbnails->TexturaSelecionada() >= 0;
     btEdit->setEnabled(AircraftOpen && Tab->currentIndex() == 1 && thumbnail);
     SaveSettings();
 }
@@ -1127,6 +1144,9 @@ void TMainWindow::SelectedObjectsClick()
 void TMainWindow::ViewPanelTimer(int id)
 {
     switch (id) {
+    case 1:
+        ZoomRepeatTick();
+        break;
     case 2:
         FramesPerSecond = FrameCount;
         FrameCount = 0;
@@ -1173,12 +1193,13 @@ void TMainWindow::ReloadOutsideEditorBitmap()
 void TMainWindow::StartAutoSave()
 {
     StopAutoSave();
+    const int interval = AutoSaveInterval(Config.AutoSaveMinutes);
+    if (interval <= 0)
+        return;  // no interval: no autosave
     autoSave_ = new QTimer(this);
     autoSave_->setObjectName("AutoSaveTimerObject");
-    autoSave_->setInterval(std::max(Config.AutoSaveMinutes, 1) * 60000);
-    connect(autoSave_, &QTimer::timeout, this, [] {
-        // Nothing to save while no texture can be changed.
-    });
+    autoSave_->setInterval(interval);
+    connect(autoSave_, &QTimer::timeout, this, &TMainWindow::AutoSaveTimer);
     autoSave_->start();
 }
 
@@ -1195,8 +1216,11 @@ void TMainWindow::StopTimersAndSave()
 {
     BaseJanelas->KillTimer(1);
     BaseJanelas->KillTimer(2);
+    SetIdleRedraw(false);
     SaveSettings();
 }
+
+void TMainWindow::SaveSettingsFile() { SaveSettings(); }
 
 void TMainWindow::Exit1Click() { close(); }
 
@@ -1223,8 +1247,11 @@ void TMainWindow::closeEvent(QCloseEvent* e)
         e->accept();
         return;
     }
+    if (AircraftOpen)
+        CloseAircraft();
     if (AircraftOpen) {
-        // An open aircraft must be closed first; while it stays open, so does the window.
+        // The aircraft stayed open (the question was cancelled, a save failed): so does
+        // the window.
         e->ignore();
         return;
     }

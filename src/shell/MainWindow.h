@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <string>
 
 class QAction;
 class QActionGroup;
@@ -26,6 +27,9 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
+class QKeyEvent;
+class CPainelImagens;
 class TMainWindow;
 
 // The 3D area panel. It carries the window timers of the main window (1 zoom repeat,
@@ -168,6 +172,77 @@ public:
     QTimer* AutoSaveTimerObject() const { return autoSave_; }
 
     // Opening, reloading and closing a variation; redraw, view commands, timers and keys.
+    // The tree's changing event for `node`; `sender` null for Reload, which reopens the
+    // variation even when it is the open one. Returns whether the change is allowed.
+    bool AExplorerChanging(QObject* sender, QTreeWidgetItem* node);
+    // Opens a variation; true when it is open.
+    bool OpenAircraft(const std::string& modelFile, const std::string& textureFolder);
+    void CloseAircraft();  // File > Close, the File bar's Close button
+    void miReloadAircraftClick();
+    void miExternoClick();
+    void miVCockpitClick();
+    // The view that the zoom and Locate move: the active one, else the current one,
+    // else the first.
+    CJanela3d* ZoomView() const;
+
+    // Zoom buttons (a press repeats through timer 1 until the release), zoom bar, Locate.
+    void ToolbarButton974MouseDown(Qt::MouseButton button);  // Zoom In pressed
+    void ToolbarButton974MouseUp(Qt::MouseButton button);
+    void ZoomOut(Qt::MouseButton button);                     // Zoom Out pressed
+    void ToolbarButton973MouseUp(Qt::MouseButton button);
+    void tbZoomChange();
+    void ToolButton15Click();  // Locate aircraft
+    void AnimateModeClick();
+    void SoftwareClick();
+    void HardwareClick();
+    void tbDayClick();
+    void tbNightClick();
+    void miShowReflectionsClick();
+    void imAntialiasClick();
+    // The 3D area changed size: the device is re-created once the sizes settle.
+    void BaseJanelasResize();
+    // Idle redraw: while on, every pass of the event loop with nothing else to do draws
+    // the views once.
+    void SetIdleRedraw(bool on);
+    void IdleRedraw();
+    void AutoSaveTimer();
+    // One autosave: the outside editor's picture taken over, then every texture saved
+    // without a question. Nothing without an aircraft, nothing while a save runs.
+    static void RunAutoSave(bool aircraftOpen, bool& running, const std::function<void()>& reloadOutsideEditor,
+                            const std::function<bool()>& editorChanged, const std::function<bool(bool all)>& saveAll);
+    // The interval of the autosave timer for a number of minutes: 0 (off) for none or
+    // less, at most an hour.
+    static int AutoSaveInterval(int32_t minutes);
+    // The window's key preview; true when the key was used.
+    bool FormKeyDown(const QKeyEvent& e);
+
+    // The camera fit: the distance of a camera that shows an extent g (e0 the scene's
+    // smallest x), five times it as the zoom's scale (never 0), and the zoom bar's
+    // position for a camera x and back.
+    static float CameraDistanceForExtent(float g, float e0);
+    static int32_t FittedCameraDistance(float x);
+    static int ZoomPositionFor(double cameraX, int32_t cameraDistance);
+    static double CameraXForZoom(int position, int32_t cameraDistance);
+    // Writes the settings file; a failure is told.
+    static void SaveSettingsFile();
+
+    // State of the open variation and of the views.
+    std::string CurrentTextureFolder;
+    std::string CurrentModelFile;
+    int32_t CameraDistance = 0;             // five times the fitted distance, never 0
+    std::array<float, 6> Extents{};         // the scene's box: min x, max x, min y, max y, min z, max z
+    int32_t IdleRedrawOn = 0;
+    int32_t ZoomRepeatMode = 0;             // 0 none, 1 a zoom button held, 2 a zoom drag in a view
+    float ZoomRepeatStep = 0.01f;           // zoom bar units per tick
+    int32_t ZoomOutDirection = 0;           // 0 in, 1 out
+    // What the open asks before the views are emptied (the picking drops its part).
+    std::function<void()> ClearPick;
+    // The autosave's source of the paint editor's state: its textures have changes.
+    std::function<bool()> EditorTexturesChanged;
+    QTimer* IdleRedrawTimer() { return &idleRedraw_; }
+    QTimer* DeviceResizeTimer() { return &deviceResize_; }
+    // The zoom repeat's interval (timer 1): the pace of a system timer asked for 1 ms.
+    static constexpr int kZoomRepeatMilliseconds = 15;
 
     // The Textures page: thumbnails, grouping, the context menu.
     // Builds the thumbnails' pop-up menu and wires the panel's events.
@@ -334,6 +409,17 @@ private:
     void TakeBarOut(int index);
     void CheckFloatAfterDrag(int index);
     QAction* ShowItem(int index) const;
+    void ResetAfterClose();     // what File > Close does to the window once the aircraft is gone
+    void WireOpenAndView();     // connects this part's menus, buttons and timers
+    void WireThumbnails(CPainelImagens& panel);
+    QWidget* ThumbnailsOwner();
+    void FitCamera();
+    void ZoomRepeatTick();
+    void SetZoomPosition(double cameraX);
+    QTimer idleRedraw_;
+    QTimer deviceResize_;
+    bool autoSaving_ = false;
+    bool opening_ = false;
 
     MainWindowOptions options_;
     std::array<QToolBar*, 5> bars_{};

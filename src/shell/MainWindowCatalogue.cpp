@@ -17,8 +17,11 @@ VariationUi MainWindowUi(TMainWindow* w)
 {
     VariationUi ui = DefaultVariationUi();
     ui.CloseOpenAircraft = [w] {
-        if (AircraftOpen)
-            return false;  // an open aircraft is closed first (File > Close)
+        if (AircraftOpen) {
+            w->CloseAircraft();  // as File > Close, with its question
+            if (AircraftOpen)
+                return false;
+        }
         if (w->AnimateMode->isChecked())
             w->AnimateMode->trigger();
         for (QAction* a : {w->Save, w->MainClose, w->ToolButton6, w->SaveFile, w->MTexture->menuAction()})

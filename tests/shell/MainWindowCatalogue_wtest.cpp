@@ -59,13 +59,19 @@ TEST_F(MainWindowCatalogueTest, DeleteClosesTheOpenAircraftFirst)
     window->RefreshList1->trigger();
     window->AExplorer->setCurrentItem(Variation(1));  // Tintora Express: texture.1
     AircraftOpen = true;
+    window->EditorTexturesChanged = [] { return true; };
 
-    messages.answers = {mrYes};
-    window->miDeleteVariation->trigger();  // the aircraft stays open: nothing is deleted
+    // The close of the open aircraft asks about its changes; Cancel keeps it open, and
+    // nothing is deleted.
+    messages.answers = {mrYes, mrCancel};
+    window->miDeleteVariation->trigger();
+    EXPECT_EQ(messages.Count("The aircraft was modified!"), 1);
+    EXPECT_TRUE(AircraftOpen);
     EXPECT_TRUE(fs::exists(jet / "texture.1"));
     EXPECT_EQ(window->AExplorer->topLevelItem(0)->childCount(), 2);
 
     AircraftOpen = false;
+    window->EditorTexturesChanged = nullptr;
     window->Save->setEnabled(true);
     messages.answers = {mrYes};
     window->miDeleteVariation->trigger();

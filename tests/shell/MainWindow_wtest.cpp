@@ -393,10 +393,15 @@ TEST_F(MainWindowTest, CloseCancelledChangesNothing)
     WriteConfig([](ConfigRecord& c) {
         c.FsPath = "/sim";
         c.AutoSave = 1;
+        c.AutoSaveMinutes = 10;
     });
     Start();
     window->FloatToolbar(kZoomBar, QRect(100, 100, 150, 30));
-    AircraftOpen = true;  // the aircraft stays open: the window must too
+    // An aircraft with changes, and the close's question cancelled: the aircraft stays
+    // open, so the window must too.
+    AircraftOpen = true;
+    window->EditorTexturesChanged = [] { return true; };
+    messages.answers = {mrCancel};
     const std::string before = ReadText(folder.File("tintora.cfg"));
     QTreeWidgetItem* item = new QTreeWidgetItem(window->AExplorer, QStringList("Cub"));
     (void)item;

@@ -4,6 +4,8 @@
 #include "model3d/CDecompilaMdl.h"
 #include "textures/TextureTable.h"
 
+TextureTable AircraftTextures;
+
 void AddModelToViews(const SceneData& scene, Visual3dInterface& views)
 {
     if (scene.MeshCount() > 0 && scene.meshTable[0].userVisual)

@@ -10,6 +10,9 @@
 
 class TextureTable;
 
+// The texture table of the open aircraft (its scene is `Scene`, model3d/Scene.h).
+extern TextureTable AircraftTextures;
+
 // Adds the visual of the scene's first mesh to the model frame of every view.
 void AddModelToViews(const SceneData& scene, Visual3dInterface& views);
 

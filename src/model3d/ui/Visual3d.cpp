@@ -565,6 +565,16 @@ void CInterfaceVisual3d::SetCameraPosition(float x, float y, float z, CJanela3d*
             v->SetCameraPosition(x, y, z);
 }
 
+bool CInterfaceVisual3d::CameraPosition(const CJanela3d* view, float& x, float& y, float& z) const
+{
+    if (!view)
+        return false;
+    x = view->CameraX();
+    y = view->CameraY();
+    z = view->CameraZ();
+    return true;
+}
+
 void CInterfaceVisual3d::SetCameraOrientation(float dx, float dy, float dz, float ux, float uy, float uz,
                                               CJanela3d* view)
 {
@@ -607,6 +617,14 @@ void CInterfaceVisual3d::SetModelPosition(float x, float y, float z)
 {
     for (auto& v : views_)
         v->SetModelPosition(x, y, z);
+}
+
+void CInterfaceVisual3d::SetViewModelPosition(CJanela3d* view, float x, float y, float z)
+{
+    if (view)
+        view->SetModelPosition(x, y, z);
+    else
+        SetModelPosition(x, y, z);
 }
 
 void CInterfaceVisual3d::SetRotation(float ax, float ay, float az, float angle)

@@ -125,8 +125,12 @@ public:
     CJanela3d* ActiveView() const override { return activeView_; }
     CJanela3d* CurrentView() const override { return currentView_; }
     void SetCurrentView(CJanela3d* v) { currentView_ = v; }
-    int ViewCount() const { return int(views_.size()); }
-    CJanela3d* View(int i) const { return i >= 0 && i < ViewCount() ? views_[size_t(i)].get() : nullptr; }
+    int ViewCount() const override { return int(views_.size()); }
+    CJanela3d* View(int i) const override
+    {
+        return i >= 0 && i < ViewCount() ? views_[size_t(i)].get() : nullptr;
+    }
+    bool CameraPosition(const CJanela3d* view, float& x, float& y, float& z) const override;
 
     void SetCameraPosition(float x, float y, float z, CJanela3d* view) override;
     void SetCameraOrientation(float dirX, float dirY, float dirZ, float upX, float upY, float upZ,
@@ -136,6 +140,7 @@ public:
     void SetBackgroundColor(uint8_t red, uint8_t green, uint8_t blue) override;
     static uint32_t ContrastTextColor(uint32_t color);
     void SetModelPosition(float x, float y, float z) override;
+    void SetViewModelPosition(CJanela3d* view, float x, float y, float z) override;
     void SetRotation(float axisX, float axisY, float axisZ, float angle) override;
     void AddVisual(const std::shared_ptr<render3d::UserVisual>& visual) override;
     void RemoveModel() override;

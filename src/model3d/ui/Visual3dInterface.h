@@ -93,9 +93,28 @@ public:
     virtual void SetBackgroundBitmap(const std::string& /*path*/) {}
     virtual void SetActiveView(CJanela3d* /*view*/) {}
     virtual CJanela3d* CurrentView() const { return nullptr; }  // the view of the last button release
+    virtual int ViewCount() const { return 0; }
+    virtual CJanela3d* View(int /*index*/) const { return nullptr; }
+    // The camera position of a view as last set; false for no view.
+    virtual bool CameraPosition(const CJanela3d* /*view*/, float& /*x*/, float& /*y*/, float& /*z*/) const
+    {
+        return false;
+    }
+    // The active view, else the current one, else the first: with a single view there
+    // is no active view, and that view is meant.
+    CJanela3d* ActiveOrFirstView() const
+    {
+        if (CJanela3d* v = ActiveView())
+            return v;
+        if (CJanela3d* v = CurrentView())
+            return v;
+        return View(0);
+    }
     // Model frames of every view: position, rotation per time step relative to the
     // scene, the one visual that draws the model, taken out, created anew.
     virtual void SetModelPosition(float /*x*/, float /*y*/, float /*z*/) {}
+    // The model frame of one view (every view for null).
+    virtual void SetViewModelPosition(CJanela3d* /*view*/, float /*x*/, float /*y*/, float /*z*/) {}
     virtual void SetRotation(float /*axisX*/, float /*axisY*/, float /*axisZ*/, float /*angle*/) {}
     virtual void AddVisual(const std::shared_ptr<render3d::UserVisual>& /*visual*/) {}
     virtual void RemoveModel() {}

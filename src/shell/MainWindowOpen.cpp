@@ -1,0 +1,305 @@
+// Opening, reloading and closing a variation: the tree's changing event, the open
+// with its camera fit, File > Close, Reload Aircraft, the external and cockpit views.
+
+#include "shell/MainWindow.h"
+
+#include "controls/Messages.h"
+#include "model3d/CDecompilaMdl.h"
+#include "model3d/ModelShot.h"
+#include "model3d/Scene.h"
+#include "model3d/ViewSetting.h"
+#include "model3d/ui/SceneViews.h"
+#include "platform/Numbers.h"
+#include "shell/AircraftTree.h"
+#include "shell/LoadingWnd.h"
+#include "shell/core/AircraftInfo.h"
+#include "shell/core/Config.h"
+#include "textures/TextureTable.h"
+#include "textures/ui/Cpainelimagens.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <cmath>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The smallest camera distance the zoom bar works with: the bar divides by it.
+constexpr int32_t kMinCameraDistance = 1;
+
+int Level(const QTreeWidgetItem* node)
+{
+    int level = 0;
+    for (const QTreeWidgetItem* p = node->parent(); p; p = p->parent())
+        ++level;
+    return level;
+}
+
+// The hourglass for as long as the open runs, on every way out.
+struct WaitCursor {
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+};
+
+// Closes the open aircraft (asking about its changes); false when it stays open.
+bool Unload(TMainWindow& w)
+{
+    UnloadHooks hooks;
+    hooks.reloadOutsideEditorBitmap = [&w] { w.ReloadOutsideEditorBitmap(); };
+    hooks.texturesModified = [&w] {
+        return AircraftTextures.AnyTextureModified() || (w.EditorTexturesChanged && w.EditorTexturesChanged());
+    };
+    hooks.save = [&w] { return w.SaveClick(); };
+    hooks.deleteThumbnails = [] {
+        delete TextureThumbnails;
+        TextureThumbnails = nullptr;
+    };
+    return UnloadAircraft(Scene, AircraftTextures, Visual3d, AircraftOpen, SceneDrawSettings.selectedPart, hooks);
+}
+
+}  // namespace
+
+float TMainWindow::CameraDistanceForExtent(float g, float e0)
+{
+    const float a = 0.38f;
+    return -std::cos(a) * ((g * 0.5f) / std::sin(a)) + e0 * 0.5f;
+}
+
+int32_t TMainWindow::FittedCameraDistance(float x)
+{
+    int32_t d = Trunc(double(x) * 5.0);
+    if (std::abs(int64_t(d)) < kMinCameraDistance)
+        d = x > 0 ? kMinCameraDistance : -kMinCameraDistance;
+    return d;
+}
+
+int TMainWindow::ZoomPositionFor(double cameraX, int32_t cameraDistance)
+{
+    if (cameraDistance == 0)
+        return 0;
+    return std::clamp(Trunc(cameraX * 1000.0 / -double(cameraDistance)), -1000, 1000);
+}
+
+double TMainWindow::CameraXForZoom(int position, int32_t cameraDistance)
+{
+    return double(position) * -double(cameraDistance) / 1000.0;
+}
+
+CJanela3d* TMainWindow::ZoomView() const { return Visual3d ? Visual3d->ActiveOrFirstView() : nullptr; }
+
+bool TMainWindow::AExplorerChanging(QObject* sender, QTreeWidgetItem* node)
+{
+    // The wait window lets queued events run while an open reads and builds: none of
+    // them starts a second open inside it.
+    if (opening_)
+        return true;
+    // A click acts only on the Aircraft page; Reload works from any page.
+    if (!node || (sender && Tab->currentIndex() != 0))
+        return true;
+    const bool fsx = Config.FsxLayout != 0;
+    const int level = Level(node);
+    const int aircraftLevel = fsx ? 1 : 0;
+    btCreateNewVariation->setEnabled(level == aircraftLevel && !EditingTexture);
+    if (level != aircraftLevel + 1)
+        return true;
+    const CAircraftInfo* info = AircraftEntry(AircraftList.get(), AircraftIndexOf(node));
+    if (!info)
+        return true;
+    const std::string model =
+        Config.ViewMode == kViewVirtualCockpit && fsx && !info->VcModelFile.empty() ? info->VcModelFile : info->ModelFile;
+    const std::string& folder = info->TextureFolder;
+    const bool sameOpen = AircraftOpen && folder == CurrentTextureFolder && model == CurrentModelFile;
+    if (sameOpen && sender)
+        return true;  // that variation is open already
+    if (!OpenAircraft(model, folder))
+        return false;
+    setWindowTitle(QStringLiteral("Tintora - ") + DecodeCfgText(info->NodeText) + " " + DecodeCfgText(info->Variation));
+    return true;
+}
+
+QWidget* TMainWindow::ThumbnailsOwner()
+{
+    if (!PainelTexturas->widget()) {
+        auto* inner = new QWidget;
+        inner->setObjectName("PainelTexturasInner");
+        PainelTexturas->setWidget(inner);
+    }
+    return PainelTexturas->widget();
+}
+
+// The thumbnails' item events go to the Textures page's handlers; the edit callback
+// comes with the texture editing link.
+void TMainWindow::WireThumbnails(CPainelImagens& panel)
+{
+    panel.OnRightMouseDown = [this](QWidget* sender, int x, int y) {
+        PainelTexturasMouseDown(sender, Qt::RightButton, x, y);
+    };
+}
+
+bool TMainWindow::OpenAircraft(const std::string& modelFile, const std::string& textureFolder)
+{
+    if (opening_)
+        return false;
+    bool result = false;
+    {
+        struct Opening {
+            bool& flag;
+            explicit Opening(bool& f) : flag(f) { flag = true; }
+            ~Opening() { flag = false; }
+        } opening(opening_);
+        WaitCursor hourglass;
+        if (ClearPick)
+            ClearPick();
+        const bool wasOpen = AircraftOpen;
+        if (Unload(*this)) {
+            TextureThumbnails = new CPainelImagens(ThumbnailsOwner(), Config.ThumbsPerLine, true, 64, 64);
+            WireThumbnails(*TextureThumbnails);
+            if (Visual3d)
+                Visual3d->ResetModelFrames();
+            RedrawView();
+
+            if (LoadingWndZeltan)
+                LoadingWndZeltan->Begin(QStringLiteral("Loading aircraft...  "));
+            CDecompilaMdl reader{fs::path(modelFile)};
+            reader.SetViewSetting(Config.ViewMode);
+            if (reader.Decompila(CurrentDoc, CurrentObject) == 1 && CurrentDoc) {
+                const fs::path folder = fs::path(modelFile).parent_path();
+                CurrentTextureFolder = textureFolder;
+                CurrentModelFile = modelFile;
+                AircraftTextures.SetLookup({folder, fs::path(textureFolder), fs::path(Config.FsPath)});
+                SceneProgress progress;
+                if (LoadingWndZeltan) {
+                    progress.caption = [](const std::string& c) { LoadingWndZeltan->Begin(QString::fromStdString(c)); };
+                    progress.percent = [](int p) { LoadingWndZeltan->SetProgress(p); };
+                    LoadingWndZeltan->Begin(QStringLiteral("Loading textures...  "));
+                }
+                const QPixmap environment = imgEnv->pixmap();
+                LoadSceneTextures(*CurrentDoc, AircraftTextures,
+                                  environment.isNull() ? DefaultEnvironmentPicture() : environment.toImage(),
+                                  progress.percent);
+                SceneBox box;
+                auto loader = [](int32_t slot, const CFSBitmap*) { return SceneTextureOf(AircraftTextures, slot); };
+                result = LoadAircraftScene(*CurrentDoc, Scene, loader, box, progress);
+                if (result) {
+                    Extents = {box.minX, box.maxX, box.minY, box.maxY, box.minZ, box.maxZ};
+                    ShowTextureTableMessages(AircraftTextures);
+                    if (Visual3d)
+                        AddModelToViews(Scene, *Visual3d);
+                }
+            }
+            if (!result) {
+                // Nothing of a failed open stays loaded, and the window shows no aircraft.
+                if (LoadingWndZeltan)
+                    LoadingWndZeltan->close();  // not left behind the message
+                ReportSceneFailure(Scene, AircraftTextures);
+                CurrentModelFile.clear();
+                if (wasOpen)
+                    ResetAfterClose();
+            } else {
+                FitCamera();
+                std::string last = fs::path(modelFile).parent_path().string();
+                if (!last.empty() && last.back() != '/' && last.back() != '\\')
+                    last += fs::path::preferred_separator;
+                Config.LastModelFolder = last;
+                for (QAction* a : {Save, MainClose, Edit->menuAction(), ToolButton6, SaveFile})
+                    a->setEnabled(true);
+                AircraftOpen = true;
+                SceneDrawSettings.selectedPart = -1;
+            }
+            // Laid out once, with nothing selected, whatever the read gave.
+            AddTextureThumbnails(*TextureThumbnails, AircraftTextures);
+            TextureThumbnails->Organiza(false, -1);
+            if (Tab->currentIndex() == 1)
+                TextureThumbnails->FocaPainel();
+        }
+    }
+    RedrawView();
+    if (LoadingWndZeltan)
+        LoadingWndZeltan->close();
+    return result;
+}
+
+void TMainWindow::FitCamera()
+{
+    const auto& e = Extents;
+    const float g = std::max(std::fabs(e[3] - e[2]), std::fabs(e[5] - e[4]));
+    const float x = CameraDistanceForExtent(g, e[0]);
+    CameraDistance = FittedCameraDistance(x);
+    if (Visual3d)
+        Visual3d->SetCameraPosition(x, (e[2] + e[3]) * 0.5f, (e[4] + e[5]) * 0.5f, nullptr);
+    float cx = x, cy = 0, cz = 0;
+    if (Visual3d)
+        Visual3d->CameraPosition(ZoomView(), cx, cy, cz);
+    SetZoomPosition(cx);
+}
+
+void TMainWindow::SetZoomPosition(double cameraX)
+{
+    // The camera stays where it was put: the bar only follows it.
+    QSignalBlocker block(tbZoom);
+    tbZoom->setValue(ZoomPositionFor(cameraX, CameraDistance));
+}
+
+void TMainWindow::ResetAfterClose()
+{
+    if (AnimateMode->isChecked())
+        AnimateModeClick();
+    for (QAction* a : {btEdit, Save, MainClose, ToolButton6, SaveFile, MTexture->menuAction()})
+        a->setEnabled(false);
+    setWindowTitle(QStringLiteral("Tintora"));
+    RedrawView();
+}
+
+void TMainWindow::CloseAircraft()
+{
+    if (ClearPick)
+        ClearPick();
+    if (!Unload(*this))
+        return;
+    CurrentModelFile.clear();
+    ResetAfterClose();
+}
+
+void TMainWindow::miReloadAircraftClick()
+{
+    if (QTreeWidgetItem* node = AExplorer->currentItem())
+        AExplorerChanging(nullptr, node);
+}
+
+namespace {
+void ChooseView(QAction* clicked, QAction* other, uint16_t mode, const char* warning)
+{
+    if (Config.ViewMode == mode) {
+        clicked->setChecked(true);  // a checkable item unticks itself when clicked
+        return;
+    }
+    clicked->setChecked(true);
+    other->setChecked(false);
+    Config.ViewMode = mode;
+    TMainWindow::SaveSettingsFile();
+    if (AircraftOpen)
+        MessageDlg(warning, MsgIcon::Warning, mbOK);
+    RedrawView();
+}
+}  // namespace
+
+void TMainWindow::miExternoClick()
+{
+    ChooseView(miExterno, miVCockpit, kViewExternal, "You must reload the aircraft to see the external view.");
+}
+
+void TMainWindow::miVCockpitClick()
+{
+    ChooseView(miVCockpit, miExterno, kViewVirtualCockpit,
+               "You must reload the aircraft to see the virtual cockpit.");
+}

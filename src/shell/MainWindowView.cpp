@@ -1,0 +1,428 @@
+// The main window's view commands: zoom buttons and bar, Locate, the renderer, day and
+// night, reflections, antialias, Animate Mode; idle redraw, the zoom repeat, the
+// device re-created after a resize, autosave and the key preview.
+
+#include "shell/MainWindow.h"
+
+#include "controls/Messages.h"
+#include "model3d/Scene.h"
+#include "model3d/ui/Janela3d.h"
+#include "platform/Numbers.h"
+#include "shell/Cursors.h"
+#include "shell/MainWindowCatalogue.h"
+#include "shell/core/Config.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QSlider>
+#include <QToolBar>
+#include <QToolButton>
+#include <QPersistentModelIndex>
+#include <QTreeWidget>
+
+namespace {
+
+// How long the sizes must stay still before the device is made anew for them.
+constexpr int kResizeSettleMilliseconds = 100;
+
+// Which key the window's preview takes, and what it does with it.
+class KeyPreview : public QObject {
+public:
+    explicit KeyPreview(TMainWindow* w) : QObject(w), w_(w) {}
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        // Only keys for the main window itself (not a floating bar, not the editor).
+        auto* target = qobject_cast<QWidget*>(o);
+        if (!target || (target != w_ && !w_->isAncestorOf(target)))
+            return false;
+        if (e->type() == QEvent::ShortcutOverride) {
+            // The preview comes before any shortcut, and a key it uses reaches no
+            // shortcut: each key acts once.
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (w_->FormKeyDown(*k)) {
+                e->accept();
+                eaten_ = k->key();
+                return true;
+            }
+            return false;
+        }
+        if (e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (eaten_ != 0 && k->key() == eaten_) {
+                eaten_ = 0;
+                return true;
+            }
+            eaten_ = 0;
+            if (w_->FormKeyDown(*k))
+                return true;
+            // The tree takes no typed character, so typing does not jump between nodes.
+            if (o == w_->AExplorer && !k->text().isEmpty() && k->text().at(0).isPrint())
+                return true;
+        }
+        return false;
+    }
+
+private:
+    TMainWindow* w_;
+    int eaten_ = 0;
+};
+
+// Presses and releases of a tool bar button, by mouse button.
+class ButtonWatch : public QObject {
+public:
+    ButtonWatch(QObject* parent, std::function<void(Qt::MouseButton)> down, std::function<void(Qt::MouseButton)> up)
+        : QObject(parent), down_(std::move(down)), up_(std::move(up))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonPress)
+            down_(static_cast<QMouseEvent*>(e)->button());
+        else if (e->type() == QEvent::MouseButtonRelease)
+            up_(static_cast<QMouseEvent*>(e)->button());
+        return false;
+    }
+
+private:
+    std::function<void(Qt::MouseButton)> down_, up_;
+};
+
+}  // namespace
+
+void TMainWindow::WireOpenAndView()
+{
+    idleRedraw_.setObjectName("IdleRedraw");
+    idleRedraw_.setInterval(0);
+    connect(&idleRedraw_, &QTimer::timeout, this, &TMainWindow::IdleRedraw);
+    deviceResize_.setObjectName("DeviceResize");
+    deviceResize_.setSingleShot(true);
+    deviceResize_.setInterval(kResizeSettleMilliseconds);
+    connect(&deviceResize_, &QTimer::timeout, this, &TMainWindow::ExitSizeMove);
+
+    connect(MainClose, &QAction::triggered, this, &TMainWindow::CloseAircraft);
+    connect(ToolButton6, &QAction::triggered, this, &TMainWindow::CloseAircraft);
+    connect(miReloadAircraft, &QAction::triggered, this, &TMainWindow::miReloadAircraftClick);
+    connect(miExterno, &QAction::triggered, this, &TMainWindow::miExternoClick);
+    connect(miVCockpit, &QAction::triggered, this, &TMainWindow::miVCockpitClick);
+    connect(AExplorer, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node, QTreeWidgetItem* previous) {
+        // Decided once the click is done, so that the close's question does not run
+        // inside the tree's own mouse handling; a refusal puts the old node back.
+        // Persistent indexes: a rescan meanwhile deletes the nodes.
+        QPointer<QTreeWidget> tree = AExplorer;
+        const QPersistentModelIndex at(AExplorer->indexFromItem(node)), before(AExplorer->indexFromItem(previous));
+        QTimer::singleShot(0, this, [this, tree, at, before] {
+            if (!tree || !at.isValid() || tree->currentIndex() != QModelIndex(at))
+                return;  // the tree moved on (or was filled anew) meanwhile
+            if (!AExplorerChanging(tree, tree->currentItem())) {
+                QSignalBlocker block(tree);
+                if (before.isValid())
+                    tree->setCurrentIndex(before);
+                else
+                    tree->setCurrentItem(nullptr);
+            }
+        });
+    });
+
+    connect(tbZoom, &QSlider::valueChanged, this, &TMainWindow::tbZoomChange);
+    connect(ToolButton15, &QAction::triggered, this, &TMainWindow::ToolButton15Click);
+    auto watch = [this](QAction* a, std::function<void(Qt::MouseButton)> down, std::function<void(Qt::MouseButton)> up) {
+        if (QWidget* b = ZoomBar->widgetForAction(a))
+            b->installEventFilter(new ButtonWatch(this, std::move(down), std::move(up)));
+    };
+    watch(ToolButton13, [this](Qt::MouseButton b) { ToolbarButton974MouseDown(b); },
+          [this](Qt::MouseButton b) { ToolbarButton974MouseUp(b); });
+    watch(ToolButton14, [this](Qt::MouseButton b) { ZoomOut(b); },
+          [this](Qt::MouseButton b) { ToolbarButton973MouseUp(b); });
+
+    connect(AnimateMode, &QAction::triggered, this, &TMainWindow::AnimateModeClick);
+    connect(Software, &QAction::triggered, this, &TMainWindow::SoftwareClick);
+    connect(Hardware, &QAction::triggered, this, &TMainWindow::HardwareClick);
+    connect(tbDay, &QAction::triggered, this, &TMainWindow::tbDayClick);
+    connect(tbNight, &QAction::triggered, this, &TMainWindow::tbNightClick);
+    connect(miShowReflections, &QAction::triggered, this, &TMainWindow::miShowReflectionsClick);
+    connect(imAntialias, &QAction::triggered, this, &TMainWindow::imAntialiasClick);
+
+    qApp->installEventFilter(new KeyPreview(this));
+}
+
+// ------------------------------------------------------------- idle redraw
+
+void TMainWindow::SetIdleRedraw(bool on)
+{
+    IdleRedrawOn = on ? 1 : 0;
+    if (on)
+        idleRedraw_.start();
+    else
+        idleRedraw_.stop();
+}
+
+void TMainWindow::IdleRedraw()
+{
+    // Without a 3D system there is nothing to draw, and the loop must not spin.
+    if (!Visual3d) {
+        idleRedraw_.stop();
+        return;
+    }
+    if (IdleRedrawOn)
+        RedrawView();
+}
+
+// ------------------------------------------------------------------ zoom
+
+namespace {
+// A zoom button pressed: the bar moves by 1 per tick of timer 1, the views redraw
+// between events, until the release.
+void StartZoomRepeat(TMainWindow& w, Qt::MouseButton button, int32_t out)
+{
+    if (button != Qt::LeftButton)
+        return;
+    w.BaseJanelas->SetTimer(1, TMainWindow::kZoomRepeatMilliseconds);
+    w.ZoomRepeatMode = 1;
+    w.ZoomRepeatStep = 1.0f;
+    w.ZoomOutDirection = out;
+    w.SetIdleRedraw(true);
+}
+}  // namespace
+
+void TMainWindow::ToolbarButton974MouseDown(Qt::MouseButton button) { StartZoomRepeat(*this, button, 0); }
+
+void TMainWindow::ZoomOut(Qt::MouseButton button) { StartZoomRepeat(*this, button, 1); }
+
+void TMainWindow::ToolbarButton974MouseUp(Qt::MouseButton button)
+{
+    if (button != Qt::LeftButton)
+        return;
+    ZoomRepeatMode = 0;
+    BaseJanelas->KillTimer(1);
+    if (!AnimateMode->isChecked())
+        SetIdleRedraw(false);
+}
+
+void TMainWindow::ToolbarButton973MouseUp(Qt::MouseButton button) { ToolbarButton974MouseUp(button); }
+
+void TMainWindow::ZoomRepeatTick()
+{
+    if (ZoomRepeatMode == 0)
+        return;
+    if (ZoomRepeatMode == 2) {
+        if (CJanela3d* v = ZoomView(); v && v->Control()) {
+            QWidget* c = v->Control();
+            c->releaseMouse();
+            c->setCursor(ScreenCursor(ZoomOutDirection ? crZoomOut : crZoomIn));
+            c->grabMouse();
+        }
+    }
+    const double p = tbZoom->value();
+    tbZoom->setValue(Trunc(ZoomOutDirection ? p - ZoomRepeatStep : p + ZoomRepeatStep));
+}
+
+void TMainWindow::tbZoomChange()
+{
+    if (!AircraftOpen || !Visual3d)
+        return;
+    CJanela3d* v = ZoomView();
+    float x = 0, y = 0, z = 0;
+    if (!Visual3d->CameraPosition(v, x, y, z))
+        return;
+    Visual3d->SetCameraPosition(float(CameraXForZoom(tbZoom->value(), CameraDistance)), y, z, v);
+    RedrawView();
+}
+
+void TMainWindow::ToolButton15Click()
+{
+    if (!AircraftOpen || !Visual3d)
+        return;
+    CJanela3d* v = ZoomView();
+    if (!v)
+        return;
+    const auto& e = Extents;
+    Visual3d->SetViewModelPosition(v, 0, 0, 0);
+    const float g = std::max(std::fabs(e[3] - e[2]), std::fabs(e[5] - e[4]));
+    const float x = float(Trunc(CameraDistanceForExtent(g, e[0])));
+    Visual3d->SetCameraPosition(x, (e[2] + e[3]) * 0.5f, (e[4] + e[5]) * 0.5f, v);
+    SetZoomPosition(x);
+    RedrawView();
+}
+
+// ------------------------------------------------------------ Animate Mode
+
+void TMainWindow::AnimateModeClick()
+{
+    Config.AnimateMode = Config.AnimateMode ? 0 : 1;
+    AnimateMode->setChecked(Config.AnimateMode != 0);
+    if (Config.AnimateMode) {
+        if (Visual3d)
+            BaseJanelas->SetTimer(2, 1000);
+        FrameCount = 0;
+    } else {
+        if (Visual3d)
+            BaseJanelas->KillTimer(2);
+        SetIdleRedraw(false);
+        if (Visual3d) {
+            if (SceneDrawSettings.selectedPart >= 0)
+                Visual3d->SetRotation(0, 1, 0, 0);
+            Visual3d->SetOverlayText(2, 0, "", true);
+        }
+    }
+    RedrawView();
+}
+
+// ---------------------------------------------------------------- renderer
+
+namespace {
+const char* const kRenderModeRefused = "You must close the aircraft before changing the render mode.";
+
+// Software (false) or Hardware (true) chosen. The clicked item ticked or unticked
+// itself already: it is put back when nothing changes.
+void ChooseRenderer(TMainWindow& w, bool hardware)
+{
+    QAction* clicked = hardware ? w.Hardware : w.Software;
+    QAction* other = hardware ? w.Software : w.Hardware;
+    if (AircraftOpen || !Visual3d) {
+        clicked->setChecked(!other->isChecked());
+        if (AircraftOpen)
+            MessageDlg(kRenderModeRefused, MsgIcon::Error, mbOK);
+        return;
+    }
+    Visual3d->RecreateDevice(w.BaseJanelas->width(), w.BaseJanelas->height(), hardware);
+    clicked->setChecked(true);
+    other->setChecked(false);
+    // The software device draws without reflections.
+    w.miShowReflections->setEnabled(hardware);
+    Config.Reflections = hardware && w.miShowReflections->isChecked() ? 1 : 0;
+    RedrawView();
+}
+}  // namespace
+
+void TMainWindow::SoftwareClick() { ChooseRenderer(*this, false); }
+
+void TMainWindow::HardwareClick() { ChooseRenderer(*this, true); }
+
+void TMainWindow::imAntialiasClick()
+{
+    Config.Antialias = Config.Antialias ? 0 : 1;
+    imAntialias->setChecked(Config.Antialias != 0);
+    if (Config.Antialias && Visual3d) {
+        Visual3d->RecreateDevice(BaseJanelas->width(), BaseJanelas->height(), Hardware->isChecked());
+        RedrawView();
+    }
+}
+
+// ---------------------------------------------------------- day and night
+
+void TMainWindow::tbDayClick()
+{
+    tbDay->setChecked(true);
+    if (DayLighting)
+        return;
+    DayLighting = 1;
+    if (Visual3d) {
+        const uint32_t c = Config.BackgroundColor;
+        Visual3d->SetBackgroundColor(uint8_t(c & 0xFF), uint8_t((c >> 8) & 0xFF), uint8_t((c >> 16) & 0xFF));
+    }
+    AmbientLightBarChange();
+    DirectionalLightBarChange();
+    AmbientLightBar->setEnabled(true);
+    DirectionalLightBar->setEnabled(true);
+    RedrawView();
+}
+
+void TMainWindow::tbNightClick()
+{
+    tbNight->setChecked(true);
+    if (!DayLighting)
+        return;
+    if (Visual3d) {
+        Visual3d->SetBackgroundColor(0, 0, 0);
+        Visual3d->SetAmbientLight(0.15f);
+        Visual3d->SetDirectionalLight(0);
+    }
+    DayLighting = 0;
+    AmbientLightBar->setEnabled(false);
+    DirectionalLightBar->setEnabled(false);
+    RedrawView();
+}
+
+void TMainWindow::miShowReflectionsClick()
+{
+    Config.Reflections = miShowReflections->isChecked() ? 1 : 0;
+    SaveSettingsFile();
+    RedrawView();
+}
+
+// ------------------------------------------------------------------ resize
+
+void TMainWindow::BaseJanelasResize()
+{
+    if (Visual3d)
+        deviceResize_.start();
+}
+
+// ---------------------------------------------------------------- autosave
+
+int TMainWindow::AutoSaveInterval(int32_t minutes)
+{
+    return minutes <= 0 ? 0 : std::min(minutes, 60) * 60000;
+}
+
+void TMainWindow::RunAutoSave(bool aircraftOpen, bool& running, const std::function<void()>& reloadOutsideEditor,
+                              const std::function<bool()>& editorChanged, const std::function<bool(bool all)>& saveAll)
+{
+    // A save that is still busy (a message of its own is open) is not run again
+    // underneath it.
+    if (!aircraftOpen || running)
+        return;
+    running = true;
+    struct Done {
+        bool& r;
+        ~Done() { r = false; }
+    } done{running};
+    if (reloadOutsideEditor)
+        reloadOutsideEditor();
+    const bool all = editorChanged && editorChanged();
+    if (saveAll)
+        saveAll(all);
+}
+
+void TMainWindow::AutoSaveTimer()
+{
+    RunAutoSave(
+        AircraftOpen, autoSaving_, [this] { ReloadOutsideEditorBitmap(); }, EditorTexturesChanged,
+        [this](bool all) { return SaveAllTextures(all, true); });
+}
+
+// ------------------------------------------------------------------- keys
+
+bool TMainWindow::FormKeyDown(const QKeyEvent& e)
+{
+    if (EditingTexture)
+        return false;
+    const int key = e.key();
+    const bool ctrl = e.modifiers() & Qt::ControlModifier;
+    if (key == Qt::Key_F5 && !ctrl) {
+        RescanAircraft(this);
+        return true;
+    }
+    if (key == Qt::Key_Delete && e.modifiers() == Qt::NoModifier) {
+        const QTreeWidgetItem* node = AExplorer->currentItem();
+        int level = 0;
+        for (const QTreeWidgetItem* p = node ? node->parent() : nullptr; p; p = p->parent())
+            ++level;
+        if (node && level > (Config.FsxLayout ? 1 : 0)) {
+            miDeleteVariation->trigger();
+            return true;
+        }
+        return false;
+    }
+    if (key == Qt::Key_Z && ctrl) {
+        if (Undo->isEnabled())
+            Undo->trigger();
+        return true;
+    }
+    return false;
+}

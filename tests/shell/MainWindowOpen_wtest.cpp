@@ -1,0 +1,218 @@
+// Opening, reloading and closing a variation, offscreen with a 3D system that draws
+// nothing.
+
+#include "OpenTestSupport.h"
+
+#include "model3d/Scene.h"
+#include "model3d/ViewSetting.h"
+#include "textures/TextureTable.h"
+#include "textures/ui/Cpainelimagens.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSlider>
+
+namespace {
+
+using MainWindowOpenTest = OpenWindowTest;
+
+TEST(CameraFit, DistancesAndZoomPositions)
+{
+    struct Case {
+        float g, e0;
+        float distance;
+        int32_t cameraDistance;
+        int position;
+    };
+    const Case cases[] = {
+        {10, -4, -14.518379f, -72, -201},
+        {40, -20, -60.073517f, -300, -200},
+        // A tiny aircraft: five times its distance truncates to 0, and the zoom bar
+        // would divide by it.
+        {0.05f, 0, -0.062592f, -1, -62},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.g);
+        const float x = TMainWindow::CameraDistanceForExtent(c.g, c.e0);
+        EXPECT_NEAR(x, c.distance, 1e-4);
+        EXPECT_EQ(TMainWindow::FittedCameraDistance(x), c.cameraDistance);
+        EXPECT_EQ(TMainWindow::ZoomPositionFor(x, c.cameraDistance), c.position);
+    }
+    // An aircraft whose distance comes out positive keeps the sign; zero never comes.
+    EXPECT_EQ(TMainWindow::FittedCameraDistance(0.1f), 1);
+    EXPECT_EQ(TMainWindow::FittedCameraDistance(0.0f), -1);
+    // The zoom maps in double: no 32-bit product to overflow, no whole units.
+    EXPECT_DOUBLE_EQ(TMainWindow::CameraXForZoom(-201, -72), -14.472);
+    EXPECT_DOUBLE_EQ(TMainWindow::CameraXForZoom(1000, -3000000), 3000000.0);
+    EXPECT_EQ(TMainWindow::ZoomPositionFor(-3000000.0 * 2, -3000000), -1000);
+}
+
+TEST_F(MainWindowOpenTest, AClickOpensTheVariationFitsTheCameraAndNamesIt)
+{
+    QTreeWidgetItem* v = Variation("Tintora Aero Demo Prop", 0);
+    ASSERT_TRUE(v);
+    Click(v);
+    ASSERT_TRUE(AircraftOpen) << (messages.boxes.empty() ? "" : messages.boxes[0].request.text);
+    EXPECT_TRUE(messages.boxes.empty());
+    EXPECT_EQ(window->windowTitle(), "Tintora - Tintora Aero Demo Prop " + v->text(0));
+    for (QAction* a : {window->Save, window->MainClose, window->ToolButton6, window->SaveFile})
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+    ASSERT_TRUE(TextureThumbnails);
+    EXPECT_GE(AircraftTextures.TextureCount(), 5);
+    EXPECT_GT(Scene.MeshCount(), 0);
+    EXPECT_EQ(JournalCount("AddVisual"), 1);
+    // The camera of the one view (there is no active view) sits where the fit put it,
+    // and the zoom bar follows it without moving it.
+    const float x = Views().Camera(0)[0];
+    EXPECT_LT(x, 0);
+    EXPECT_NE(window->CameraDistance, 0);
+    EXPECT_EQ(window->tbZoom->value(), TMainWindow::ZoomPositionFor(x, window->CameraDistance));
+    const auto& e = window->Extents;
+    EXPECT_FLOAT_EQ(Views().Camera(0)[1], (e[2] + e[3]) * 0.5f);
+    EXPECT_EQ(Config.LastModelFolder.back(), '/');
+    EXPECT_EQ(SceneDrawSettings.selectedPart, -1);
+}
+
+TEST_F(MainWindowOpenTest, WhenAClickOpensAndWhenItDoesNot)
+{
+    QTreeWidgetItem* first = Variation("Tintora Aero Demo Prop", 0);
+    QTreeWidgetItem* second = Variation("Tintora Aero Demo Prop", 1);
+    OpenProp(0);
+    const int opened = JournalCount("ResetModelFrames");
+
+    // The open variation again: nothing.
+    EXPECT_TRUE(window->AExplorerChanging(window->AExplorer, first));
+    EXPECT_EQ(JournalCount("ResetModelFrames"), opened);
+    // Reload reopens it, also from the Textures page.
+    window->Tab->setCurrentIndex(1);
+    window->miReloadAircraftClick();
+    EXPECT_EQ(JournalCount("ResetModelFrames"), opened + 1);
+    EXPECT_TRUE(AircraftOpen);
+    // A click while the Textures page shows does nothing.
+    EXPECT_TRUE(window->AExplorerChanging(window->AExplorer, second));
+    EXPECT_EQ(JournalCount("ResetModelFrames"), opened + 1);
+    window->Tab->setCurrentIndex(0);
+
+    // Another variation with the same texture folder but another model opens.
+    auto* entry = const_cast<CAircraftInfo*>(AircraftEntry(AircraftList.get(), AircraftIndexOf(second)));
+    const auto* open = AircraftEntry(AircraftList.get(), AircraftIndexOf(first));
+    entry->TextureFolder = open->TextureFolder;
+    const auto model = std::filesystem::path(open->ModelFile).parent_path() / "copy.mdl";
+    std::filesystem::copy_file(open->ModelFile, model);
+    entry->ModelFile = model.string();
+    EXPECT_TRUE(window->AExplorerChanging(window->AExplorer, second));
+    EXPECT_EQ(JournalCount("ResetModelFrames"), opened + 2);
+    EXPECT_EQ(window->CurrentModelFile, model.string());
+    // The same model and folder as the open one: nothing.
+    entry->ModelFile = open->ModelFile;
+    EXPECT_TRUE(window->AExplorerChanging(window->AExplorer, first));
+    EXPECT_EQ(JournalCount("ResetModelFrames"), opened + 3);
+    EXPECT_TRUE(window->AExplorerChanging(window->AExplorer, second));
+    EXPECT_EQ(JournalCount("ResetModelFrames"), opened + 3);
+
+    // An aircraft node opens nothing; it enables Create New Variation (not while editing).
+    QTreeWidgetItem* aircraft = Node("Tintora Aero Demo Prop");
+    EXPECT_TRUE(window->AExplorerChanging(window->AExplorer, aircraft));
+    EXPECT_TRUE(window->btCreateNewVariation->isEnabled());
+    EditingTexture = true;
+    window->AExplorerChanging(window->AExplorer, aircraft);
+    EXPECT_FALSE(window->btCreateNewVariation->isEnabled());
+    EditingTexture = false;
+    window->AExplorerChanging(window->AExplorer, first);
+    EXPECT_FALSE(window->btCreateNewVariation->isEnabled());
+    EXPECT_EQ(JournalCount("ResetModelFrames"), opened + 3);
+}
+
+TEST_F(MainWindowOpenTest, AFailedOpenAfterAGoodOneLeavesTheWindowClosedAndTheTreeWhereItWas)
+{
+    QTreeWidgetItem* prop = Variation("Tintora Aero Demo Prop", 0);
+    OpenProp(0);
+    Click(Variation("Demo Aircraft Co. Demo Jet", 0));
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(messages.boxes[0].request.text, "Tintora cannot read or display this aircraft!");
+    EXPECT_FALSE(AircraftOpen);
+    EXPECT_EQ(window->AExplorer->currentItem(), prop);
+    EXPECT_EQ(window->windowTitle(), "Tintora");
+    for (QAction* a : {window->Save, window->MainClose, window->ToolButton6, window->SaveFile, window->btEdit})
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    // Nothing of either aircraft stays loaded; the new panel is there, empty.
+    EXPECT_EQ(AircraftTextures.TextureCount(), 0);
+    EXPECT_EQ(Scene.MeshCount(), 0);
+    EXPECT_FALSE(CurrentDoc);
+    ASSERT_TRUE(TextureThumbnails);
+    EXPECT_EQ(TextureThumbnails->Count(), 0);
+    // The tree still shows the variation that was open; Reload opens it again.
+    window->miReloadAircraftClick();
+    EXPECT_TRUE(AircraftOpen);
+    EXPECT_EQ(window->windowTitle(), "Tintora - Tintora Aero Demo Prop " + prop->text(0));
+}
+
+TEST_F(MainWindowOpenTest, CloseWithAModifiedTextureAsksAndOnlyYesWithASaveOrNoCloses)
+{
+    struct Case {
+        int answer;
+        bool open;
+    };
+    // Yes runs File > Save, which saved nothing here: the aircraft stays open.
+    for (const Case c : {Case{mrCancel, true}, Case{mrYes, true}, Case{mrNo, false}}) {
+        SCOPED_TRACE(c.answer);
+        if (!AircraftOpen)
+            OpenProp(0);
+        AircraftTextures.Slot(0)->Modified = true;
+        messages.boxes.clear();
+        messages.answers = {c.answer};
+        window->CloseAircraft();
+        ASSERT_EQ(messages.boxes.size(), 1u);
+        EXPECT_EQ(messages.boxes[0].request.text, "The aircraft was modified!\nWould you like to save the changes?");
+        EXPECT_EQ(AircraftOpen, c.open);
+        EXPECT_EQ(window->MainClose->isEnabled(), c.open);
+        EXPECT_EQ(window->windowTitle().startsWith("Tintora - "), c.open);
+        EXPECT_EQ(TextureThumbnails != nullptr, c.open);
+    }
+}
+
+TEST_F(MainWindowOpenTest, ACancelledQuestionKeepsTheTreeOnTheOpenVariation)
+{
+    QTreeWidgetItem* first = Variation("Tintora Aero Demo Prop", 0);
+    OpenProp(0);
+    AircraftTextures.Slot(1)->Modified = true;
+    messages.answers = {mrCancel};
+    Click(Variation("Tintora Aero Demo Prop", 1));
+    EXPECT_EQ(messages.Count("The aircraft was modified!"), 1);
+    EXPECT_TRUE(AircraftOpen);
+    EXPECT_EQ(window->AExplorer->currentItem(), first);
+    EXPECT_TRUE(AircraftTextures.Slot(1)->Modified);
+    // The main window's close asks the same, and stays while the answer is Cancel.
+    messages.answers = {mrCancel};
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(AircraftOpen);
+}
+
+TEST_F(MainWindowOpenTest, TheViewItemsWriteAndWarnOnlyWhenTheyChange)
+{
+    // Start-up ticks neither item when the file holds neither mode.
+    window->miExterno->trigger();
+    EXPECT_TRUE(window->miExterno->isChecked());
+    EXPECT_FALSE(window->miVCockpit->isChecked());
+    EXPECT_EQ(Config.ViewMode, kViewExternal);
+    EXPECT_TRUE(messages.boxes.empty());
+    const auto cfg = folder.File("tintora.cfg");
+    std::filesystem::last_write_time(cfg, std::filesystem::file_time_type{});
+    window->miExterno->trigger();  // already ticked: nothing, and no file written
+    EXPECT_TRUE(window->miExterno->isChecked());
+    EXPECT_EQ(std::filesystem::last_write_time(cfg), std::filesystem::file_time_type{});
+
+    OpenProp(0);
+    window->miVCockpit->trigger();
+    EXPECT_EQ(Config.ViewMode, kViewVirtualCockpit);
+    EXPECT_FALSE(window->miExterno->isChecked());
+    EXPECT_EQ(messages.Count("You must reload the aircraft to see the virtual cockpit."), 1);
+    EXPECT_NE(std::filesystem::last_write_time(cfg), std::filesystem::file_time_type{});
+    // The older layout has no cockpit model: Reload opens the exterior model again.
+    window->miReloadAircraftClick();
+    EXPECT_TRUE(AircraftOpen);
+    window->miExterno->trigger();
+    EXPECT_EQ(messages.Count("You must reload the aircraft to see the external view."), 1);
+}
+
+}  // namespace
