@@ -150,19 +150,20 @@ TEST_F(MainWindowOpenTest, AFailedOpenAfterAGoodOneLeavesTheWindowClosedAndTheTr
 TEST_F(MainWindowOpenTest, CloseWithAModifiedTextureAsksAndOnlyYesWithASaveOrNoCloses)
 {
     struct Case {
-        int answer;
+        std::vector<int> answers;
         bool open;
     };
-    // Yes runs File > Save, which saved nothing here: the aircraft stays open.
-    for (const Case c : {Case{mrCancel, true}, Case{mrYes, true}, Case{mrNo, false}}) {
-        SCOPED_TRACE(c.answer);
+    // Yes runs File > Save, whose own question is answered No here: nothing is saved and
+    // the aircraft stays open.
+    for (const Case& c : {Case{{mrCancel}, true}, Case{{mrYes, mrNo}, true}, Case{{mrNo}, false}}) {
+        SCOPED_TRACE(c.answers.front());
         if (!AircraftOpen)
             OpenProp(0);
         AircraftTextures.Slot(0)->Modified = true;
         messages.boxes.clear();
-        messages.answers = {c.answer};
+        messages.answers.assign(c.answers.begin(), c.answers.end());
         window->CloseAircraft();
-        ASSERT_EQ(messages.boxes.size(), 1u);
+        ASSERT_EQ(messages.boxes.size(), c.answers.size());
         EXPECT_EQ(messages.boxes[0].request.text, "The aircraft was modified!\nWould you like to save the changes?");
         EXPECT_EQ(AircraftOpen, c.open);
         EXPECT_EQ(window->MainClose->isEnabled(), c.open);
