@@ -64,6 +64,19 @@ Error Compare(const std::vector<uint32_t>& want, const std::vector<uint32_t>& go
     return e;
 }
 
+// The picture as red, green, blue, alpha bytes (libsquish's order), opaque if asked.
+std::vector<uint8_t> SquishBytes(const std::vector<uint32_t>& pic, bool opaque)
+{
+    std::vector<uint8_t> rgba(pic.size() * 4);
+    for (size_t i = 0; i < pic.size(); ++i) {
+        rgba[i * 4] = static_cast<uint8_t>(pic[i] >> 16);
+        rgba[i * 4 + 1] = static_cast<uint8_t>(pic[i] >> 8);
+        rgba[i * 4 + 2] = static_cast<uint8_t>(pic[i]);
+        rgba[i * 4 + 3] = opaque ? 255 : static_cast<uint8_t>(pic[i] >> 24);
+    }
+    return rgba;
+}
+
 inline uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 }  // namespace
@@ -202,13 +215,7 @@ TEST(DxtEncoder, ThreeColourLayoutKeepsOpaquePixelsOpaque)
         // The layout was chosen because it is better: no worse than four colours alone
         // would be on these blocks (libsquish's cluster fit, which tries both, as the
         // reference).
-        std::vector<uint8_t> rgba(pic.size() * 4);
-        for (size_t i = 0; i < pic.size(); ++i) {
-            rgba[i * 4] = static_cast<uint8_t>(pic[i] >> 16);
-            rgba[i * 4 + 1] = static_cast<uint8_t>(pic[i] >> 8);
-            rgba[i * 4 + 2] = static_cast<uint8_t>(pic[i]);
-            rgba[i * 4 + 3] = 255;
-        }
+        const auto rgba = SquishBytes(pic, true);
         std::vector<uint8_t> ref(blocks.size());
         squish::CompressImage(rgba.data(), w, h, w * 4, ref.data(), squish::kDxt1 | squish::kColourClusterFit);
         auto refBack = Decode(SurfaceFormat::Dxt1, ref, w, h);
@@ -255,13 +262,6 @@ TEST(DxtEncoder, QualityBesideClusterFit)
 {
     const int w = 64, h = 64;
     const auto pic = fixtures::PhotoLikePicture(w, h, 3);
-    std::vector<uint8_t> rgba(pic.size() * 4);
-    for (size_t i = 0; i < pic.size(); ++i) {
-        rgba[i * 4] = static_cast<uint8_t>(pic[i] >> 16);
-        rgba[i * 4 + 1] = static_cast<uint8_t>(pic[i] >> 8);
-        rgba[i * 4 + 2] = static_cast<uint8_t>(pic[i]);
-        rgba[i * 4 + 3] = static_cast<uint8_t>(pic[i] >> 24);
-    }
     for (SurfaceFormat f : {SurfaceFormat::Dxt1, SurfaceFormat::Dxt5}) {
         SCOPED_TRACE(Name(f));
         auto want = pic;
@@ -270,10 +270,7 @@ TEST(DxtEncoder, QualityBesideClusterFit)
                 p |= 0xFF000000u;
         const auto ours = Compare(want, Decode(f, Encode(f, want, w, h, false), w, h));
         std::vector<uint8_t> ref(DxtLinearSize(f, w, h));
-        auto refIn = rgba;
-        if (f == SurfaceFormat::Dxt1)
-            for (size_t i = 0; i < pic.size(); ++i)
-                refIn[i * 4 + 3] = 255;
+        const auto refIn = SquishBytes(pic, f == SurfaceFormat::Dxt1);
         squish::CompressImage(refIn.data(), w, h, w * 4, ref.data(),
                               (f == SurfaceFormat::Dxt1 ? squish::kDxt1 : squish::kDxt5) | squish::kColourClusterFit);
         const auto theirs = Compare(want, Decode(f, ref, w, h));
