@@ -42,7 +42,7 @@ constexpr Grid MakeGrid()
 
 constexpr Grid kGrid = MakeGrid();
 
-inline int ToByte(float v) { return v <= 0.f ? 0 : v >= 255.f ? 255 : static_cast<int>(v + 0.5f); }
+inline int ToByte(float v) { return !(v > 0.f) ? 0 : v >= 255.f ? 255 : static_cast<int>(v + 0.5f); }
 
 inline uint16_t Pack(int q5r, int q6g, int q5b) { return static_cast<uint16_t>((q5r << 11) | (q6g << 5) | q5b); }
 
@@ -778,39 +778,44 @@ void DxtEncodePicture(SurfaceFormat f, const uint8_t* bgra, int width, int heigh
 {
     const int bw = std::max(1, (width + 3) / 4), bh = std::max(1, (height + 3) / 4);
     const size_t bb = DxtBlockBytes(f);
+    // Whole blocks that repeat are common in paint (flat areas, panel lines, stripes):
+    // every worker keeps the encodings of recent whole blocks by their pixels and copies
+    // a repeated block's bytes, which are those its encoding gives.
+    constexpr size_t kSlots = 512;
+    struct Remembered {
+        uint32_t pixels[16];
+        uint8_t bytes[16];
+        bool used = false;
+    };
+    const bool remember = static_cast<size_t>(bw) * bh > 64;
     auto rows = [&](int from, int to) {
         uint8_t rgba[64];
-        // Whole blocks of one pixel value are common (flat paint): the last one's
-        // encoding is kept and copied to the next block of the same value.
-        bool haveFlat = false;
-        uint32_t flatValue = 0;
-        uint8_t flatBlock[16];
+        std::vector<Remembered> seen(remember ? kSlots : 0);
         for (int by = from; by < to; ++by)
             for (int bx = 0; bx < bw; ++bx) {
                 uint8_t* dest = blocks + (static_cast<size_t>(by) * bw + bx) * bb;
-                const bool whole = 4 * bx + 4 <= width && 4 * by + 4 <= height;
-                uint32_t first = 0;
-                bool flat = whole;
-                if (whole) {
+                Remembered* slot = nullptr;
+                uint32_t pixels[16];
+                if (remember && 4 * bx + 4 <= width && 4 * by + 4 <= height) {
                     const uint8_t* top = bgra + static_cast<size_t>(4 * by) * pitch + static_cast<size_t>(4 * bx) * 4;
-                    std::memcpy(&first, top, 4);
-                    for (int y = 0; y < 4 && flat; ++y)
-                        for (int x = 0; x < 4 && flat; ++x) {
-                            uint32_t p;
-                            std::memcpy(&p, top + static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * 4, 4);
-                            flat = p == first;
-                        }
-                }
-                if (flat && haveFlat && first == flatValue) {
-                    std::memcpy(dest, flatBlock, bb);
-                    continue;
+                    uint32_t hash = 2166136261u;
+                    for (int y = 0; y < 4; ++y) {
+                        std::memcpy(pixels + 4 * y, top + static_cast<size_t>(y) * pitch, 16);
+                        for (int x = 0; x < 4; ++x)
+                            hash = (hash ^ pixels[4 * y + x]) * 16777619u;
+                    }
+                    slot = &seen[(hash ^ (hash >> 15)) % kSlots];
+                    if (slot->used && std::memcmp(slot->pixels, pixels, sizeof pixels) == 0) {
+                        std::memcpy(dest, slot->bytes, bb);
+                        continue;
+                    }
                 }
                 const unsigned mask = GatherBlock(bgra, width, height, pitch, bx, by, rgba);
                 DxtEncodeBlock(f, rgba, mask, dxt1Alpha, dest);
-                if (flat) {
-                    haveFlat = true;
-                    flatValue = first;
-                    std::memcpy(flatBlock, dest, bb);
+                if (slot) {
+                    std::memcpy(slot->pixels, pixels, sizeof pixels);
+                    std::memcpy(slot->bytes, dest, bb);
+                    slot->used = true;
                 }
             }
     };

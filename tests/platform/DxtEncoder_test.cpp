@@ -144,44 +144,48 @@ TEST(DxtEncoder, RoundTripErrorBounds)
 
 // A picture encodes to the same bytes whole, on one thread or many, and block by block
 // (each 4 x 4 block, or the part of one at the picture's edges, handed over alone with
-// the picture's pitch); a block's bytes do not change when its neighbours do.
+// the picture's pitch), whether its blocks repeat (paint) or not (a photograph); a
+// block's bytes do not change when its neighbours do.
 TEST(DxtEncoder, DeterministicAndBlockByBlock)
 {
-    const int w = 70, h = 67;  // edge blocks of two and three columns and rows
-    auto pic = fixtures::PhotoLikePicture(w, h, 5);
+    const int w = 70, h = 131;  // edge blocks of two and three columns and rows; two bands of rows
     const size_t pitch = static_cast<size_t>(w) * 4;
     const int bw = (w + 3) / 4, bh = (h + 3) / 4;
-    for (SurfaceFormat f : kFormats) {
-        SCOPED_TRACE(Name(f));
-        const size_t bb = DxtBlockBytes(f);
-        const auto whole = Encode(f, pic, w, h);
-        EXPECT_EQ(Encode(f, pic, w, h), whole);
-        std::vector<uint8_t> threaded(whole.size()), single(whole.size());
-        const auto* px = reinterpret_cast<const uint8_t*>(pic.data());
-        DxtEncodePicture(f, px, w, h, pitch, single.data(), true, 1);
-        DxtEncodePicture(f, px, w, h, pitch, threaded.data(), true, 4);
-        EXPECT_EQ(single, whole);
-        EXPECT_EQ(threaded, whole);
-        std::vector<uint8_t> blockwise(whole.size());
-        for (int by = 0; by < bh; ++by)
-            for (int bx = 0; bx < bw; ++bx)
-                DxtEncode(f, px + static_cast<size_t>(4 * by) * pitch + static_cast<size_t>(4 * bx) * 4,
-                          std::min(4, w - 4 * bx), std::min(4, h - 4 * by), pitch,
-                          blockwise.data() + (static_cast<size_t>(by) * bw + bx) * bb, DefaultDxtOptions());
-        EXPECT_EQ(blockwise, whole);
-        // Paint a rectangle over blocks (2..4, 3..5): only those blocks change.
-        auto painted = pic;
-        for (int y = 13; y < 22; ++y)
-            for (int x = 9; x < 19; ++x)
-                painted[y * w + x] = Argb(10, 220, 30, 90);
-        const auto after = Encode(f, painted, w, h);
-        for (int by = 0; by < bh; ++by)
-            for (int bx = 0; bx < bw; ++bx) {
-                const bool touched = bx >= 2 && bx <= 4 && by >= 3 && by <= 5;
-                const size_t at = (static_cast<size_t>(by) * bw + bx) * bb;
-                const bool same = std::memcmp(after.data() + at, whole.data() + at, bb) == 0;
-                EXPECT_EQ(same, !touched) << "block " << bx << "," << by;
-            }
+    const std::pair<const char*, std::vector<uint32_t>> pictures[] = {
+        {"photograph", fixtures::PhotoLikePicture(w, h, 5)}, {"livery", fixtures::LiveryLikePicture(w, h)}};
+    for (const auto& [picture, pic] : pictures) {
+        for (SurfaceFormat f : kFormats) {
+            SCOPED_TRACE(std::string(picture) + " " + Name(f));
+            const size_t bb = DxtBlockBytes(f);
+            const auto whole = Encode(f, pic, w, h);
+            EXPECT_EQ(Encode(f, pic, w, h), whole);
+            std::vector<uint8_t> threaded(whole.size()), single(whole.size());
+            const auto* px = reinterpret_cast<const uint8_t*>(pic.data());
+            DxtEncodePicture(f, px, w, h, pitch, single.data(), true, 1);
+            DxtEncodePicture(f, px, w, h, pitch, threaded.data(), true, 4);
+            EXPECT_EQ(single, whole);
+            EXPECT_EQ(threaded, whole);
+            std::vector<uint8_t> blockwise(whole.size());
+            for (int by = 0; by < bh; ++by)
+                for (int bx = 0; bx < bw; ++bx)
+                    DxtEncode(f, px + static_cast<size_t>(4 * by) * pitch + static_cast<size_t>(4 * bx) * 4,
+                              std::min(4, w - 4 * bx), std::min(4, h - 4 * by), pitch,
+                              blockwise.data() + (static_cast<size_t>(by) * bw + bx) * bb, DefaultDxtOptions());
+            EXPECT_EQ(blockwise, whole);
+            // Paint a rectangle over blocks (2..4, 3..5): only those blocks change.
+            auto painted = pic;
+            for (int y = 13; y < 22; ++y)
+                for (int x = 9; x < 19; ++x)
+                    painted[y * w + x] = Argb(10, 220, 30, 90);
+            const auto after = Encode(f, painted, w, h);
+            for (int by = 0; by < bh; ++by)
+                for (int bx = 0; bx < bw; ++bx) {
+                    const bool touched = bx >= 2 && bx <= 4 && by >= 3 && by <= 5;
+                    const size_t at = (static_cast<size_t>(by) * bw + bx) * bb;
+                    const bool same = std::memcmp(after.data() + at, whole.data() + at, bb) == 0;
+                    EXPECT_EQ(same, !touched) << "block " << bx << "," << by;
+                }
+        }
     }
 }
 
