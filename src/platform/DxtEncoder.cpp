@@ -798,13 +798,16 @@ void DxtEncodePicture(SurfaceFormat f, const uint8_t* bgra, int width, int heigh
                 uint32_t pixels[16];
                 if (remember && 4 * bx + 4 <= width && 4 * by + 4 <= height) {
                     const uint8_t* top = bgra + static_cast<size_t>(4 * by) * pitch + static_cast<size_t>(4 * bx) * 4;
-                    uint32_t hash = 2166136261u;
-                    for (int y = 0; y < 4; ++y) {
+                    for (int y = 0; y < 4; ++y)
                         std::memcpy(pixels + 4 * y, top + static_cast<size_t>(y) * pitch, 16);
-                        for (int x = 0; x < 4; ++x)
-                            hash = (hash ^ pixels[4 * y + x]) * 16777619u;
+                    // A hash of the 16 pixels: two at a time, each pair by its own odd factor.
+                    uint64_t hash = 0;
+                    for (int i = 0; i < 8; ++i) {
+                        uint64_t pair;
+                        std::memcpy(&pair, pixels + 2 * i, 8);
+                        hash += pair * (0x9E3779B97F4A7C15ull + 0x3C6EF372FE94F82Aull * static_cast<uint64_t>(i));
                     }
-                    slot = &seen[(hash ^ (hash >> 15)) % kSlots];
+                    slot = &seen[(hash >> 40) % kSlots];
                     if (slot->used && std::memcmp(slot->pixels, pixels, sizeof pixels) == 0) {
                         std::memcpy(dest, slot->bytes, bb);
                         continue;
