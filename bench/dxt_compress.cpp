@@ -1,21 +1,26 @@
 // DXT compression of 1024 x 1024 and 2048 x 2048 textures, a photograph-like and a
-// livery-like picture: time and RMSE of each libsquish fit (range, cluster, iterative
-// cluster) beside stb_dxt and ImageMagick's DDS writer, in one run. Every result is
-// decoded with the program's own decoder. One line per figure:
+// livery-like picture: time and PSNR (over red, green and blue, and over alpha) of the
+// program's default encoder beside the earlier default (stb_dxt's high-quality fit),
+// libsquish's fits (range, cluster, iterative cluster, with its uniform colour weights)
+// and ImageMagick's DDS writer, in one run. Every
+// result is decoded with the program's own decoder. One line per figure:
 //
-//   size picture format encoder  median_ms  rgb_rmse  alpha_rmse
+//   size picture format encoder  ms  rgb_psnr  alpha_psnr
 //
-// libsquish runs with its OpenMP threads (as the program does); stb_dxt on one thread;
-// ImageMagick as a child process, timed from start to exit (reading the raw input and
-// writing the file included).
+// The default encoder is timed on one thread and on its worker threads; the earlier
+// default on one thread; libsquish with its OpenMP threads unless OMP_NUM_THREADS says
+// otherwise; ImageMagick as a child process, timed from start to exit (reading the raw
+// input and writing the file included). For single-core figures run it as
+//   OMP_NUM_THREADS=1 taskset -c 0 dxt_compress
 //
-//   dxt_compress [--quick] [--im-cluster]
+//   dxt_compress [--quick] [--im-cluster] [--format DXT1|DXT3|DXT5] [--picture photo|livery]
 //     --quick: 1024 only, one run each; --im-cluster: also ImageMagick's cluster fit,
-//     which takes minutes per picture
+//     which takes minutes per picture; --format, --picture: only that one
 
 #include "fixtures/ImageFixtures.h"
 #include "fixtures/Timing.h"
 #include "platform/AtomicFile.h"
+#include "platform/DxtEncoder.h"
 #include "platform/StbDxt.h"
 #include "platform/Surface.h"
 #include "textures/Dds.h"
@@ -25,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -42,9 +48,15 @@ namespace {
 int g_runs = 3;
 bool g_imCluster = false;
 
+// Peak signal-to-noise ratios in dB (99 for an exact result).
 struct Errors {
     double rgb = 0, alpha = 0;
 };
+
+double Psnr(double squaredError, double samples)
+{
+    return squaredError == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 * samples / squaredError);
+}
 
 Errors Compare(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
 {
@@ -57,7 +69,7 @@ Errors Compare(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
         double d = static_cast<double>(a[i] >> 24) - static_cast<double>(b[i] >> 24);
         ae += d * d;
     }
-    return {std::sqrt(se / (a.size() * 3.0)), std::sqrt(ae / a.size())};
+    return {Psnr(se, a.size() * 3.0), Psnr(ae, static_cast<double>(a.size()))};
 }
 
 std::vector<uint32_t> DecodeBlocks(SurfaceFormat f, const std::vector<uint8_t>& blocks, int w, int h)
@@ -71,16 +83,75 @@ void Print(int size, const char* picture, const char* format, const std::string&
            bool alpha)
 {
     if (alpha)
-        std::printf("%4d %-7s %s %-22s %9.1f ms  rgb_rmse %6.3f  alpha_rmse %6.3f\n", size, picture, format,
+        std::printf("%4d %-7s %s %-26s %9.1f ms  rgb_psnr %6.3f  alpha_psnr %6.3f\n", size, picture, format,
                     encoder.c_str(), ms, e.rgb, e.alpha);
     else
-        std::printf("%4d %-7s %s %-22s %9.1f ms  rgb_rmse %6.3f\n", size, picture, format, encoder.c_str(), ms, e.rgb);
+        std::printf("%4d %-7s %s %-26s %9.1f ms  rgb_psnr %6.3f\n", size, picture, format, encoder.c_str(), ms, e.rgb);
     std::fflush(stdout);
 }
 
 const char* FormatName(SurfaceFormat f)
 {
     return f == SurfaceFormat::Dxt1 ? "DXT1" : f == SurfaceFormat::Dxt3 ? "DXT3" : "DXT5";
+}
+
+// Runs `encode` into `blocks` (the median time of g_runs runs, fewer for slow ones) and
+// prints its time and errors.
+template <typename Encode>
+void Timed(int size, const char* name, const std::vector<uint32_t>& pic, SurfaceFormat f, const std::string& encoder,
+           Encode encode)
+{
+    std::vector<uint8_t> blocks(DxtLinearSize(f, size, size));
+    std::vector<double> t;
+    for (int r = 0; r < g_runs; ++r) {
+        auto a = Clock::now();
+        encode(blocks.data());
+        t.push_back(Ms(a, Clock::now()));
+        if (t.back() > 4000)
+            break;
+    }
+    Print(size, name, FormatName(f), encoder, Median(t), Compare(pic, DecodeBlocks(f, blocks, size, size)),
+          f != SurfaceFormat::Dxt1);
+}
+
+void BenchDefault(int size, const char* name, const std::vector<uint32_t>& pic, SurfaceFormat f)
+{
+    const auto* px = reinterpret_cast<const uint8_t*>(pic.data());
+    const size_t pitch = static_cast<size_t>(size) * 4;
+    Timed(size, name, pic, f, "default, one thread",
+          [&](uint8_t* out) { DxtEncodePicture(f, px, size, size, pitch, out, false, 1); });
+    DxtEncodeOptions o;
+    o.dxt1Alpha = false;
+    Timed(size, name, pic, f, "default, threads", [&](uint8_t* out) { DxtEncode(f, px, size, size, pitch, out, o); });
+}
+
+// The earlier default: stb_dxt's high-quality fit for colour and DXT5 alpha, DXT3's
+// alpha rounded to the nearest step; one thread.
+void BenchOldDefault(int size, const char* name, const std::vector<uint32_t>& pic, SurfaceFormat f)
+{
+    const size_t bb = DxtBlockBytes(f);
+    Timed(size, name, pic, f, "old default (stb_dxt hq)", [&](uint8_t* out) {
+        uint8_t rgba[64];
+        for (int by = 0; by < size; by += 4)
+            for (int bx = 0; bx < size; bx += 4, out += bb) {
+                for (int y = 0; y < 4; ++y)
+                    for (int x = 0; x < 4; ++x) {
+                        uint32_t p = pic[static_cast<size_t>(by + y) * size + bx + x];
+                        uint8_t* d = rgba + (y * 4 + x) * 4;
+                        d[0] = static_cast<uint8_t>(p >> 16);
+                        d[1] = static_cast<uint8_t>(p >> 8);
+                        d[2] = static_cast<uint8_t>(p);
+                        d[3] = static_cast<uint8_t>(p >> 24);
+                    }
+                if (f == SurfaceFormat::Dxt3) {
+                    for (int i = 0; i < 8; ++i)
+                        out[i] = static_cast<uint8_t>((rgba[i * 8 + 3] + 8) / 17 | ((rgba[i * 8 + 7] + 8) / 17) << 4);
+                    stb_compress_dxt_block(out + 8, rgba, 0, STB_DXT_HIGHQUAL);
+                } else {
+                    stb_compress_dxt_block(out, rgba, f == SurfaceFormat::Dxt5 ? 1 : 0, STB_DXT_HIGHQUAL);
+                }
+            }
+    });
 }
 
 void BenchSquish(int size, const char* name, const std::vector<uint32_t>& pic, SurfaceFormat f)
@@ -90,59 +161,14 @@ void BenchSquish(int size, const char* name, const std::vector<uint32_t>& pic, S
         const char* name;
     } fits[] = {{DxtFit::Range, "squish range"},
                 {DxtFit::Cluster, "squish cluster"},
-                {DxtFit::IterativeCluster, "squish iterative"},
-                {DxtFit::Fast, "default (fast, threads)"}};
-    std::vector<uint8_t> blocks(DxtLinearSize(f, size, size));
+                {DxtFit::IterativeCluster, "squish iterative"}};
+    const auto* px = reinterpret_cast<const uint8_t*>(pic.data());
+    const size_t pitch = static_cast<size_t>(size) * 4;
     for (const auto& fit : fits) {
         DxtEncodeOptions o;
         o.fit = fit.fit;
         o.dxt1Alpha = false;
-        std::vector<double> t;
-        for (int r = 0; r < g_runs; ++r) {
-            auto a = Clock::now();
-            DxtEncode(f, reinterpret_cast<const uint8_t*>(pic.data()), size, size, static_cast<size_t>(size) * 4,
-                      blocks.data(), o);
-            t.push_back(Ms(a, Clock::now()));
-            if (t.back() > 4000)
-                break;
-        }
-        Print(size, name, FormatName(f), fit.name, Median(t), Compare(pic, DecodeBlocks(f, blocks, size, size)),
-              f != SurfaceFormat::Dxt1);
-    }
-}
-
-void BenchStb(int size, const char* name, const std::vector<uint32_t>& pic, SurfaceFormat f)
-{
-    if (f == SurfaceFormat::Dxt3) {
-        std::printf("%4d %-7s %s %-22s       n/a (stb_dxt has no DXT3)\n", size, name, FormatName(f), "stb_dxt");
-        return;
-    }
-    const bool alpha = f == SurfaceFormat::Dxt5;
-    const size_t bb = DxtBlockBytes(f);
-    std::vector<uint8_t> blocks(DxtLinearSize(f, size, size));
-    for (int mode : {STB_DXT_NORMAL, STB_DXT_HIGHQUAL}) {
-        std::vector<double> t;
-        for (int r = 0; r < g_runs; ++r) {
-            auto a = Clock::now();
-            uint8_t rgba[64];
-            uint8_t* out = blocks.data();
-            for (int by = 0; by < size; by += 4)
-                for (int bx = 0; bx < size; bx += 4, out += bb) {
-                    for (int y = 0; y < 4; ++y)
-                        for (int x = 0; x < 4; ++x) {
-                            uint32_t p = pic[static_cast<size_t>(by + y) * size + bx + x];
-                            uint8_t* d = rgba + (y * 4 + x) * 4;
-                            d[0] = static_cast<uint8_t>(p >> 16);
-                            d[1] = static_cast<uint8_t>(p >> 8);
-                            d[2] = static_cast<uint8_t>(p);
-                            d[3] = static_cast<uint8_t>(p >> 24);
-                        }
-                    stb_compress_dxt_block(out, rgba, alpha ? 1 : 0, mode);
-                }
-            t.push_back(Ms(a, Clock::now()));
-        }
-        Print(size, name, FormatName(f), mode == STB_DXT_NORMAL ? "stb_dxt" : "stb_dxt highqual", Median(t),
-              Compare(pic, DecodeBlocks(f, blocks, size, size)), alpha);
+        Timed(size, name, pic, f, fit.name, [&](uint8_t* out) { DxtEncode(f, px, size, size, pitch, out, o); });
     }
 }
 
@@ -150,7 +176,7 @@ void BenchImageMagick(int size, const char* name, const std::vector<uint32_t>& p
                       const fs::path& dir)
 {
     if (f == SurfaceFormat::Dxt3) {
-        std::printf("%4d %-7s %s %-22s       n/a (ImageMagick writes DXT5 when DXT3 is asked)\n", size, name,
+        std::printf("%4d %-7s %s %-26s       n/a (ImageMagick writes DXT5 when DXT3 is asked)\n", size, name,
                     FormatName(f), "ImageMagick");
         return;
     }
@@ -210,14 +236,20 @@ void BenchImageMagick(int size, const char* name, const std::vector<uint32_t>& p
 int main(int argc, char** argv)
 {
     bool quick = false;
+    std::string onlyFormat, onlyPicture;
     for (int i = 1; i < argc; ++i) {
         quick |= std::strcmp(argv[i], "--quick") == 0;
         g_imCluster |= std::strcmp(argv[i], "--im-cluster") == 0;
+        if (std::strcmp(argv[i], "--format") == 0 && i + 1 < argc)
+            onlyFormat = argv[++i];
+        else if (std::strcmp(argv[i], "--picture") == 0 && i + 1 < argc)
+            onlyPicture = argv[++i];
     }
     if (quick)
         g_runs = 1;
-    std::printf("# DXT compression; %u hardware threads; libsquish with OpenMP, stb_dxt one thread\n",
-                std::thread::hardware_concurrency());
+    const char* omp = std::getenv("OMP_NUM_THREADS");
+    std::printf("# DXT compression; %u hardware threads; libsquish's OpenMP threads: %s\n",
+                std::thread::hardware_concurrency(), omp ? omp : "as many as processors");
     const fs::path dir = fs::temp_directory_path() / ("tintora-dxtbench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     std::vector<int> sizes = quick ? std::vector<int>{1024} : std::vector<int>{1024, 2048};
@@ -228,14 +260,19 @@ int main(int argc, char** argv)
         } pictures[] = {{"photo", fixtures::PhotoLikePicture(size, size)},
                         {"livery", fixtures::LiveryLikePicture(size, size)}};
         for (const auto& p : pictures) {
+            if (!onlyPicture.empty() && onlyPicture != p.name)
+                continue;
             for (SurfaceFormat f : {SurfaceFormat::Dxt1, SurfaceFormat::Dxt3, SurfaceFormat::Dxt5}) {
+                if (!onlyFormat.empty() && onlyFormat != FormatName(f))
+                    continue;
                 // DXT1 is measured on the opaque picture (its colour alone).
                 std::vector<uint32_t> pic = p.pic;
                 if (f == SurfaceFormat::Dxt1)
                     for (uint32_t& px : pic)
                         px |= 0xFF000000u;
+                BenchDefault(size, p.name, pic, f);
+                BenchOldDefault(size, p.name, pic, f);
                 BenchSquish(size, p.name, pic, f);
-                BenchStb(size, p.name, pic, f);
                 BenchImageMagick(size, p.name, pic, f, dir);
             }
         }

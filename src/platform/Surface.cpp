@@ -1,12 +1,11 @@
 #include "platform/Surface.h"
 
-#include "platform/StbDxt.h"
+#include "platform/DxtEncoder.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <squish.h>
-#include <thread>
 
 namespace {
 
@@ -159,89 +158,14 @@ void DxtDecode(SurfaceFormat f, const uint8_t* blocks, int width, int height, ui
     }
 }
 
-namespace {
-
-// The 16 pixels of block (bx, by) as red, green, blue, alpha bytes; pixels beyond the
-// picture repeat the last column or row. Returns the mask of pixels inside it.
-int GatherBlock(const uint8_t* bgra, int width, int height, size_t pitch, int bx, int by, bool opaque, uint8_t out[64])
-{
-    int mask = 0;
-    for (int py = 0; py < 4; ++py) {
-        const int y = std::min(by * 4 + py, height - 1);
-        for (int px = 0; px < 4; ++px) {
-            const int x = std::min(bx * 4 + px, width - 1);
-            if (by * 4 + py < height && bx * 4 + px < width)
-                mask |= 1 << (py * 4 + px);
-            const uint8_t* s = bgra + static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * 4;
-            uint8_t* d = out + (py * 4 + px) * 4;
-            d[0] = s[2];
-            d[1] = s[1];
-            d[2] = s[0];
-            d[3] = opaque ? 255 : s[3];
-        }
-    }
-    return mask;
-}
-
-void EncodeBlockFast(SurfaceFormat f, uint8_t rgba[64], int mask, bool dxt1Alpha, uint8_t* dest)
-{
-    if (f == SurfaceFormat::Dxt1) {
-        bool transparent = false;
-        for (int i = 0; i < 16; ++i)
-            if ((mask >> i) & 1)
-                transparent |= dxt1Alpha && rgba[i * 4 + 3] < 128;
-        if (transparent) {
-            // Only the three-colour mode holds transparent pixels.
-            squish::CompressMasked(rgba, mask, dest, squish::kDxt1 | squish::kColourClusterFit);
-            return;
-        }
-        for (int i = 0; i < 16; ++i)
-            rgba[i * 4 + 3] = 255;
-        stb_compress_dxt_block(dest, rgba, 0, STB_DXT_HIGHQUAL);
-    } else if (f == SurfaceFormat::Dxt3) {
-        // Explicit 4-bit alpha, rounded to the nearest step of 17.
-        for (int i = 0; i < 8; ++i) {
-            uint8_t lo = static_cast<uint8_t>((rgba[(2 * i) * 4 + 3] + 8) / 17);
-            uint8_t hi = static_cast<uint8_t>((rgba[(2 * i + 1) * 4 + 3] + 8) / 17);
-            dest[i] = static_cast<uint8_t>(lo | (hi << 4));
-        }
-        stb_compress_dxt_block(dest + 8, rgba, 0, STB_DXT_HIGHQUAL);
-    } else {
-        stb_compress_dxt_block(dest, rgba, 1, STB_DXT_HIGHQUAL);
-    }
-}
-
-}  // namespace
-
 void DxtEncode(SurfaceFormat f, const uint8_t* bgra, int width, int height, size_t pitch, uint8_t* blocks,
                const DxtEncodeOptions& options)
 {
-    const bool opaque = f == SurfaceFormat::Dxt1 && !options.dxt1Alpha;
     if (options.fit == DxtFit::Fast) {
-        const int bw = std::max(1, (width + 3) / 4), bh = std::max(1, (height + 3) / 4);
-        const size_t bb = DxtBlockBytes(f);
-        auto rows = [&](int from, int to) {
-            uint8_t rgba[64];
-            for (int by = from; by < to; ++by)
-                for (int bx = 0; bx < bw; ++bx) {
-                    int mask = GatherBlock(bgra, width, height, pitch, bx, by, opaque, rgba);
-                    EncodeBlockFast(f, rgba, mask, options.dxt1Alpha, blocks + (static_cast<size_t>(by) * bw + bx) * bb);
-                }
-        };
-        // Blocks are independent: large pictures are shared out over the processors,
-        // and every worker has finished when this returns.
-        const int workers = std::min<int>(std::max(1u, std::thread::hardware_concurrency()), std::max(1, bh / 16));
-        if (workers <= 1) {
-            rows(0, bh);
-            return;
-        }
-        std::vector<std::thread> pool;
-        for (int i = 0; i < workers; ++i)
-            pool.emplace_back(rows, bh * i / workers, bh * (i + 1) / workers);
-        for (auto& t : pool)
-            t.join();
+        DxtEncodePicture(f, bgra, width, height, pitch, blocks, options.dxt1Alpha);
         return;
     }
+    const bool opaque = f == SurfaceFormat::Dxt1 && !options.dxt1Alpha;
     // libsquish takes red, green, blue, alpha bytes; its own BGRA switch is not
     // honoured by every build, so the pixels are put in its order here.
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
@@ -332,7 +256,7 @@ void EncodeDecodedBlock(SurfaceFormat f, const uint32_t px[16], int visibleColum
             mask |= 1 << i;
     }
     if (options.fit == DxtFit::Fast)
-        EncodeBlockFast(f, rgba, mask, true, dest);
+        DxtEncodeBlock(f, rgba, static_cast<unsigned>(mask), true, dest);
     else
         squish::CompressMasked(rgba, mask, dest, SquishFlags(f, options));
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Surfaces in memory: the pixel stores that the texture table, the loaders, the savers
 // and the paint editor share. A surface has one pixel format and a fixed size; Lock
-// gives the pixel address and pitch, Blt converts between formats (DXT compression
-// through libsquish, decompression of our own).
+// gives the pixel address and pitch, Blt converts between formats (DXT compression by
+// our own encoder or libsquish, decompression of our own).
 //
 // 32-bit surfaces hold blue, green, red, alpha bytes per pixel (a little-endian word
 // 0xAARRGGBB), rows top-down, pitch = width x 4, never premultiplied. DXT surfaces hold
@@ -27,10 +27,10 @@ inline bool IsDxtFormat(SurfaceFormat f)
 // Largest side of any surface or texture picture the program accepts.
 constexpr int kMaxSurfaceSide = 16384;
 
-// Colour fitting of the DXT compressor: libsquish's three fits, or the fast
-// principal-axis fit with refinement (stb_dxt's high-quality mode), which is the
-// default: within a few hundredths of libsquish's cluster fit on liveries and about a
-// tenth of an RMSE step on photographs, at a small fraction of its time.
+// Colour fitting of the DXT compressor: libsquish's three fits, or the program's own
+// encoder (platform/DxtEncoder.h), which is the default: as good as libsquish's
+// cluster fit or better on photographs, within a few hundredths of a dB on liveries,
+// with a better DXT5 alpha fit, at a small fraction of its time.
 enum class DxtFit : uint8_t { Range, Cluster, IterativeCluster, Fast };
 
 struct DxtEncodeOptions {
