@@ -4,6 +4,7 @@
 #include "controls/EdSpinEdit.h"
 #include "controls/EdTrackBar.h"
 
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -123,21 +124,25 @@ TEST_F(SpinTest, SteppingSaturatesAtTheLimits)
 // One step on press, the next after 400 ms, then one every 100 ms, none on release.
 TEST_F(SpinTest, HeldButtonRepeats)
 {
+    // The delays are read from the button's timer rather than measured, so a busy
+    // machine cannot make the test fail.
     spin.SetValue(0);
     QTest::mousePress(spin.UpButton(), Qt::LeftButton);
     EXPECT_EQ(spin.GetValue(), 1);
-    QTest::qWait(300);
-    EXPECT_EQ(spin.GetValue(), 1);
-    QTest::qWait(170);  // 470 ms: the first repeat at 400
-    EXPECT_EQ(spin.GetValue(), 2);
-    QTest::qWait(230);  // 700 ms: repeats at 500 and 600
-    EXPECT_GE(spin.GetValue(), 3);
-    EXPECT_LE(spin.GetValue(), 5);
+    auto* timer = spin.UpButton()->findChild<QTimer*>();
+    ASSERT_TRUE(timer);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), TEdTimerSpeedButton::kFirstDelay);
+    const auto reaches = [this](int32_t v) { return QTest::qWaitFor([&] { return spin.GetValue() >= v; }, 10000); };
+    ASSERT_TRUE(reaches(2));
+    EXPECT_EQ(timer->interval(), TEdTimerSpeedButton::kRepeatInterval);
+    ASSERT_TRUE(reaches(3));
     QTest::mouseRelease(spin.UpButton(), Qt::LeftButton);
     const int32_t held = spin.GetValue();
-    QTest::qWait(250);
-    EXPECT_EQ(spin.GetValue(), held);
+    EXPECT_FALSE(timer->isActive());
     EXPECT_FALSE(spin.UpButton()->Repeating());
+    QTest::qWait(150);
+    EXPECT_EQ(spin.GetValue(), held);
 }
 
 TEST(TrackBar, TellsItsMouseEvents)
