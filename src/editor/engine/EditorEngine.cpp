@@ -2,9 +2,10 @@
 
 EditorEngine::EditorEngine()
     : EdBmp(EdMapa),
+      EdImagem(EdSelecao),
       EdUndo(
-          EdBmp, [this] { return RegiaoSelecao; },
-          [this](const std::optional<QRegion>& r) { RegiaoSelecao = r; })
+          EdBmp, [this] { return EdSelecao.RetornaRegiaoComValores(); },
+          [this](const Region& r) { EdSelecao.AssinalaRegiao(r); })
 {
 }
 

@@ -1,16 +1,15 @@
 #pragma once
-// One paint-editor context: it owns the change map, the bitmap store and the undo ring
-// (and, as they come, the tools, pens, selection, footer and guides), so that two contexts
-// can live at once: the editor's own and the Load Image window's reduced one. The
-// geometry and colour functions are free functions (platform/Numbers.h) and need no member.
+// One paint-editor context: it owns the change map, the bitmap store, the selection, the
+// image operations and the undo ring (and, as they come, the tools, pens, footer and
+// guides), so that two contexts can live at once: the editor's own and the Load Image
+// window's reduced one. The geometry and colour functions are free functions
+// (platform/Numbers.h) and need no member.
 
 #include "editor/engine/Eg_bmps.h"
+#include "editor/engine/Eg_img.h"
 #include "editor/engine/Eg_mapa.h"
+#include "editor/engine/Eg_selec.h"
 #include "editor/engine/Eg_undo.h"
-
-#include <QRegion>
-
-#include <optional>
 
 class EditorEngine {
 public:
@@ -23,8 +22,9 @@ public:
 
     TEdMapa EdMapa;
     TGerenciaBitmaps EdBmp;
-    // The selection's main region until the selection has its own class: none differs
-    // from empty.
-    std::optional<QRegion> RegiaoSelecao;
+    TEdSelecao EdSelecao;
+    TEdImagem EdImagem;
+    // Each step keeps the selection region with the pictures and gives it back to the
+    // selection (the caller rebuilds its display copies).
     TEdUndo EdUndo;
 };

@@ -1,5 +1,6 @@
 #include "editor/ui/Eg_area.h"
 
+#include "controls/Messages.h"
 #include "editor/ui/Eg_rodape.h"
 
 #include <QApplication>
@@ -94,19 +95,33 @@ TCanvasScrollBox::TCanvasScrollBox(QWidget* parent) : QAbstractScrollArea(parent
     viewport()->setAutoFillBackground(true);
     tela_.Create(10, 10);
     FixaCor(kSysColorBtnFace);
+    clipboard_ = std::make_unique<TEdClipboard>();
 }
 
-TCanvasScrollBox::~TCanvasScrollBox() = default;
+TCanvasScrollBox::~TCanvasScrollBox() { FixaMotor(nullptr, nullptr); }
 
 void TCanvasScrollBox::FixaMotor(EditorEngine* motor, TEdRodape* rodape)
 {
+    if (motor_ && motor_ != motor) {
+        TEdSelecao& s = motor_->EdSelecao;
+        s.FixaAtivada(false);
+        s.OnApaga = nullptr;
+        s.OnMostra = nullptr;
+        s.OnMensagem = nullptr;
+    }
     motor_ = motor;
     rodape_ = rodape;
     if (!motor_) {
         Apresentar = false;
         passoInicia_ = passoDurante_ = passoFinaliza_ = nullptr;
         Ocupado = DesenhandoLapis = false;
+        SelecionandoRetangulo = SelecionandoVarinha = ArrastandoSelecao = false;
+        return;
     }
+    TEdSelecao& s = motor_->EdSelecao;
+    s.OnApaga = [this](const QRegion&) { MarcaSobreposicao(); };
+    s.OnMostra = [this] { MarcaSobreposicao(); };
+    s.OnMensagem = [](const std::string& texto) { MessageDlg(texto, MsgIcon::Error, mbOK); };
 }
 
 void TCanvasScrollBox::FixaCor(uint32_t corFundoArea)
@@ -219,14 +234,32 @@ void TCanvasScrollBox::AjustaPosicaoImagem()
     vista_.AjustaPosicaoImagem();
 }
 
-void TCanvasScrollBox::ApresentaDesenho(bool recalcula, bool transfere, bool /*recriaRegioes*/)
+void TCanvasScrollBox::SincronizaSelecao(bool recria)
+{
+    if (!motor_)
+        return;
+    TEdSelecao& s = motor_->EdSelecao;
+    const bool mudou = s.Zoom != vista_.Escala || s.PosicaoDesenho != vista_.PosicaoDesenho ||
+                       s.PosicaoImagem != vista_.PosicaoImagem;
+    s.FixaLimites({0, 0, motor_->EdBmp.BmpDesenho.Width(), motor_->EdBmp.BmpDesenho.Height()});
+    s.FixaZoom(vista_.Escala);
+    s.FixaPosicaoDesenho(vista_.PosicaoDesenho);
+    s.FixaPosicaoImagem(vista_.PosicaoImagem);
+    const TPoint p = vista_.PosicaoImagem, t = vista_.TamanhoImagem;
+    s.AjustaRegiaoClip({p.X, p.Y, p.X + std::max(t.X, 0), p.Y + std::max(t.Y, 0)});
+    if (recria || mudou)
+        s.RecriaRegioes();
+    MarcaSobreposicao();
+}
+
+void TCanvasScrollBox::ApresentaDesenho(bool recalcula, bool transfere, bool recriaRegioes)
 {
     if (recalcula) {
         SincronizaTamanho();
         vista_.Recalcula();
         AjustaBarras();
     }
-    // The selection's display copies are rebuilt by the selection itself once it has them.
+    SincronizaSelecao(recriaRegioes);
     if (motor_)
         motor_->EdMapa.GeraRetangulos();
     MoveDesenhoParaImagem();
@@ -241,6 +274,7 @@ void TCanvasScrollBox::AreaPaint()
     SincronizaTamanho();
     vista_.Reajusta();
     AjustaBarras();
+    SincronizaSelecao(false);
     MoveDesenhoParaImagem();
 }
 
@@ -260,11 +294,14 @@ void TCanvasScrollBox::AtualizaImagens()
 
 void TCanvasScrollBox::ComposeFloating()
 {
-    if (!HasSelection() || !motor_->RegiaoSelecao)
+    const Region& regiao = motor_->EdSelecao.RetornaRegiao();
+    if (!HasSelection() || !regiao)
         return;
     TGerenciaBitmaps& b = motor_->EdBmp;
-    const int32_t ox = RetanguloSelecao.Left, oy = RetanguloSelecao.Top;
-    for (const QRect& r : *motor_->RegiaoSelecao) {
+    // The floating pixels' top-left lies at the region's box, which a stretch moves.
+    const TRect caixa = motor_->EdSelecao.RetanguloSelecionado();
+    const int32_t ox = caixa.Left, oy = caixa.Top;
+    for (const QRect& r : *regiao) {
         const RasterRect fonte{r.left() - ox, r.top() - oy, r.right() + 1 - ox, r.bottom() + 1 - oy};
         if (editarRGB_)
             CopyRect(b.BmpFlutuante, fonte, b.BmpImagem, r.left(), r.top());
@@ -327,19 +364,43 @@ void TCanvasScrollBox::Display()
         const int32_t dh = inteira ? img.Y : std::min(img.Y, RoundHalfEven(double(fh) * double(vista_.Escala)));
         StretchNearest(fonte_, {0, 0, fw, fh}, tela_, {0, 0, dw, dh});
     }
-    imagem_ = QImage(tela_.Width(), tela_.Height(), QImage::Format_RGB32);
-    for (int32_t y = 0; y < tela_.Height(); ++y) {
-        const uint32_t* s = tela_.Row(y);
+    // The handles belong to the display image; the outline only to what is put on screen.
+    motor_->EdSelecao.MostraIcones(tela_);
+    MarcaSobreposicao();
+}
+
+void TCanvasScrollBox::MarcaSobreposicao()
+{
+    sobreSuja_ = true;
+    viewport()->update();
+}
+
+const Plane32& TCanvasScrollBox::Sobreposicao()
+{
+    if (!sobreSuja_)
+        return sobre_;
+    sobreSuja_ = false;
+    sobre_ = tela_;
+    if (motor_)
+        motor_->EdSelecao.PintaSobreposicao(sobre_, vista_.PosicaoImagem);
+    if (imagem_.width() != sobre_.Width() || imagem_.height() != sobre_.Height())
+        imagem_ = QImage(sobre_.Width(), sobre_.Height(), QImage::Format_RGB32);
+    for (int32_t y = 0; y < sobre_.Height(); ++y) {
+        const uint32_t* s = sobre_.Row(y);
         auto* d = reinterpret_cast<uint32_t*>(imagem_.scanLine(y));
-        for (int32_t x = 0; x < tela_.Width(); ++x)
+        for (int32_t x = 0; x < sobre_.Width(); ++x)
             d[x] = s[x] | 0xFF000000u;
     }
+    return sobre_;
 }
 
 void TCanvasScrollBox::paintEvent(QPaintEvent*)
 {
+    if (!Apresentar || !motor_)
+        return;
+    Sobreposicao();
     QPainter p(viewport());
-    if (Apresentar && motor_ && !imagem_.isNull())
+    if (!imagem_.isNull())
         p.drawImage(vista_.PosicaoImagem.X, vista_.PosicaoImagem.Y, imagem_);
 }
 
@@ -374,19 +435,24 @@ void TCanvasScrollBox::CalculaMostraPosicaoCursor(int32_t X, int32_t Y)
 
 // ---- selection ----
 
+void TCanvasScrollBox::TomaSelecao()
+{
+    TEdSelecao& s = motor_->EdSelecao;
+    // An empty region selects nothing: it is no selection.
+    if (s.RetornaRegiao() && s.RetornaRegiao()->isEmpty())
+        s.ExcluiRegiao();
+    QuantidadeSelecao = s.RetornaQuantidade();
+    RetanguloSelecao = QuantidadeSelecao > 0 ? s.RetanguloSelecionado() : TRect{};
+    s.FixaAtivada(QuantidadeSelecao > 0);
+}
+
 void TCanvasScrollBox::AssinalaSelecao(const std::optional<QRegion>& regiao)
 {
     if (!motor_)
         return;
-    motor_->RegiaoSelecao = regiao;
-    if (regiao && !regiao->isEmpty()) {
-        const QRect r = regiao->boundingRect();
-        QuantidadeSelecao = int32_t(regiao->rectCount());
-        RetanguloSelecao = {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
-    } else {
-        QuantidadeSelecao = 0;
-        RetanguloSelecao = {};
-    }
+    motor_->EdSelecao.AssinalaRegiao(regiao);
+    motor_->EdSelecao.RecriaRegioes();
+    TomaSelecao();
 }
 
 void TCanvasScrollBox::IniciaVariaveis()
@@ -407,25 +473,201 @@ void TCanvasScrollBox::RetiraSelecoes(bool commit, bool undo, bool writeBack, bo
     if (QuantidadeSelecao == 0 || !motor_)
         return;
     TGerenciaBitmaps& b = motor_->EdBmp;
+    TEdSelecao& s = motor_->EdSelecao;
     if (commit) {
         if (editarRGB_)
             TGerenciaBitmaps::CopiaBitmap(b.BmpImagem, b.BmpDesenho);
         if (editarAlfa_)
             TGerenciaBitmaps::CopiaBitmap(b.BmpImagemAlfa, b.BmpDesenhoAlfa);
     }
-    motor_->RegiaoSelecao.reset();
+    SubTipoSelec = 1;
+    s.TipoIcone = tiNulo;
+    s.FixaMIcones(false);
+    s.RestaurarIcones = false;
+    s.FixaAtivada(false);
+    s.ExcluiRegiao();
+    s.EliminaPontos();
     if (empty) {
         b.BmpFlutuante.Create(0, 0);
         b.BmpFlutuanteAlfa.Create(0, 0);
         b.BmpEsticar.Create(0, 0);
         b.BmpEsticarAlfa.Create(0, 0);
     }
-    QuantidadeSelecao = 0;
+    QuantidadeSelecao = s.RetornaQuantidade();
     RetanguloSelecao = {};
     if (undo)
         motor_->EdUndo.AdicionaImagens();
     MudaCursorEventoMouse();
     ApresentaDesenho(false, writeBack, false);
+}
+
+void TCanvasScrollBox::FixaSubTipoSelec(int32_t n)
+{
+    SubTipoSelec = n;
+    if (!motor_)
+        return;
+    TEdSelecao& s = motor_->EdSelecao;
+    s.FixaTipoIcone(n == 2 ? tiEsticar : n == 3 ? tiGirar : tiNulo);
+    s.FixaMIcones(n != 1 && HasSelection());
+    s.CriaIcones();
+    // The pixels lifted before the handles showed are the source of every stretch.
+    if (HasSelection())
+        CopiaSelecaoParaEsticar();
+    MudaCursorEventoMouse();
+    ApresentaDesenho(false, false, false);
+}
+
+void TCanvasScrollBox::CopiaSelecaoParaEsticar()
+{
+    if (SubTipoSelec != 2)
+        return;
+    TGerenciaBitmaps& b = motor_->EdBmp;
+    TGerenciaBitmaps::CopiaBitmap(b.BmpFlutuante, b.BmpEsticar);
+    TGerenciaBitmaps::CopiaBitmap(b.BmpFlutuanteAlfa, b.BmpEsticarAlfa);
+}
+
+void TCanvasScrollBox::PintaRegiaoSelecao()
+{
+    TGerenciaBitmaps& b = motor_->EdBmp;
+    if (editarRGB_)
+        motor_->EdSelecao.PintaRegiao(b.BmpDesenho);
+    if (editarAlfa_)
+        motor_->EdSelecao.PintaRegiao(b.BmpDesenhoAlfa);
+}
+
+void TCanvasScrollBox::LevantaSelecao()
+{
+    TomaSelecao();
+    TGerenciaBitmaps& b = motor_->EdBmp;
+    const TRect r = RetanguloSelecao;
+    const int32_t w = r.Right - r.Left, h = r.Bottom - r.Top;
+    b.BmpFlutuante.Create(w, h);
+    b.BmpFlutuanteAlfa.Create(w, h);
+    CopyRect(b.BmpDesenho, {r.Left, r.Top, r.Right, r.Bottom}, b.BmpFlutuante, 0, 0);
+    CopyRect(b.BmpDesenhoAlfa, {r.Left, r.Top, r.Right, r.Bottom}, b.BmpFlutuanteAlfa, 0, 0);
+    CopiaSelecaoParaEsticar();
+    if (!TornarFlutuante)
+        PintaRegiaoSelecao();
+}
+
+void TCanvasScrollBox::DescartaParaNova()
+{
+    if (!HasSelection())
+        return;
+    TEdSelecao& s = motor_->EdSelecao;
+    if (s.TipoSelecao == tsIgual) {
+        RetiraSelecoes(true, false, false, true);
+    } else {
+        s.SalvaRegiao();
+        RetiraSelecoes(true, false, false, true);
+        s.RestauraRegiao();
+    }
+}
+
+void TCanvasScrollBox::MarcaTudo()
+{
+    motor_->EdMapa.Limpa();
+    motor_->EdMapa.Mapeia(TRect{0, 0, motor_->EdBmp.BmpDesenho.Width(), motor_->EdBmp.BmpDesenho.Height()});
+}
+
+// ---- commands ----
+
+void TCanvasScrollBox::AposUndo()
+{
+    TEdSelecao& s = motor_->EdSelecao;
+    s.RecriaRegioes();
+    TomaSelecao();
+    if (Ferramenta == tfSelec && !HasSelection()) {
+        SubTipoSelec = 1;
+        s.TipoIcone = tiNulo;
+        s.FixaMIcones(false);
+    }
+    MarcaTudo();
+    ApresentaDesenho(false, true, false);
+    motor_->EdMapa.Limpa();
+}
+
+void TCanvasScrollBox::Desfaz()
+{
+    if (Ocupado || !motor_)
+        return;
+    motor_->EdUndo.PegaImagemTras();
+    AposUndo();
+}
+
+void TCanvasScrollBox::Refaz()
+{
+    if (Ocupado || !motor_)
+        return;
+    motor_->EdUndo.PegaImagemFrente();
+    AposUndo();
+}
+
+void TCanvasScrollBox::CopiaParaClipboard()
+{
+    if (Ocupado || !motor_)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const TGerenciaBitmaps& b = motor_->EdBmp;
+    // The floating pixels, or the whole drawing (every texture side by side).
+    const Plane32& cor = HasSelection() ? b.BmpFlutuante : b.BmpDesenho;
+    const Plane8& alfa = HasSelection() ? b.BmpFlutuanteAlfa : b.BmpDesenhoAlfa;
+    TEdClipboard& c = *clipboard_;
+    c.AbreClipboard();
+    c.LimpaClipboard();
+    c.EnviaImagemClipboard(fiRGB, cor, alfa);
+    c.EnviaImagemClipboard(fiAlfa, cor, alfa);
+    c.FechaClipboard();
+    QApplication::restoreOverrideCursor();
+    ApresentaDesenho(false, true, false);
+}
+
+void TCanvasScrollBox::SelecionaTudo()
+{
+    if (Ocupado || !motor_)
+        return;
+    RetiraSelecoes(true, false, false, true);
+    TEdSelecao& s = motor_->EdSelecao;
+    s.EliminaPontos();
+    s.AdicionaPontosRect({0, 0, motor_->EdBmp.BmpDesenho.Width(), motor_->EdBmp.BmpDesenho.Height()}, true);
+    if (SubTipoSelec == 2)
+        s.FixaMIcones(true);
+    s.CriaRegiaoTemp();
+    s.AdicionaRegiaoTemp();
+    LevantaSelecao();
+    motor_->EdUndo.AdicionaImagens();
+    ApresentaDesenho(false, false, false);
+}
+
+void TCanvasScrollBox::SelecionaNada()
+{
+    if (Ocupado || !motor_)
+        return;
+    RetiraSelecoes(true, true, true, true);
+}
+
+void TCanvasScrollBox::SelecionaInverso()
+{
+    if (Ocupado || !motor_ || !HasSelection())
+        return;
+    TEdSelecao& s = motor_->EdSelecao;
+    s.FixaAtivada(false);
+    s.EliminaPontos();
+    s.SalvaRegiao();
+    RetiraSelecoes(true, false, false, true);
+    s.RestauraRegiao();
+    s.InverteRegiao({0, 0, motor_->EdBmp.BmpDesenho.Width(), motor_->EdBmp.BmpDesenho.Height()});
+    const TRect caixa = s.RetanguloSelecionado();
+    if (caixa.Right > caixa.Left && caixa.Bottom > caixa.Top) {
+        if (SubTipoSelec == 2 || SubTipoSelec == 3)
+            s.FixaMIcones(true);
+        LevantaSelecao();
+    } else {
+        s.ExcluiRegiao();
+        TomaSelecao();
+    }
+    motor_->EdUndo.AdicionaImagens();
+    ApresentaDesenho(false, true, false);
 }
 
 // ---- mouse ----
@@ -437,17 +679,58 @@ void TCanvasScrollBox::VerificaBotoesShift(Qt::MouseButtons buttons, Qt::Keyboar
     TeclaShift = mods.testFlag(Qt::ShiftModifier);
 }
 
+namespace {
+
+bool FerramentaDeSelecao(TFerramenta f) { return f == tfSelec || f == tfSelecPoly || f == tfSelecVarinha; }
+
+}  // namespace
+
 void TCanvasScrollBox::MudaCursorEventoMouse()
 {
     const int32_t antes = cursor_;
     cursor_ = CursorDaFerramenta(Ferramenta);
-    // Painting tools whose figures are not drawn yet install no steps.
-    if (Ferramenta == tfPencil) {
-        passoInicia_ = &TCanvasScrollBox::IniciaDesenharLapis;
-        passoDurante_ = &TCanvasScrollBox::DuranteDesenharLapis;
-        passoFinaliza_ = &TCanvasScrollBox::FinalizaDesenharLapis;
+    const bool selecao = FerramentaDeSelecao(Ferramenta) && motor_;
+    if (selecao) {
+        const TEdSelecao& s = motor_->EdSelecao;
+        if (SubTipoSelec != 3 && HasSelection()) {
+            cursor_ = 4 + int32_t(s.TipoSelecao);
+            if (s.TipoSelecao == tsIgual) {
+                // Zone: 0 outside, 10 inside, 11 to 18 the handles clockwise from the top-left.
+                static constexpr TEsticar kAlca[8] = {teSuperiorEsquerda, teSuperiorCentro,  teSuperiorDireita,
+                                                      teCentroDireita,    teInferiorDireita, teInferiorCentro,
+                                                      teInferiorEsquerda, teCentroEsquerda};
+                const int32_t zona = s.RetornaTipoCursor(PosicaoCursor, PosicaoCursorImagem);
+                if (zona == 10) {
+                    cursor_ = 10;
+                } else if (zona >= 11 && zona <= 18) {
+                    cursor_ = 11 + (zona - 11) % 4;
+                    TipoEsticar = kAlca[zona - 11];
+                }
+            }
+        } else if (SubTipoSelec == 3) {
+            const int32_t zona = s.RetornaTipoCursor(PosicaoCursor, PosicaoCursorImagem);
+            cursor_ = zona == 10 ? 10 : zona >= 11 && zona <= 14 ? 15 : 4;
+        }
+    }
+    auto instala = [this](Passo i, Passo d, Passo f) {
+        passoInicia_ = i;
+        passoDurante_ = d;
+        passoFinaliza_ = f;
+    };
+    using C = TCanvasScrollBox;
+    if (selecao && cursor_ == 10) {
+        instala(&C::IniciaArrastar, &C::DuranteArrastar, &C::FinalizaArrastar);
+    } else if (selecao && cursor_ >= 11 && cursor_ <= 14) {
+        instala(&C::IniciaEsticar, &C::DuranteEsticar, &C::FinalizaEsticar);
+    } else if (Ferramenta == tfSelec && SubTipoSelec != 2) {
+        instala(&C::IniciaSelecionar, &C::DuranteSelecionar, &C::FinalizaSelecionar);
+    } else if (Ferramenta == tfSelecVarinha && SubTipoSelec != 2) {
+        instala(&C::IniciaSelecionarVarinha, &C::DuranteSelecionarVarinha, &C::FinalizaSelecionarVarinha);
+    } else if (Ferramenta == tfPencil) {
+        instala(&C::IniciaDesenharLapis, &C::DuranteDesenharLapis, &C::FinalizaDesenharLapis);
     } else {
-        passoInicia_ = passoDurante_ = passoFinaliza_ = nullptr;
+        // The polygon and the painting tools whose figures are not drawn yet install none.
+        instala(nullptr, nullptr, nullptr);
     }
     if (cursor_ != antes)
         viewport()->setCursor(FormaCursor(cursor_));
@@ -469,6 +752,15 @@ void TCanvasScrollBox::AreaMouseDown(Qt::MouseButton, Qt::MouseButtons buttons, 
         if (passoInicia_)
             (this->*passoInicia_)();
     }
+    if (!FerramentaDeSelecao(Ferramenta))
+        return;
+    if (BotaoDireito) {
+        // A right click with a selection tool drops the selection.
+        RetiraSelecoes(true, true, false, true);
+    } else if (cursor_ == 10) {
+        cursor_ = 21;
+        viewport()->setCursor(FormaCursor(cursor_));
+    }
 }
 
 void TCanvasScrollBox::AreaMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, int32_t X, int32_t Y)
@@ -483,13 +775,32 @@ void TCanvasScrollBox::AreaMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModif
     }
     if (!(BotaoEsquerdo || BotaoDireito))
         return;
+    auto passo = [this] {
+        if (passoDurante_)
+            (this->*passoDurante_)();
+    };
+    auto selecao = [this] {
+        if (HasSelection())
+            CalculaCoordenadasSelecao();
+    };
     if (DesenhandoLapis) {
         PontoInicial = PontoFinal;
         PontoFinal = PosicaoCursor;
-        if (HasSelection())
-            CalculaCoordenadasSelecao();
-        if (passoDurante_)
-            (this->*passoDurante_)();
+        selecao();
+        passo();
+    } else if (ArrastandoSelecao) {
+        PontoInicial = PontoFinal;
+        PontoFinal = PosicaoCursor;
+        passo();
+    } else if (SelecionandoRetangulo) {
+        PontoFinal = PosicaoCursor;
+        selecao();
+        passo();
+    } else {
+        // Stretch and bands: the step sees the pointer of the previous move.
+        passo();
+        PontoFinal = PosicaoCursor;
+        selecao();
     }
 }
 
@@ -594,5 +905,209 @@ void TCanvasScrollBox::FinalizaDesenharLapis()
     motor_->EdMapa.Mapeia(PontoInicial, PontoFinal);
     motor_->EdUndo.AdicionaImagens();
     ApresentaDesenho(false, true, false);
+    motor_->EdMapa.Limpa();
+}
+
+// ---- the rectangle selection ----
+
+void TCanvasScrollBox::IniciaSelecionar()
+{
+    if (BotaoDireito)
+        return;
+    DescartaParaNova();
+    TEdSelecao& s = motor_->EdSelecao;
+    s.EliminaPontos();
+    s.AdicionaPontosRect({PontoInicial.X, PontoInicial.Y, PontoFinal.X, PontoFinal.Y}, true);
+    if (SubTipoSelec == 2 || SubTipoSelec == 3)
+        s.FixaMIcones(true);
+    s.CriaRegiaoTemp();
+    SelecionandoRetangulo = true;
+    if (rodape_) {
+        rodape_->SetMostrarP2(true);
+        rodape_->SetMostrarDimensao(true);
+    }
+}
+
+void TCanvasScrollBox::DuranteSelecionar()
+{
+    if (!SelecionandoRetangulo || BotaoDireito)
+        return;
+    TEdSelecao& s = motor_->EdSelecao;
+    s.EliminaPontos();
+    s.AdicionaPontosRect({PontoInicial.X, PontoInicial.Y, PontoFinal.X, PontoFinal.Y}, true);
+    s.AlteraRegiaoTemp();
+    if (s.MIcones) {
+        s.CriaIcones();
+        ApresentaDesenho(false, false, false);
+    }
+}
+
+void TCanvasScrollBox::FinalizaSelecionar()
+{
+    // Only a press that started a band ends one (a right click started none).
+    if (!SelecionandoRetangulo)
+        return;
+    SelecionandoRetangulo = false;
+    if (BotaoDireito)
+        return;
+    TEdSelecao& s = motor_->EdSelecao;
+    if ((PontoInicial.X != PontoFinal.X && PontoInicial.Y != PontoFinal.Y) || s.TipoSelecao != tsIgual) {
+        s.AdicionaRegiaoTemp();
+        LevantaSelecao();
+        ApresentaDesenho(false, false, false);
+    } else {
+        TGerenciaBitmaps& b = motor_->EdBmp;
+        s.EliminaPontos();
+        s.ExcluiRegiaoTemp();
+        s.FixaAtivada(false);
+        b.BmpFlutuante.Create(0, 0);
+        b.BmpFlutuanteAlfa.Create(0, 0);
+        b.BmpEsticar.Create(0, 0);
+        b.BmpEsticarAlfa.Create(0, 0);
+        RetanguloSelecao = {};
+        QuantidadeSelecao = 0;
+    }
+    motor_->EdUndo.AdicionaImagens();
+    if (rodape_) {
+        rodape_->SetMostrarP2(false);
+        rodape_->SetMostrarDimensao(false);
+    }
+}
+
+// ---- the magic wand ----
+
+void TCanvasScrollBox::IniciaSelecionarVarinha()
+{
+    if (BotaoDireito)
+        return;
+    SelecionandoVarinha = true;
+    if (SubTipoSelec == 1)
+        DescartaParaNova();
+    TEdSelecao& s = motor_->EdSelecao;
+    s.EliminaPontos();
+    if (SubTipoSelec == 2 || SubTipoSelec == 3)
+        s.FixaMIcones(true);
+    s.CriaRegiaoVarinha({PontoInicial.X, PontoInicial.Y, PontoFinal.X, PontoFinal.Y});
+}
+
+void TCanvasScrollBox::DuranteSelecionarVarinha()
+{
+    if (SelecionandoVarinha && !BotaoDireito)
+        motor_->EdSelecao.AlteraRegiaoVarinha({PontoInicial.X, PontoInicial.Y, PontoFinal.X, PontoFinal.Y});
+}
+
+void TCanvasScrollBox::FinalizaSelecionarVarinha()
+{
+    if (!SelecionandoVarinha)
+        return;
+    TEdSelecao& s = motor_->EdSelecao;
+    TGerenciaBitmaps& b = motor_->EdBmp;
+    s.ExcluiRegiaoVarinha();
+    // The wand works on the channel shown, whatever channels are edited.
+    const TRect banda{PontoInicial.X, PontoInicial.Y, PontoFinal.X, PontoFinal.Y};
+    const auto tolerancia = uint8_t(Clamp(Largura, 0, 255));
+    if (mostrarRGB_)
+        s.CriaRegiaoTempBmp32(b.BmpDesenho, banda, tolerancia);
+    else
+        s.CriaRegiaoTempBmp8(b.BmpDesenhoAlfa, banda, tolerancia);
+    LevantaSelecao();
+    motor_->EdUndo.AdicionaImagens();
+    ApresentaDesenho(false, false, false);
+    SelecionandoVarinha = false;
+}
+
+// ---- moving and stretching the selection ----
+
+void TCanvasScrollBox::IniciaArrastar()
+{
+    if (BotaoDireito)
+        return;
+    motor_->EdSelecao.FixaAtivada(false);
+    motor_->EdSelecao.FixaMIcones(false);
+    ArrastandoSelecao = true;
+}
+
+void TCanvasScrollBox::DuranteArrastar()
+{
+    if (BotaoDireito || !ArrastandoSelecao)
+        return;
+    TEdSelecao& s = motor_->EdSelecao;
+    const TRect antes = NormalizaRetangulo(s.RetanguloSelecionado());
+    s.MoveAreas(PontoInicial, PontoFinal);
+    s.RecriaRegioes();
+    RetanguloSelecao = s.RetanguloSelecionado();
+    motor_->EdMapa.Limpa();
+    motor_->EdMapa.Mapeia(NormalizaRetangulo(SomaRetangulos(antes, NormalizaRetangulo(RetanguloSelecao))));
+    ApresentaDesenho(false, true, false);
+}
+
+void TCanvasScrollBox::FinalizaArrastar()
+{
+    if (BotaoDireito)
+        return;
+    TEdSelecao& s = motor_->EdSelecao;
+    if (HasSelection())
+        s.FixaAtivada(true);
+    if (s.RestaurarIcones)
+        s.FixaMIcones(true);
+    motor_->EdUndo.AdicionaImagens();
+    ApresentaDesenho(false, true, false);
+    ArrastandoSelecao = false;
+    motor_->EdMapa.Limpa();
+}
+
+void TCanvasScrollBox::IniciaEsticar()
+{
+    TEdSelecao& s = motor_->EdSelecao;
+    s.FixaAtivada(false);
+    s.FixaMIcones(false);
+    s.SalvaRegiao();
+}
+
+void TCanvasScrollBox::DuranteEsticar()
+{
+    TEdSelecao& s = motor_->EdSelecao;
+    const TRect T = RetanguloSelecao;
+    const TRect B = NormalizaRetangulo(s.RetanguloSelecionado());
+    const int32_t dx = CheckedSub(PontoFinal.X, PontoInicial.X), dy = CheckedSub(PontoFinal.Y, PontoInicial.Y);
+    TRect N = T;
+    switch (TipoEsticar) {
+    case teSuperiorEsquerda: N.Left += dx, N.Top += dy; break;
+    case teSuperiorCentro: N.Top += dy; break;
+    case teSuperiorDireita: N.Right += dx, N.Top += dy; break;
+    case teInferiorEsquerda: N.Left += dx, N.Bottom += dy; break;
+    case teInferiorCentro: N.Bottom += dy; break;
+    case teInferiorDireita: N.Right += dx, N.Bottom += dy; break;
+    case teCentroEsquerda: N.Left += dx; break;
+    case teCentroDireita: N.Right += dx; break;
+    default: return;
+    }
+    // A box is never turned over.
+    if (N.Left >= T.Right || T.Left >= N.Right || N.Top >= T.Bottom || T.Top >= N.Bottom)
+        return;
+    s.RestauraRegiao();
+    s.EsticaRegiao(N);
+    s.RecriaRegioes();
+    const TRect B2 = NormalizaRetangulo(s.RetanguloSelecionado());
+    TGerenciaBitmaps& b = motor_->EdBmp;
+    const int32_t w = RetornaDistancia(N.Right, N.Left), h = RetornaDistancia(N.Bottom, N.Top);
+    b.BmpFlutuante.Create(w, h);
+    b.BmpFlutuanteAlfa.Create(w, h);
+    StretchNearest(b.BmpEsticar, {0, 0, b.BmpEsticar.Width(), b.BmpEsticar.Height()}, b.BmpFlutuante, {0, 0, w, h});
+    StretchNearest(b.BmpEsticarAlfa, {0, 0, b.BmpEsticarAlfa.Width(), b.BmpEsticarAlfa.Height()}, b.BmpFlutuanteAlfa,
+                   {0, 0, w, h});
+    motor_->EdMapa.Limpa();
+    motor_->EdMapa.Mapeia(NormalizaRetangulo(SomaRetangulos(B2, B)));
+    ApresentaDesenho(false, true, false);
+}
+
+void TCanvasScrollBox::FinalizaEsticar()
+{
+    TEdSelecao& s = motor_->EdSelecao;
+    s.FixaAtivada(HasSelection());
+    s.FixaMIcones(s.RestaurarIcones);
+    RetanguloSelecao = s.RetanguloSelecionado();
+    motor_->EdUndo.AdicionaImagens();
+    ApresentaDesenho(false, false, false);
     motor_->EdMapa.Limpa();
 }

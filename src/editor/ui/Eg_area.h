@@ -6,16 +6,24 @@
 // textures when asked, and turns the composed image into the display image with the raster
 // core. Mouse events of the display image become tool steps (press, move, release).
 //
+// The selection lives in the engine's TEdSelecao. The handles are drawn into the display
+// image; the animated outline and the rubber bands are drawn over it only on the way to
+// the screen (Sobreposicao), so every redisplay removes them and each tick of the
+// outline's timer draws them again in the next pattern. The timer runs only while a
+// selection exists.
+//
 // The area works on the editor engine the window hands it for one editing run; between
 // runs it has none and shows nothing.
 
 #include "editor/engine/EditorEngine.h"
 #include "editor/engine/ViewLayout.h"
+#include "editor/ui/Eg_clip.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
 
 #include <functional>
+#include <memory>
 
 class TEdRodape;
 
@@ -72,17 +80,39 @@ public:
     // The display image: exactly the pixels put on the screen at PosicaoImagem.
     const Plane32& Tela() const { return tela_; }
 
-    // The selection as far as the area needs it (the selection tools fill it): its count,
-    // bounding box in drawing coordinates and the region, kept in the engine.
+    // The selection as last taken from the engine's TEdSelecao: its count and bounding box
+    // in drawing coordinates.
     int32_t QuantidadeSelecao = 0;
     TRect RetanguloSelecao{};
     bool HasSelection() const { return QuantidadeSelecao > 0; }
-    // Makes the region the selection (an empty or absent region: no selection).
+    // Makes the region the selection as it stands (the floating pixels are not lifted; an
+    // empty or absent region: no selection).
     void AssinalaSelecao(const std::optional<QRegion>& regiao);
     void IniciaVariaveis();
     // Drops the selection: Commit copies the composed image over the drawing in the edited
     // channels; Empty empties the floating and stretch pairs.
     void RetiraSelecoes(bool commit, bool undo, bool writeBack, bool empty);
+    // The selection tools' sub-tool (1 plain, 2 stretch handles, 3 rotate), as the tool
+    // bar sets it: with a selection, 2 and 3 show their handles.
+    int32_t SubTipoSelec = 1;
+    void FixaSubTipoSelec(int32_t n);
+    // The lifted pixels also stay in the drawing (the editor's Make Float setting).
+    bool TornarFlutuante = false;
+
+    // Commands of the Edit and Select menus.
+    void Desfaz();
+    void Refaz();
+    void CopiaParaClipboard();
+    void SelecionaTudo();
+    void SelecionaNada();
+    void SelecionaInverso();
+    // The clipboard the commands use (the application's unless the owner sets another).
+    TEdClipboard& Clipboard() { return *clipboard_; }
+    void FixaClipboard(std::unique_ptr<TEdClipboard> c) { clipboard_ = std::move(c); }
+
+    // What goes to the screen: the display image with the outline and rubber bands over it,
+    // window pixel PosicaoImagem at (0, 0).
+    const Plane32& Sobreposicao();
 
     // The current tool and its width, as the tool bar sets them.
     TFerramenta Ferramenta = tfNulo;
@@ -102,12 +132,28 @@ public:
     void IniciaDesenharLapis();
     void DuranteDesenharLapis();
     void FinalizaDesenharLapis();
+    // The selection tools' steps: the rectangle, the magic wand, moving the selection and
+    // stretching it by a handle.
+    void IniciaSelecionar();
+    void DuranteSelecionar();
+    void FinalizaSelecionar();
+    void IniciaSelecionarVarinha();
+    void DuranteSelecionarVarinha();
+    void FinalizaSelecionarVarinha();
+    void IniciaArrastar();
+    void DuranteArrastar();
+    void FinalizaArrastar();
+    void IniciaEsticar();
+    void DuranteEsticar();
+    void FinalizaEsticar();
 
     TPoint PosicaoCursor{}, PosicaoCursorImagem{};
     TPoint PontoInicial{}, PontoFinal{}, PontoInicialSelecao{}, PontoFinalSelecao{};
     bool BotaoEsquerdo = false, BotaoDireito = false, TeclaShift = false, CliqueDuplo = false;
     bool Ocupado = false;
     bool DesenhandoLapis = false;
+    bool SelecionandoRetangulo = false, SelecionandoVarinha = false, ArrastandoSelecao = false;
+    TEsticar TipoEsticar = teCentroCentro;
     Qt::MouseButton UltimoBotao = Qt::NoButton;
 
 protected:
@@ -128,6 +174,20 @@ private:
     void CalculaCoordenadasSelecao();
     void AjustaBarras();
     void DesenhaLapis();
+    // The selection's view settings from the layout; its display copies rebuilt when asked.
+    void SincronizaSelecao(bool recria);
+    // Count and box from the selection; the outline runs exactly while one exists.
+    void TomaSelecao();
+    // Lifts the selected pixels into the floating pair (and the stretch pair).
+    void LevantaSelecao();
+    void CopiaSelecaoParaEsticar();
+    void PintaRegiaoSelecao();
+    // Drops the selection before a new one is started; in the combining modes the region
+    // stays to be combined with the new part.
+    void DescartaParaNova();
+    void MarcaTudo();
+    void AposUndo();
+    void MarcaSobreposicao();
     void ComposeFloating();
     void Display();
     void SincronizaTamanho();
@@ -139,6 +199,8 @@ private:
     bool ajustandoBarras_ = false;
     int32_t cursor_ = 1;
     Passo passoInicia_ = nullptr, passoDurante_ = nullptr, passoFinaliza_ = nullptr;
-    Plane32 tela_, trabalho_, fonte_;
+    Plane32 tela_, trabalho_, fonte_, sobre_;
     QImage imagem_;
+    bool sobreSuja_ = true;
+    std::unique_ptr<TEdClipboard> clipboard_;
 };

@@ -250,7 +250,21 @@ void TEditor::CriaMenus()
     connect(MnMakeFloat, &QAction::triggered, this, [this] {
         Config->TornarFlutuante = Config->TornarFlutuante ? 0 : 1;
         MnMakeFloat->setChecked(Config->TornarFlutuante != 0);
+        EdArea->TornarFlutuante = Config->TornarFlutuante != 0;
     });
+    // Commands that may make or drop a selection set the menus by it afterwards.
+    auto comando = [this](QAction* a, void (TCanvasScrollBox::*f)()) {
+        connect(a, &QAction::triggered, this, [this, f] {
+            (EdArea->*f)();
+            AjustaMenu();
+        });
+    };
+    comando(MnUndo, &TCanvasScrollBox::Desfaz);
+    comando(MnRedo, &TCanvasScrollBox::Refaz);
+    comando(MnCopy, &TCanvasScrollBox::CopiaParaClipboard);
+    comando(MnSelectAll, &TCanvasScrollBox::SelecionaTudo);
+    comando(MnSelectNone, &TCanvasScrollBox::SelecionaNada);
+    comando(MnSelectInverse, &TCanvasScrollBox::SelecionaInverso);
     connect(MnRGB, &QAction::triggered, this, [this] {
         EdArea->SetEditarRGB(!EdArea->EditarRGB());
         VerificaTrocarVisualizacao();
@@ -536,6 +550,7 @@ void TEditor::FormShow()
     EdArea->SetEditarAlfa(Config->EditarAlfa != 0);
     VerificaTrocarVisualizacao();
     EdArea->MostrarGrade = Config->MostrarGrade != 0;
+    EdArea->TornarFlutuante = Config->TornarFlutuante != 0;
     EdArea->FixaCor(Config->CorFundoArea);
 
     if (pendente_) {

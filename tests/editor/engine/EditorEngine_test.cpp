@@ -28,14 +28,14 @@ TEST(EditorEngine, TwoContextsLiveApart)
     Load(a, s1, 4, 4);
     Load(b, s2, 4, 4);
     a.EdBmp.BmpDesenho.Fill(0x00FFFFFF);
-    a.RegiaoSelecao = QRegion(0, 0, 2, 2);
+    a.EdSelecao.AssinalaRegiao(QRegion(0, 0, 2, 2));
     a.EdUndo.AdicionaImagens();
     EXPECT_FALSE(b.EdUndo.PodeDesfazer);
-    EXPECT_FALSE(b.RegiaoSelecao.has_value());
+    EXPECT_FALSE(b.EdSelecao.RetornaRegiao().has_value());
     EXPECT_EQ(b.EdBmp.CorDoPixel(tbDesenho, 0, 0), 0x20202020u);
     a.EdUndo.PegaImagemTras();
     EXPECT_EQ(a.EdBmp.CorDoPixel(tbDesenho, 0, 0), 0x10101010u);
-    EXPECT_FALSE(a.RegiaoSelecao.has_value());
+    EXPECT_FALSE(a.EdSelecao.RetornaRegiao().has_value());
 }
 
 TEST(EditorEngine, UndoRecomposesAndWritesBackWhatWasMapped)

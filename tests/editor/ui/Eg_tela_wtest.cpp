@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QFrame>
 #include <QLineEdit>
@@ -371,6 +372,57 @@ TEST(Editor, Screenshot)
     QApplication::processEvents();
     EXPECT_TRUE(e.grab().save(out));
     e.close();
+}
+
+TEST(Editor, SelectionThroughTheMouseAndMenusWithItsOutlineOnScreen)
+{
+    Session s(1, 64);
+    TCanvasScrollBox& area = *s.editor.EdArea;
+    for (int i = 0; i < 2; ++i)
+        s.editor.MnZoomIn->trigger();
+    ASSERT_EQ(area.FatorZoom(), 3);
+    s.editor.FixaFerramenta(tfSelec);
+    DragAreaMouse(area, {{30, 30}, {90, 60}, {150, 120}, {150, 120}});
+    ASSERT_TRUE(area.HasSelection());
+    EXPECT_EQ(area.RetanguloSelecao, (TRect{10, 10, 50, 40}));
+    Q_EMIT s.editor.MnSelect->aboutToShow();
+    EXPECT_TRUE(s.editor.MnSelectNone->isEnabled());
+    // Let the outline march a little, then take what the window shows.
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 250)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    const QImage shot = s.editor.grab().toImage();
+    if (const char* dir = std::getenv("TINTORA_SHOTS"))
+        shot.save(QString::fromLocal8Bit(dir) + "/editor-selection-outline.png");
+    // The outline's corner pixel on screen is black or white and differs from the display image
+    // somewhere along the edge.
+    const QPoint origem = area.viewport()->mapTo(&s.editor, QPoint(area.Vista().PosicaoImagem.X,
+                                                                     area.Vista().PosicaoImagem.Y));
+    const Plane32& tela = area.Sobreposicao();
+    int diferentes = 0;
+    for (int x = 30; x <= 150; ++x) {
+        const uint32_t v = shot.pixel(origem + QPoint(x, 30)) & 0xFFFFFFu;
+        EXPECT_EQ(v, tela.Get(x, 30)) << x;
+        EXPECT_TRUE(v == 0u || v == 0xFFFFFFu) << x;
+        diferentes += v != area.Tela().Get(x, 30);
+    }
+    EXPECT_GT(diferentes, 0);
+    // Inside, the lifted pixels show as the texture had them.
+    const uint8_t* texel = &s.host.surfaces[4][(20 * 64 + 20) * 4];
+    const uint32_t original = uint32_t(texel[0]) | uint32_t(texel[1]) << 8 | uint32_t(texel[2]) << 16;
+    EXPECT_EQ(shot.pixel(origem + QPoint(61, 61)) & 0xFFFFFFu, original);
+    // Make Float is on by default: the drawing keeps them too.
+    ASSERT_NE(s.config.TornarFlutuante, 0);
+    EXPECT_EQ(s.editor.Motor()->EdBmp.BmpDesenho.Get(20, 20), original);
+    // Select All, Undo, Select None through the menu items.
+    s.editor.MnSelectAll->trigger();
+    EXPECT_EQ(area.RetanguloSelecao, (TRect{0, 0, 64, 64}));
+    s.editor.MnUndo->trigger();
+    EXPECT_EQ(area.RetanguloSelecao, (TRect{10, 10, 50, 40}));
+    s.editor.MnSelectNone->trigger();
+    EXPECT_FALSE(area.HasSelection());
+    EXPECT_FALSE(s.editor.Motor()->EdSelecao.TimerLigado());
 }
 
 }  // namespace
