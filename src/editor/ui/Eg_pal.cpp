@@ -69,10 +69,10 @@ TEdPalheta::TEdPalheta(QWidget* parent) : QDialog(parent)
     int y = 144;
     for (const Linha& l : linhas) {
         *l.rb = new QRadioButton(l.texto, this);
-        (*l.rb)->setGeometry(8, y, 112, 20);
+        (*l.rb)->setGeometry(4, y, 124, 20);
         grupo->addButton(*l.rb);
         *l.se = new TEdSpinEdit(this);
-        (*l.se)->setGeometry(122, y, 48, 20);
+        (*l.se)->setGeometry(128, y, 44, 20);
         (*l.se)->MinValue = 0;
         (*l.se)->MaxValue = l.max;
         if (l.max == 255)

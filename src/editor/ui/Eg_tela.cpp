@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QToolBar>
 #include <QToolButton>
@@ -447,9 +448,23 @@ void TEditor::CriaPaineis()
     EdPalCores->setFrameShape(QFrame::StyledPanel);
     EdPalCores->setMinimumHeight(40);
     {
+        // A page scroller: arrow buttons above and below instead of a scroll bar, so
+        // that all four columns stay in view.
         auto* rolagem = new QScrollArea(EdPalCores);
         rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        rolagem->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         rolagem->setFrameShape(QFrame::NoFrame);
+        auto seta = [this, rolagem](Qt::ArrowType a, int passo) {
+            auto* b = new QToolButton(EdPalCores);
+            b->setArrowType(a);
+            b->setAutoRepeat(true);
+            b->setFixedHeight(12);
+            b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            connect(b, &QToolButton::clicked, rolagem, [rolagem, passo] {
+                rolagem->verticalScrollBar()->setValue(rolagem->verticalScrollBar()->value() + passo);
+            });
+            return b;
+        };
         PalhetaCores = new TPalhetaCores;
         PalhetaCores->setObjectName("PalhetaCores");
         PalhetaCores->resize(64, 1200);
@@ -457,7 +472,10 @@ void TEditor::CriaPaineis()
         rolagem->setWidget(PalhetaCores);
         auto* l = new QVBoxLayout(EdPalCores);
         l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(0);
+        l->addWidget(seta(Qt::UpArrow, -4 * PalhetaCores->AlturaQuadrado()));
         l->addWidget(rolagem);
+        l->addWidget(seta(Qt::DownArrow, 4 * PalhetaCores->AlturaQuadrado()));
         PalhetaCores->OnMouseUp = [this](Qt::MouseButton b) { PalhetaMouseUp(b); };
         PalhetaCores->OnDblClick = [this] { PalhetaDblClick(); };
         SalvaPaleta = [this]() -> Result {
