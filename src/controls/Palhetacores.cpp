@@ -35,31 +35,11 @@ void TPalhetaCores::SetEntrada(int32_t i, const TEntradaCorP& e)
         entradas_[size_t(i)] = e;
 }
 
-void TPalhetaCores::SetEntradaR(int32_t i, uint8_t v)
-{
-    if (Valido(i))
-        entradas_[size_t(i)].R = v;
-}
-void TPalhetaCores::SetEntradaG(int32_t i, uint8_t v)
-{
-    if (Valido(i))
-        entradas_[size_t(i)].G = v;
-}
-void TPalhetaCores::SetEntradaB(int32_t i, uint8_t v)
-{
-    if (Valido(i))
-        entradas_[size_t(i)].B = v;
-}
-void TPalhetaCores::SetEntradaA(int32_t i, uint8_t v)
-{
-    if (Valido(i))
-        entradas_[size_t(i)].A = v;
-}
-void TPalhetaCores::SetEntradaTipo(int32_t i, TTipoCor v)
-{
-    if (Valido(i))
-        entradas_[size_t(i)].Tipo = v;
-}
+void TPalhetaCores::SetEntradaR(int32_t i, uint8_t v) { SetCampo(i, &TEntradaCorP::R, v); }
+void TPalhetaCores::SetEntradaG(int32_t i, uint8_t v) { SetCampo(i, &TEntradaCorP::G, v); }
+void TPalhetaCores::SetEntradaB(int32_t i, uint8_t v) { SetCampo(i, &TEntradaCorP::B, v); }
+void TPalhetaCores::SetEntradaA(int32_t i, uint8_t v) { SetCampo(i, &TEntradaCorP::A, v); }
+void TPalhetaCores::SetEntradaTipo(int32_t i, TTipoCor v) { SetCampo(i, &TEntradaCorP::Tipo, v); }
 
 TEntradaCorP TPalhetaCores::GetEntrada(int32_t i) const
 {

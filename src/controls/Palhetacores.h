@@ -99,6 +99,12 @@ protected:
 
 private:
     bool Valido(int32_t i) const { return i >= 0 && i < int32_t(entradas_.size()); }
+    template <typename T>
+    void SetCampo(int32_t i, T TEntradaCorP::*campo, T v)
+    {
+        if (Valido(i))
+            entradas_[size_t(i)].*campo = v;
+    }
     int32_t Colunas() const { return std::max(numColunas_, 1); }
     void RecalculaLinhas();
     void DesenhaQuadradoCor(int32_t i, bool selecionado);
