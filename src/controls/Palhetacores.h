@@ -83,6 +83,8 @@ public:
     const std::string& UltimoErro() const { return erro_; }
 
     void InicializaEntradas();
+    // Redraws every square (after entries were set with SetEntrada) and paints.
+    void PintaQuadrados();
     // The off-screen picture of all squares.
     const QImage& Imagem() const { return imagem_; }
 
@@ -108,7 +110,6 @@ private:
     int32_t Colunas() const { return std::max(numColunas_, 1); }
     void RecalculaLinhas();
     void DesenhaQuadradoCor(int32_t i, bool selecionado);
-    void PintaQuadrados();
 
     int32_t numColunas_ = 16, linhas_ = 20, numCores_ = 320;
     int32_t largQ_ = 1, altQ_ = 1;
