@@ -8,6 +8,7 @@
 
 #include "editor/engine/Eg_selec.h"
 #include "editor/engine/Eg_tipos.h"
+#include "platform/PaletteEntry.h"
 #include "platform/Raster.h"
 #include "platform/RegionData.h"
 #include "platform/Result.h"
@@ -19,15 +20,6 @@
 
 // Which plane of a colour and alpha pair an operation treats.
 enum TFormatoImagem : uint8_t { fiRGB, fiAlfa };
-
-enum TTipoCor : uint8_t { tcNormal, tcBrilho, tcTransp };
-
-// One palette entry; on disk five bytes: red, green, blue, alpha (255 opaque), kind.
-struct TEntradaCorP {
-    uint8_t R = 0, G = 0, B = 0, A = 255;
-    TTipoCor Tipo = tcNormal;
-    bool operator==(const TEntradaCorP&) const = default;
-};
 
 class TEdImagem {
 public:

@@ -1,9 +1,12 @@
 #include "editor/ui/Eg_tela.h"
 
 #include "controls/Messages.h"
+#include "controls/Palhetacores.h"
 #include "editor/engine/EditorEngine.h"
 #include "editor/ui/Eg_area.h"
+#include "editor/ui/Eg_pal.h"
 #include "editor/ui/Eg_rodape.h"
+#include "platform/ProgramFolder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +25,8 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QToolBar>
 #include <QToolButton>
@@ -456,6 +461,43 @@ void TEditor::CriaPaineis()
     EdPalCores = Painel(PnCores, "EdPalCores");
     EdPalCores->setFrameShape(QFrame::StyledPanel);
     EdPalCores->setMinimumHeight(40);
+    {
+        // A page scroller: arrow buttons above and below instead of a scroll bar, so
+        // that all four columns stay in view.
+        auto* rolagem = new QScrollArea(EdPalCores);
+        rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        rolagem->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        rolagem->setFrameShape(QFrame::NoFrame);
+        auto seta = [this, rolagem](Qt::ArrowType a, int passo) {
+            auto* b = new QToolButton(EdPalCores);
+            b->setArrowType(a);
+            b->setAutoRepeat(true);
+            b->setFixedHeight(12);
+            b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            connect(b, &QToolButton::clicked, rolagem, [rolagem, passo] {
+                rolagem->verticalScrollBar()->setValue(rolagem->verticalScrollBar()->value() + passo);
+            });
+            return b;
+        };
+        PalhetaCores = new TPalhetaCores;
+        PalhetaCores->setObjectName("PalhetaCores");
+        PalhetaCores->resize(64, 1200);
+        PalhetaCores->SetNumColunas(4);
+        rolagem->setWidget(PalhetaCores);
+        auto* l = new QVBoxLayout(EdPalCores);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(0);
+        l->addWidget(seta(Qt::UpArrow, -4 * PalhetaCores->AlturaQuadrado()));
+        l->addWidget(rolagem);
+        l->addWidget(seta(Qt::DownArrow, 4 * PalhetaCores->AlturaQuadrado()));
+        PalhetaCores->OnMouseUp = [this](Qt::MouseButton b) { PalhetaMouseUp(b); };
+        PalhetaCores->OnDblClick = [this] { PalhetaDblClick(); };
+        SalvaPaleta = [this]() -> Result {
+            if (PalhetaCores->SaveToFile(ProgramFolder::File("EDITOR.LVP")))
+                return Result::Success();
+            return Result::Failure(PalhetaCores->UltimoErro());
+        };
+    }
     cores->addWidget(EdPalCores, 4, 0, 1, 2);
     cores->setRowStretch(4, 1);
     meio->addWidget(PnCores);
@@ -538,6 +580,7 @@ void TEditor::FormShow()
     b.FixaCorFundo(Config->CorFundo);
     b.FixaCorFundoA(Cinza(Config->AlfaFundo));
     PintaPaineisCores();
+    CarregaPaletaEditor();
 
     atualizando_ = true;
     SpinSimilar->setValue(infos_[kSlotWand].Largura);
@@ -875,5 +918,74 @@ void TEditor::TrocaCoresClick()
     b.FixaCorFrenteA(b.CorFundoA);
     b.FixaCorFundo(f);
     b.FixaCorFundoA(fa);
+    PintaPaineisCores();
+}
+
+// ---- the palette ----
+
+void TEditor::CarregaPaletaEditor()
+{
+    // The palette file: read when it is there, else written from the palette as it is.
+    const std::filesystem::path arquivo = ProgramFolder::File("EDITOR.LVP");
+    std::error_code ec;
+    if (std::filesystem::exists(arquivo, ec)) {
+        if (!PalhetaCores->LoadFromFile(arquivo))
+            MessageDlg("Error reading Tintora palette file!", MsgIcon::Error, mbOK);
+    } else if (!PalhetaCores->SaveToFile(arquivo)) {
+        MessageDlg("Error writing Tintora palette file!", MsgIcon::Error, mbOK);
+    }
+}
+
+void TEditor::PalhetaMouseUp(Qt::MouseButton botao)
+{
+    if (!motor_)
+        return;
+    const TEntradaCorP e = PalhetaCores->RetornaCor();
+    const uint32_t cor = RGBA(e.R, e.G, e.B, 0), alfa = RGBA(e.A, e.A, e.A, 0);
+    TGerenciaBitmaps& b = motor_->EdBmp;
+    if (botao == Qt::LeftButton) {
+        b.FixaCorFrente(cor);
+        b.FixaCorFrenteA(alfa);
+    } else if (botao == Qt::RightButton) {
+        b.FixaCorFundo(cor);
+        b.FixaCorFundoA(alfa);
+    }
+    PintaPaineisCores();
+}
+
+void TEditor::PalhetaDblClick()
+{
+    if (!motor_)
+        return;
+    TGerenciaBitmaps& b = motor_->EdBmp;
+    const TEntradaCorP e = PalhetaCores->RetornaCor();
+    TEdPalheta& d = ObtemEdPalheta();
+    d.SetCor(epFrente, RGBA(e.R, e.G, e.B, 0), RGBA(e.A, e.A, e.A, 0));
+    d.SetCor(epFundo, b.CorFundo, b.CorFundoA);
+    d.EditarFrente = true;
+    d.HelpEntrada = &HelpEntrada;
+    // Centred on the editor, but never left of 80 pixels into it.
+    const QRect g = frameGeometry();
+    int x = g.left() + (g.width() - d.width()) / 2;
+    const int y = g.top() + (g.height() - d.height()) / 2;
+    if (x < g.left() + 80)
+        x = g.left() + 80;
+    d.move(x, y);
+    SalvaHelpEntrada();
+    d.exec();
+    RestauraHelpEntrada();
+    d.HelpEntrada = nullptr;
+    if (d.Resultado != 1)
+        return;
+    uint32_t frente, frenteA, fundo, fundoA;
+    d.GetCor(epFrente, frente, frenteA);
+    d.GetCor(epFundo, fundo, fundoA);
+    b.FixaCorFrente(frente);
+    b.FixaCorFrenteA(frenteA);
+    b.FixaCorFundo(fundo);
+    b.FixaCorFundoA(fundoA);
+    PalhetaCores->SetEntradaCor(PalhetaCores->Selecao(),
+                                TEntradaCorP{RetornaValorR(frente), RetornaValorG(frente), RetornaValorB(frente),
+                                             uint8_t(frenteA & 0xFF), e.Tipo});
     PintaPaineisCores();
 }

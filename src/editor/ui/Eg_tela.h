@@ -40,6 +40,7 @@ class QToolBar;
 class QToolButton;
 class TCanvasScrollBox;
 class TEdRodape;
+class TPalhetaCores;
 
 // Texture N was written back inside Area (its own coordinates, right and bottom
 // exclusive); N = 255: editing ended (Area empty).
@@ -134,8 +135,9 @@ public:
     QToolButton *SbDesRgb = nullptr, *SbDesAlfa = nullptr, *SbVisRgb = nullptr, *SbVisAlfa = nullptr;
     QFrame *PnCorFrente = nullptr, *PnCorFundo = nullptr;
     QToolButton* TrocaCores = nullptr;
-    // The place of the palette grid.
+    // The place of the palette grid, and the grid (320 entries in 4 columns).
     QFrame* EdPalCores = nullptr;
+    TPalhetaCores* PalhetaCores = nullptr;
     QFrame* PnRodape = nullptr;
     TCanvasScrollBox* EdArea = nullptr;
 
@@ -158,6 +160,9 @@ private:
     void BackgroundColorClick();
     void TrocaCoresClick();
     void PintaPaineisCores();
+    void CarregaPaletaEditor();
+    void PalhetaMouseUp(Qt::MouseButton botao);
+    void PalhetaDblClick();
     void CanalClick();
     void FixaLargura(int32_t v);
     int32_t PegaLargura() const;
