@@ -4,7 +4,7 @@
 // change. Each finished change (a slider or spin button released, a key released on a
 // slider or spin edit, a channel box clicked) that differs from the last previewed state
 // asks the drawing area for a preview through OnVisualizar; the drawing area copies its
-// saved picture back and runs AplicaBrilhoContraste on it. The dialog is made once and
+// picture back from BitmapOriginal and runs AplicaBrilhoContraste on it. The dialog is made once and
 // keeps its settings from one use to the next.
 
 #include "editor/engine/Eg_filtros.h"
@@ -27,6 +27,9 @@ public:
 
     // -1 while shown and after Cancel or closing, 1 after OK.
     int32_t Resultado = -1;
+    // The picture as it was before the dialog: the drawing area fills it before showing
+    // the dialog, starts each preview from it, puts it back after Cancel and frees it.
+    TBitmapOriginal BitmapOriginal;
     // The preview: the drawing area puts its saved picture back, filters it and redisplays.
     std::function<void()> OnVisualizar;
     // Sets the editor's help page.

@@ -18,7 +18,6 @@ namespace {
 struct FakeArea {
     int32_t w = 8, h = 6;
     std::vector<uint8_t> px;
-    TBitmapOriginal original;
     int previews = 0;
     std::string help;
     FakeArea() : px(size_t(w) * h * 4)
@@ -31,7 +30,7 @@ struct FakeArea {
     {
         d.OnVisualizar = [this, &d] {
             ++previews;
-            original.Restaura(View());
+            d.BitmapOriginal.Restaura(View());
             d.AplicaBrilhoContraste(View());
         };
         d.OnHelpEntrada = [this](const std::string& s) { help = s; };
@@ -40,14 +39,14 @@ struct FakeArea {
     template <typename F>
     void Run(TEdBC& d, F act)
     {
-        original.Copia(View());
+        d.BitmapOriginal.Copia(View());
         d.show();
         act();
         if (d.isVisible())
             d.reject();
         if (d.Resultado != 1)
-            original.Restaura(View());
-        original.Libera();
+            d.BitmapOriginal.Restaura(View());
+        d.BitmapOriginal.Libera();
     }
 };
 
