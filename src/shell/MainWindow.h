@@ -260,6 +260,7 @@ public:
     void UngroupTextureClick();
     void UngroupAllClick();
     void SetOrderClick();
+    void Info1Click();  // the selected texture's information dialog
     // Shows the thumbnails' pop-up menu; tests replace it. Default: QMenu::popup.
     static std::function<void(QMenu*, const QPoint&)> TexturesMenuPresenter;
 
@@ -271,7 +272,7 @@ public:
     QAction* UngroupTexture = nullptr;
     QAction* UngroupAll = nullptr;
     QAction* SetOrder1 = nullptr;
-    QAction* Info1 = nullptr;  // the texture information dialog comes later: disabled
+    QAction* Info1 = nullptr;
     QMenu* EditChannels = nullptr;  // Edit's submenu with an outside editor, else null
 
     // Saving textures.

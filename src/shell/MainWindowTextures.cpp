@@ -46,7 +46,7 @@ void TMainWindow::BuildTexturesPage()
     SetOrder1 = item("SetOrder1", "Set &Order...");
     PopupPainelText->addSeparator();
     Info1 = item("Info1", "&Info...");
-    Info1->setEnabled(false);
+    connect(Info1, &QAction::triggered, this, &TMainWindow::Info1Click);
 
     connect(Edit1, &QAction::triggered, this, [this] {
         if (!EditChannels)

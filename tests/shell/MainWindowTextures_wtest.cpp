@@ -230,7 +230,7 @@ TEST_F(TexturesPageTest, PopupMenuItemsAndWhenItOpens)
     EXPECT_FALSE(window->UngroupAll->isEnabled());
     EXPECT_FALSE(window->SetOrder1->isEnabled());
     EXPECT_TRUE(window->GroupTexture->isEnabled());
-    EXPECT_FALSE(window->Info1->isEnabled());
+    EXPECT_TRUE(window->Info1->isEnabled());
 
     GroupSlots({2});
     window->PainelTexturasMouseDown(box, Qt::RightButton, 10, 10);  // the empty area

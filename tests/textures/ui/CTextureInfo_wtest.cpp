@@ -1,0 +1,193 @@
+#include "textures/ui/CTextureInfo.h"
+
+#include "fixtures/ImageFixtures.h"
+#include "fixtures/Timing.h"
+#include "support/TempDir.h"
+#include "textures/Jpeg.h"
+#include "textures/TextureTable.h"
+
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// A w x h 32-bit texture file in a DXT kind, written as the program writes them.
+void WriteDxt(const std::filesystem::path& p, TextureFormatKind kind, int w, int h)
+{
+    auto src = Surface::Create(SurfaceFormat::Argb32, w, h);
+    const std::vector<uint32_t> pic = fixtures::LiveryLikePicture(w, h);
+    std::memcpy(src->bits(), pic.data(), pic.size() * 4);
+    CBitmapEstendido s;
+    ASSERT_TRUE(s.SalvaDXT(p, kind, w, h, *src, 0).ok);
+}
+
+void WriteJpeg(const std::filesystem::path& p, int w, int h)
+{
+    const std::vector<uint32_t> pic = fixtures::PhotoLikePicture(w, h);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(EncodeJpeg(pic.data(), w, h, size_t(w), 90, bytes).ok);
+    ASSERT_TRUE(fixtures::WriteFile(p, bytes));
+}
+
+// A 32-bit BMP whose every pixel is (10, 20, 30) with alpha 40.
+void WriteBmp32Alpha(const std::filesystem::path& p, int w, int h)
+{
+    fixtures::BmpSpec spec;
+    spec.width = w, spec.height = h, spec.bpp = 32;
+    spec.rows = fixtures::RowsFromPicture(std::vector<uint32_t>(size_t(w) * h, 0x281E140Au), w, h, 32);
+    ASSERT_TRUE(fixtures::WriteFile(p, fixtures::BuildBmp(spec)));
+}
+
+TEST(TextureInfo, FormatTextsOfEveryKind)
+{
+    const char* info[] = {"8 bits/pixel", "8 bits/pixel", "16 bits/pixel", "16 bits/pixel", "32 bits/pixel",
+                          "DXT1 - DirectX compressed texture.", "DXT3 - DirectX compressed texture.",
+                          "16 bits/pixel", "DXT5 - DirectX compressed texture."};
+    const char* preview[] = {"8 bits/pixel", "8 bits/pixel with alpha", "16 bits/pixel", "16 bits/pixel with alpha",
+                             "32 bits/pixel", "Compressed - DXT1", "Compressed - DXT3", "16 bits/pixel",
+                             "Compressed - DXT5"};
+    for (int k = 0; k <= 8; ++k) {
+        EXPECT_EQ(FormatTextInfo(k), info[k]) << k;
+        EXPECT_EQ(FormatTextPreview(k), preview[k]) << k;
+    }
+    EXPECT_EQ(FormatTextInfo(9), "");
+    EXPECT_EQ(FormatTextPreview(-1), "");
+}
+
+TEST(TextureInfo, DialogShowsTheSlot)
+{
+    TempDir dir;
+    WriteDxt(dir / "Wing.DDS", kKindDxt3, 512, 512);
+    fixtures::BmpSpec bmp;
+    bmp.width = 300, bmp.height = 200, bmp.bpp = 24;
+    ASSERT_TRUE(fixtures::WriteFile(dir / "tail.bmp", fixtures::BuildBmp(bmp)));
+    TextureTable table;
+    table.SetLookup({dir.path(), {}, {}});
+    TextureRequest dxt{"Wing.DDS", TextureReference{"Wing.DDS", true, -1, true}, 0, false};
+    const std::vector<int> added = table.AddTextures({dxt, {"tail.bmp", std::nullopt, 1, false}});
+    ASSERT_EQ(added, (std::vector<int>{0, 1}));
+
+    TTextureInfo d;
+    d.Mostra(*table.Slot(0));
+    d.show();
+    EXPECT_EQ(d.windowTitle(), "Texture Information");
+    EXPECT_EQ(d.Formato->text(), "DXT3 - DirectX compressed texture.");
+    EXPECT_EQ(d.Tamanho->text(), "512 x 512");
+    EXPECT_EQ(d.ebNomeArq->text().toStdString(), table.Slot(0)->FileName);
+    EXPECT_EQ(d.ebNomeArq->toolTip(), d.ebNomeArq->text());
+    EXPECT_TRUE(d.ebNomeArq->isReadOnly());
+    EXPECT_TRUE(d.HasAlpha->isVisible());
+    EXPECT_TRUE(d.NightTexture->isVisible());
+    EXPECT_TRUE(d.ReflectiveTexture->isVisible());
+    EXPECT_TRUE(d.LabelReflective->isEnabled());
+    EXPECT_EQ(d.OKBtn->text(), "Close");
+    d.grab().save("/tmp/h25-info.png");
+    d.hide();
+
+    // The slot's power-of-two size, not the file's; no marks.
+    d.Mostra(*table.Slot(1));
+    d.show();
+    EXPECT_EQ(d.Tamanho->text(), "256 x 256");
+    EXPECT_EQ(d.Formato->text(), "32 bits/pixel");
+    EXPECT_FALSE(d.HasAlpha->isVisible());
+    EXPECT_FALSE(d.LabelHasAlpha->isEnabled());
+    EXPECT_FALSE(d.LabelNightTexture->isEnabled());
+}
+
+TEST(OpenTexture, PreviewOfTextureFiles)
+{
+    TempDir dir;
+    WriteDxt(dir / "body.dds", kKindDxt5, 64, 32);
+    WriteBmp32Alpha(dir / "Alpha.BMP", 8, 8);
+    WriteJpeg(dir / "photo.JPG", 40, 30);
+    ASSERT_TRUE(fixtures::WriteFile(dir / "broken.bmp", {'B', 'M', 1, 2, 3}));
+    TOpenTexture o;
+    TQOROpenPictDiag& d = *o.OpenTexture();
+    d.OnLoadPicture = [&](const QString& f, bool& ok) { o.ExibeBitmap(f, ok); };
+    d.setNameFilters(TQOROpenPictDiag::NameFilters(kLoadImageFilter));
+    d.setDirectory(QString::fromStdString(dir.path().string()));
+    d.show();
+    auto path = [&](const char* n) { return QString::fromStdString((dir / n).string()); };
+
+    d.DoSelectionChange(path("body.dds"));
+    EXPECT_EQ(d.PictureLabel->text(), "Compressed - DXT5");
+    EXPECT_EQ(d.Picture.size(), QSize(64, 32));
+    EXPECT_TRUE(d.PreviewButton->isEnabled());
+    // A 32-bit BMP with alpha: "32 bits/pixel", shown opaque.
+    d.DoSelectionChange(path("Alpha.BMP"));
+    EXPECT_EQ(d.PictureLabel->text(), "32 bits/pixel");
+    EXPECT_EQ(d.Picture.pixel(3, 3), 0xFF1E140Au);
+    d.DoSelectionChange(path("broken.bmp"));
+    EXPECT_EQ(d.PictureLabel->text(), "Picture:");
+    EXPECT_TRUE(d.Picture.isNull());
+    d.DoSelectionChange(path("photo.JPG"));
+    EXPECT_EQ(d.PictureLabel->text(), "32 bits/pixel");
+    EXPECT_EQ(d.Picture.size(), QSize(40, 30));
+
+    // The filter finds the names in any letter case.
+    auto* model = d.findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    d.selectFile(path("photo.JPG"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->rowCount(model->index(d.directory().absolutePath())) >= 3; },
+                                3000));
+    d.grab().save("/tmp/h25-open.png");
+}
+
+TEST(OpenTexture, LoadImageForEditorCancelAndChoice)
+{
+    TempDir dir;
+    WriteDxt(dir / "body.dds", kKindDxt5, 64, 32);
+    TOpenTexture o;
+    QImage original(4, 4, QImage::Format_ARGB32);
+    QImage* bitmap = &original;
+    std::string name = "before";
+    o.Executa = [](TQOROpenPictDiag&) { return false; };
+    o.LoadImageForEditor(nullptr, bitmap, name);
+    EXPECT_EQ(bitmap, &original);
+    EXPECT_EQ(name, "before");
+    EXPECT_EQ(o.OpenTexture()->nameFilters().front(), "All (*.jpg *.jpeg *.bmp *.dds)");
+
+    const QString chosen = QString::fromStdString((dir / "body.dds").string());
+    o.Executa = [&](TQOROpenPictDiag& d) {
+        d.selectFile(chosen);
+        return true;
+    };
+    o.LoadImageForEditor(nullptr, bitmap, name);
+    EXPECT_EQ(name, chosen.toStdString());
+    ASSERT_NE(bitmap, &original);
+    EXPECT_EQ(bitmap->size(), QSize(64, 32));
+    EXPECT_EQ(o.OpenTexture()->PictureLabel->text(), "Compressed - DXT5");
+}
+
+// From selection to picture on 2048 x 2048 textures: reported, and held to a loose bound
+// so a slow machine does not fail it.
+TEST(OpenTexture, PreviewTimeOfLargeTextures)
+{
+    TempDir dir;
+    WriteDxt(dir / "big.dds", kKindDxt5, 2048, 2048);
+    WriteJpeg(dir / "big.jpg", 2048, 2048);
+    TOpenTexture o;
+    TQOROpenPictDiag& d = *o.OpenTexture();
+    d.OnLoadPicture = [&](const QString& f, bool& ok) { o.ExibeBitmap(f, ok); };
+    for (const char* n : {"big.dds", "big.jpg"}) {
+        std::vector<double> t;
+        for (int i = 0; i < 3; ++i) {
+            const auto a = fixtures::Clock::now();
+            d.DoSelectionChange(QString::fromStdString((dir / n).string()));
+            t.push_back(fixtures::Ms(a, fixtures::Clock::now()));
+        }
+        EXPECT_EQ(d.Picture.size(), QSize(2048, 2048));
+        std::printf("preview of %s 2048 x 2048: %.1f ms (goal < 100 ms)\n", n, fixtures::Median(t));
+        EXPECT_LT(fixtures::Median(t), 2000);
+    }
+}
+
+}  // namespace
