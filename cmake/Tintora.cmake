@@ -9,6 +9,15 @@ function(tintora_library name dir)
     set(_srcs ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()
   add_library(${name} STATIC ${_srcs})
+  # moc's step of an incremental build reruns only when a header it already knew
+  # changes; a header that the glob picked up since (a new file, a merge) would be left
+  # out and its meta-object code missed. When the list of sources changed, drop the
+  # step's stamp so that it runs again.
+  string(MD5 _list_hash "${_srcs}")
+  if(NOT "${_list_hash}" STREQUAL "${TINTORA_SOURCES_HASH_${name}}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/timestamp)
+    set(TINTORA_SOURCES_HASH_${name} "${_list_hash}" CACHE INTERNAL "")
+  endif()
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_compile_options(${name} PRIVATE ${TINTORA_WARNINGS})
   target_compile_definitions(${name} PUBLIC TINTORA_VERSION="${PROJECT_VERSION}")
