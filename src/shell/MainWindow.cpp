@@ -314,6 +314,7 @@ TMainWindow::TMainWindow(MainWindowOptions options) : options_(options)
     WireHelp(this);
     BuildTexturesPage();
     WireOpenAndView();
+    WireViewCommands();
     SaveTable = &AircraftTextures;
     sizeMoveSettle_.setSingleShot(true);
     connect(&sizeMoveSettle_, &QTimer::timeout, this, &TMainWindow::ExitSizeMove);
@@ -811,18 +812,6 @@ void TMainWindow::WireViewEvents()
     };
     ev.OnDragDrop = [this](CJanela3d* v, QObject* s, QObject* src, int x, int y) { ViewDragDrop(v, s, src, x, y); };
 }
-
-// The views' handlers belong to the 3D navigation and to the thumbnails' drag; they
-// are wired here so the views reach the main window from the start.
-void TMainWindow::ViewLeftDown(CJanela3d*, const ViewMouseMessage&) {}
-void TMainWindow::ViewRightDown(CJanela3d*, const ViewMouseMessage&) {}
-void TMainWindow::ViewLeftUp(CJanela3d*, const ViewMouseMessage&) {}
-void TMainWindow::ViewRightUp(CJanela3d*, const ViewMouseMessage&) {}
-void TMainWindow::ViewDblClick(CJanela3d*, const ViewMouseMessage&) {}
-void TMainWindow::ViewMouseMove(CJanela3d*, const ViewMouseMessage&) {}
-void TMainWindow::ViewActiveChange(CJanela3d*) {}
-bool TMainWindow::ViewDragOver(CJanela3d*, QObject*, QObject*, int, int, int) { return false; }
-void TMainWindow::ViewDragDrop(CJanela3d*, QObject*, QObject*, int, int) {}
 
 void TMainWindow::EnableStartBars()
 {

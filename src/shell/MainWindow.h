@@ -128,7 +128,8 @@ public:
     void Exit1Click();
     void OptionsClick();  // Edit > Options and the Edit bar's button
     // The tree's pop-up menu: a right click at `pos` (the tree's viewport), or the
-    // middle button (the 3D view's request, the Menu key) for the selected node.
+    // middle button (the 3D view's request, the Menu key) for the selected node, at
+    // `pos` when one is given, else at the node.
     void AExplorerMouseDown(Qt::MouseButton button, const QPoint& pos);
     void ExpandClick();  // tree menu Expand / Collapse, with all the children
     void ShowAbout();
@@ -243,6 +244,8 @@ public:
     QTimer* DeviceResizeTimer() { return &deviceResize_; }
     // The zoom repeat's interval (timer 1): the pace of a system timer asked for 1 ms.
     static constexpr int kZoomRepeatMilliseconds = 15;
+    // The zoom bar's nearest position: the fitted camera is at -200, 0 is the model's centre.
+    static constexpr int kNearestZoomPosition = -1;
 
     // The Textures page: thumbnails, grouping, the context menu.
     // Builds the thumbnails' pop-up menu and wires the panel's events.
@@ -307,6 +310,19 @@ public:
     void ViewActiveChange(CJanela3d* view);
     bool ViewDragOver(CJanela3d* view, QObject* sender, QObject* source, int x, int y, int state);
     void ViewDragDrop(CJanela3d* view, QObject* sender, QObject* source, int x, int y);
+    // View > 3D Windows: the views made anew, the model in each, the camera fitted.
+    void OneViewClick();
+    void TwoViewsClick();
+    void FourViewsClick();
+    // Ends a drag or zoom drag in a view: the capture released, the zoom drag's timer
+    // stopped, idle redraw off unless Animate Mode is on.
+    void EndViewDrag();
+    // The drag in progress: 0 none, 1 move (Ctrl), 2 turn.
+    int32_t MouseDragMode = 0;
+    int LastMouseX = 0, LastMouseY = 0;  // the last mouse position the handlers saw
+    int ZoomAnchorX = 0, ZoomAnchorY = 0;  // where the zoom drag began
+    // The view widget that holds the mouse; null when none does.
+    QWidget* CapturedView() const { return captured_; }
 
     // Components.
     QToolBar* MenuBar = nullptr;
@@ -416,6 +432,12 @@ private:
     QWidget* ThumbnailsOwner();
     void FitCamera();
     void ZoomRepeatTick();
+    void WireViewCommands();
+    void SetViewCount(int count);
+    void CaptureMouse(CJanela3d* view);
+    void ReleaseViewMouse();
+    QPointer<QWidget> captured_;
+    double zoomDragPosition_ = 0;  // the zoom drag's bar position, with its fraction
     void SetZoomPosition(double cameraX);
     QTimer idleRedraw_;
     QTimer deviceResize_;

@@ -29,7 +29,11 @@ VariationUi MainWindowUi(TMainWindow* w)
         RedrawView();
         return true;
     };
-    ui.AfterDelete = [w] { w->setWindowTitle("Tintora"); };
+    ui.AfterDelete = [w] {
+        if (w->ClearPick)
+            w->ClearPick();
+        w->setWindowTitle("Tintora");
+    };
     ui.Rescan = [w] { RescanAircraft(w); };
     return ui;
 }

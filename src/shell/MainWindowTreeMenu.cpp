@@ -83,9 +83,10 @@ void TMainWindow::AExplorerMouseDown(Qt::MouseButton button, const QPoint& pos)
             AExplorer->setCurrentItem(node);
         at = AExplorer->viewport()->mapToGlobal(pos);
     } else {
+        // At the node, or where the caller says (a 3D view's right click).
         node = AExplorer->currentItem();
         if (node)
-            at = AExplorer->viewport()->mapToGlobal(AExplorer->visualItemRect(node).center());
+            at = AExplorer->viewport()->mapToGlobal(pos.isNull() ? AExplorer->visualItemRect(node).center() : pos);
     }
     if (!node)
         return;

@@ -217,12 +217,25 @@ void TMainWindow::ZoomRepeatTick()
             c->grabMouse();
         }
     }
+    if (ZoomRepeatMode == 2) {
+        // A zoom drag's steps are fractions of a bar unit: they add up, in both directions.
+        zoomDragPosition_ += ZoomOutDirection ? -ZoomRepeatStep : ZoomRepeatStep;
+        zoomDragPosition_ = std::clamp(zoomDragPosition_, double(tbZoom->minimum()), double(kNearestZoomPosition));
+        tbZoom->setValue(Trunc(zoomDragPosition_));
+        return;
+    }
     const double p = tbZoom->value();
     tbZoom->setValue(Trunc(ZoomOutDirection ? p - ZoomRepeatStep : p + ZoomRepeatStep));
 }
 
 void TMainWindow::tbZoomChange()
 {
+    // The camera stays on its side of the model: position 0 puts it at the model's
+    // centre, beyond that it looks away from the model.
+    if (tbZoom->value() > kNearestZoomPosition) {
+        tbZoom->setValue(kNearestZoomPosition);
+        return;
+    }
     if (!AircraftOpen || !Visual3d)
         return;
     CJanela3d* v = ZoomView();

@@ -44,19 +44,20 @@ TEST_F(MainWindowViewTest, TheZoomBarMovesTheOneViewsCameraOnlyWithAnAircraftOpe
 TEST_F(MainWindowTwoViewsTest, TheZoomMovesTheActiveViewElseTheFirst)
 {
     OpenProp();
-    window->tbZoom->setValue(100);
-    EXPECT_FLOAT_EQ(Views().Camera(0)[0], float(TMainWindow::CameraXForZoom(100, window->CameraDistance)));
+    window->tbZoom->setValue(-100);
+    EXPECT_FLOAT_EQ(Views().Camera(0)[0], float(TMainWindow::CameraXForZoom(-100, window->CameraDistance)));
     const float second = Views().Camera(1)[0];
     Views().active = Views().View(1);
-    window->tbZoom->setValue(200);
-    EXPECT_FLOAT_EQ(Views().Camera(1)[0], float(TMainWindow::CameraXForZoom(200, window->CameraDistance)));
+    window->tbZoom->setValue(-300);
+    EXPECT_FLOAT_EQ(Views().Camera(1)[0], float(TMainWindow::CameraXForZoom(-300, window->CameraDistance)));
     EXPECT_NE(Views().Camera(1)[0], second);
 }
 
-TEST_F(MainWindowViewTest, HoldingAZoomButtonRepeatsUntilTheEndAndTheReleaseStopsIt)
+// Zooming in stops one bar unit before the model's centre (position 0).
+TEST_F(MainWindowViewTest, HoldingAZoomButtonRepeatsUntilTheNearestPositionAndTheReleaseStopsIt)
 {
     OpenProp();
-    window->tbZoom->setValue(995);
+    window->tbZoom->setValue(-5);
     window->ToolbarButton974MouseDown(Qt::RightButton);  // only the left button counts
     EXPECT_FALSE(window->BaseJanelas->TimerActive(1));
     window->ToolbarButton974MouseDown(Qt::LeftButton);
@@ -65,21 +66,22 @@ TEST_F(MainWindowViewTest, HoldingAZoomButtonRepeatsUntilTheEndAndTheReleaseStop
     EXPECT_TRUE(window->IdleRedrawTimer()->isActive());
     for (int i = 0; i < 3; ++i)
         window->ViewPanelTimer(1);
-    EXPECT_EQ(window->tbZoom->value(), 998);
+    EXPECT_EQ(window->tbZoom->value(), -2);
     for (int i = 0; i < 5; ++i)
         window->ViewPanelTimer(1);
-    EXPECT_EQ(window->tbZoom->value(), 1000);
+    EXPECT_EQ(window->tbZoom->value(), TMainWindow::kNearestZoomPosition);
+    EXPECT_LT(Views().Camera(0)[0], 0.0f);
     window->ToolbarButton974MouseUp(Qt::LeftButton);
     EXPECT_FALSE(window->BaseJanelas->TimerActive(1));
     EXPECT_EQ(window->ZoomRepeatMode, 0);
     EXPECT_FALSE(window->IdleRedrawTimer()->isActive());
     window->ViewPanelTimer(1);  // a tick that was already queued does nothing
-    EXPECT_EQ(window->tbZoom->value(), 1000);
+    EXPECT_EQ(window->tbZoom->value(), TMainWindow::kNearestZoomPosition);
 
     // Zoom Out goes the other way; in Animate Mode the release leaves idle redraw on.
     window->ZoomOut(Qt::LeftButton);
     window->ViewPanelTimer(1);
-    EXPECT_EQ(window->tbZoom->value(), 999);
+    EXPECT_EQ(window->tbZoom->value(), -2);
     window->AnimateMode->trigger();
     window->ToolbarButton973MouseUp(Qt::LeftButton);
     EXPECT_TRUE(window->IdleRedrawTimer()->isActive());

@@ -1,0 +1,301 @@
+// The main window's handlers of the 3D views: a left button picks and turns the model
+// (moves it with Ctrl), a right button picks and opens the aircraft tree's menu (zooms
+// with Ctrl while the mouse goes up and down), a double click picks, a thumbnail
+// dragged over a view picks the part under it; and the one, two and four view
+// commands with their camera fit.
+
+#include "shell/MainWindow.h"
+
+#include "model3d/Scene.h"
+#include "model3d/ui/Janela3d.h"
+#include "model3d/ui/Pick3d.h"
+#include "model3d/ui/SceneViews.h"
+#include "model3d/ui/Visual3d.h"
+#include "platform/Numbers.h"
+#include "shell/Cursors.h"
+#include "shell/MainWindowTreeMenu.h"
+#include "shell/core/Config.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QSlider>
+#include <QTreeWidget>
+
+#include <cmath>
+
+namespace {
+
+// The pixels of mouse travel that make one radian of turn per step grow slower: a
+// move of d pixels turns by d / sqrt(50² + d²).
+constexpr float kTurnDamping = 50.0f;
+// Zoom bar units per tick for each pixel between the mouse and where the zoom drag began.
+constexpr float kZoomStepPerPixel = 0.01f;
+// A mouse y beyond this is taken as above the view (0).
+constexpr int kZoomMaxY = 5000;
+
+// The frame a drag turns or moves lives in the program's own 3D system; a stand-in has none.
+CInterfaceVisual3d* System() { return dynamic_cast<CInterfaceVisual3d*>(Visual3d); }
+
+// Picks at the mouse position of a view, in the device's pixels.
+bool PickInView(CJanela3d* view, const ViewMouseMessage& m)
+{
+    const render3d::Viewport* vp = view ? view->Viewport() : nullptr;
+    return PickAt(view, m.x + (vp ? vp->X() : 0), m.y + (vp ? vp->Y() : 0));
+}
+
+}  // namespace
+
+void TMainWindow::WireViewCommands()
+{
+    connect(OneView, &QAction::triggered, this, &TMainWindow::OneViewClick);
+    connect(TwoViews, &QAction::triggered, this, &TMainWindow::TwoViewsClick);
+    connect(FourViews, &QAction::triggered, this, &TMainWindow::FourViewsClick);
+    // Open, close and a deleted variation drop the pick; a drag in progress ends first.
+    ClearPick = [this] {
+        EndViewDrag();
+        ::ClearPick();
+    };
+    TreeMenuPartSelected = [] { return SelectedPart >= 0; };
+    // A capture never outlives the window's focus: another window or program taking
+    // it ends the drag.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (captured_ && (!now || now->window() != captured_->window()))
+            EndViewDrag();
+    });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+        if (s != Qt::ApplicationActive)
+            EndViewDrag();
+    });
+}
+
+// ------------------------------------------------------------ mouse capture
+
+void TMainWindow::CaptureMouse(CJanela3d* view)
+{
+    ReleaseViewMouse();
+    if (QWidget* c = view ? view->Control() : nullptr) {
+        c->grabMouse();
+        captured_ = c;
+    }
+}
+
+void TMainWindow::ReleaseViewMouse()
+{
+    if (captured_) {
+        captured_->releaseMouse();
+        captured_->setCursor(Qt::ArrowCursor);
+    }
+    captured_ = nullptr;
+}
+
+void TMainWindow::EndViewDrag()
+{
+    const bool dragging = captured_ || MouseDragMode != 0 || ZoomRepeatMode == 2;
+    ReleaseViewMouse();
+    if (ZoomRepeatMode == 2) {
+        BaseJanelas->KillTimer(1);
+        ZoomRepeatMode = 0;
+    }
+    MouseDragMode = 0;
+    if (dragging && !AnimateMode->isChecked())
+        SetIdleRedraw(false);
+}
+
+// ------------------------------------------------------------- mouse handlers
+
+void TMainWindow::ViewLeftDown(CJanela3d* view, const ViewMouseMessage& m)
+{
+    if (!AircraftOpen)
+        return;
+    MouseDragMode = m.ctrl ? 1 : 2;
+    LastMouseX = m.x;
+    LastMouseY = m.y;
+    PickInView(view, m);
+    CaptureMouse(view);
+    if (captured_ && SelectedPart >= 0)
+        captured_->setCursor(Qt::SizeAllCursor);
+    SetIdleRedraw(true);
+}
+
+void TMainWindow::ViewRightDown(CJanela3d* view, const ViewMouseMessage& m)
+{
+    if (!AircraftOpen)
+        return;
+    if (m.ctrl) {
+        ZoomRepeatMode = 2;
+        BaseJanelas->SetTimer(1, kZoomRepeatMilliseconds);
+        ZoomRepeatStep = 0.01f;
+        zoomDragPosition_ = tbZoom->value();
+        ZoomAnchorX = m.x;
+        ZoomAnchorY = m.y;
+        LastMouseX = m.x;
+        LastMouseY = m.y;
+        CaptureMouse(view);
+        if (captured_)
+            captured_->setCursor(ScreenCursor(crZoomQor));
+        SetIdleRedraw(true);
+        return;
+    }
+    const bool hit = PickInView(view, m);
+    RedrawView();
+    if (!hit && AExplorer->topLevelItemCount() > 0) {
+        AExplorer->setCurrentItem(AExplorer->topLevelItem(0));
+        if (AExplorer->isEnabled() && AExplorer->isVisible())
+            AExplorer->setFocus();
+    }
+    // The tree's menu for its selected node, where the mouse is in the view.
+    QPoint at;
+    if (view && view->Control())
+        at = AExplorer->viewport()->mapFromGlobal(view->Control()->mapToGlobal(QPoint(m.x, m.y)));
+    AExplorerMouseDown(Qt::MiddleButton, at);
+}
+
+void TMainWindow::ViewLeftUp(CJanela3d* view, const ViewMouseMessage&)
+{
+    ReleaseViewMouse();
+    if (view)
+        view->SetVelocity(0, 0, 0, false);
+    if (!AnimateMode->isChecked())
+        SetIdleRedraw(false);
+    MouseDragMode = 0;
+}
+
+void TMainWindow::ViewRightUp(CJanela3d* view, const ViewMouseMessage&)
+{
+    ReleaseViewMouse();
+    if (view)
+        view->SetVelocity(0, 0, 0, false);
+    if (ZoomRepeatMode != 0) {
+        BaseJanelas->KillTimer(1);
+        ZoomRepeatMode = 0;
+    }
+    if (!AnimateMode->isChecked())
+        SetIdleRedraw(false);
+}
+
+void TMainWindow::ViewDblClick(CJanela3d* view, const ViewMouseMessage& m)
+{
+    if (AircraftOpen)
+        PickInView(view, m);
+}
+
+void TMainWindow::ViewMouseMove(CJanela3d* view, const ViewMouseMessage& m)
+{
+    if (!AircraftOpen || !view)
+        return;
+    CInterfaceVisual3d* system = System();
+    if (system)
+        system->SetDragFrame(GetPickedFrame());
+    if (ZoomRepeatMode != 0) {
+        // Above the view (and far below it) counts as its top edge.
+        int y = m.y & 0xFFFF;
+        if (y > kZoomMaxY)
+            y = 0;
+        ZoomRepeatStep = float(std::abs(y - ZoomAnchorY)) * kZoomStepPerPixel;
+        if (y < LastMouseY)
+            ZoomOutDirection = 0;
+        else if (y > LastMouseY)
+            ZoomOutDirection = 1;
+        LastMouseX = m.x;
+        LastMouseY = y;
+        return;
+    }
+    render3d::Frame* drag = system ? system->DragFrame() : nullptr;
+    if (!m.leftButton || !drag) {
+        LastMouseX = m.x;
+        LastMouseY = m.y;
+        return;
+    }
+    if (MouseDragMode == 2) {
+        const float dx = float(m.x - LastMouseX), dy = float(LastMouseY - m.y);
+        LastMouseX = m.x;
+        LastMouseY = m.y;
+        const float d = std::sqrt(dx * dx + dy * dy);
+        const float e = std::sqrt(kTurnDamping * kTurnDamping + d * d);
+        if (d == 0 || e == 0)
+            return;
+        drag->SetRotation(view->CameraFrame(), QVector3D(dy / d, -dx / d, 0), d / e);
+        if (!AnimateMode->isChecked()) {
+            RedrawView();
+            drag->SetRotation(view->CameraFrame(), QVector3D(0, 1, 0), 0);
+        }
+    } else if (MouseDragMode == 1) {
+        const float dx = float(m.x - LastMouseX), dy = float(m.y - LastMouseY);
+        LastMouseX = m.x;
+        LastMouseY = m.y;
+        const render3d::Viewport* vp = view->Viewport();
+        render3d::Frame* scene = view->SceneFrame();
+        if (!vp || !scene)
+            return;
+        QVector4D s = vp->Transform(drag->GetPosition(scene));
+        s.setX(s.x() + dx * s.w());
+        s.setY(s.y() + dy * s.w());
+        drag->SetPosition(scene, vp->InverseTransform(s));
+    }
+}
+
+void TMainWindow::ViewActiveChange(CJanela3d* view)
+{
+    float x = 0, y = 0, z = 0;
+    if (Visual3d && Visual3d->CameraPosition(view, x, y, z))
+        SetZoomPosition(x);
+}
+
+// ------------------------------------------------------ a thumbnail dragged over
+
+bool TMainWindow::ViewDragOver(CJanela3d* view, QObject*, QObject* source, int x, int y, int)
+{
+    if (!AircraftOpen || !source || x < 0 || y < 0)
+        return false;  // leaving the view, or a drag from outside the program
+    ViewMouseMessage m;
+    m.x = x;
+    m.y = y;
+    PickInView(view, m);
+    RedrawView();
+    return true;
+}
+
+void TMainWindow::ViewDragDrop(CJanela3d* view, QObject*, QObject* source, int x, int y)
+{
+    if (!AircraftOpen || !source)
+        return;
+    ViewMouseMessage m;
+    m.x = x;
+    m.y = y;
+    PickInView(view, m);
+    RedrawView();
+}
+
+// ------------------------------------------------------------ view commands
+
+void TMainWindow::OneViewClick() { SetViewCount(1); }
+void TMainWindow::TwoViewsClick() { SetViewCount(2); }
+void TMainWindow::FourViewsClick() { SetViewCount(4); }
+
+void TMainWindow::SetViewCount(int count)
+{
+    Config.ViewCount = count;
+    OneView->setChecked(count == 1);
+    TwoViews->setChecked(count == 2);
+    FourViews->setChecked(count == 4);
+    if (ClearPick)
+        ClearPick();
+    if (!Visual3d)
+        return;
+    Visual3d->DeleteViews();
+    for (int i = 0; i < 4; ++i)
+        Paineis[size_t(i)]->setEnabled(i < count);
+    Visual3d->CreateViews();
+    // The views' rectangles come from the device, made anew for the area's size.
+    Visual3d->RecreateDevice(BaseJanelas->width(), BaseJanelas->height(), Hardware->isChecked());
+    if (AircraftOpen)
+        AddModelToViews(Scene, *Visual3d);
+    Visual3d->SetCameraOrientation(0, 0, 0, 0, 1, 0, nullptr);
+    Visual3d->SetModelPosition(0, 0, 0);
+    if (AircraftOpen)
+        FitCamera();
+    else
+        Visual3d->SetCameraPosition(-100, 0, 0, nullptr);
+    RedrawView();
+    SaveSettingsFile();
+}
