@@ -28,23 +28,7 @@ protected:
         Editor = nullptr;
         OpenWindowTest::TearDown();
     }
-    QImage Shown() const
-    {
-        RedrawView();
-        QCoreApplication::processEvents();
-        return window->Painel1->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    }
-    // Pixels of the textures' red (200, 40, 40), lit or not.
-    static int RedPixels(const QImage& img)
-    {
-        int n = 0;
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x) {
-                const QRgb c = img.pixel(x, y);
-                n += qRed(c) > 60 && qRed(c) > 2 * qGreen(c) && qRed(c) > 2 * qBlue(c);
-            }
-        return n;
-    }
+    QImage Shown() const { return ShownView(*window); }
     static void Shot(const char* name)
     {
         Spin(200);

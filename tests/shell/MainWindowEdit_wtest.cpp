@@ -96,10 +96,17 @@ TEST_F(EditLinkTest, ADoubleClickEditsTheTextureAndUndoBringsItBack)
 
     const uint32_t before = Pixel(slot, 3, 1);
     const QImage thumbBefore = TextureThumbnails->ItemDaTextura(slot)->bitmap;
+    int writeBacks = 0;
+    const auto link = Editor->AlteraSuperficie;
+    Editor->AlteraSuperficie = [&](uint8_t n, TRect r) {
+        writeBacks += n < 254 ? 1 : 0;
+        link(n, r);
+    };
     Stroke({1, 1}, {5, 1});
     EXPECT_NE(Pixel(slot, 3, 1), before) << "the write-back reached the working surface";
     // One redraw per write-back.
-    EXPECT_GE(JournalCount("RenderAll"), 1);
+    EXPECT_GE(writeBacks, 1);
+    EXPECT_EQ(JournalCount("RenderAll"), writeBacks);
     EXPECT_FALSE(AircraftTextures.Slot(slot)->Modified);
 
     Editor->move(40, 50);
@@ -194,21 +201,23 @@ TEST_F(EditLinkTest, AGroupGoesOutWholeAndOnlyTheChangedTextureIsMarked)
 TEST_F(EditLinkTest, UndoWaitsWhileATextureIsOut)
 {
     const int slot = files[0];
+    EditOnce(files[2], 1);
     const uint32_t before = Pixel(slot, 3, 1);
     EditOnce(slot, 1);
     const uint32_t edited = Pixel(slot, 3, 1);
     ASSERT_NE(edited, before);
+    ASSERT_EQ(window->UndoSteps().Count(), 2);
     ASSERT_TRUE(window->EditTexture(files[1], false));
     window->UndoClick();  // the button and the menu item come here
     QKeyEvent ctrlZ(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
     window->FormKeyDown(ctrlZ);
     EXPECT_EQ(Pixel(slot, 3, 1), edited);
-    EXPECT_EQ(window->UndoSteps().Count(), 1);
+    EXPECT_EQ(window->UndoSteps().Count(), 2);
     Editor->close();
-    // Ctrl+Z undoes one step.
+    // Ctrl+Z undoes one step, once.
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Pixel(slot, 3, 1), before);
-    EXPECT_EQ(window->UndoSteps().Count(), 0);
+    EXPECT_EQ(window->UndoSteps().Count(), 1);
 }
 
 TEST_F(EditLinkTest, TheTreesEditTextureTakesThePickedPartsTextureWhenItHasOne)

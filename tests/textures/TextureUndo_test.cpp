@@ -2,8 +2,7 @@
 // limit, what a step restores, and the copies that could not be made.
 #include "textures/TextureUndo.h"
 
-#include "fixtures/ImageFixtures.h"
-#include "support/TempDir.h"
+#include "FileTextureTable.h"
 
 #include <gtest/gtest.h>
 
@@ -11,29 +10,11 @@ namespace {
 
 // File textures of 8 x 8 (slot i filled with 0xFF000000 + i, every even one translucent)
 // and the environment picture in the last slot.
-struct UndoTable {
-    TempDir dir;
-    TextureTable table;
-    explicit UndoTable(int files)
+struct UndoTable : FileTextureTable {
+    explicit UndoTable(int files) : FileTextureTable(files, 0xFF000000u, "T%d.BMP")
     {
-        TextureLookup lookup;
-        lookup.modelFolder = dir.path();
-        table.SetLookup(lookup);
-        for (int i = 0; i < files; ++i) {
-            fixtures::BmpSpec s;
-            s.width = s.height = 8;
-            s.bpp = 32;
-            s.rows = fixtures::RowsFromPicture(std::vector<uint32_t>(64, 0xFF000000u + uint32_t(i)), 8, 8, 32);
-            const std::string name = "T" + std::to_string(i) + ".BMP";
-            fixtures::WriteFile(dir / name, fixtures::BuildBmp(s));
-            TextureRequest rq;
-            rq.name = name;
-            rq.listIndex = i;
-            EXPECT_EQ(table.AddTexture(rq), i);
+        for (int i = 0; i < files; ++i)
             table.Slot(i)->HasAlpha = i % 2 == 0;
-        }
-        auto env = Surface::Create(SurfaceFormat::Argb32, 4, 4);
-        table.AddEnvironment(*env);
     }
     uint32_t Pixel(int slot, int at = 0) { return table.Slot(slot)->SystemSurface->pixels32()[at]; }
     void Paint(int slot, uint32_t v)
