@@ -1,7 +1,9 @@
 #include "shell/Forms.h"
 
+#include "editor/ui/Eg_tela.h"
 #include "shell/About.h"
 #include "shell/LoadingWnd.h"
+#include "shell/MainWindow.h"
 #include "shell/OptionsCfg.h"
 #include "shell/VariationDialog.h"
 
@@ -32,7 +34,13 @@ const std::vector<FormMaker>& Makers()
         {"AboutBox", [] { return AboutBox = new TAboutBox; }},
         {"OptionsScreen", [] { return OptionsScreen = new TOptionsScreen; }},
         {"EdPalheta", [] { return new TFormShell("EdPalheta", "Colors"); }},
-        {"Editor", [] { return new TFormShell("Editor", "TELA EDITOR"); }},
+        {"Editor",
+         [] {
+             Editor = new TEditor(MainWindow);
+             if (MainWindow)
+                 MainWindow->WireEditor(*Editor);
+             return Editor;
+         }},
         {"FormBrush", [] { return new TFormShell("FormBrush", "Edit Brush"); }},
         {"LoadingWndZeltan", [] { return LoadingWndZeltan = new TLoadingWndZeltan; }},
         {"EdBC", [] { return new TFormShell("EdBC", "Brightness and Contrast"); }},
@@ -75,6 +83,7 @@ void DestroyStartupForms()
         forms.pop_back();
     }
     AboutBox = nullptr;
+    Editor = nullptr;
     LoadingWndZeltan = nullptr;
     OptionsScreen = nullptr;
     delete ChooseFS;

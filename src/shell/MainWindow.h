@@ -4,6 +4,8 @@
 // window's life from its creation to its close.
 
 #include "model3d/ui/Visual3dInterface.h"
+#include "platform/Numbers.h"
+#include "textures/TextureUndo.h"
 
 #include <QFrame>
 #include <QMainWindow>
@@ -30,6 +32,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QKeyEvent;
 class CPainelImagens;
+class TEditor;
 class TMainWindow;
 
 // The 3D area panel. It carries the window timers of the main window (1 zoom repeat,
@@ -278,6 +281,28 @@ public:
     QAction* Info1 = nullptr;
     QMenu* EditChannels = nullptr;  // Edit's submenu with an outside editor, else null
 
+    // Editing textures in the paint editor, and the window's undo of such edits.
+    // The thumbnails' edit callback: the Textures page comes up and the slot (the picked
+    // part's, for the tree's Edit Texture when that part has a texture) is edited.
+    void ThumbnailEdit(QObject* sender, int slot);
+    // Opens the editor on the slot, or on the whole editing group when the slot is in it.
+    // False (nothing opened) while an edit is open, for a slot that is not an editable
+    // file texture, and when the editor cannot take the textures.
+    bool EditTexture(int32_t slot, bool alpha);
+    // The editor's events: the working surface's address (null for a slot without one),
+    // its release, a write-back of `area` of texture n, and with n 254 or 255 the close.
+    void lock_text(uint8_t n, uint8_t** address);
+    void unlock_text(uint8_t n);
+    void update_text(uint8_t n, TRect area);
+    // Binds the editor's events to the three handlers.
+    void WireEditor(TEditor& editor);
+    // Edit > Undo, the Undo button and Ctrl+Z: undoes the newest step unless an edit is open.
+    void UndoClick();
+    void UpdateUndoCommands(bool enable);
+    // Releases every undo step (the aircraft closes).
+    void ClearUndo();
+    const TextureUndo& UndoSteps() const { return undo_; }
+
     // Saving textures.
     // File > Save: asks, then writes the modified textures; true when it saved.
     bool SaveClick();
@@ -439,6 +464,11 @@ private:
     QPointer<QWidget> captured_;
     double zoomDragPosition_ = 0;  // the zoom drag's bar position, with its fraction
     void SetZoomPosition(double cameraX);
+    void PopUndo();
+    TextureUndo undo_;
+    // The copies taken when textures went to the editor: a step once a change is reported.
+    std::optional<TextureUndoEntry> editUndo_;
+    std::vector<int> editSlots_;  // the slots the open edit holds, in the editor's order
     QTimer idleRedraw_;
     QTimer deviceResize_;
     bool autoSaving_ = false;

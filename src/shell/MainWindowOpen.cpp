@@ -4,6 +4,7 @@
 #include "shell/MainWindow.h"
 
 #include "controls/Messages.h"
+#include "editor/ui/Eg_tela.h"
 #include "model3d/CDecompilaMdl.h"
 #include "model3d/ModelShot.h"
 #include "model3d/Scene.h"
@@ -60,6 +61,13 @@ bool Unload(TMainWindow& w)
         return AircraftTextures.AnyTextureModified() || (w.EditorTexturesChanged && w.EditorTexturesChanged());
     };
     hooks.save = [&w] { return w.SaveClick(); };
+    // An open edit ends with the aircraft: its close report comes while the textures
+    // still exist.
+    hooks.closeEditor = [] {
+        if (Editor && Editor->isVisible())
+            Editor->close();
+    };
+    hooks.clearUndo = [&w] { w.ClearUndo(); };
     hooks.deleteThumbnails = [] {
         delete TextureThumbnails;
         TextureThumbnails = nullptr;
@@ -137,10 +145,10 @@ QWidget* TMainWindow::ThumbnailsOwner()
     return PainelTexturas->widget();
 }
 
-// The thumbnails' item events go to the Textures page's handlers; the edit callback
-// comes with the texture editing link.
+// The thumbnails' item events go to the Textures page's handlers and to the editing link.
 void TMainWindow::WireThumbnails(CPainelImagens& panel)
 {
+    panel.OnEdit = [this](QObject* sender, int slot) { ThumbnailEdit(sender, slot); };
     panel.OnRightMouseDown = [this](QWidget* sender, int x, int y) {
         PainelTexturasMouseDown(sender, Qt::RightButton, x, y);
     };

@@ -1,16 +1,23 @@
 // The Textures page of the main window: the thumbnails panel's events, the editing
-// group's commands with their messages, and the thumbnails' pop-up menu.
+// group's commands with their messages, and the thumbnails' pop-up menu; the link with
+// the paint editor (the hand-over, the write-backs, the close) and the window's undo of
+// texture edits.
 
 #include "shell/MainWindow.h"
 
 #include "controls/Messages.h"
 #include "controls/QorSCrollBox.h"
+#include "editor/ui/Eg_tela.h"
+#include "model3d/Scene.h"
+#include "model3d/ui/SceneViews.h"
 #include "shell/OptionsCfg.h"
 #include "shell/core/Config.h"
 #include "textures/ui/Cpainelimagens.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QTabWidget>
+#include <QTreeWidget>
 #include <string>
 
 std::function<void(QMenu*, const QPoint&)> TMainWindow::TexturesMenuPresenter;
@@ -18,6 +25,33 @@ std::function<void(QMenu*, const QPoint&)> TMainWindow::TexturesMenuPresenter;
 namespace {
 
 void GroupError(const std::string& text) { MessageDlg(text, MsgIcon::Error, mbOK); }
+
+// A file texture with a working surface the editor can work on.
+const TextureSlot* EditableSlot(const TextureTable& table, int slot)
+{
+    if (slot < 0 || slot >= table.TextureCount() || slot == table.EnvSlot())
+        return nullptr;
+    const TextureSlot* s = table.Slot(slot);
+    if (!s || s->Failed || !s->SystemSurface || s->SystemSurface->format() != SurfaceFormat::Argb32)
+        return nullptr;
+    return s;
+}
+
+// The scene takes the table's translucent flags again; every mesh's transparency is
+// worked out anew (its texture translucent, or its material not fully opaque) and the
+// meshes are sorted again, so the drawing order follows the flags.
+void UpdateSceneTransparency(SceneData& scene, const TextureTable& table)
+{
+    for (int s = 0; s < scene.TextureCount(); ++s)
+        if (const TextureSlot* t = table.Slot(s))
+            scene.textures[size_t(s)].hasAlpha = t->HasAlpha;
+    for (d3dMeshEntry& m : scene.meshTable) {
+        const SceneTexture* t = m.textureSlot != -1 ? scene.Texture(m.textureSlot) : nullptr;
+        // The material's alpha came from a byte: rounding gives that byte back exactly.
+        m.transparent = (t && t->hasAlpha) || RoundHalfEven(double(m.material.diffuse.w()) * 255.0) < 255;
+    }
+    SortDrawOrder(scene);
+}
 
 }  // namespace
 
@@ -59,6 +93,8 @@ void TMainWindow::BuildTexturesPage()
     connect(UngroupAll, &QAction::triggered, this, &TMainWindow::UngroupAllClick);
     connect(SetOrder1, &QAction::triggered, this, &TMainWindow::SetOrderClick);
     connect(btEdit, &QAction::triggered, this, [this] { Edit1Click(btEdit); });
+    connect(Undo, &QAction::triggered, this, &TMainWindow::UndoClick);
+    connect(ToolButton12, &QAction::triggered, this, &TMainWindow::UndoClick);
     connect(miEditTexturePart, &QAction::triggered, this, [this] { Edit1Click(miEditTexturePart); });
 
     auto* box = qobject_cast<TQorSCrollBox*>(PainelTexturas);
@@ -191,4 +227,202 @@ void TMainWindow::SetOrderClick()
 {
     if (TextureThumbnails)
         TextureThumbnails->DefineOrdem();
+}
+
+// ---- the link with the paint editor ----
+
+void TMainWindow::WireEditor(TEditor& editor)
+{
+    editor.TravaSuperfice = [this](uint8_t n, uint8_t** ap) { lock_text(n, ap); };
+    editor.DestravaSuperficie = [this](uint8_t n) { unlock_text(n); };
+    editor.AlteraSuperficie = [this](uint8_t n, TRect area) { update_text(n, area); };
+    TEditor* e = &editor;
+    EditorTexturesChanged = [e] { return e->TemTexturasAlteradas(); };
+    EditorSave.TemTexturasAlteradas = [e] { return e->TemTexturasAlteradas(); };
+    EditorSave.GetEditorAtivo = [e] { return e->GetEditorAtivo(); };
+    EditorSave.TexturaSalva = [e] { e->TexturaSalva(); };
+    EditorSave.EditsSlot = [this](int slot) {
+        return EditingTexture && std::find(editSlots_.begin(), editSlots_.end(), slot) != editSlots_.end();
+    };
+}
+
+void TMainWindow::ThumbnailEdit(QObject* sender, int slot)
+{
+    Tab->setCurrentIndex(1);
+    if (sender && sender->objectName() == QLatin1String("AlphaChannel")) {
+        EditTexture(slot, true);
+        return;
+    }
+    if (sender && sender == miEditTexturePart) {
+        const int part = SceneDrawSettings.selectedPart;
+        if (part >= 0 && part < Scene.MeshCount() && Scene.meshTable[size_t(part)].textureSlot >= 0)
+            slot = Scene.meshTable[size_t(part)].textureSlot;
+    }
+    EditTexture(slot, false);
+}
+
+bool TMainWindow::EditTexture(int32_t slot, bool alpha)
+{
+    (void)alpha;  // the built-in editor works on colour and alpha at once
+    if (EditingTexture || !Editor || !SaveTable || !Config.UseBuiltInEditor)
+        return false;
+    const TextureTable& table = *SaveTable;
+    const TextureSlot* first = EditableSlot(table, slot);
+    if (!first)
+        return false;
+    const int w = first->SystemSurface->width(), h = first->SystemSurface->height();
+    std::vector<int> list;
+    if (TextureThumbnails && TextureThumbnails->GroupCount() > 0 && TextureThumbnails->EstaAgrupada(slot)) {
+        for (int i = 0; i < TextureThumbnails->GroupCount(); ++i) {
+            const int g = TextureThumbnails->Group()[size_t(i)].slot;
+            const TextureSlot* s = EditableSlot(table, g);
+            // The editor lays the group side by side at one size.
+            if (s && s->SystemSurface->width() == w && s->SystemSurface->height() == h)
+                list.push_back(g);
+        }
+    }
+    if (list.empty())
+        list.push_back(slot);
+    const int n = int(std::min<size_t>(list.size(), kMaxEditTextures));
+    list.resize(size_t(n));
+    TNomesTextura names{};
+    TIndicesTextura indices{};
+    for (int i = 0; i < n; ++i) {
+        names[size_t(i)] = table.Slot(list[size_t(i)])->FileName;
+        indices[size_t(i)] = uint8_t(list[size_t(i)]);
+    }
+
+    Editor->move(Config.EditorLeft, Config.EditorTop);
+    if (ConfigLoaded)
+        EditorConfig = Config.EditorSettings;
+    editUndo_ = TakeUndoEntry(table, list);
+    if (Config.EditorAutosize)
+        Editor->AlteraTamanho(w * n, h);
+    else
+        Editor->resize(Config.EditorWidth, Config.EditorHeight);
+
+    editSlots_ = list;
+    EditingTexture = true;
+    UpdateUndoCommands(false);
+    for (QAction* a : {tbDay, tbNight, btEdit, btCreateNewVariation})
+        a->setEnabled(false);
+    Editor->show();
+    const Result r = Editor->EditarSuperficie(uint8_t(n), w, h, tvCimaEsquerda, false, &names, &indices);
+    if (r)
+        return true;
+    // Nothing was taken: the close hands everything back as an edit without changes.
+    Editor->close();
+    if (EditingTexture)
+        update_text(255, TRect{});
+    MessageDlg("The texture could not be opened in the editor: " + r.error, MsgIcon::Error, mbOK);
+    return false;
+}
+
+void TMainWindow::lock_text(uint8_t n, uint8_t** address)
+{
+    *address = nullptr;
+    if (!SaveTable)
+        return;
+    if (const TextureSlot* s = EditableSlot(*SaveTable, n))
+        *address = s->SystemSurface->Lock();
+}
+
+void TMainWindow::unlock_text(uint8_t n)
+{
+    if (!SaveTable)
+        return;
+    if (TextureSlot* s = SaveTable->Slot(n); s && s->SystemSurface && s->SystemSurface->locked())
+        s->SystemSurface->Unlock();
+}
+
+void TMainWindow::update_text(uint8_t n, TRect area)
+{
+    if (n < 254) {
+        if (!SaveTable || !EditableSlot(*SaveTable, n))
+            return;
+        if (area.Right > area.Left && area.Bottom > area.Top)
+            SaveTable->UpdateTextureSurface(
+                n, TextureRect{area.Left, area.Top, area.Right - area.Left, area.Bottom - area.Top});
+        else
+            SaveTable->UpdateTextureSurface(n);
+        RedrawView();
+        return;
+    }
+    if (!EditingTexture)
+        return;
+    EditingTexture = false;
+    if (Editor) {
+        Config.EditorLeft = Editor->x();
+        Config.EditorTop = Editor->y();
+        Config.EditorWidth = Editor->width();
+        Config.EditorHeight = Editor->height();
+    }
+    Config.EditorSettings = EditorConfig;
+    bool changed = false;
+    for (size_t i = 0; i < editSlots_.size(); ++i) {
+        const int s = editSlots_[i];
+        TextureSlot* slot = SaveTable ? SaveTable->Slot(s) : nullptr;
+        if (!slot)
+            continue;
+        RefreshTextureThumbnail(*SaveTable, s);
+        if (!Editor)
+            continue;
+        const TEstadoText& state = Editor->EstadosTextura[i];
+        slot->HasAlpha = state.Translucida != 0;
+        if (state.Alterada) {
+            slot->Modified = true;
+            changed = true;
+        }
+    }
+    editSlots_.clear();
+    if (changed) {
+        if (SaveTable)
+            UpdateSceneTransparency(Scene, *SaveTable);
+        if (editUndo_)
+            undo_.Push(std::move(*editUndo_));
+        RedrawView();
+    }
+    editUndo_.reset();
+    UpdateUndoCommands(true);
+    for (QAction* a : {tbDay, tbNight, btEdit})
+        a->setEnabled(true);
+    const QTreeWidgetItem* node = AExplorer->currentItem();
+    int level = 0;
+    for (const QTreeWidgetItem* p = node ? node->parent() : nullptr; p; p = p->parent())
+        ++level;
+    btCreateNewVariation->setEnabled(node && level == (Config.FsxLayout ? 1 : 0));
+}
+
+// ---- undo ----
+
+void TMainWindow::UpdateUndoCommands(bool enable)
+{
+    const bool on = enable && !undo_.Empty();
+    Undo->setEnabled(on);
+    ToolButton12->setEnabled(on);
+}
+
+void TMainWindow::UndoClick()
+{
+    if (!undo_.Empty() && !EditingTexture)
+        PopUndo();
+}
+
+void TMainWindow::PopUndo()
+{
+    if (!SaveTable)
+        return;
+    const std::vector<int> restored = undo_.Pop(*SaveTable);
+    UpdateUndoCommands(true);
+    for (int s : restored)
+        RefreshTextureThumbnail(*SaveTable, s);
+    UpdateSceneTransparency(Scene, *SaveTable);
+    RedrawView();
+}
+
+void TMainWindow::ClearUndo()
+{
+    undo_.Clear();
+    editUndo_.reset();
+    UpdateUndoCommands(true);
 }

@@ -20,23 +20,7 @@ class MainWindowOpenGlTest : public OpenWindowTest {
 protected:
     void Install3d() override { SetVisual3dFactory({}); }
 
-    QImage Shown() const
-    {
-        RedrawView();
-        QCoreApplication::processEvents();
-        return window->Painel1->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    }
-    // Pixels of the texture's red (200, 40, 40), lit or not.
-    static int RedPixels(const QImage& img)
-    {
-        int n = 0;
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x) {
-                const QRgb c = img.pixel(x, y);
-                n += qRed(c) > 60 && qRed(c) > 2 * qGreen(c) && qRed(c) > 2 * qBlue(c);
-            }
-        return n;
-    }
+    QImage Shown() const { return ShownView(*window); }
 };
 
 TEST_F(MainWindowOpenGlTest, TheOpenedAircraftShowsWithItsTexturesAndNightChangesIt)

@@ -3,6 +3,7 @@
 // failures that must leave the old file as it was.
 #include "textures/TextureSave.h"
 
+#include "FileTextureTable.h"
 #include "fixtures/ImageFixtures.h"
 #include "platform/AtomicFile.h"
 #include "support/TempDir.h"
@@ -228,29 +229,8 @@ TEST(TextureSave, NamesReadBackAsWritten)
 namespace {
 
 // A table of file textures (32-bit BMP files of 8 x 8) and the environment picture.
-struct SavedTable {
-    TempDir dir;
-    TextureTable table;
-    explicit SavedTable(int files)
-    {
-        TextureLookup lookup;
-        lookup.modelFolder = dir.path();
-        table.SetLookup(lookup);
-        for (int i = 0; i < files; ++i) {
-            fixtures::BmpSpec s;
-            s.width = s.height = 8;
-            s.bpp = 32;
-            s.rows = fixtures::RowsFromPicture(std::vector<uint32_t>(64, 0xFF102030u + uint32_t(i)), 8, 8, 32);
-            const std::string name = "t" + std::to_string(i) + ".bmp";
-            fixtures::WriteFile(dir / name, fixtures::BuildBmp(s));
-            TextureRequest rq;
-            rq.name = name;
-            rq.listIndex = i;
-            table.AddTexture(rq);
-        }
-        auto env = Surface::Create(SurfaceFormat::Argb32, 4, 4);
-        table.AddEnvironment(*env);
-    }
+struct SavedTable : FileTextureTable {
+    explicit SavedTable(int files) : FileTextureTable(files, 0xFF102030u, "t%d.bmp") {}
 };
 
 }  // namespace

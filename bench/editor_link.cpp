@@ -1,0 +1,149 @@
+// The paint editor's link with the main window on a 2048 x 2048 texture:
+//  - 1,000 pencil dabs, each timed from the mouse press to the end of its upload to the
+//    card (the write-back uploads only the rectangle it wrote);
+//  - beside it the upload of the whole texture, as a write-back of everything would cost;
+//  - the main window's undo of a whole-picture change, with its upload.
+// Needs a display with OpenGL 3.3: run under xvfb-run on Qt's xcb platform.
+#include "editor/ui/AreaMouse.h"
+#include "editor/ui/Eg_area.h"
+#include "editor/ui/Eg_tela.h"
+#include "fixtures/ImageFixtures.h"
+#include "fixtures/Timing.h"
+#include "platform/render3d/GlContext.h"
+#include "platform/render3d/Resources.h"
+#include "shell/MainWindow.h"
+#include "shell/core/Config.h"
+#include "textures/TextureTable.h"
+
+#include <QApplication>
+#include <QOpenGLFunctions_3_3_Core>
+
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using fixtures::Clock;
+using fixtures::Median;
+using fixtures::Ms;
+
+namespace {
+
+double Worst(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    constexpr int kSide = 2048, kDabs = 1000;
+    QString error;
+    auto gl = render3d::GlContext::Shared(&error);
+    if (!gl || !gl->MakeCurrent()) {
+        std::fprintf(stderr, "no OpenGL: %s\n", error.toUtf8().constData());
+        return 1;
+    }
+
+    std::string templ = (fs::temp_directory_path() / "tintora-bench-XXXXXX").string();
+    if (!::mkdtemp(templ.data()))
+        return 1;
+    const fs::path dir = templ;
+    {
+        fixtures::BmpSpec s;
+        s.width = s.height = kSide;
+        s.bpp = 32;
+        s.rows = fixtures::RowsFromPicture(fixtures::LiveryLikePicture(kSide, kSide), kSide, kSide, 32);
+        fixtures::WriteFile(dir / "LIVERY.BMP", fixtures::BuildBmp(s));
+    }
+    TextureTable table;
+    table.SetLookup({dir, {}, {}});
+    TextureRequest rq;
+    rq.name = "livery.bmp";
+    if (table.AddTexture(rq) != 0) {
+        std::fprintf(stderr, "could not load the texture\n");
+        return 1;
+    }
+    TextureSlot& slot = *table.Slot(0);
+    auto upload = [&] {
+        slot.D3DTexture->GlTexture(*gl);
+        gl->F().glFinish();
+    };
+    upload();
+
+    Config = DefaultConfig();
+    Config.EditorAutosize = 0;
+    Config.EditorWidth = 900;
+    Config.EditorHeight = 700;
+    TMainWindow window;
+    window.SaveTable = &table;
+    Editor = new TEditor(&window);
+    window.WireEditor(*Editor);
+    window.show();
+    AircraftOpen = true;
+    if (!window.EditTexture(0, false)) {
+        std::fprintf(stderr, "the editor did not open\n");
+        return 1;
+    }
+    QApplication::processEvents();
+    Editor->FixaFerramenta(tfPencil);
+    TCanvasScrollBox& area = *Editor->EdArea;
+
+    std::vector<double> dabs;
+    dabs.reserve(kDabs);
+    for (int i = 0; i < kDabs; ++i) {
+        const QPoint at(8 + (i * 37) % 400, 8 + (i * 53) % 300);
+        gl->MakeCurrent();
+        const auto t0 = Clock::now();
+        SendAreaMouse(area, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        SendAreaMouse(area, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        SendAreaMouse(area, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        gl->MakeCurrent();
+        upload();
+        dabs.push_back(Ms(t0, Clock::now()));
+    }
+    int over = 0;
+    for (double d : dabs)
+        over += d >= 16.0 ? 1 : 0;
+    std::printf("editor_link dab_to_upload_2048 median_ms=%.3f worst_ms=%.3f over_16ms=%d of %d (goal each < 16 ms)\n",
+                Median(dabs), Worst(dabs), over, kDabs);
+
+    std::vector<double> whole;
+    for (int i = 0; i < 20; ++i) {
+        const auto t0 = Clock::now();
+        table.UpdateTextureSurface(0);
+        upload();
+        whole.push_back(Ms(t0, Clock::now()));
+    }
+    std::printf("editor_link whole_upload_2048 median_ms=%.3f worst_ms=%.3f\n", Median(whole), Worst(whole));
+
+    // A whole-picture change committed as an undo step, then undone.
+    std::vector<double> undo;
+    for (int i = 0; i < 5; ++i) {
+        Editor->close();
+        if (!window.EditTexture(0, false))
+            return 1;
+        Surface& s = *slot.SystemSurface;
+        std::fill(s.pixels32(), s.pixels32() + size_t(kSide) * kSide, 0xFF000000u | uint32_t(i * 0x010203));
+        const QPoint at(20, 20);
+        SendAreaMouse(area, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        SendAreaMouse(area, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        SendAreaMouse(area, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        Editor->close();
+        gl->MakeCurrent();
+        upload();
+        const auto t0 = Clock::now();
+        window.UndoClick();
+        gl->MakeCurrent();
+        upload();
+        undo.push_back(Ms(t0, Clock::now()));
+        window.EditTexture(0, false);
+    }
+    std::printf("editor_link undo_whole_2048 median_ms=%.3f worst_ms=%.3f (restore and upload)\n", Median(undo),
+                Worst(undo));
+    Editor->close();
+    delete Editor;
+    Editor = nullptr;
+    AircraftOpen = false;
+    fs::remove_all(dir);
+    return 0;
+}
