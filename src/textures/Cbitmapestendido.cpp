@@ -1,5 +1,6 @@
 #include "textures/Cbitmapestendido.h"
 
+#include "platform/AsciiCase.h"
 #include "platform/AtomicFile.h"
 #include "platform/ByteIO.h"
 #include "textures/Bmpdxt.h"
@@ -17,18 +18,17 @@ bool Contains(const std::string& s, const char* part) { return s.find(part) != s
 
 }  // namespace
 
+// The readers are chosen by parts of the file name, in any letter case: paint programs
+// and older tools write "Wing.Bmp" or "FUSE.Dds" as often as "wing.bmp".
 bool IsTextureFileName(const std::string& name)
 {
-    static const char* const kExtensions[] = {".bmp", ".BMP", ".pcx", ".PCX", ".r8",   ".R8",  ".jpg",
-                                              ".JPG", ".jpeg", ".JPEG", ".dds", ".DDS"};
-    for (const char* e : kExtensions)
-        if (Contains(name, e))
+    const std::string lower = AsciiCase::ToLower(name);
+    for (const char* e : {".bmp", ".pcx", ".r8", ".jpg", ".jpeg", ".dds"})
+        if (Contains(lower, e))
             return true;
-    for (int i = 0; i <= 24; ++i) {
-        const std::string n = "." + std::to_string(i);
-        if (Contains(name, (n + "af").c_str()) || Contains(name, (n + "AF").c_str()))
+    for (int i = 0; i <= 24; ++i)
+        if (Contains(lower, ("." + std::to_string(i) + "af").c_str()))
             return true;
-    }
     return false;
 }
 
@@ -36,13 +36,14 @@ TextureReader TextureReaderOf(const std::string& name)
 {
     if (!IsTextureFileName(name))
         return TextureReader::None;
-    if (Contains(name, ".dds") || Contains(name, ".DDS"))
+    const std::string lower = AsciiCase::ToLower(name);
+    if (Contains(lower, ".dds"))
         return TextureReader::Dds;
-    if (Contains(name, ".pcx") || Contains(name, ".PCX"))
+    if (Contains(lower, ".pcx"))
         return TextureReader::Pcx;
-    if (Contains(name, ".jpg") || Contains(name, ".JPG") || Contains(name, ".jpeg") || Contains(name, ".JPEG"))
+    if (Contains(lower, ".jpg") || Contains(lower, ".jpeg"))
         return TextureReader::Jpeg;
-    if (Contains(name, ".BMP") || Contains(name, ".bmp"))
+    if (Contains(lower, ".bmp"))
         return TextureReader::Bmp;
     return TextureReader::BmpOrRaw;
 }

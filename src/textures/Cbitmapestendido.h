@@ -25,8 +25,8 @@
 #include <span>
 #include <string>
 
-// True when the name contains one of the texture extensions in all-lower or all-upper
-// case: .bmp .pcx .r8 .jpg .jpeg .dds, or .0af to .24af.
+// True when the name contains one of the texture extensions in any letter case: .bmp
+// .pcx .r8 .jpg .jpeg .dds, or .0af to .24af.
 bool IsTextureFileName(const std::string& name);
 
 // The reader the loader chooses for a file name, first match wins: DDS, PCX, JPEG, then

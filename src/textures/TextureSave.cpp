@@ -1,5 +1,6 @@
 #include "textures/TextureSave.h"
 
+#include "platform/AsciiCase.h"
 #include "platform/AtomicFile.h"
 #include "textures/Bmpdxt.h"
 #include "textures/Cbitmapestendido.h"
@@ -30,7 +31,7 @@ std::string SaveFailureText(const std::string& name)
 
 std::string ForceBmpExtension(const std::string& name)
 {
-    if (name.find(".bmp") != std::string::npos || name.find(".BMP") != std::string::npos)
+    if (AsciiCase::ToLower(name).find(".bmp") != std::string::npos)
         return name;
     const size_t slash = name.find_last_of("/\\");
     const size_t dot = name.rfind('.');

@@ -111,17 +111,22 @@ std::vector<uint8_t> Dds(SurfaceFormat f)
 
 }  // namespace
 
-TEST(TextureNames, OnlyLowerAndUpperExtensions)
+TEST(TextureNames, ExtensionsInAnyLetterCase)
 {
     struct Case {
         const char* name;
         bool ok;
-    } cases[] = {{"wing.bmp", true},   {"WING.BMP", true},  {"wing.Bmp", false}, {"tex.r8", true},
+    } cases[] = {{"wing.bmp", true},   {"WING.BMP", true},  {"wing.Bmp", true}, {"tex.r8", true},
                  {"tex.R8", true},     {"a.jpeg", true},    {"a.JPG", true},     {"a.dds", true},
                  {"a.pcx", true},      {"x.0af", true},     {"x.24AF", true},    {"x.25af", false},
-                 {"x.5Af", false},     {"wing.tga", false}, {"bmp", false},      {"a.bmp.old", true}};
+                 {"x.5Af", true},     {"wing.tga", false}, {"bmp", false},      {"a.bmp.old", true}};
     for (const auto& c : cases)
         EXPECT_EQ(IsTextureFileName(c.name), c.ok) << c.name;
+    // Mixed case picks the same reader as either plain case.
+    EXPECT_EQ(TextureReaderOf("Fuse_T.Dds"), TextureReader::Dds);
+    EXPECT_EQ(TextureReaderOf("Wing.Pcx"), TextureReader::Pcx);
+    EXPECT_EQ(TextureReaderOf("Photo.Jpeg"), TextureReader::Jpeg);
+    EXPECT_EQ(TextureReaderOf("T0.Bmp"), TextureReader::Bmp);
 }
 
 // The reader chosen by the name, and what each reports.
@@ -158,12 +163,13 @@ TEST(ExtendedLoader, ReaderChoiceAndKinds)
         {"wing.jpg.pcx", Pcx256(), 0, true, kKind8Bit, false},
         {"wing.jpg", Jpeg(), 0, true, kKind32Bit, false},
         {"wing.JPEG", Jpeg(), 0, true, kKind32Bit, false},
+        {"Wing.Bmp", Bmp24(), 0, true, kKind32Bit, false},
+        {"Fuse.Dds", Dds(SurfaceFormat::Dxt5), 0, true, kKindDxt5, true},
         {"tex.r8", R8('B'), 0, true, kKind8Bit, false},
         {"tex.5af", R8(0), 0, true, kKind8Bit, false},
         {"tex.5af", Bmp24(), 0, true, kKind32Bit, false},
         // Refusals keep a kind too.
         {"wing.bmp", R8(0), 0, false, kKind32Bit, false},
-        {"wing.Bmp", Bmp24(), 0, false, kKind32Bit, false},
         {"wing.pcx", Bmp24(), 0, false, kKind8Bit, false},
         {"wing.jpg", Bmp24(), 0, false, kKind32Bit, false},
         {"wing.dds", Bmp24(), 0, false, kKind32Bit, false},

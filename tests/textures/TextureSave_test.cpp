@@ -93,7 +93,7 @@ std::array<uint8_t, 4> KeptBits(TextureFormatKind kind)
 TEST(TextureSave, ForceBmpExtension)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"/a/wing.dds", "/a/wing.bmp"},       {"/a/WING.DDS", "/a/WING.bmp"},     {"/a/wing.BMP", "/a/wing.BMP"},
+        {"/a/wing.dds", "/a/wing.bmp"},       {"/a/WING.DDS", "/a/WING.bmp"},     {"/a/wing.BMP", "/a/wing.BMP"}, {"/a/T0.Bmp", "/a/T0.Bmp"},
         {"/a/wing.bmp.pcx", "/a/wing.bmp.pcx"}, {"/a/x.bmpx/wing.pcx", "/a/x.bmpx/wing.pcx"},
         {"/a.b/wing", "/a.b/wing.bmp"},        {"wing.jpeg", "wing.bmp"},           {"t.r8", "t.bmp"},
     };
