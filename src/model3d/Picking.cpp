@@ -1,6 +1,5 @@
 #include "model3d/Picking.h"
 
-#include "model3d/CCaminhoBgl.h"
 #include "platform/render3d/Frames.h"
 #include "platform/render3d/Viewport.h"
 
@@ -12,13 +11,25 @@ using namespace render3d;
 
 namespace {
 
-// One projected point, laid out as the records PointInPolygon reads (x and y first,
-// 16 bytes apart). x and y are moved half a pixel up and left, so that testing the
+// One projected point. x and y are moved half a pixel up and left, so that testing the
 // whole-numbered pixel (x, y) tests the pixel's centre, where the drawing samples it.
 struct ScreenPoint {
     float x, y, z, w;
 };
-static_assert(sizeof(ScreenPoint) == 4 * sizeof(float));
+
+// The point lies inside the triangle or on one of its edges. Edges count as inside, so
+// a pixel centre on the diagonal that two triangles of one part share hits that part
+// instead of falling through both to whatever lies behind.
+bool InsideOrOnEdge(float x, float y, const ScreenPoint& a, const ScreenPoint& b, const ScreenPoint& c)
+{
+    const auto side = [x, y](const ScreenPoint& p, const ScreenPoint& q) {
+        return (q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x);
+    };
+    const float d1 = side(a, b), d2 = side(b, c), d3 = side(c, a);
+    const bool negative = d1 < 0 || d2 < 0 || d3 < 0;
+    const bool positive = d1 > 0 || d2 > 0 || d3 > 0;
+    return !(negative && positive);
+}
 
 // A projected box never reaches exactly where its corners say: a margin for rounding.
 constexpr float kBoxMargin = 1.0f;
@@ -127,7 +138,7 @@ public:
                 continue;
             // Outside the triangle's bounds the even-odd test cannot answer inside.
             if (fx < std::min({a.x, b.x, c.x}) || fx > std::max({a.x, b.x, c.x}) || fy < std::min({a.y, b.y, c.y}) ||
-                fy >= std::max({a.y, b.y, c.y}))
+                fy > std::max({a.y, b.y, c.y}))
                 continue;
             const float depth = (a.w + b.w + c.w) / 3.0f;
             if (!Beats(depth, m, best))
@@ -136,8 +147,7 @@ public:
             const float cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
             if ((view_.cull == CullCcw && cross < 0.0f) || (view_.cull == CullCw && cross > 0.0f))
                 continue;
-            const ScreenPoint tri[3] = {a, b, c};
-            if (PointInPolygon(x_, y_, 3, &tri[0].x)) {
+            if (cross != 0.0f && InsideOrOnEdge(fx, fy, a, b, c)) {
                 best.mesh = m;
                 best.depth = depth;
             }

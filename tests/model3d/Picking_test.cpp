@@ -95,6 +95,18 @@ TEST(Picking, TheNearerPartWinsWhereTwoOverlap)
     }
 }
 
+TEST(Picking, ThePixelOnTheDiagonalOfAPartHitsThatPart)
+{
+    // B's two triangles meet on the diagonal from screen (160, 110) to (240, 190); the
+    // centre of pixel (199, 149) lies on it, over A behind.
+    Rig r;
+    const int32_t a = r.AddQuad(20, -24, 24, -24, 24);
+    const int32_t b = r.AddQuad(0, -10, 10, -10, 10);
+    for (const auto& [x, y] : {std::pair{199, 149}, std::pair{179, 129}, std::pair{229, 179}})
+        EXPECT_EQ(r.Pick(x, y).mesh, b) << x << ", " << y;
+    EXPECT_EQ(r.Pick(130, 200).mesh, a);
+}
+
 TEST(Picking, EqualDepthsGoToTheFirstMeshOfTheTable)
 {
     Rig r;
