@@ -52,6 +52,14 @@ int AircraftIndexOf(const QTreeWidgetItem* item)
     return v.isValid() ? v.toInt() : -1;
 }
 
+int NodeLevel(const QTreeWidgetItem* node)
+{
+    int level = 0;
+    for (const QTreeWidgetItem* p = node->parent(); p; p = p->parent())
+        ++level;
+    return level;
+}
+
 bool AircraftScanRunning() { return g_scanning; }
 
 bool ScanAircraft(QTreeWidget* tree, const std::string& fsPath, bool fsxLayout, bool logLines, TLoadingWndZeltan* wait)

@@ -22,6 +22,8 @@ void FillAircraftTree(QTreeWidget* tree, const std::vector<CatalogueNode>& roots
 
 // The AircraftList index of a variation node; -1 for other nodes and null.
 int AircraftIndexOf(const QTreeWidgetItem* item);
+// How deep a node sits: 0 for a top-level node.
+int NodeLevel(const QTreeWidgetItem* node);
 
 // Rebuilds the tree and AircraftList from the simulator folder: shows `wait` with
 // "Wait, Tintora is scanning for aircraft...", disables and clears the tree, frees

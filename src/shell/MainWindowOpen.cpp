@@ -38,14 +38,6 @@ namespace {
 // The smallest camera distance the zoom bar works with: the bar divides by it.
 constexpr int32_t kMinCameraDistance = 1;
 
-int Level(const QTreeWidgetItem* node)
-{
-    int level = 0;
-    for (const QTreeWidgetItem* p = node->parent(); p; p = p->parent())
-        ++level;
-    return level;
-}
-
 // The hourglass for as long as the open runs, on every way out.
 struct WaitCursor {
     WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -115,7 +107,7 @@ bool TMainWindow::AExplorerChanging(QObject* sender, QTreeWidgetItem* node)
     if (!node || (sender && Tab->currentIndex() != 0))
         return true;
     const bool fsx = Config.FsxLayout != 0;
-    const int level = Level(node);
+    const int level = NodeLevel(node);
     const int aircraftLevel = fsx ? 1 : 0;
     btCreateNewVariation->setEnabled(level == aircraftLevel && !EditingTexture);
     if (level != aircraftLevel + 1)

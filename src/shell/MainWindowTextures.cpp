@@ -10,6 +10,7 @@
 #include "editor/ui/Eg_tela.h"
 #include "model3d/Scene.h"
 #include "model3d/ui/SceneViews.h"
+#include "shell/AircraftTree.h"
 #include "shell/OptionsCfg.h"
 #include "shell/core/Config.h"
 #include "textures/ui/Cpainelimagens.h"
@@ -387,10 +388,7 @@ void TMainWindow::update_text(uint8_t n, TRect area)
     for (QAction* a : {tbDay, tbNight, btEdit})
         a->setEnabled(true);
     const QTreeWidgetItem* node = AExplorer->currentItem();
-    int level = 0;
-    for (const QTreeWidgetItem* p = node ? node->parent() : nullptr; p; p = p->parent())
-        ++level;
-    btCreateNewVariation->setEnabled(node && level == (Config.FsxLayout ? 1 : 0));
+    btCreateNewVariation->setEnabled(node && NodeLevel(node) == (Config.FsxLayout ? 1 : 0));
 }
 
 // ---- undo ----

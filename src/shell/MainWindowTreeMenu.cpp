@@ -1,5 +1,6 @@
 #include "shell/MainWindowTreeMenu.h"
 
+#include "shell/AircraftTree.h"
 #include "shell/MainWindow.h"
 #include "shell/core/Config.h"
 
@@ -28,17 +29,9 @@ std::array<bool, tmTreeItemCount> TreeMenuEnables(bool newerLayout, int level)
 
 namespace {
 
-int Level(const QTreeWidgetItem* node)
-{
-    int level = 0;
-    for (const QTreeWidgetItem* p = node->parent(); p; p = p->parent())
-        ++level;
-    return level;
-}
-
 void ApplyEnables(TMainWindow* w, const QTreeWidgetItem* node)
 {
-    std::array<bool, tmTreeItemCount> on = TreeMenuEnables(Config.FsxLayout != 0, Level(node));
+    std::array<bool, tmTreeItemCount> on = TreeMenuEnables(Config.FsxLayout != 0, NodeLevel(node));
     QAction* items[tmTreeItemCount] = {w->miCreateNewVariation, w->miProperties, w->miDeleteVariation,
                                        w->miReloadAircraft,     w->RefreshList1, w->ExpandTree};
     for (int i = 0; i < tmTreeItemCount; ++i)
