@@ -456,6 +456,8 @@ private:
     void WireThumbnails(CPainelImagens& panel);
     QWidget* ThumbnailsOwner();
     void FitCamera();
+    // Where the camera sees the whole model (Extents): x, y, z.
+    std::array<float, 3> FittedCameraPosition() const;
     void ZoomRepeatTick();
     void WireViewCommands();
     void SetViewCount(int count);

@@ -229,14 +229,19 @@ bool TMainWindow::OpenAircraft(const std::string& modelFile, const std::string& 
     return result;
 }
 
-void TMainWindow::FitCamera()
+std::array<float, 3> TMainWindow::FittedCameraPosition() const
 {
     const auto& e = Extents;
     const float g = std::max(std::fabs(e[3] - e[2]), std::fabs(e[5] - e[4]));
-    const float x = CameraDistanceForExtent(g, e[0]);
+    return {CameraDistanceForExtent(g, e[0]), (e[2] + e[3]) * 0.5f, (e[4] + e[5]) * 0.5f};
+}
+
+void TMainWindow::FitCamera()
+{
+    const auto [x, y, z] = FittedCameraPosition();
     CameraDistance = FittedCameraDistance(x);
     if (Visual3d)
-        Visual3d->SetCameraPosition(x, (e[2] + e[3]) * 0.5f, (e[4] + e[5]) * 0.5f, nullptr);
+        Visual3d->SetCameraPosition(x, y, z, nullptr);
     float cx = x, cy = 0, cz = 0;
     if (Visual3d)
         Visual3d->CameraPosition(ZoomView(), cx, cy, cz);

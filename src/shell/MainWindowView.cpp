@@ -253,11 +253,10 @@ void TMainWindow::ToolButton15Click()
     CJanela3d* v = ZoomView();
     if (!v)
         return;
-    const auto& e = Extents;
     Visual3d->SetViewModelPosition(v, 0, 0, 0);
-    const float g = std::max(std::fabs(e[3] - e[2]), std::fabs(e[5] - e[4]));
-    const float x = float(Trunc(CameraDistanceForExtent(g, e[0])));
-    Visual3d->SetCameraPosition(x, (e[2] + e[3]) * 0.5f, (e[4] + e[5]) * 0.5f, v);
+    const auto [fitted, y, z] = FittedCameraPosition();
+    const float x = float(Trunc(fitted));
+    Visual3d->SetCameraPosition(x, y, z, v);
     SetZoomPosition(x);
     RedrawView();
 }
