@@ -43,6 +43,16 @@ bool PickInView(CJanela3d* view, const ViewMouseMessage& m)
     return PickAt(view, m.x + (vp ? vp->X() : 0), m.y + (vp ? vp->Y() : 0));
 }
 
+// A thumbnail dragged over a view, or dropped on it, picks the part under it.
+void PickUnderDrag(CJanela3d* view, int x, int y)
+{
+    ViewMouseMessage m;
+    m.x = x;
+    m.y = y;
+    PickInView(view, m);
+    RedrawView();
+}
+
 }  // namespace
 
 void TMainWindow::WireViewCommands()
@@ -247,11 +257,7 @@ bool TMainWindow::ViewDragOver(CJanela3d* view, QObject*, QObject* source, int x
 {
     if (!AircraftOpen || !source || x < 0 || y < 0)
         return false;  // leaving the view, or a drag from outside the program
-    ViewMouseMessage m;
-    m.x = x;
-    m.y = y;
-    PickInView(view, m);
-    RedrawView();
+    PickUnderDrag(view, x, y);
     return true;
 }
 
@@ -259,11 +265,7 @@ void TMainWindow::ViewDragDrop(CJanela3d* view, QObject*, QObject* source, int x
 {
     if (!AircraftOpen || !source)
         return;
-    ViewMouseMessage m;
-    m.x = x;
-    m.y = y;
-    PickInView(view, m);
-    RedrawView();
+    PickUnderDrag(view, x, y);
 }
 
 // ------------------------------------------------------------ view commands
