@@ -20,7 +20,6 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTimer>
-#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -28,8 +27,10 @@ namespace {
 
 std::vector<uint8_t> Slurp(const fs::path& p)
 {
-    std::ifstream f(p, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+    std::vector<uint8_t> bytes;
+    const Result read = ReadWholeFile(p, bytes);
+    EXPECT_TRUE(read.ok) << read.error;
+    return bytes;
 }
 
 const char* const kSaveQuestionStart = "You are about to save your texture changes to this aircraft.";
