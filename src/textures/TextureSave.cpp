@@ -172,10 +172,13 @@ Result WriteBmpTexture(const std::string& path, TextureFormatKind kind, const Su
 
 unsigned Workers()
 {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return unsigned(std::max(1, CPU_COUNT(&set)));
-    return std::max(1u, std::thread::hardware_concurrency());
+    static const unsigned workers = [] {
+        cpu_set_t set;
+        if (sched_getaffinity(0, sizeof set, &set) == 0)
+            return unsigned(std::max(1, CPU_COUNT(&set)));
+        return std::max(1u, std::thread::hardware_concurrency());
+    }();
+    return workers;
 }
 
 // Runs fn(from, to) over [0, n) on a few threads.
