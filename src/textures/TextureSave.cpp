@@ -141,9 +141,7 @@ Result WriteBmpTexture(const std::string& path, TextureFormatKind kind, const Su
     } else {
         const int bits = kind == kKind32Bit ? 32 : 16;
         const bool alpha = kind != kKind16Bit565;
-        const uint32_t r = kind == kKind32Bit ? 0x00FF0000u : kind == kKind16Bit4444 ? 0x0F00u : 0xF800u;
-        const uint32_t g = kind == kKind32Bit ? 0x0000FF00u : kind == kKind16Bit4444 ? 0x00F0u : 0x07E0u;
-        const uint32_t b = kind == kKind32Bit ? 0x000000FFu : kind == kKind16Bit4444 ? 0x000Fu : 0x001Fu;
+        const auto [r, g, b] = MasksOfKind(kind);
         const size_t tight = size_t(w) * size_t(bits / 8), row = size_t(BmpRowSize(uint64_t(w), uint64_t(bits)));
         std::vector<uint8_t> packed(tight * size_t(h));
         if (!ConvertToMaskedFormat(w, h, surface.bits(), surface.pitch(), packed.data(), bits, alpha, r, g, b))
@@ -172,10 +170,13 @@ Result WriteBmpTexture(const std::string& path, TextureFormatKind kind, const Su
 
 unsigned Workers()
 {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return unsigned(std::max(1, CPU_COUNT(&set)));
-    return std::max(1u, std::thread::hardware_concurrency());
+    static const unsigned workers = [] {
+        cpu_set_t set;
+        if (sched_getaffinity(0, sizeof set, &set) == 0)
+            return unsigned(std::max(1, CPU_COUNT(&set)));
+        return std::max(1u, std::thread::hardware_concurrency());
+    }();
+    return workers;
 }
 
 // Runs fn(from, to) over [0, n) on a few threads.

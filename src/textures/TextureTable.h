@@ -184,6 +184,20 @@ void StretchNearest(const uint8_t* src, int srcWidth, int srcHeight, size_t srcP
 // The width of a bit-field mask, and in *shift the zero bits below it; 0 for a zero mask.
 int AnalyseColorMask(uint32_t mask, int* shift);
 
+// The red, green and blue bit-field masks a kind's pixels are packed with: 4-4-4-4 for
+// kKind16Bit4444, 8-8-8 for kKind32Bit, else 5-6-5.
+struct ColorMasks {
+    uint32_t red, green, blue;
+};
+constexpr ColorMasks MasksOfKind(TextureFormatKind kind)
+{
+    if (kind == kKind32Bit)
+        return {0x00FF0000u, 0x0000FF00u, 0x000000FFu};
+    if (kind == kKind16Bit4444)
+        return {0x0F00u, 0x00F0u, 0x000Fu};
+    return {0xF800u, 0x07E0u, 0x001Fu};
+}
+
 // Packs 32-bit pixels (rows top-down) into 16- or 32-bit words for a BMP file (rows
 // bottom-up, width words each). With alpha, the alpha field is the bits the three
 // masks leave free. False for a bit count other than 16 or 32 or a zero mask.

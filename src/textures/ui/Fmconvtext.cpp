@@ -293,7 +293,7 @@ QImage PreviewTextureFormat(const Surface& surface, const FormatChoice& choice)
     }
     if (choice.kind == kKind16Bit565 || choice.kind == kKind16Bit4444) {
         const bool alpha = choice.kind == kKind16Bit4444;
-        const uint32_t r = alpha ? 0x0F00u : 0xF800u, g = alpha ? 0x00F0u : 0x07E0u, b = alpha ? 0x000Fu : 0x001Fu;
+        const auto [r, g, b] = MasksOfKind(choice.kind);
         std::vector<uint8_t> packed(size_t(w) * size_t(h) * 2);
         ConvertToMaskedFormat(w, h, surface.bits(), surface.pitch(), packed.data(), 16, alpha, r, g, b);
         QImage img(w, h, QImage::Format_ARGB32);
