@@ -492,11 +492,7 @@ void IfInRanges(CCaminhoBgl& w, uint16_t opcode)
 }
 
 // ADDOBJ and SHADOW_CALL: a signed 16-bit displacement, a nested walk once.
-void CallOnceAtTwo(CCaminhoBgl& w, uint16_t)
-{
-    const int64_t target = Here(w) + w.LeSWord();
-    CallOnce(w, target);
-}
+void CallOnceAtTwo(CCaminhoBgl& w, uint16_t opcode) { BglInstance(w, nullptr, opcode); }
 
 enum class Kind : uint8_t { None, Length, Format, Own, Step, StepCounted, Flow, Unknown };
 
@@ -759,18 +755,15 @@ bool CCaminhoBgl::Executa(uint16_t opcode)
     case Kind::Step:
         StepOver(*this, e->length);
         break;
-    case Kind::StepCounted: {
-        const int64_t n = e->lengthOf(*this);
-        if (n < 0) {
-            reader_->NotaFimDeCaminho(opcodeAt_, opcode);
-            return false;
-        }
-        StepOver(*this, n);
-        break;
-    }
     case Kind::Flow:
         e->flow(*this, opcode);
         break;
+    case Kind::StepCounted:
+        if (const int64_t n = e->lengthOf(*this); n >= 0) {
+            StepOver(*this, n);
+            break;
+        }
+        [[fallthrough]];
     case Kind::None:
     case Kind::Unknown:
         // Where its operands end is not known: reading on would read them as code.
