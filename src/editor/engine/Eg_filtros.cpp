@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <thread>
 #include <vector>
 
@@ -89,7 +90,7 @@ void TFiltros::AplicaBrilhoContraste(const TImagem32& bmp, const TParametrosBC& 
 
 namespace {
 
-constexpr double kRad = 3.14159265358979323846 / 180;
+constexpr double kRad = std::numbers::pi / 180;
 
 // What a light needs in the loops, worked out once per run.
 struct LuzPronta {

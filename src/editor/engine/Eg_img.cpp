@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <unordered_map>
 
 void TEdImagem::Progresso(int64_t k, int64_t n)
@@ -67,7 +68,7 @@ struct Giro {
         ox = (s - w) / 2;
         oy = (s - h) / 2;
         cx = cy = s / 2;
-        const double t = -double(graus) * 3.14159265358979323846 / 180.0;
+        const double t = -double(graus) * std::numbers::pi / 180.0;
         cs = std::cos(t);
         sn = std::sin(t);
     }

@@ -25,6 +25,14 @@ size_t TileCount(int32_t w, int32_t h)
     return size_t((w + TEdUndo::kTile - 1) / TEdUndo::kTile) * size_t((h + TEdUndo::kTile - 1) / TEdUndo::kTile);
 }
 
+// A tile's rows to their box of the plane.
+template <typename T>
+void CopyTileToPlane(const std::vector<T>& tile, RasterPlane<T>& p, TileBox b)
+{
+    for (int32_t r = 0; r < b.h; ++r)
+        std::memcpy(p.Row(b.y + r) + b.x, tile.data() + size_t(r) * size_t(b.w), size_t(b.w) * sizeof(T));
+}
+
 template <typename T>
 bool SameAsPlane(const std::vector<T>& tile, const RasterPlane<T>& p, TileBox b)
 {
@@ -73,19 +81,15 @@ QRegion TEdUndo::Restore(const Tiles<T>& t, RasterPlane<T>& p)
         (void)p.Create(t.w, t.h);  // a size a snapshot already held
         p.State = keep;
         changed = QRegion(0, 0, t.w, t.h);
-        for (size_t i = 0; i < t.tiles.size(); ++i) {
-            const TileBox b = BoxOf(t.w, t.h, i);
-            for (int32_t r = 0; r < b.h; ++r)
-                std::memcpy(p.Row(b.y + r) + b.x, t.tiles[i]->data() + size_t(r) * size_t(b.w), size_t(b.w) * sizeof(T));
-        }
+        for (size_t i = 0; i < t.tiles.size(); ++i)
+            CopyTileToPlane(*t.tiles[i], p, BoxOf(t.w, t.h, i));
         return changed;
     }
     for (size_t i = 0; i < t.tiles.size(); ++i) {
         const TileBox b = BoxOf(t.w, t.h, i);
         if (SameAsPlane(*t.tiles[i], p, b))
             continue;
-        for (int32_t r = 0; r < b.h; ++r)
-            std::memcpy(p.Row(b.y + r) + b.x, t.tiles[i]->data() + size_t(r) * size_t(b.w), size_t(b.w) * sizeof(T));
+        CopyTileToPlane(*t.tiles[i], p, b);
         changed += QRect(b.x, b.y, b.w, b.h);
     }
     return changed;
