@@ -352,11 +352,9 @@ void TCanvasScrollBox::Display()
             tela_.State = {};
             tela_.State.PenColour = 0;
             for (int32_t i = 0; i <= vista_.AreaComZoom.X + 1; ++i)
-                for (int32_t y = 0; y < img.Y; ++y)
-                    DrawPixel(tela_, i * passo, y);
+                DrawLine(tela_, i * passo, 0, i * passo, img.Y);
             for (int32_t j = 0; j <= vista_.AreaComZoom.Y + 1; ++j)
-                for (int32_t x = 0; x < img.X; ++x)
-                    DrawPixel(tela_, x, j * passo);
+                DrawLine(tela_, 0, j * passo, img.X, j * passo);
             tela_.RestoreState();
         }
     } else {
