@@ -325,7 +325,9 @@ void TCanvasScrollBox::Display()
     const TGerenciaBitmaps& b = motor_->EdBmp;
     const TPoint img = vista_.TamanhoImagem;
     tela_.Create(std::max(img.X, 0), std::max(img.Y, 0));
-    tela_.Fill(kFundoTela);
+    // Zoomed in, the display image is black beyond the stretched pixels.
+    const int32_t passo = vista_.FatorZoom;
+    tela_.Fill(passo >= 2 ? 0 : kFundoTela);
     // The visible part of the shown composite, cut at the drawing's edges, as colour pixels
     // (the alpha channel as grey, white opaque).
     const TRect a = vista_.AreaFonte();
@@ -341,23 +343,20 @@ void TCanvasScrollBox::Display()
                 d[x] = uint32_t(s[x]) * 0x010101u;
         }
     }
-    const int32_t passo = vista_.FatorZoom;
     if (passo == 1) {
         CopyRect(fonte_, {0, 0, fw, fh}, tela_, 0, 0);
     } else if (passo >= 2) {
-        trabalho_.Create(img.X, img.Y);
-        StretchNearest(fonte_, {0, 0, fw, fh}, trabalho_, {0, 0, passo * fw, passo * fh});
+        StretchNearest(fonte_, {0, 0, fw, fh}, tela_, {0, 0, passo * fw, passo * fh});
         if (ViewLayout::MostraGrade(passo, MostrarGrade)) {
-            trabalho_.State = {};
-            trabalho_.State.PenColour = 0;
+            tela_.SaveState();
+            tela_.State = {};
+            tela_.State.PenColour = 0;
             for (int32_t i = 0; i <= vista_.AreaComZoom.X + 1; ++i)
-                for (int32_t y = 0; y < img.Y; ++y)
-                    DrawPixel(trabalho_, i * passo, y);
+                DrawLine(tela_, i * passo, 0, i * passo, img.Y);
             for (int32_t j = 0; j <= vista_.AreaComZoom.Y + 1; ++j)
-                for (int32_t x = 0; x < img.X; ++x)
-                    DrawPixel(trabalho_, x, j * passo);
+                DrawLine(tela_, 0, j * passo, img.X, j * passo);
+            tela_.RestoreState();
         }
-        CopyRect(trabalho_, {0, 0, img.X, img.Y}, tela_, 0, 0);
     } else {
         const bool inteira = fw == vista_.AreaComZoom.X && fh == vista_.AreaComZoom.Y;
         const int32_t dw = inteira ? img.X : std::min(img.X, RoundHalfEven(double(fw) * double(vista_.Escala)));

@@ -199,7 +199,7 @@ private:
     bool ajustandoBarras_ = false;
     int32_t cursor_ = 1;
     Passo passoInicia_ = nullptr, passoDurante_ = nullptr, passoFinaliza_ = nullptr;
-    Plane32 tela_, trabalho_, fonte_, sobre_;
+    Plane32 tela_, fonte_, sobre_;
     QImage imagem_;
     bool sobreSuja_ = true;
     std::unique_ptr<TEdClipboard> clipboard_;
