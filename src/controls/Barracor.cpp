@@ -45,9 +45,7 @@ int32_t TMolduraCor::Espessura() const
     return e;
 }
 
-namespace {
-
-void Chanfro(QPainter& p, QRect& r, TBevelCut corte, int32_t largura)
+void PintaChanfro(QPainter& p, QRect& r, TBevelCut corte, int32_t largura)
 {
     const QColor sombra = QColor(128, 128, 128), luz = QColor(255, 255, 255);
     const QColor acima = corte == bvLowered ? sombra : luz, abaixo = corte == bvLowered ? luz : sombra;
@@ -60,8 +58,6 @@ void Chanfro(QPainter& p, QRect& r, TBevelCut corte, int32_t largura)
     }
 }
 
-}  // namespace
-
 void PintaMolduraCor(QPainter& p, const QWidget& w, const TMolduraCor& m)
 {
     const QColor face = w.palette().color(QPalette::Window);
@@ -73,13 +69,13 @@ void PintaMolduraCor(QPainter& p, const QWidget& w, const TMolduraCor& m)
         r.adjust(1, 1, -1, -1);
     }
     if (m.BevelOuter != bvNone)
-        Chanfro(p, r, m.BevelOuter, m.BevelWidth);
+        PintaChanfro(p, r, m.BevelOuter, m.BevelWidth);
     for (int32_t i = 0; i < m.BorderWidth && r.width() > 0 && r.height() > 0; ++i) {
         p.fillRect(r, face);
         r.adjust(1, 1, -1, -1);
     }
     if (m.BevelInner != bvNone)
-        Chanfro(p, r, m.BevelInner, m.BevelWidth);
+        PintaChanfro(p, r, m.BevelInner, m.BevelWidth);
     if (r.width() > 0 && r.height() > 0)
         p.fillRect(r, face);
 }

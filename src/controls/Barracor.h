@@ -52,7 +52,11 @@ struct TMolduraCor {
     int32_t Espessura() const;
 };
 class QPainter;
+class QRect;
 void PintaMolduraCor(QPainter& p, const QWidget& w, const TMolduraCor& m);
+// A bevel of `largura` one-pixel rings round the inside of `r` (light on top and left
+// for a raised one, shadow for a lowered one); `r` shrinks to the area within it.
+void PintaChanfro(QPainter& p, QRect& r, TBevelCut corte, int32_t largura);
 
 enum TBCModelo : uint8_t { bcAzul, bcBranco, bcVerde, bcVermelho, bcMatiz, bcBrancoInv, bcPicture };
 enum TBCOrientacao : uint8_t { bcEsquerdaDireita, bcDireitaEsquerda, bcCimaBaixo, bcBaixoCima };

@@ -1,5 +1,6 @@
 #include "controls/Palhetacores.h"
 
+#include "controls/Barracor.h"
 #include "platform/Numbers.h"
 #include "platform/PaletteFile.h"
 
@@ -199,14 +200,7 @@ void TPalhetaCores::DesenhaQuadradoCor(int32_t i, bool selecionado)
     QColor caneta = face;
     if (controle3D_) {
         p.fillRect(r, face);
-        const QColor sombra(128, 128, 128), luz(255, 255, 255);
-        for (int k = 0; k < 2 && r.width() > 0 && r.height() > 0; ++k) {
-            p.fillRect(QRect(r.left(), r.top(), r.width(), 1), sombra);
-            p.fillRect(QRect(r.left(), r.top(), 1, r.height()), sombra);
-            p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), luz);
-            p.fillRect(QRect(r.right(), r.top(), 1, r.height()), luz);
-            r.adjust(1, 1, -1, -1);
-        }
+        PintaChanfro(p, r, bvLowered, 2);
         caneta = cor;
     }
     if (r.width() <= 0 || r.height() <= 0)
