@@ -58,6 +58,20 @@ void PintaChanfro(QPainter& p, QRect& r, TBevelCut corte, int32_t largura)
     }
 }
 
+void PintaMoldurasAninhadas(QPainter& p, const QRect& r, std::initializer_list<QColor> cores)
+{
+    p.setBrush(Qt::NoBrush);
+    int k = 0;
+    for (const QColor& c : cores) {
+        const QRect q = r.adjusted(k, k, -k, -k);
+        if (q.width() <= 0 || q.height() <= 0)
+            break;
+        p.setPen(c);
+        p.drawRect(q.adjusted(0, 0, -1, -1));
+        ++k;
+    }
+}
+
 void PintaMolduraCor(QPainter& p, const QWidget& w, const TMolduraCor& m)
 {
     const QColor face = w.palette().color(QPalette::Window);

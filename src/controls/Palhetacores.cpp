@@ -208,15 +208,7 @@ void TPalhetaCores::DesenhaQuadradoCor(int32_t i, bool selecionado)
     if (selecionado && mostrarSelecao_) {
         if (controle3D_) {
             p.fillRect(r, cor);
-            p.setBrush(Qt::NoBrush);
-            const QColor cores[] = {Qt::black, Qt::white, Qt::black};
-            for (int k = 0; k < 3; ++k) {
-                const QRect q = r.adjusted(k, k, -k, -k);
-                if (q.width() <= 0 || q.height() <= 0)
-                    break;
-                p.setPen(cores[k]);
-                p.drawRect(q.adjusted(0, 0, -1, -1));
-            }
+            PintaMoldurasAninhadas(p, r, {Qt::black, Qt::white, Qt::black});
         } else {
             // Three filled rectangles: white frame, black frame, white frame, then the colour.
             const QColor cores[] = {Qt::white, Qt::black, Qt::white};
