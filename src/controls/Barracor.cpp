@@ -45,9 +45,7 @@ int32_t TMolduraCor::Espessura() const
     return e;
 }
 
-namespace {
-
-void Chanfro(QPainter& p, QRect& r, TBevelCut corte, int32_t largura)
+void PintaChanfro(QPainter& p, QRect& r, TBevelCut corte, int32_t largura)
 {
     const QColor sombra = QColor(128, 128, 128), luz = QColor(255, 255, 255);
     const QColor acima = corte == bvLowered ? sombra : luz, abaixo = corte == bvLowered ? luz : sombra;
@@ -60,7 +58,19 @@ void Chanfro(QPainter& p, QRect& r, TBevelCut corte, int32_t largura)
     }
 }
 
-}  // namespace
+void PintaMoldurasAninhadas(QPainter& p, const QRect& r, std::initializer_list<QColor> cores)
+{
+    p.setBrush(Qt::NoBrush);
+    int k = 0;
+    for (const QColor& c : cores) {
+        const QRect q = r.adjusted(k, k, -k, -k);
+        if (q.width() <= 0 || q.height() <= 0)
+            break;
+        p.setPen(c);
+        p.drawRect(q.adjusted(0, 0, -1, -1));
+        ++k;
+    }
+}
 
 void PintaMolduraCor(QPainter& p, const QWidget& w, const TMolduraCor& m)
 {
@@ -73,13 +83,13 @@ void PintaMolduraCor(QPainter& p, const QWidget& w, const TMolduraCor& m)
         r.adjust(1, 1, -1, -1);
     }
     if (m.BevelOuter != bvNone)
-        Chanfro(p, r, m.BevelOuter, m.BevelWidth);
+        PintaChanfro(p, r, m.BevelOuter, m.BevelWidth);
     for (int32_t i = 0; i < m.BorderWidth && r.width() > 0 && r.height() > 0; ++i) {
         p.fillRect(r, face);
         r.adjust(1, 1, -1, -1);
     }
     if (m.BevelInner != bvNone)
-        Chanfro(p, r, m.BevelInner, m.BevelWidth);
+        PintaChanfro(p, r, m.BevelInner, m.BevelWidth);
     if (r.width() > 0 && r.height() > 0)
         p.fillRect(r, face);
 }

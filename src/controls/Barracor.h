@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 
 enum TBevelCut : uint8_t { bvNone, bvLowered, bvRaised };
 enum TFormBorderStyle : uint8_t { bsNone, bsSingle };
@@ -52,7 +53,14 @@ struct TMolduraCor {
     int32_t Espessura() const;
 };
 class QPainter;
+class QRect;
 void PintaMolduraCor(QPainter& p, const QWidget& w, const TMolduraCor& m);
+// A bevel of `largura` one-pixel rings round the inside of `r` (light on top and left
+// for a raised one, shadow for a lowered one); `r` shrinks to the area within it.
+void PintaChanfro(QPainter& p, QRect& r, TBevelCut corte, int32_t largura);
+// One-pixel frames one inside the other, from the edge of `r` inwards, in the colours
+// given (a marker); it stops where the rectangle runs out.
+void PintaMoldurasAninhadas(QPainter& p, const QRect& r, std::initializer_list<QColor> cores);
 
 enum TBCModelo : uint8_t { bcAzul, bcBranco, bcVerde, bcVermelho, bcMatiz, bcBrancoInv, bcPicture };
 enum TBCOrientacao : uint8_t { bcEsquerdaDireita, bcDireitaEsquerda, bcCimaBaixo, bcBaixoCima };

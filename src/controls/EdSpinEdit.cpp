@@ -1,5 +1,7 @@
 #include "controls/EdSpinEdit.h"
 
+#include "platform/Numbers.h"
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
@@ -86,13 +88,7 @@ TEdSpinEdit::TEdSpinEdit(QWidget* parent) : QLineEdit(parent)
 
 int32_t TEdSpinEdit::CheckValue(int32_t v) const
 {
-    if (MinValue == MaxValue)
-        return v;
-    if (v < MinValue)
-        return MinValue;
-    if (v > MaxValue)
-        return MaxValue;
-    return v;
+    return MinValue == MaxValue ? v : Clamp(v, MinValue, MaxValue);
 }
 
 int32_t TEdSpinEdit::GetValue() const

@@ -1,5 +1,6 @@
 #include "controls/Palhetacores.h"
 
+#include "controls/Barracor.h"
 #include "platform/Numbers.h"
 #include "platform/PaletteFile.h"
 
@@ -199,14 +200,7 @@ void TPalhetaCores::DesenhaQuadradoCor(int32_t i, bool selecionado)
     QColor caneta = face;
     if (controle3D_) {
         p.fillRect(r, face);
-        const QColor sombra(128, 128, 128), luz(255, 255, 255);
-        for (int k = 0; k < 2 && r.width() > 0 && r.height() > 0; ++k) {
-            p.fillRect(QRect(r.left(), r.top(), r.width(), 1), sombra);
-            p.fillRect(QRect(r.left(), r.top(), 1, r.height()), sombra);
-            p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), luz);
-            p.fillRect(QRect(r.right(), r.top(), 1, r.height()), luz);
-            r.adjust(1, 1, -1, -1);
-        }
+        PintaChanfro(p, r, bvLowered, 2);
         caneta = cor;
     }
     if (r.width() <= 0 || r.height() <= 0)
@@ -214,15 +208,7 @@ void TPalhetaCores::DesenhaQuadradoCor(int32_t i, bool selecionado)
     if (selecionado && mostrarSelecao_) {
         if (controle3D_) {
             p.fillRect(r, cor);
-            p.setBrush(Qt::NoBrush);
-            const QColor cores[] = {Qt::black, Qt::white, Qt::black};
-            for (int k = 0; k < 3; ++k) {
-                const QRect q = r.adjusted(k, k, -k, -k);
-                if (q.width() <= 0 || q.height() <= 0)
-                    break;
-                p.setPen(cores[k]);
-                p.drawRect(q.adjusted(0, 0, -1, -1));
-            }
+            PintaMoldurasAninhadas(p, r, {Qt::black, Qt::white, Qt::black});
         } else {
             // Three filled rectangles: white frame, black frame, white frame, then the colour.
             const QColor cores[] = {Qt::white, Qt::black, Qt::white};

@@ -145,13 +145,7 @@ void TQuadroCor::paintEvent(QPaintEvent*)
     p.drawImage(ox, oy, campo_);
     if (Modelo == qcAlfa)
         return;
-    const int cx = ox + posX_, cy = oy + posY_;
-    p.setBrush(Qt::NoBrush);
-    const QColor cores[] = {Qt::black, Qt::white, Qt::black};
-    for (int i = 0; i < 3; ++i) {
-        p.setPen(cores[i]);
-        p.drawRect(cx - 5 + i, cy - 5 + i, 9 - 2 * i, 9 - 2 * i);
-    }
+    PintaMoldurasAninhadas(p, QRect(ox + posX_ - 5, oy + posY_ - 5, 10, 10), {Qt::black, Qt::white, Qt::black});
 }
 
 void TQuadroCor::PontoDoMouse(QMouseEvent* e)

@@ -9,6 +9,7 @@
 // are taken as the range's end.
 
 #include "controls/Barracor.h"
+#include "platform/Numbers.h"
 
 #include <QImage>
 #include <QWidget>
@@ -58,7 +59,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
-    static int32_t Clamp0a255(int32_t v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+    static int32_t Clamp0a255(int32_t v) { return Clamp<int32_t>(v, 0, 255); }
     void PontoDoMouse(QMouseEvent* e);
 
     TMolduraCor moldura_;

@@ -80,7 +80,6 @@ TEST(QOROpenPictDiag, SelectionChangeAskstheOwnerAndFailuresShowNone)
     EXPECT_EQ(shot.pixelColor(0, 39), QColor(Qt::red));
     EXPECT_EQ(shot.pixelColor(156, 116), QColor(Qt::red));
     EXPECT_NE(shot.pixelColor(156, 117), QColor(Qt::red));
-    d.grab().save("/tmp/h25-open-fake.png");
 
     const QString folder = QString::fromStdString(dir.path().string());
     const QString vanished = QString::fromStdString((dir / "gone.bmp").string());
