@@ -52,7 +52,6 @@ TEST(MainWindowInfo, InfoShowsTheSelectedTexture)
         d.show();
         shown.push_back({d.ebNomeArq->text().toStdString(), d.Formato->text().toStdString(),
                          d.Tamanho->text().toStdString(), d.NightTexture->isVisible(), d.HasAlpha->isVisible()});
-        d.grab().save("/tmp/h25-info-window.png");
         d.hide();
     };
     // Nothing selected: no dialog.

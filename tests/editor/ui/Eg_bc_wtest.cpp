@@ -141,8 +141,6 @@ TEST(EdBC, RedAloneLeavesTheOtherBytes)
         EXPECT_EQ(a.px[i + 2], std::max(0, before[i + 2] - 102));
         EXPECT_EQ(a.px[i + 3], before[i + 3]);
     }
-    QImage shot = d.grab().toImage();
-    shot.save("/tmp/h25-bc.png");
 }
 
 }  // namespace

@@ -211,7 +211,6 @@ TEST(EdLuz, CancelAfterPreviewsRestoresThePictureAndOkKeepsIt)
     EXPECT_NE(a.px, before);
     for (size_t i = 3; i < a.px.size(); i += 4)
         ASSERT_EQ(a.px[i], before[i]);
-    d.grab().save("/tmp/h25-luz.png");
     d.BtCancel->click();
     EXPECT_EQ(d.Resultado, -1);
     a.Close(d);

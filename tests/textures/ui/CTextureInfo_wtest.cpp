@@ -89,7 +89,6 @@ TEST(TextureInfo, DialogShowsTheSlot)
     EXPECT_TRUE(d.ReflectiveTexture->isVisible());
     EXPECT_TRUE(d.LabelReflective->isEnabled());
     EXPECT_EQ(d.OKBtn->text(), "Close");
-    d.grab().save("/tmp/h25-info.png");
     d.hide();
 
     // The slot's power-of-two size, not the file's; no marks.
@@ -138,7 +137,6 @@ TEST(OpenTexture, PreviewOfTextureFiles)
     d.selectFile(path("photo.JPG"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return model->rowCount(model->index(d.directory().absolutePath())) >= 3; },
                                 3000));
-    d.grab().save("/tmp/h25-open.png");
 }
 
 TEST(OpenTexture, LoadImageForEditorCancelAndChoice)
