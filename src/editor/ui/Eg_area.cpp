@@ -838,6 +838,9 @@ void TCanvasScrollBox::keyPressEvent(QKeyEvent* e)
 
 // ---- the pencil ----
 
+void TCanvasScrollBox::CancelaSelecaoPoly() {}
+void TCanvasScrollBox::FlutuanteMudou() {}
+
 // ---- the rectangle selection ----
 
 void TCanvasScrollBox::IniciaSelecionar()

@@ -153,6 +153,12 @@ public:
     void ArrastaSelecao(uint16_t key, bool shift);
     // Shift makes lines 45 degrees and shapes squares and circles.
     void RecalculaPontoMovel();
+    // Ends a polygon selection in progress without making it (Escape, the window's close):
+    // the window's bars and menus are enabled again.
+    void CancelaSelecaoPoly();
+    // The floating pixels changed by anything but a stretch (paint, fill, flip, cut, filter,
+    // undo): the next stretch starts from them as they are shown.
+    void FlutuanteMudou();
 
     // The painting tools' steps (Eg_area_pinta.cpp): shapes, pencil, brush and spray,
     // eraser, fill, eyedropper, text.
