@@ -46,6 +46,19 @@ TEST(EdFerra, SelectionSubToolsOutsideOneToThreeReadAsPlain)
     EXPECT_EQ(f.PegaSubTipo(), 3);
 }
 
+TEST(EdFerra, ZoomAndEyedropperHaveNoWidthOrSubTool)
+{
+    TEdFerramentas f;
+    for (TFerramenta t : {tfZoom, tfEyed}) {
+        f.FixaTipo(tfEraser);
+        ASSERT_EQ(f.LarguraAtual, 12);
+        ASSERT_EQ(f.SubTipoAtual, tfEraser);
+        f.FixaTipo(t);
+        EXPECT_EQ(f.LarguraAtual, 0) << int(t);
+        EXPECT_EQ(f.SubTipoAtual, tfNulo) << int(t);
+    }
+}
+
 TEST(EdFerra, SettingsRoundTripAndTolerancesAreHeld)
 {
     TEditorConfig c = DefaultEditorConfig();

@@ -12,6 +12,7 @@
 #include "platform/ProgramFolder.h"
 #include "support/MessageRecorder.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QFrame>
 #include <QLabel>
@@ -59,13 +60,7 @@ struct Sessao {
         ProgramFolder::Override(programa.empty() ? pasta.p : programa);
         if (ajusta)
             ajusta(config);
-        editor = std::make_unique<TEditor>();
-        editor->Config = &config;
-        host.Add(4, 32, 32);
-        host.Bind(*editor);
-        editor->show();
-        const Result r = editor->EditarSuperficie(1, 32, 32, tvCimaEsquerda, false, &names, &numbers);
-        EXPECT_TRUE(r.ok) << r.error;
+        editor = host.OpenOne(config, 4, 32, names, numbers);
     }
     ~Sessao()
     {
@@ -136,25 +131,15 @@ TEST(EdFerraBarras, EachToolsSubToolBarAndPanel)
         {tfBrush, {36, 37, 38}, {"Brush", "Brush", "Edit Brush"}, "111", 'C', "010", "PnLargura"},
         {tfEraser, {7, 28, 29}, {"Eraser", "Replace", "Replace all"}, "111", 'C', "010", "PnLargura"},
         {tfFill, {-1, -1, -1}, {"", "", ""}, "000", 'P', "000", "PnFill"},
-        {tfGrad,
-         {9, 22, 23},
-         {"Linear Gradient Fill", "Rectangular Gradient Fill", "Elliptical Gradient Fill"},
-         "111",
-         'B',
-         "001",
-         "PnGrad"},
+        {tfGrad, {9, 22, 23}, {"Linear Gradient Fill", "Rectangular Gradient Fill", "Elliptical Gradient Fill"},
+         "111", 'B', "001", "PnGrad"},
         {tfEyed, {-1, -1, -1}, {"", "", ""}, "000", 'P', "000", ""},
         {tfEllipse, {13, 20, 21}, {"Ellipse", "Filled ellipse with border", "Filled ellipse"}, "111", 'B', "010",
          "PnLargura"},
         {tfRect, {14, 24, 25}, {"rectangle", "Filled rectangle with border", "Filled rectangle"}, "111", 'B', "001",
          "PnLargura"},
-        {tfRound,
-         {15, 26, 27},
-         {"Round rectangle", "Filled round rectangle with border", "Filled round rectangle"},
-         "111",
-         'B',
-         "100",
-         "PnLargura"},
+        {tfRound, {15, 26, 27}, {"Round rectangle", "Filled round rectangle with border", "Filled round rectangle"},
+         "111", 'B', "100", "PnLargura"},
         {tfText, {32, 33, 34}, {"Left Align", "Center Align", "Right Align"}, "111", 'B', "001", "PnFonte"},
     };
     std::vector<TGuias> guias;
@@ -364,6 +349,10 @@ TEST(EdFerraBarras, TheAreasHooksReachTheWindow)
     area.AssinalaSelecao(QRegion(2, 2, 5, 5));
     area.AjustaBarrasFerramentas();
     EXPECT_TRUE(s.editor->Bt02->isEnabled());
+    // The edit box that typed text goes to takes the keyboard focus, out of sight as it is.
+    QApplication::setActiveWindow(s.editor.get());
+    s.editor->TextoEdit->setFocus();
+    EXPECT_TRUE(s.editor->TextoEdit->hasFocus());
     // Help pages by tool.
     const std::pair<TFerramenta, const char*> paginas[] = {
         {tfSelec, "ed_selecao_rect.htm"},    {tfSelecPoly, "ed_selecao_poly.htm"},
