@@ -39,6 +39,16 @@ void TEdPenas::Desenha(TTipoBitmap alvo, TPoint P, TPoint Q, const TCanaisPintur
 {
     Plane32& cor = alvo == tbDesenho ? bmp_.BmpDesenho : bmp_.BmpFlutuante;
     Plane8& alfa = alvo == tbDesenho ? bmp_.BmpDesenhoAlfa : bmp_.BmpFlutuanteAlfa;
+    // One spray dab puts its dots at the same places in both channels.
+    const bool spray = ferra_.Tipo == tfSpray;
+    if (spray) {
+        sorteio_ = Sorteia(ferra_.PegaLargura());
+        reusaSorteio_ = true;
+    }
+    struct Fim {
+        bool& b;
+        ~Fim() { b = false; }
+    } fim{reusaSorteio_};
     if (bmp_.PegaModoEdicao() == PenMode::NotXor) {
         // A rubber band goes only where it is seen.
         if (canais.MostrarRGB)
@@ -199,27 +209,41 @@ void TEdPenas::DesenhaPixel(RasterPlane<T>& p, int32_t x, int32_t y)
     }
 }
 
+std::vector<TPoint> TEdPenas::Sorteia(int32_t w)
+{
+    std::vector<TPoint> r;
+    const int32_t n = w == 2 ? 3 : w == 3 ? 6 : w >= 4 && w <= 32 ? w * w / 5 + 1 : 0;
+    r.reserve(size_t(n));
+    for (int32_t k = 0; k < n; ++k) {
+        const int32_t i = Aleatorio(w);
+        r.push_back({i, Aleatorio(w)});
+    }
+    return r;
+}
+
 template <typename T>
 void TEdPenas::DesenhaPixels(RasterPlane<T>& p, int32_t x, int32_t y)
 {
     const int32_t w = ferra_.PegaLargura();
     if (w == 1) {
         DrawPixel(p, x, y);
-    } else if (w == 2 || w == 3) {
-        for (int32_t k = 0; k < (w == 2 ? 3 : 6); ++k) {
-            const int32_t i = Aleatorio(w), j = Aleatorio(w);
-            DrawPixel(p, x - 1 + i, y - 1 + j);
-        }
-    } else if (w >= 4 && w <= 32) {
-        // Dots in the disc's box, kept only inside the disc.
-        const Plane8& d = Disco(w);
-        const int32_t n = w * w / 5 + 1, m = w / 2;
-        for (int32_t k = 0; k < n; ++k) {
-            const int32_t i = Aleatorio(w), j = Aleatorio(w);
-            if (d.Get(i, j))
-                DrawPixel(p, x - m + i, y - m + j);
-        }
+        return;
     }
+    if (w < 2 || w > 32)
+        return;
+    const std::vector<TPoint> pontos = reusaSorteio_ ? sorteio_ : Sorteia(w);
+    if (w <= 3) {
+        // Picked with repetition from the 2 x 2 or 3 x 3 block around the point.
+        for (const TPoint& q : pontos)
+            DrawPixel(p, x - 1 + q.X, y - 1 + q.Y);
+        return;
+    }
+    // Dots in the disc's box, kept only inside the disc.
+    const Plane8& d = Disco(w);
+    const int32_t m = w / 2;
+    for (const TPoint& q : pontos)
+        if (d.Get(q.X, q.Y))
+            DrawPixel(p, x - m + q.X, y - m + q.Y);
 }
 
 template <typename T>

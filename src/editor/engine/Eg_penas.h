@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QTimer;
 
@@ -132,6 +133,10 @@ private:
     TGerenciaBitmaps& bmp_;
     TEdFerramentas& ferra_;
     TEdSelecao& selecao_;
+    // The dots of one spray dab, drawn alike on the colour and the alpha plane.
+    std::vector<TPoint> Sorteia(int32_t w);
+    std::vector<TPoint> sorteio_;
+    bool reusaSorteio_ = false;
     std::array<Plane8, 33> discos_;
     Plane8 brush_, replace_;
     std::unique_ptr<QTimer> timer_;

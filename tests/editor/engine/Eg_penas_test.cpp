@@ -250,8 +250,11 @@ TEST(Penas, SprayDabsTakeTheirCountFromTheRandomSource)
             return proximo++ % n;
         };
         const Plane32 antes = m.b.BmpDesenho;
-        m.p.Desenha(tbDesenho, {32, 32}, {32, 32}, {true, false, true});
+        const Plane8 antesAlfa = m.b.BmpDesenhoAlfa;
+        m.p.Desenha(tbDesenho, {32, 32}, {32, 32}, {});
+        // One draw of the dots serves both channels.
         EXPECT_EQ(chamadas, c.chamadas) << "width " << c.w;
+        EXPECT_EQ(Mudados(antes, m.b.BmpDesenho), Mudados(antesAlfa, m.b.BmpDesenhoAlfa));
         for (const auto& [x, y] : Mudados(antes, m.b.BmpDesenho)) {
             EXPECT_LE(std::abs(x - 32), c.w / 2);
             EXPECT_LE(std::abs(y - 32), c.w / 2);
