@@ -282,6 +282,7 @@ private:
     TCanaisPintura Canais() const { return {editarRGB_, editarAlfa_, mostrarRGB_}; }
     void DesenhaBanda();
     void RemoveBanda();
+    void PassoDeTraco(bool trocar);
     void MapeiaTexto(TRect antes);
     void TextoChange();
     std::unique_ptr<TTimerSpray> timerSpray_;

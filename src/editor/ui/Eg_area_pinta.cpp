@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -232,18 +233,23 @@ void TCanvasScrollBox::IniciaDesenharLapis()
     DesenhandoLapis = true;
 }
 
-void TCanvasScrollBox::DuranteDesenharLapis()
+// One move of a stroke: the figure from the previous point to this one, then this point
+// becomes the previous one (so a spray tick without a move sprays again at the same point).
+void TCanvasScrollBox::PassoDeTraco(bool trocar)
 {
-    if (!DesenhandoLapis)
-        return;
-    motor_->EdBmp.FixaTrocarCores(BotaoDireito);
+    motor_->EdBmp.FixaTrocarCores(trocar);
     DesenhaLapis();
     motor_->EdMapa.Limpa();
     motor_->EdMapa.Mapeia(RetanguloDe(PontoInicial, PontoFinal));
-    // A tick without a move sprays again at the same point.
     PontoInicial = PontoFinal;
     PontoInicialSelecao = PontoFinalSelecao;
     ApresentaDesenho(false, true, false);
+}
+
+void TCanvasScrollBox::DuranteDesenharLapis()
+{
+    if (DesenhandoLapis)
+        PassoDeTraco(BotaoDireito);
 }
 
 void TCanvasScrollBox::SobreTempoSpray()
@@ -298,15 +304,8 @@ void TCanvasScrollBox::IniciaApagar()
 
 void TCanvasScrollBox::DuranteApagar()
 {
-    if (!Apagando || !ApagaOuTroca(motor_->EdFerra.PegaSubTipo()))
-        return;
-    motor_->EdBmp.FixaTrocarCores(BotaoEsquerdo);
-    DesenhaLapis();
-    motor_->EdMapa.Limpa();
-    motor_->EdMapa.Mapeia(RetanguloDe(PontoInicial, PontoFinal));
-    PontoInicial = PontoFinal;
-    PontoInicialSelecao = PontoFinalSelecao;
-    ApresentaDesenho(false, true, false);
+    if (Apagando && ApagaOuTroca(motor_->EdFerra.PegaSubTipo()))
+        PassoDeTraco(BotaoEsquerdo);
 }
 
 void TCanvasScrollBox::FinalizaApagar()
@@ -466,7 +465,11 @@ void TCanvasScrollBox::IniciaDigitacaoTexto()
 {
     TEdPenas& t = motor_->EdPenas;
     const TRect antes = t.Texto.isEmpty() ? TRect{} : t.RetanguloComMargem();
-    t.OnCursor = [this] { MarcaSobreposicao(); };
+    // The engine may outlive this area: its caret timer then finds no area to repaint.
+    t.OnCursor = [area = QPointer<TCanvasScrollBox>(this)] {
+        if (area)
+            area->MarcaSobreposicao();
+    };
     t.AjustaFonte(motor_->EdFerra.Texto);
     t.AjustaInicioTexto(PontoInicial);
     t.AjustaPosicaoCursor(t.IndiceCursor, vista_);

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 namespace {
@@ -113,6 +114,43 @@ TEST(EdPinta, EyedropperShowsTransparency)
     EXPECT_EQ(a.engine.EdBmp.CorFundoA, RGBA(255, 255, 255, 0));
 }
 
+TEST(EdPinta, EraserSwapsByButtonAndReplacesAll)
+{
+    // The left button erases with the background, the right one with the foreground.
+    const struct {
+        Qt::MouseButton botao;
+        uint32_t cor;
+        uint8_t alfa;
+    } casos[] = {{Qt::LeftButton, 0x0000FF, 30}, {Qt::RightButton, 0xFF0000, 200}};
+    for (const auto& c : casos) {
+        Area a(32, 32, {60, 60});
+        Cores(a);
+        a.engine.EdFerra.FixaTipo(tfEraser);
+        a.engine.EdFerra.FixaLargura(1);
+        a.engine.EdFerra.FixaSubTipo(tfEraser);
+        Arrasta(a.area, {{5, 5}, {9, 5}}, c.botao);
+        for (int32_t x = 5; x < 9; ++x) {
+            EXPECT_EQ(a.engine.EdBmp.BmpDesenho.Get(x, 5), c.cor);
+            EXPECT_EQ(a.engine.EdBmp.BmpDesenhoAlfa.Get(x, 5), c.alfa);
+        }
+        EXPECT_FALSE(a.engine.EdBmp.TrocarCores);
+        SemRestos(a);
+    }
+    // Replace all, both channels, no selection: the whole drawing, then written back.
+    Area a(32, 32, {60, 60}, [](int32_t x, int32_t, uint8_t* p) {
+        p[0] = 0, p[1] = 0, p[2] = x % 2 ? 0xFF : 0x10, p[3] = x % 2 ? 200 : 90;
+    });
+    Cores(a);
+    a.engine.EdFerra.FixaTipo(tfEraser);
+    a.engine.EdFerra.FixaSubTipo(tfEraserAll);
+    a.area.ExecuteFinalizaApagar();
+    for (int32_t x = 0; x < 32; ++x) {
+        EXPECT_EQ(a.engine.EdBmp.BmpDesenho.Get(x, 31), x % 2 ? 0x0000FFu : 0x100000u);
+        EXPECT_EQ(a.engine.EdBmp.BmpDesenhoAlfa.Get(x, 31), x % 2 ? 30 : 90);
+    }
+    SemRestos(a);
+}
+
 // A timer on a clock the test moves.
 struct TimerFalso : TCanvasScrollBox::TTimerSpray {
     int64_t* agora;
@@ -198,8 +236,21 @@ TEST(EdPinta, EnterAndEscapeLeaveTheTextAsASelection)
         EXPECT_EQ(a.menusOff, 1);
         QTest::keyClicks(&a.edit, "Hello");
         EXPECT_EQ(a.engine.EdPenas.Texto, "Hello");
+        // The caret blinks over the display on its way to the screen, never in it.
+        TEdPenas& p = a.engine.EdPenas;
+        EXPECT_TRUE(p.TimerLigado());
+        if (!p.CursorVisivel)
+            p.SobreTempoTexto();
+        const std::array<int32_t, 4> l = p.LinhaCursorNa(a.area.Vista());
+        const TPoint pi = a.area.Vista().PosicaoImagem;
+        const TPoint c{l[0] - pi.X, (l[1] + l[3]) / 2 - pi.Y};
+        EXPECT_EQ(a.area.Sobreposicao().Get(c.X, c.Y), 0u);
+        EXPECT_NE(a.area.Tela().Get(c.X, c.Y), 0u);
+        p.SobreTempoTexto();
+        EXPECT_EQ(a.area.Sobreposicao().Get(c.X, c.Y), a.area.Tela().Get(c.X, c.Y));
         QTest::keyClick(&a.edit, tecla);
         EXPECT_FALSE(a.area.DigitandoTexto());
+        EXPECT_FALSE(p.TimerLigado());
         EXPECT_EQ(a.menusOn, 1);
         EXPECT_EQ(a.engine.EdFerra.Tipo, tfSelec);
         EXPECT_EQ(a.area.SubTipoSelec(), 1);
