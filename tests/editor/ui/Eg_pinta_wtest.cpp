@@ -309,6 +309,15 @@ TEST(EdPinta, TypedTextLeavesNoGhost)
         a.area.FinalizaDigitacaoTexto();
         EXPECT_EQ(a.surface, original);
     }
+    {
+        Texto a;
+        a.engine.EdFerra.Texto.Italico = 1;
+        a.Comeca({60, 30});
+        QTest::keyClicks(&a.edit, "Wjf");
+        QTest::keyClick(&a.edit, Qt::Key_Return);
+        ASSERT_TRUE(a.area.HasSelection());
+        fresco(a, "ended by Enter");
+    }
 }
 
 }  // namespace
