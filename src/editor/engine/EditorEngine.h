@@ -9,6 +9,7 @@
 #include "editor/engine/Eg_ferra.h"
 #include "editor/engine/Eg_img.h"
 #include "editor/engine/Eg_mapa.h"
+#include "editor/engine/Eg_penas.h"
 #include "editor/engine/Eg_selec.h"
 #include "editor/engine/Eg_undo.h"
 
@@ -29,4 +30,5 @@ public:
     // Each step keeps the selection region with the pictures and gives it back to the
     // selection (the caller rebuilds its display copies).
     TEdUndo EdUndo;
+    TEdPenas EdPenas{EdBmp, EdFerra, EdSelecao};
 };

@@ -701,8 +701,8 @@ void TCanvasScrollBox::MudaCursorEventoMouse()
         instala(&C::IniciaSelecionar, &C::DuranteSelecionar, &C::FinalizaSelecionar);
     } else if (Ferramenta() == tfSelecVarinha && SubTipoSelec() != 2) {
         instala(&C::IniciaSelecionarVarinha, &C::DuranteSelecionarVarinha, &C::FinalizaSelecionarVarinha);
-    } else if (Ferramenta() == tfPencil) {
-        instala(&C::IniciaDesenharLapis, &C::DuranteDesenharLapis, &C::FinalizaDesenharLapis);
+    } else if (Passo i = nullptr, d = nullptr, f = nullptr; PassosDePintura(i, d, f)) {
+        instala(i, d, f);
     } else {
         // The polygon and the painting tools whose figures are not drawn yet install none.
         instala(nullptr, nullptr, nullptr);
@@ -758,7 +758,7 @@ void TCanvasScrollBox::AreaMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModif
         if (HasSelection())
             CalculaCoordenadasSelecao();
     };
-    if (DesenhandoLapis) {
+    if (DesenhandoLapis || Apagando) {
         PontoInicial = PontoFinal;
         PontoFinal = PosicaoCursor;
         selecao();

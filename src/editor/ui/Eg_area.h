@@ -202,6 +202,16 @@ public:
     std::function<void(bool ativo)> MudaEstadoMenu;
     std::function<void()> AoMudarCores;
 
+    // The spray's repeat timer: started at a spray press, stopped at its release. Tests
+    // hand one of their own (the area's default runs on a QTimer).
+    struct TTimerSpray {
+        virtual ~TTimerSpray() = default;
+        virtual void Inicia(int32_t ms, std::function<void()> tique) = 0;
+        virtual void FixaIntervalo(int32_t ms) = 0;
+        virtual void Para() = 0;
+    };
+    void FixaTimerSpray(std::unique_ptr<TTimerSpray> t) { timerSpray_ = std::move(t); }
+
     TPoint PosicaoCursor{}, PosicaoCursorImagem{};
     TPoint PontoInicial{}, PontoFinal{}, PontoInicialSelecao{}, PontoFinalSelecao{};
     bool BotaoEsquerdo = false, BotaoDireito = false, TeclaShift = false, CliqueDuplo = false;
@@ -265,4 +275,24 @@ private:
     QImage imagem_;
     bool sobreSuja_ = true;
     std::unique_ptr<TEdClipboard> clipboard_;
+
+    // The painting steps' own state (Eg_area_pinta.cpp).
+    // The painting steps the current tool installs; false for a tool that has none here.
+    bool PassosDePintura(Passo& inicia, Passo& durante, Passo& finaliza) const;
+    TCanaisPintura Canais() const { return {editarRGB_, editarAlfa_, mostrarRGB_}; }
+    void DesenhaBanda();
+    void RemoveBanda();
+    void PassoDeTraco(bool trocar);
+    void MapeiaTexto(TRect antes);
+    void TextoChange();
+    std::unique_ptr<TTimerSpray> timerSpray_;
+    // The rubber band on the bitmaps: where it was drawn, so that it is removed exactly.
+    bool banda_ = false;
+    TTipoBitmap bandaAlvo_ = tbDesenho;
+    TPoint bandaP_{}, bandaQ_{};
+    TCanaisPintura bandaCanais_{};
+    TRect bandaRetangulo_{};
+    bool pescaDireito_ = false;
+    QLineEdit* textoEdit_ = nullptr;
+    QObject* filtroTexto_ = nullptr;
 };

@@ -1,115 +1,603 @@
 // The painting tools' steps of the drawing area: shapes, pencil, brush and spray, eraser,
 // fill, eyedropper and the text tool's start and end.
+//
+// Every step paints on the painting target: the floating pixels at the selection-relative
+// points while a selection exists, else the drawing. Shapes are dragged as rubber bands
+// drawn not-xor into the target itself; the area remembers where it drew the band, so the
+// band is removed exactly where it lies, whatever the points have become since.
 
 #include "editor/ui/Eg_area.h"
 
+#include "editor/ui/Eg_rodape.h"
+
+#include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
-// A pencil dot of width w at (x, y) in the plane's pen colour and mode.
-template <typename T>
-void Ponto(RasterPlane<T>& p, int32_t x, int32_t y, int32_t w)
+// The spray's repeat timer on a QTimer.
+class TimerSprayQt final : public TCanvasScrollBox::TTimerSpray {
+public:
+    void Inicia(int32_t ms, std::function<void()> tique) override
+    {
+        timer_.stop();
+        QObject::disconnect(&timer_, nullptr, nullptr, nullptr);
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, std::move(tique));
+        timer_.start(ms);
+    }
+    void FixaIntervalo(int32_t ms) override { timer_.setInterval(ms); }
+    void Para() override { timer_.stop(); }
+
+private:
+    QTimer timer_;
+};
+
+// Enter and Escape in the text box end the typing; other keys go on to the box.
+class FiltroTeclasTexto final : public QObject {
+public:
+    FiltroTeclasTexto(QObject* dono, std::function<void()> fim) : QObject(dono), fim_(std::move(fim)) {}
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            const int k = static_cast<QKeyEvent*>(e)->key();
+            if (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Escape) {
+                fim_();
+                return true;
+            }
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    std::function<void()> fim_;
+};
+
+TRect RetanguloDe(TPoint a, TPoint b) { return NormalizaRetangulo({a.X, a.Y, b.X, b.Y}); }
+
+bool Vazio(TRect r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
+
+}  // namespace
+
+bool TCanvasScrollBox::PassosDePintura(Passo& i, Passo& d, Passo& f) const
 {
-    if (w == 1) {
-        DrawPixel(p, x, y);
-    } else if (w == 2 || w == 3) {
-        const int32_t hi = w == 2 ? 0 : 1;
-        for (int32_t j = y - 1; j <= y + hi; ++j)
-            for (int32_t i = x - 1; i <= x + hi; ++i)
-                DrawPixel(p, i, j);
-    } else if (w >= 4 && w <= 32) {
-        const int32_t d = w / 2, odd = w % 2;
-        p.SaveState();
-        p.State.PenWidth = 1;
-        p.State.Brush = BrushStyle::Solid;
-        p.State.BrushColour = p.State.PenColour;
-        DrawEllipse(p, {x - d, y - d, x + d + odd, y + d + odd});
-        p.RestoreState();
+    using C = TCanvasScrollBox;
+    switch (Ferramenta()) {
+    case tfLine: case tfEllipse: case tfRect: case tfRound:
+        i = &C::IniciaDesenhar, d = &C::DuranteDesenhar, f = &C::FinalizaDesenhar;
+        return true;
+    case tfPencil: case tfBrush: case tfSpray:
+        i = &C::IniciaDesenharLapis, d = &C::DuranteDesenharLapis, f = &C::FinalizaDesenharLapis;
+        return true;
+    case tfEraser:
+        i = &C::IniciaApagar, d = &C::DuranteApagar, f = &C::FinalizaApagar;
+        return true;
+    case tfFill:
+        i = &C::IniciaSelecionarPreenchimento, d = &C::DuranteSelecionarPreenchimento,
+        f = &C::FinalizaSelecionarPreenchimento;
+        return true;
+    case tfGrad:
+        i = &C::IniciaDesenharGradiente, d = &C::DuranteDesenharGradiente, f = &C::FinalizaDesenharGradiente;
+        return true;
+    case tfEyed:
+        i = &C::IniciaPescarCor, d = &C::DurantePescarCor, f = &C::FinalizaPescarCor;
+        return true;
+    case tfText:
+        i = &C::IniciaDigitacaoTexto, d = nullptr, f = nullptr;
+        return true;
+    default: return false;
     }
 }
 
-template <typename T>
-void Traco(RasterPlane<T>& p, TPoint a, TPoint b, int32_t w)
+// The current tool's figure on the painting target.
+void TCanvasScrollBox::DesenhaLapis()
 {
-    if (a == b) {
-        Ponto(p, b.X, b.Y, w);
+    const bool sel = HasSelection();
+    if (sel)
+        motor_->EdSelecao.FixaAtivada(false);
+    motor_->EdPenas.Desenha(sel ? tbSelecao : tbDesenho, sel ? PontoInicialSelecao : PontoInicial,
+                            sel ? PontoFinalSelecao : PontoFinal, Canais());
+    if (sel && motor_->EdBmp.PegaModoEdicao() == PenMode::Copy)
+        FlutuanteMudou();
+}
+
+// ---- shapes ----
+
+void TCanvasScrollBox::DesenhaBanda()
+{
+    const bool sel = HasSelection();
+    bandaAlvo_ = sel ? tbSelecao : tbDesenho;
+    bandaP_ = sel ? PontoInicialSelecao : PontoInicial;
+    bandaQ_ = sel ? PontoFinalSelecao : PontoFinal;
+    bandaCanais_ = Canais();
+    bandaRetangulo_ = RetanguloDe(PontoInicial, PontoFinal);
+    motor_->EdPenas.Desenha(bandaAlvo_, bandaP_, bandaQ_, bandaCanais_);
+    banda_ = true;
+}
+
+void TCanvasScrollBox::RemoveBanda()
+{
+    if (!banda_)
         return;
-    }
-    if (w < 1 || w > 32)
-        return;
-    p.SaveState();
-    p.State.PenWidth = w;
-    DrawLine(p, a.X, a.Y, b.X, b.Y);
-    p.RestoreState();
+    // Drawn again not-xor in the same place, the band is gone.
+    motor_->EdPenas.Desenha(bandaAlvo_, bandaP_, bandaQ_, bandaCanais_);
+    banda_ = false;
+}
+
+namespace {
+
+void MapeiaFigura(TEdMapa& mapa, bool linha, TPoint a, TPoint b)
+{
+    if (linha)
+        mapa.Mapeia(a, b);
+    else
+        mapa.Mapeia(RetanguloDe(a, b));
 }
 
 }  // namespace
 
-void TCanvasScrollBox::DesenhaLapis()
+void TCanvasScrollBox::IniciaDesenhar()
 {
     TGerenciaBitmaps& b = motor_->EdBmp;
-    const bool sel = HasSelection();
-    const TPoint p = sel ? PontoInicialSelecao : PontoInicial;
-    const TPoint q = sel ? PontoFinalSelecao : PontoFinal;
-    if (editarRGB_)
-        Traco(sel ? b.BmpFlutuante : b.BmpDesenho, p, q, Largura());
-    if (editarAlfa_)
-        Traco(sel ? b.BmpFlutuanteAlfa : b.BmpDesenhoAlfa, p, q, Largura());
+    b.FixaDesenhando(true);
+    if (HasSelection())
+        motor_->EdSelecao.FixaAtivada(false);
+    b.FixaModoEdicao(PenMode::NotXor);
+    banda_ = false;
+    DesenhaBanda();
+    TEdMapa& m = motor_->EdMapa;
+    m.Limpa();
+    m.SetInflar(Largura() / 2 + 3);
+    MapeiaFigura(m, motor_->EdFerra.PegaSubTipo() == tfLine, PontoInicial, PontoFinal);
+    ApresentaDesenho(false, true, false);
+    DesenhandoFigura = true;
+    m.Limpa();
+    if (rodape_) {
+        rodape_->SetMostrarP2(true);
+        rodape_->SetMostrarDimensao(true);
+    }
 }
+
+void TCanvasScrollBox::DuranteDesenhar()
+{
+    if (!DesenhandoFigura)
+        return;
+    const TRect antes = bandaRetangulo_;
+    RemoveBanda();
+    if (!Apresentar) {
+        // The first of the two runs of a move only takes the old band away.
+        RetanguloFigura = antes;
+        return;
+    }
+    DesenhaBanda();
+    TEdMapa& m = motor_->EdMapa;
+    m.Limpa();
+    m.Mapeia(NormalizaRetangulo(SomaRetangulos(antes, bandaRetangulo_)));
+    ApresentaDesenho(false, true, false);
+}
+
+void TCanvasScrollBox::FinalizaDesenhar()
+{
+    if (!DesenhandoFigura)
+        return;
+    TGerenciaBitmaps& b = motor_->EdBmp;
+    const TRect antes = bandaRetangulo_;
+    RemoveBanda();
+    b.FixaDesenhando(false);
+    b.FixaModoEdicao(PenMode::Copy);
+    // Released with the right button, the shape takes the colours swapped.
+    const bool trocar = UltimoBotao == Qt::RightButton;
+    if (trocar)
+        b.FixaTrocarCores(true);
+    DesenhaLapis();
+    if (trocar)
+        b.FixaTrocarCores(false);
+    TEdMapa& m = motor_->EdMapa;
+    m.Limpa();
+    MapeiaFigura(m, motor_->EdFerra.PegaSubTipo() == tfLine, PontoInicial, PontoFinal);
+    // Where the last band lay is composed again too.
+    m.Mapeia(antes);
+    motor_->EdUndo.AdicionaImagens();
+    ApresentaDesenho(false, true, false);
+    if (HasSelection())
+        motor_->EdSelecao.FixaAtivada(true);
+    DesenhandoFigura = false;
+    m.Limpa();
+    if (rodape_) {
+        rodape_->SetMostrarP2(false);
+        rodape_->SetMostrarDimensao(false);
+    }
+}
+
+// ---- pencil, brush and spray ----
 
 void TCanvasScrollBox::IniciaDesenharLapis()
 {
     motor_->EdBmp.FixaTrocarCores(BotaoDireito);
+    if (Ferramenta() == tfSpray) {
+        if (!timerSpray_)
+            timerSpray_ = std::make_unique<TimerSprayQt>();
+        timerSpray_->Para();
+        timerSpray_->Inicia(400, [this] { SobreTempoSpray(); });
+    }
     DesenhaLapis();
-    motor_->EdMapa.Limpa();
-    motor_->EdMapa.SetInflar(Largura() / 2 + 3);
-    motor_->EdMapa.Mapeia(PontoInicial, PontoFinal);
+    TEdMapa& m = motor_->EdMapa;
+    m.Limpa();
+    m.SetInflar(Largura() / 2 + 3);
+    m.Mapeia(PontoInicial, PontoFinal);
     ApresentaDesenho(false, true, false);
     DesenhandoLapis = true;
 }
 
-void TCanvasScrollBox::DuranteDesenharLapis()
+// One move of a stroke: the figure from the previous point to this one, then this point
+// becomes the previous one (so a spray tick without a move sprays again at the same point).
+void TCanvasScrollBox::PassoDeTraco(bool trocar)
 {
-    motor_->EdBmp.FixaTrocarCores(BotaoDireito);
+    motor_->EdBmp.FixaTrocarCores(trocar);
     DesenhaLapis();
     motor_->EdMapa.Limpa();
-    motor_->EdMapa.Mapeia(TRect{PontoInicial.X, PontoInicial.Y, PontoFinal.X, PontoFinal.Y});
+    motor_->EdMapa.Mapeia(RetanguloDe(PontoInicial, PontoFinal));
     PontoInicial = PontoFinal;
     PontoInicialSelecao = PontoFinalSelecao;
     ApresentaDesenho(false, true, false);
 }
 
+void TCanvasScrollBox::DuranteDesenharLapis()
+{
+    if (DesenhandoLapis)
+        PassoDeTraco(BotaoDireito);
+}
+
+void TCanvasScrollBox::SobreTempoSpray()
+{
+    if (!DesenhandoLapis || !motor_)
+        return;
+    if (timerSpray_)
+        timerSpray_->FixaIntervalo(100);
+    DuranteDesenharLapis();
+}
+
 void TCanvasScrollBox::FinalizaDesenharLapis()
 {
+    if (!DesenhandoLapis)
+        return;
     motor_->EdBmp.FixaTrocarCores(BotaoDireito);
     DesenhandoLapis = false;
-    motor_->EdMapa.Limpa();
-    motor_->EdMapa.Mapeia(PontoInicial, PontoFinal);
+    if (timerSpray_)
+        timerSpray_->Para();
+    if (HasSelection())
+        motor_->EdSelecao.FixaAtivada(true);
+    TEdMapa& m = motor_->EdMapa;
+    m.Limpa();
+    m.Mapeia(PontoInicial, PontoFinal);
     motor_->EdUndo.AdicionaImagens();
     ApresentaDesenho(false, true, false);
+    m.Limpa();
+}
+
+// ---- eraser ----
+
+namespace {
+
+bool ApagaOuTroca(TFerramenta sub) { return sub == tfEraser || sub == tfEraserSelec; }
+
+}  // namespace
+
+void TCanvasScrollBox::IniciaApagar()
+{
+    if (!ApagaOuTroca(motor_->EdFerra.PegaSubTipo()))
+        return;
+    // The left button erases with the background, the right one with the foreground.
+    motor_->EdBmp.FixaTrocarCores(BotaoEsquerdo);
+    DesenhaLapis();
+    TEdMapa& m = motor_->EdMapa;
+    m.Limpa();
+    m.SetInflar(Largura());
+    m.Mapeia(RetanguloDe(PontoInicial, PontoFinal));
+    ApresentaDesenho(false, true, false);
+    Apagando = true;
+}
+
+void TCanvasScrollBox::DuranteApagar()
+{
+    if (Apagando && ApagaOuTroca(motor_->EdFerra.PegaSubTipo()))
+        PassoDeTraco(BotaoEsquerdo);
+}
+
+void TCanvasScrollBox::FinalizaApagar()
+{
+    if (!motor_)
+        return;
+    const TFerramenta sub = motor_->EdFerra.PegaSubTipo();
+    TGerenciaBitmaps& b = motor_->EdBmp;
+    if (ApagaOuTroca(sub)) {
+        if (!Apagando)
+            return;
+        b.FixaTrocarCores(BotaoEsquerdo);
+        Apagando = false;
+    } else if (sub == tfEraserAll) {
+        const bool sel = HasSelection();
+        TEdPenas& p = motor_->EdPenas;
+        if (editarRGB_)
+            p.TrocaCoresBitmap(sel ? b.BmpFlutuante : b.BmpDesenho);
+        if (editarAlfa_)
+            p.TrocaCoresBitmap(sel ? b.BmpFlutuanteAlfa : b.BmpDesenhoAlfa);
+        if (sel)
+            FlutuanteMudou();
+        MarcaTudo();
+    } else {
+        return;
+    }
+    if (HasSelection())
+        motor_->EdSelecao.FixaAtivada(true);
+    ApresentaDesenho(false, true, false);
+    motor_->EdUndo.AdicionaImagens();
     motor_->EdMapa.Limpa();
 }
 
-void TCanvasScrollBox::IniciaDesenhar() {}
-void TCanvasScrollBox::DuranteDesenhar() {}
-void TCanvasScrollBox::FinalizaDesenhar() {}
-void TCanvasScrollBox::SobreTempoSpray() {}
-void TCanvasScrollBox::IniciaApagar() {}
-void TCanvasScrollBox::DuranteApagar() {}
-void TCanvasScrollBox::FinalizaApagar() {}
-void TCanvasScrollBox::ExecuteFinalizaApagar() {}
-void TCanvasScrollBox::IniciaSelecionarPreenchimento() {}
-void TCanvasScrollBox::DuranteSelecionarPreenchimento() {}
-void TCanvasScrollBox::FinalizaSelecionarPreenchimento() {}
-void TCanvasScrollBox::IniciaPescarCor() {}
-void TCanvasScrollBox::DurantePescarCor() {}
-void TCanvasScrollBox::FinalizaPescarCor() {}
-void TCanvasScrollBox::PescaCor() {}
-void TCanvasScrollBox::IniciaDigitacaoTexto() {}
-void TCanvasScrollBox::FinalizaDigitacaoTexto() {}
-void TCanvasScrollBox::AtualizaTexto() {}
-void TCanvasScrollBox::ComposeTexto() {}
-bool TCanvasScrollBox::DigitandoTexto() const { return false; }
-void TCanvasScrollBox::LigaTextoEdit(QLineEdit*) {}
-void TCanvasScrollBox::PintaCaret(Plane32&) const {}
+void TCanvasScrollBox::ExecuteFinalizaApagar() { FinalizaApagar(); }
+
+// ---- fill ----
+
+void TCanvasScrollBox::IniciaSelecionarPreenchimento()
+{
+    if (BotaoDireito)
+        return;
+    TEdSelecao& s = motor_->EdSelecao;
+    if (HasSelection())
+        s.FixaAtivada(false);
+    s.FixaMZoom(true);
+    s.CriaRegiaoZoom({PontoInicial.X, PontoInicial.Y, PontoFinal.X, PontoFinal.Y});
+}
+
+void TCanvasScrollBox::DuranteSelecionarPreenchimento()
+{
+    if (BotaoDireito || !motor_->EdSelecao.RegiaoZoom)
+        return;
+    motor_->EdSelecao.AlteraRegiaoZoom({PontoInicial.X, PontoInicial.Y, PontoFinal.X, PontoFinal.Y});
+}
+
+void TCanvasScrollBox::FinalizaSelecionarPreenchimento()
+{
+    if (BotaoDireito)
+        return;
+    TEdSelecao& s = motor_->EdSelecao;
+    TGerenciaBitmaps& b = motor_->EdBmp;
+    s.ExcluiRegiaoZoom();
+    const bool trocar = UltimoBotao == Qt::RightButton;
+    if (trocar)
+        b.FixaTrocarCores(true);
+    const bool sel = HasSelection();
+    motor_->EdPenas.DesenhaPreenchimento(sel ? tbSelecao : tbDesenho, sel ? PontoInicialSelecao : PontoInicial,
+                                         sel ? PontoFinalSelecao : PontoFinal, uint8_t(Clamp(Largura(), 0, 255)),
+                                         Canais());
+    if (trocar)
+        b.FixaTrocarCores(false);
+    if (sel)
+        FlutuanteMudou();
+    MarcaTudo();
+    motor_->EdUndo.AdicionaImagens();
+    ApresentaDesenho(false, true, false);
+    motor_->EdMapa.Limpa();
+    if (sel)
+        s.FixaAtivada(true);
+}
+
+// ---- eyedropper ----
+
+void TCanvasScrollBox::PescaCor()
+{
+    if (!motor_)
+        return;
+    TGerenciaBitmaps& b = motor_->EdBmp;
+    uint32_t c = 0;
+    if (HasSelection() && motor_->EdSelecao.Dentro(PontoFinal.X, PontoFinal.Y))
+        c = b.CorDoPixel(tbSelecao, PontoFinal.X - RetanguloSelecao.Left, PontoFinal.Y - RetanguloSelecao.Top);
+    else
+        c = b.CorDoPixel(tbDesenho, PontoFinal.X, PontoFinal.Y);
+    const uint8_t r = uint8_t(c >> 16), g = uint8_t(c >> 8), bl = uint8_t(c), a = uint8_t(c >> 24);
+    if (rodape_)
+        rodape_->RGBA(r, g, bl, uint8_t(100 - RoundHalfEven(a / 255.0 * 100)));
+    if (!PescandoCor)
+        return;
+    const uint32_t cor = RGBA(r, g, bl, 0), cinza = RGBA(a, a, a, 0);
+    if (pescaDireito_) {
+        if (editarRGB_)
+            b.FixaCorFundo(cor);
+        if (editarAlfa_)
+            b.FixaCorFundoA(cinza);
+    } else {
+        if (editarRGB_)
+            b.FixaCorFrente(cor);
+        if (editarAlfa_)
+            b.FixaCorFrenteA(cinza);
+    }
+    if (AoMudarCores)
+        AoMudarCores();
+}
+
+void TCanvasScrollBox::IniciaPescarCor()
+{
+    PescandoCor = true;
+    pescaDireito_ = BotaoDireito && !BotaoEsquerdo;
+    PescaCor();
+}
+
+void TCanvasScrollBox::DurantePescarCor()
+{
+    if (PescandoCor)
+        PescaCor();
+}
+
+void TCanvasScrollBox::FinalizaPescarCor()
+{
+    if (!PescandoCor)
+        return;
+    PescaCor();
+    PescandoCor = false;
+}
+
+// ---- text ----
+
+bool TCanvasScrollBox::DigitandoTexto() const { return motor_ && motor_->EdPenas.Digitando; }
+
+void TCanvasScrollBox::MapeiaTexto(TRect antes)
+{
+    // The old and the new place of the text, with room for overhanging glyphs: nothing of
+    // an earlier preview stays behind in the composed image or the textures.
+    const TRect agora = motor_->EdPenas.RetanguloComMargem();
+    TEdMapa& m = motor_->EdMapa;
+    m.Limpa();
+    m.SetInflar(std::max(antes.Bottom - antes.Top, agora.Bottom - agora.Top) / 2 + 1);
+    if (!Vazio(antes))
+        m.Mapeia(antes);
+    if (!Vazio(agora))
+        m.Mapeia(agora);
+    ApresentaDesenho(false, true, false);
+    m.Limpa();
+}
+
+void TCanvasScrollBox::IniciaDigitacaoTexto()
+{
+    TEdPenas& t = motor_->EdPenas;
+    const TRect antes = t.Texto.isEmpty() ? TRect{} : t.RetanguloComMargem();
+    // The engine may outlive this area: its caret timer then finds no area to repaint.
+    t.OnCursor = [area = QPointer<TCanvasScrollBox>(this)] {
+        if (area)
+            area->MarcaSobreposicao();
+    };
+    t.AjustaFonte(motor_->EdFerra.Texto);
+    t.AjustaInicioTexto(PontoInicial);
+    t.AjustaPosicaoCursor(t.IndiceCursor, vista_);
+    t.AjustaCursorAtivo(true);
+    RetiraSelecoes(true, true, false, true);
+    t.Digitando = true;
+    if (textoEdit_)
+        textoEdit_->setFocus();
+    MapeiaTexto(antes);
+    if (MudaEstadoMenu)
+        MudaEstadoMenu(false);
+}
+
+void TCanvasScrollBox::FinalizaDigitacaoTexto()
+{
+    if (!motor_ || !motor_->EdPenas.Digitando)
+        return;
+    TEdPenas& t = motor_->EdPenas;
+    TGerenciaBitmaps& b = motor_->EdBmp;
+    TEdSelecao& s = motor_->EdSelecao;
+    t.AjustaCursorAtivo(false);
+    setFocus();
+    const TRect antes = t.RetanguloComMargem();
+    // Ended once: the tool change below may be heard as a request to end the typing.
+    t.Digitando = false;
+    TPoint canto{};
+    int32_t deslocamento = 0;
+    if (const Region regiao = t.CriaRegiaoTexto(canto, deslocamento)) {
+        // The text becomes floating pixels over the drawing's pixels behind it.
+        t.EscreveFinal(b.BmpDesenho, b.BmpFlutuante, deslocamento, canto, RetornaRGB(b.CorFrente));
+        t.EscreveFinal(b.BmpDesenhoAlfa, b.BmpFlutuanteAlfa, deslocamento, canto, RetornaValorR(b.CorFrenteA));
+        s.AssinalaRegiao(regiao->translated(-deslocamento, 0));
+        s.RecriaRegioes();
+        TomaSelecao();
+        CopiaSelecaoParaEsticar();
+        if (!TornarFlutuante)
+            PintaRegiaoSelecao();
+        motor_->EdFerra.FixaTipo(tfSelec);
+        motor_->EdFerra.FixaSubTipoSelec(1);
+        motor_->EdUndo.AdicionaImagens();
+        MudaCursorEventoMouse();
+    }
+    // The preview goes: composed and written back as the drawing and the selection show it.
+    t.AjustaTexto(QString(), 0, vista_);
+    if (textoEdit_) {
+        const QSignalBlocker bloqueio(textoEdit_);
+        textoEdit_->clear();
+    }
+    MapeiaTexto(antes);
+    t.OnCursor = nullptr;
+    if (MudaEstadoMenu)
+        MudaEstadoMenu(true);
+}
+
+void TCanvasScrollBox::TextoChange()
+{
+    if (!motor_ || !textoEdit_)
+        return;
+    TEdPenas& t = motor_->EdPenas;
+    const TRect antes = t.RetanguloComMargem();
+    t.AjustaTexto(textoEdit_->text(), textoEdit_->cursorPosition(), vista_);
+    textoEdit_->deselect();
+    if (t.Digitando)
+        MapeiaTexto(antes);
+}
+
+void TCanvasScrollBox::AtualizaTexto()
+{
+    if (!motor_ || !motor_->EdPenas.Digitando)
+        return;
+    TEdPenas& t = motor_->EdPenas;
+    const TRect antes = t.RetanguloComMargem();
+    t.AjustaFonte(motor_->EdFerra.Texto);
+    t.AjustaPosicaoCursor(t.IndiceCursor, vista_);
+    MapeiaTexto(antes);
+}
+
+void TCanvasScrollBox::LigaTextoEdit(QLineEdit* edit)
+{
+    if (textoEdit_) {
+        QObject::disconnect(textoEdit_, nullptr, this, nullptr);
+        delete filtroTexto_;
+        filtroTexto_ = nullptr;
+    }
+    textoEdit_ = edit;
+    if (!edit)
+        return;
+    edit->setMaxLength(TEdPenas::kMaxTexto);
+    connect(edit, &QLineEdit::textChanged, this, [this] { TextoChange(); });
+    connect(edit, &QLineEdit::cursorPositionChanged, this, [this](int, int pos) {
+        if (!motor_ || !motor_->EdPenas.Digitando)
+            return;
+        motor_->EdPenas.AjustaPosicaoCursor(pos, vista_);
+        MarcaSobreposicao();
+    });
+    connect(edit, &QObject::destroyed, this, [this] {
+        textoEdit_ = nullptr;
+        filtroTexto_ = nullptr;
+    });
+    filtroTexto_ = new FiltroTeclasTexto(edit, [this] {
+        if (Ferramenta() != tfText)
+            return;
+        setFocus();
+        if (AjustaBarrasFerramentas)
+            AjustaBarrasFerramentas();
+        FinalizaDigitacaoTexto();
+    });
+    edit->installEventFilter(filtroTexto_);
+}
+
+void TCanvasScrollBox::ComposeTexto()
+{
+    if (!motor_ || !motor_->EdPenas.Digitando)
+        return;
+    const TEdPenas& t = motor_->EdPenas;
+    TGerenciaBitmaps& b = motor_->EdBmp;
+    if (editarRGB_)
+        t.Escreve(b.BmpImagem, RetornaRGB(b.CorFrente));
+    if (editarAlfa_)
+        t.Escreve(b.BmpImagemAlfa, RetornaValorR(b.CorFrenteA));
+}
+
+void TCanvasScrollBox::PintaCaret(Plane32& sobre) const
+{
+    if (!motor_ || !motor_->EdPenas.Digitando || !motor_->EdPenas.CursorVisivel)
+        return;
+    const std::array<int32_t, 4> l = motor_->EdPenas.LinhaCursorNa(vista_);
+    const int32_t x = l[0] - vista_.PosicaoImagem.X;
+    for (int32_t y = l[1]; y < l[3]; ++y)
+        sobre.Put(x, y - vista_.PosicaoImagem.Y, 0, PenMode::Copy);
+}
