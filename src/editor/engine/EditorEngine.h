@@ -6,6 +6,7 @@
 // (platform/Numbers.h) and need no member.
 
 #include "editor/engine/Eg_bmps.h"
+#include "editor/engine/Eg_guias.h"
 #include "editor/engine/Eg_img.h"
 #include "editor/engine/Eg_mapa.h"
 #include "editor/engine/Eg_selec.h"
@@ -27,4 +28,5 @@ public:
     // Each step keeps the selection region with the pictures and gives it back to the
     // selection (the caller rebuilds its display copies).
     TEdUndo EdUndo;
+    TEdGuias EdGuias;
 };
