@@ -6,6 +6,7 @@
 // (platform/Numbers.h) and need no member.
 
 #include "editor/engine/Eg_bmps.h"
+#include "editor/engine/Eg_ferra.h"
 #include "editor/engine/Eg_guias.h"
 #include "editor/engine/Eg_img.h"
 #include "editor/engine/Eg_mapa.h"
@@ -22,6 +23,7 @@ public:
     void ComposeMapped();
 
     TEdMapa EdMapa;
+    TEdFerramentas EdFerra;
     TGerenciaBitmaps EdBmp;
     TEdSelecao EdSelecao;
     TEdImagem EdImagem;

@@ -137,24 +137,22 @@ LuzPronta Prepara(const TLuz& l, int32_t larguraOriginal)
 // no exponent makes it overflow.
 inline int32_t Termo(double v)
 {
-    if (!(v > -512.0))
-        return std::isnan(v) ? 0 : -512;
-    if (v > 512.0)
-        return 512;
-    // Halves to the even neighbour, as RoundHalfEven, without its general path.
-    const double fl = std::floor(v);
-    const double d = v - fl;
-    int32_t i = int32_t(fl);
-    if (d > 0.5 || (d == 0.5 && (i & 1)))
-        ++i;
-    return i;
+    v = v == v ? v : 0.0;
+    v = v < -512.0 ? -512.0 : v > 512.0 ? 512.0 : v;
+    // Adding and taking away 1.5 x 2^52 leaves v rounded to a whole number, halves to the
+    // even neighbour (the default rounding of doubles), as RoundHalfEven does, without
+    // branches.
+    constexpr double kArredonda = 6755399441055744.0;
+    return int32_t((v + kArredonda) - kArredonda);
 }
 
 // The unit vector of a pixel's offset (a zero vector stays zero), as VecNormalize3D but
 // with the length summed in doubles, which hold the squares of 32-bit floats exactly.
-inline TPonto3D Normaliza(const TPonto3D& a)
+inline double Comprimento2(const TPonto3D& a) { return double(a.x) * a.x + double(a.y) * a.y + double(a.z) * a.z; }
+
+inline TPonto3D Normaliza(const TPonto3D& a, double len2)
 {
-    const float len = float(std::sqrt(double(a.x) * a.x + double(a.y) * a.y + double(a.z) * a.z));
+    const float len = float(std::sqrt(len2));
     if (len == 0)
         return {0, 0, 0};
     const float k = 1.0f / len;
@@ -163,10 +161,9 @@ inline TPonto3D Normaliza(const TPonto3D& a)
 
 // A quick test without the square root for pixels well outside a spot's cone; a margin
 // leaves every pixel near the cone's edge to the exact test.
-inline bool ForaDoCone(const TPonto3D& W, const LuzPronta& l)
+inline bool ForaDoCone(const TPonto3D& W, double len2, const LuzPronta& l)
 {
     const double dot = double(W.x) * l.Direcao3D.x + double(W.y) * l.Direcao3D.y + double(W.z) * l.Direcao3D.z;
-    const double len2 = double(W.x) * W.x + double(W.y) * W.y + double(W.z) * W.z;
     const double k = l.CosMeiaAbertura;
     if (k > 0.001)
         return dot <= 0 || dot * dot < k * k * len2 * 0.999;
@@ -221,9 +218,10 @@ void IluminaLinha(uint8_t* px, int32_t y, int32_t largura, const std::vector<Luz
             }
             case lmSpot: {
                 const TPonto3D W = VecSub3D(TPonto3D{float(x), float(y), 0.0f}, l.Posicao3D);
-                if (ForaDoCone(W, l))
+                const double len2 = Comprimento2(W);
+                if (ForaDoCone(W, len2, l))
                     break;
-                const float c = VecDot3D(Normaliza(W), l.Direcao3D);
+                const float c = VecDot3D(Normaliza(W, len2), l.Direcao3D);
                 if (l.CosMeiaAbertura > c)
                     break;
                 const double s = Potencia(std::fabs(c), l.Penumbra);

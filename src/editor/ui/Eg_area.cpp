@@ -48,43 +48,6 @@ int32_t CursorDaFerramenta(TFerramenta f)
     }
 }
 
-// A pencil dot of width w at (x, y) in the plane's pen colour and mode.
-template <typename T>
-void Ponto(RasterPlane<T>& p, int32_t x, int32_t y, int32_t w)
-{
-    if (w == 1) {
-        DrawPixel(p, x, y);
-    } else if (w == 2 || w == 3) {
-        const int32_t hi = w == 2 ? 0 : 1;
-        for (int32_t j = y - 1; j <= y + hi; ++j)
-            for (int32_t i = x - 1; i <= x + hi; ++i)
-                DrawPixel(p, i, j);
-    } else if (w >= 4 && w <= 32) {
-        const int32_t d = w / 2, odd = w % 2;
-        p.SaveState();
-        p.State.PenWidth = 1;
-        p.State.Brush = BrushStyle::Solid;
-        p.State.BrushColour = p.State.PenColour;
-        DrawEllipse(p, {x - d, y - d, x + d + odd, y + d + odd});
-        p.RestoreState();
-    }
-}
-
-template <typename T>
-void Traco(RasterPlane<T>& p, TPoint a, TPoint b, int32_t w)
-{
-    if (a == b) {
-        Ponto(p, b.X, b.Y, w);
-        return;
-    }
-    if (w < 1 || w > 32)
-        return;
-    p.SaveState();
-    p.State.PenWidth = w;
-    DrawLine(p, a.X, a.Y, b.X, b.Y);
-    p.RestoreState();
-}
-
 }  // namespace
 
 TCanvasScrollBox::TCanvasScrollBox(QWidget* parent) : QAbstractScrollArea(parent)
@@ -316,6 +279,7 @@ void TCanvasScrollBox::MoveDesenhoParaImagem()
         return;
     motor_->ComposeMapped();
     ComposeFloating();
+    ComposeTexto();
     Display();
     viewport()->update();
 }
@@ -382,6 +346,7 @@ const Plane32& TCanvasScrollBox::Sobreposicao()
     sobre_ = tela_;
     if (motor_)
         motor_->EdSelecao.PintaSobreposicao(sobre_, vista_.PosicaoImagem);
+    PintaCaret(sobre_);
     if (imagem_.width() != sobre_.Width() || imagem_.height() != sobre_.Height())
         imagem_ = QImage(sobre_.Width(), sobre_.Height(), QImage::Format_RGB32);
     for (int32_t y = 0; y < sobre_.Height(); ++y) {
@@ -479,7 +444,7 @@ void TCanvasScrollBox::RetiraSelecoes(bool commit, bool undo, bool writeBack, bo
         if (editarAlfa_)
             TGerenciaBitmaps::CopiaBitmap(b.BmpImagemAlfa, b.BmpDesenhoAlfa);
     }
-    SubTipoSelec = 1;
+    motor_->EdFerra.FixaSubTipoSelec(1);
     s.TipoIcone = tiNulo;
     s.FixaMIcones(false);
     s.RestaurarIcones = false;
@@ -500,11 +465,22 @@ void TCanvasScrollBox::RetiraSelecoes(bool commit, bool undo, bool writeBack, bo
     ApresentaDesenho(false, writeBack, false);
 }
 
+int32_t TCanvasScrollBox::SubTipoSelec() const
+{
+    if (!motor_)
+        return 1;
+    const TEdFerramentas& f = motor_->EdFerra;
+    if (TEdFerramentas::Selecao(f.Tipo))
+        return f.PegaSubTipo();
+    const TFerramenta s = f.Registros[krSelec].SubTipo;
+    return s >= 1 && s <= 3 ? s : 1;
+}
+
 void TCanvasScrollBox::FixaSubTipoSelec(int32_t n)
 {
-    SubTipoSelec = n;
     if (!motor_)
         return;
+    motor_->EdFerra.FixaSubTipoSelec(n);
     TEdSelecao& s = motor_->EdSelecao;
     s.FixaTipoIcone(n == 2 ? tiEsticar : n == 3 ? tiGirar : tiNulo);
     s.FixaMIcones(n != 1 && HasSelection());
@@ -518,7 +494,7 @@ void TCanvasScrollBox::FixaSubTipoSelec(int32_t n)
 
 void TCanvasScrollBox::CopiaSelecaoParaEsticar()
 {
-    if (SubTipoSelec != 2)
+    if (SubTipoSelec() != 2)
         return;
     TGerenciaBitmaps& b = motor_->EdBmp;
     TGerenciaBitmaps::CopiaBitmap(b.BmpFlutuante, b.BmpEsticar);
@@ -576,8 +552,8 @@ void TCanvasScrollBox::AposUndo()
     TEdSelecao& s = motor_->EdSelecao;
     s.RecriaRegioes();
     TomaSelecao();
-    if (Ferramenta == tfSelec && !HasSelection()) {
-        SubTipoSelec = 1;
+    if (Ferramenta() == tfSelec && !HasSelection()) {
+        motor_->EdFerra.FixaSubTipoSelec(1);
         s.TipoIcone = tiNulo;
         s.FixaMIcones(false);
     }
@@ -629,7 +605,7 @@ void TCanvasScrollBox::SelecionaTudo()
     TEdSelecao& s = motor_->EdSelecao;
     s.EliminaPontos();
     s.AdicionaPontosRect({0, 0, motor_->EdBmp.BmpDesenho.Width(), motor_->EdBmp.BmpDesenho.Height()}, true);
-    if (SubTipoSelec == 2)
+    if (SubTipoSelec() == 2)
         s.FixaMIcones(true);
     s.CriaRegiaoTemp();
     s.AdicionaRegiaoTemp();
@@ -658,7 +634,7 @@ void TCanvasScrollBox::SelecionaInverso()
     s.InverteRegiao({0, 0, motor_->EdBmp.BmpDesenho.Width(), motor_->EdBmp.BmpDesenho.Height()});
     const TRect caixa = s.RetanguloSelecionado();
     if (caixa.Right > caixa.Left && caixa.Bottom > caixa.Top) {
-        if (SubTipoSelec == 2 || SubTipoSelec == 3)
+        if (SubTipoSelec() == 2 || SubTipoSelec() == 3)
             s.FixaMIcones(true);
         LevantaSelecao();
     } else {
@@ -687,11 +663,11 @@ bool FerramentaDeSelecao(TFerramenta f) { return f == tfSelec || f == tfSelecPol
 void TCanvasScrollBox::MudaCursorEventoMouse()
 {
     const int32_t antes = cursor_;
-    cursor_ = CursorDaFerramenta(Ferramenta);
-    const bool selecao = FerramentaDeSelecao(Ferramenta) && motor_;
+    cursor_ = CursorDaFerramenta(Ferramenta());
+    const bool selecao = FerramentaDeSelecao(Ferramenta()) && motor_;
     if (selecao) {
         const TEdSelecao& s = motor_->EdSelecao;
-        if (SubTipoSelec != 3 && HasSelection()) {
+        if (SubTipoSelec() != 3 && HasSelection()) {
             cursor_ = 4 + int32_t(s.TipoSelecao);
             if (s.TipoSelecao == tsIgual) {
                 // Zone: 0 outside, 10 inside, 11 to 18 the handles clockwise from the top-left.
@@ -706,7 +682,7 @@ void TCanvasScrollBox::MudaCursorEventoMouse()
                     TipoEsticar = kAlca[zona - 11];
                 }
             }
-        } else if (SubTipoSelec == 3) {
+        } else if (SubTipoSelec() == 3) {
             const int32_t zona = s.RetornaTipoCursor(PosicaoCursor, PosicaoCursorImagem);
             cursor_ = zona == 10 ? 10 : zona >= 11 && zona <= 14 ? 15 : 4;
         }
@@ -721,11 +697,11 @@ void TCanvasScrollBox::MudaCursorEventoMouse()
         instala(&C::IniciaArrastar, &C::DuranteArrastar, &C::FinalizaArrastar);
     } else if (selecao && cursor_ >= 11 && cursor_ <= 14) {
         instala(&C::IniciaEsticar, &C::DuranteEsticar, &C::FinalizaEsticar);
-    } else if (Ferramenta == tfSelec && SubTipoSelec != 2) {
+    } else if (Ferramenta() == tfSelec && SubTipoSelec() != 2) {
         instala(&C::IniciaSelecionar, &C::DuranteSelecionar, &C::FinalizaSelecionar);
-    } else if (Ferramenta == tfSelecVarinha && SubTipoSelec != 2) {
+    } else if (Ferramenta() == tfSelecVarinha && SubTipoSelec() != 2) {
         instala(&C::IniciaSelecionarVarinha, &C::DuranteSelecionarVarinha, &C::FinalizaSelecionarVarinha);
-    } else if (Ferramenta == tfPencil) {
+    } else if (Ferramenta() == tfPencil) {
         instala(&C::IniciaDesenharLapis, &C::DuranteDesenharLapis, &C::FinalizaDesenharLapis);
     } else {
         // The polygon and the painting tools whose figures are not drawn yet install none.
@@ -751,7 +727,7 @@ void TCanvasScrollBox::AreaMouseDown(Qt::MouseButton, Qt::MouseButtons buttons, 
         if (passoInicia_)
             (this->*passoInicia_)();
     }
-    if (!FerramentaDeSelecao(Ferramenta))
+    if (!FerramentaDeSelecao(Ferramenta()))
         return;
     if (BotaoDireito) {
         // A right click with a selection tool drops the selection.
@@ -862,50 +838,8 @@ void TCanvasScrollBox::keyPressEvent(QKeyEvent* e)
 
 // ---- the pencil ----
 
-void TCanvasScrollBox::DesenhaLapis()
-{
-    TGerenciaBitmaps& b = motor_->EdBmp;
-    const bool sel = HasSelection();
-    const TPoint p = sel ? PontoInicialSelecao : PontoInicial;
-    const TPoint q = sel ? PontoFinalSelecao : PontoFinal;
-    if (editarRGB_)
-        Traco(sel ? b.BmpFlutuante : b.BmpDesenho, p, q, Largura);
-    if (editarAlfa_)
-        Traco(sel ? b.BmpFlutuanteAlfa : b.BmpDesenhoAlfa, p, q, Largura);
-}
-
-void TCanvasScrollBox::IniciaDesenharLapis()
-{
-    motor_->EdBmp.FixaTrocarCores(BotaoDireito);
-    DesenhaLapis();
-    motor_->EdMapa.Limpa();
-    motor_->EdMapa.SetInflar(Largura / 2 + 3);
-    motor_->EdMapa.Mapeia(PontoInicial, PontoFinal);
-    ApresentaDesenho(false, true, false);
-    DesenhandoLapis = true;
-}
-
-void TCanvasScrollBox::DuranteDesenharLapis()
-{
-    motor_->EdBmp.FixaTrocarCores(BotaoDireito);
-    DesenhaLapis();
-    motor_->EdMapa.Limpa();
-    motor_->EdMapa.Mapeia(TRect{PontoInicial.X, PontoInicial.Y, PontoFinal.X, PontoFinal.Y});
-    PontoInicial = PontoFinal;
-    PontoInicialSelecao = PontoFinalSelecao;
-    ApresentaDesenho(false, true, false);
-}
-
-void TCanvasScrollBox::FinalizaDesenharLapis()
-{
-    motor_->EdBmp.FixaTrocarCores(BotaoDireito);
-    DesenhandoLapis = false;
-    motor_->EdMapa.Limpa();
-    motor_->EdMapa.Mapeia(PontoInicial, PontoFinal);
-    motor_->EdUndo.AdicionaImagens();
-    ApresentaDesenho(false, true, false);
-    motor_->EdMapa.Limpa();
-}
+void TCanvasScrollBox::CancelaSelecaoPoly() {}
+void TCanvasScrollBox::FlutuanteMudou() {}
 
 // ---- the rectangle selection ----
 
@@ -917,7 +851,7 @@ void TCanvasScrollBox::IniciaSelecionar()
     TEdSelecao& s = motor_->EdSelecao;
     s.EliminaPontos();
     s.AdicionaPontosRect({PontoInicial.X, PontoInicial.Y, PontoFinal.X, PontoFinal.Y}, true);
-    if (SubTipoSelec == 2 || SubTipoSelec == 3)
+    if (SubTipoSelec() == 2 || SubTipoSelec() == 3)
         s.FixaMIcones(true);
     s.CriaRegiaoTemp();
     SelecionandoRetangulo = true;
@@ -980,11 +914,11 @@ void TCanvasScrollBox::IniciaSelecionarVarinha()
     if (BotaoDireito)
         return;
     SelecionandoVarinha = true;
-    if (SubTipoSelec == 1)
+    if (SubTipoSelec() == 1)
         DescartaParaNova();
     TEdSelecao& s = motor_->EdSelecao;
     s.EliminaPontos();
-    if (SubTipoSelec == 2 || SubTipoSelec == 3)
+    if (SubTipoSelec() == 2 || SubTipoSelec() == 3)
         s.FixaMIcones(true);
     s.CriaRegiaoVarinha({PontoInicial.X, PontoInicial.Y, PontoFinal.X, PontoFinal.Y});
 }
@@ -1004,7 +938,7 @@ void TCanvasScrollBox::FinalizaSelecionarVarinha()
     s.ExcluiRegiaoVarinha();
     // The wand works on the channel shown, whatever channels are edited.
     const TRect banda{PontoInicial.X, PontoInicial.Y, PontoFinal.X, PontoFinal.Y};
-    const auto tolerancia = uint8_t(Clamp(Largura, 0, 255));
+    const auto tolerancia = uint8_t(Clamp(Largura(), 0, 255));
     if (mostrarRGB_)
         s.CriaRegiaoTempBmp32(b.BmpDesenho, banda, tolerancia);
     else

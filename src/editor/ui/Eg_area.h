@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 
+class QLineEdit;
 class TEdRodape;
 
 class TCanvasScrollBox : public QAbstractScrollArea {
@@ -94,7 +95,7 @@ public:
     void RetiraSelecoes(bool commit, bool undo, bool writeBack, bool empty);
     // The selection tools' sub-tool (1 plain, 2 stretch handles, 3 rotate), as the tool
     // bar sets it: with a selection, 2 and 3 show their handles.
-    int32_t SubTipoSelec = 1;
+    int32_t SubTipoSelec() const;
     void FixaSubTipoSelec(int32_t n);
     // The lifted pixels also stay in the drawing (the editor's Make Float setting).
     bool TornarFlutuante = false;
@@ -114,9 +115,9 @@ public:
     // window pixel PosicaoImagem at (0, 0).
     const Plane32& Sobreposicao();
 
-    // The current tool and its width, as the tool bar sets them.
-    TFerramenta Ferramenta = tfNulo;
-    int32_t Largura = 1;
+    // The current tool and its width (or tolerance), from the engine's tool state.
+    TFerramenta Ferramenta() const { return motor_ ? motor_->EdFerra.Tipo : tfNulo; }
+    int32_t Largura() const { return motor_ ? motor_->EdFerra.PegaLargura() : 0; }
 
     // Mouse handling, in image coordinates.
     void AreaMouseDown(Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, int32_t X,
@@ -128,15 +129,14 @@ public:
     // The cursor number the current tool shows (the editor's cursor table).
     int32_t Cursor() const { return cursor_; }
 
-    // The pencil's steps.
-    void IniciaDesenharLapis();
-    void DuranteDesenharLapis();
-    void FinalizaDesenharLapis();
-    // The selection tools' steps: the rectangle, the magic wand, moving the selection and
-    // stretching it by a handle.
+    // The selection tools' steps: the rectangle, the polygon, the magic wand, moving the
+    // selection and stretching it by a handle; the zoom tool's band.
     void IniciaSelecionar();
     void DuranteSelecionar();
     void FinalizaSelecionar();
+    void IniciaSelecionarPoly();
+    void DuranteSelecionarPoly();
+    void FinalizaSelecionarPoly();
     void IniciaSelecionarVarinha();
     void DuranteSelecionarVarinha();
     void FinalizaSelecionarVarinha();
@@ -146,13 +146,71 @@ public:
     void IniciaEsticar();
     void DuranteEsticar();
     void FinalizaEsticar();
+    void IniciaSelecionarZoom();
+    void DuranteSelecionarZoom();
+    void FinalizaSelecionarZoom();
+    // The arrow keys (key codes 37 to 40) move the selection by 1, with Shift by 10.
+    void ArrastaSelecao(uint16_t key, bool shift);
+    // Shift makes lines 45 degrees and shapes squares and circles.
+    void RecalculaPontoMovel();
+    // Ends a polygon selection in progress without making it (Escape, the window's close):
+    // the window's bars and menus are enabled again.
+    void CancelaSelecaoPoly();
+    // The floating pixels changed by anything but a stretch (paint, fill, flip, cut, filter,
+    // undo): the next stretch starts from them as they are shown.
+    void FlutuanteMudou();
+
+    // The painting tools' steps (Eg_area_pinta.cpp): shapes, pencil, brush and spray,
+    // eraser, fill, eyedropper, text.
+    void IniciaDesenhar();
+    void DuranteDesenhar();
+    void FinalizaDesenhar();
+    void IniciaDesenharLapis();
+    void DuranteDesenharLapis();
+    void FinalizaDesenharLapis();
+    void SobreTempoSpray();
+    void IniciaApagar();
+    void DuranteApagar();
+    void FinalizaApagar();
+    // The eraser's "Replace all".
+    void ExecuteFinalizaApagar();
+    void IniciaSelecionarPreenchimento();
+    void DuranteSelecionarPreenchimento();
+    void FinalizaSelecionarPreenchimento();
+    void IniciaPescarCor();
+    void DurantePescarCor();
+    void FinalizaPescarCor();
+    // The footer shows the colour under PontoFinal; pressed, it becomes a current colour.
+    void PescaCor();
+    void IniciaDigitacaoTexto();
+    // Ends the typing: the typed text becomes a floating selection.
+    void FinalizaDigitacaoTexto();
+    bool DigitandoTexto() const;
+    // The window's edit box that text is typed into; its events drive the text tool.
+    void LigaTextoEdit(QLineEdit* edit);
+    // Text being typed is drawn again (its alignment or font changed).
+    void AtualizaTexto();
+    // The gradient tool's steps (Eg_area_grad.cpp).
+    void IniciaDesenharGradiente();
+    void DuranteDesenharGradiente();
+    void FinalizaDesenharGradiente();
+
+    // The window's side of the steps: its tool bars follow the tool, sub-tool and
+    // selection; its bars and menus are disabled while a polygon is drawn or text typed;
+    // its colour panels follow the eyedropper.
+    std::function<void()> AjustaBarrasFerramentas;
+    std::function<void(bool ativo)> MudaEstadoMenu;
+    std::function<void()> AoMudarCores;
 
     TPoint PosicaoCursor{}, PosicaoCursorImagem{};
     TPoint PontoInicial{}, PontoFinal{}, PontoInicialSelecao{}, PontoFinalSelecao{};
     bool BotaoEsquerdo = false, BotaoDireito = false, TeclaShift = false, CliqueDuplo = false;
     bool Ocupado = false;
-    bool DesenhandoLapis = false;
-    bool SelecionandoRetangulo = false, SelecionandoVarinha = false, ArrastandoSelecao = false;
+    bool DesenhandoFigura = false, DesenhandoLapis = false, DesenhandoGradiente = false, PescandoCor = false,
+         Apagando = false;
+    bool SelecionandoRetangulo = false, SelecionandoPoligono = false, SelecionandoVarinha = false,
+         ArrastandoSelecao = false;
+    TRect RetanguloFigura{};
     TEsticar TipoEsticar = teCentroCentro;
     Qt::MouseButton UltimoBotao = Qt::NoButton;
 
@@ -173,6 +231,10 @@ private:
     void VerificaBotoesShift(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods);
     void CalculaCoordenadasSelecao();
     void AjustaBarras();
+    // The text being typed, written into the composed image (Eg_area_pinta.cpp).
+    void ComposeTexto();
+    // The text caret over the display image on its way to the screen (Eg_area_pinta.cpp).
+    void PintaCaret(Plane32& sobre) const;
     void DesenhaLapis();
     // The selection's view settings from the layout; its display copies rebuilt when asked.
     void SincronizaSelecao(bool recria);

@@ -63,32 +63,11 @@ const BotaoFerramenta kBotoes[] = {
     {"BtRect", "Rectangle", "[]", tfRect},                 {"BtRound", "Round Rectangle", "()", tfRound},
 };
 
-// The settings record of a tool, or -1 for tools without one.
-int SlotDaFerramenta(TFerramenta f)
-{
-    switch (f) {
-    case tfLine: return kSlotLine;
-    case tfPencil: return kSlotPencil;
-    case tfBrush: return kSlotBrush;
-    case tfSpray: return kSlotSpray;
-    case tfEraser: return kSlotEraser;
-    case tfGrad: return kSlotGradient;
-    case tfEllipse: return kSlotEllipse;
-    case tfRect: return kSlotRect;
-    case tfRound: return kSlotRound;
-    case tfSelecVarinha: return kSlotWand;
-    case tfFill: return kSlotFill;
-    default: return -1;
-    }
-}
-
 // The menu bar's height at a window width (a narrow window wraps it).
 int AlturaMenu(const QMenuBar* m, int largura)
 {
     return m->hasHeightForWidth() ? m->heightForWidth(largura) : m->sizeHint().height();
 }
-
-bool Tolerancia(TFerramenta f) { return f == tfSelecVarinha || f == tfFill; }
 
 uint32_t Cinza(uint8_t a) { return uint32_t(a) * 0x010101u; }
 
@@ -148,8 +127,6 @@ TEditor::TEditor(QWidget* parent) : QWidget(parent, Qt::Tool)
     tamanhoPendente_ = QSize(597, 546);
     cliente_->resize(tamanhoPendente_);
     resize(597, 546 + AlturaMenu(MenuEditor, 597));
-    infos_ = Config->InfoFerramentas;
-    infoTexto_ = Config->InfoTexto;
 }
 
 TEditor::~TEditor()
@@ -562,17 +539,16 @@ void TEditor::FormShow()
     EdArea->IniciaVariaveis();
 
     // Tools: tolerances in 0 to 255, the records of this run, the current tool.
-    infos_ = Config->InfoFerramentas;
-    for (int s : {int(kSlotWand), int(kSlotFill)})
-        infos_[size_t(s)].Largura = Clamp(infos_[size_t(s)].Largura, 0, 255);
-    infoTexto_ = Config->InfoTexto;
+    TEdFerramentas& ferra = motor_->EdFerra;
+    ferra.CarregaConfig(*Config);
+    ferra.FerramentaMudou = [this] { MostraFerramenta(); };
     FixaFerramenta(Config->Ferramenta);
-    rodape_->SetMostrarCores(ferramenta_ == tfEyed);
-    fonte_ = QFont(QString::fromStdString(infoTexto_.NomeFonte));
-    if (infoTexto_.Tamanho > 0)
-        fonte_.setPointSize(infoTexto_.Tamanho);
-    fonte_.setItalic(infoTexto_.Italico != 0);
-    fonte_.setBold(infoTexto_.Negrito != 0);
+    const TInfoFerramentaTexto& texto = ferra.Texto;
+    fonte_ = QFont(QString::fromStdString(texto.NomeFonte));
+    if (texto.Tamanho > 0)
+        fonte_.setPointSize(texto.Tamanho);
+    fonte_.setItalic(texto.Italico != 0);
+    fonte_.setBold(texto.Negrito != 0);
 
     TGerenciaBitmaps& b = motor_->EdBmp;
     b.FixaCorFrente(Config->CorFrente);
@@ -583,8 +559,8 @@ void TEditor::FormShow()
     CarregaPaletaEditor();
 
     atualizando_ = true;
-    SpinSimilar->setValue(infos_[kSlotWand].Largura);
-    SpinFill->setValue(infos_[kSlotFill].Largura);
+    SpinSimilar->setValue(ferra.Registros[krVarinha].Largura);
+    SpinFill->setValue(ferra.Registros[krFill].Largura);
     atualizando_ = false;
 
     MnRGB->setChecked(Config->EditarRGB != 0);
@@ -686,8 +662,8 @@ void TEditor::FormClose()
     };
     passo([this] { HelpEntrada.clear(); });
     passo([this] {
-        Config->InfoFerramentas = infos_;
         if (motor_) {
+            motor_->EdFerra.SalvaConfig(*Config);
             const TGerenciaBitmaps& b = motor_->EdBmp;
             Config->CorFrente = b.CorFrente;
             Config->CorFundo = b.CorFundo;
@@ -696,8 +672,6 @@ void TEditor::FormClose()
         }
         Config->EditarRGB = MnRGB->isChecked() ? 1 : 0;
         Config->EditarAlfa = MnAlpha->isChecked() ? 1 : 0;
-        Config->InfoTexto = infoTexto_;
-        Config->Ferramenta = ferramenta_;
     });
     passo([this, &falhas] {
         if (SalvaPaleta)
@@ -797,42 +771,43 @@ void TEditor::CanalClick()
 
 void TEditor::FixaFerramenta(TFerramenta f)
 {
-    ferramenta_ = f;
+    if (!motor_)
+        return;
+    TEdFerramentas& ferra = motor_->EdFerra;
+    const bool mesma = ferra.Tipo == f;
+    ferra.FixaTipo(f);
+    if (mesma)
+        MostraFerramenta();
+}
+
+void TEditor::MostraFerramenta()
+{
+    if (!motor_)
+        return;
+    TEdFerramentas& ferra = motor_->EdFerra;
+    const TFerramenta f = ferra.Tipo;
     for (QAbstractButton* b : GrupoFerramentas->buttons())
         b->setChecked(GrupoFerramentas->id(b) == f);
-    const int slot = SlotDaFerramenta(f);
-    PnLargura->setVisible(slot >= 0 && !Tolerancia(f));
+    const bool largura =
+        TEdFerramentas::RegistroDe(f) >= 0 && !TEdFerramentas::Selecao(f) && !TEdFerramentas::Tolerancia(f);
+    PnLargura->setVisible(largura);
     PnFill->setVisible(f == tfFill);
     PnFonte->setVisible(f == tfText);
-    if (slot >= 0 && !Tolerancia(f)) {
+    if (largura) {
         atualizando_ = true;
-        SpinLargura->setValue(Clamp(infos_[size_t(slot)].Largura, 1, 32));
+        SpinLargura->setValue(Clamp(ferra.PegaLargura(), 1, 32));
         atualizando_ = false;
-        infos_[size_t(slot)].Largura = SpinLargura->value();
+        ferra.FixaLargura(SpinLargura->value());
     }
-    EdArea->Ferramenta = f;
-    EdArea->Largura = PegaLargura();
     if (rodape_)
         rodape_->SetMostrarCores(f == tfEyed);
     EdArea->MudaCursorEventoMouse();
 }
 
-int32_t TEditor::PegaLargura() const
-{
-    const int slot = SlotDaFerramenta(ferramenta_);
-    return slot >= 0 ? infos_[size_t(slot)].Largura : 1;
-}
-
 void TEditor::FixaLargura(int32_t v)
 {
-    const int slot = SlotDaFerramenta(ferramenta_);
-    if (slot < 0)
-        return;
-    const bool ok = Tolerancia(ferramenta_) ? (v >= 0 && v <= 255) : (v >= 1 && v <= 32);
-    if (!ok)
-        return;
-    infos_[size_t(slot)].Largura = v;
-    EdArea->Largura = v;
+    if (motor_)
+        motor_->EdFerra.FixaLargura(v);
 }
 
 void TEditor::SpinChange(QSpinBox* spin)
@@ -870,10 +845,13 @@ void TEditor::SelecFonteClick()
     std::string nome = fonte_.family().toStdString();
     if (nome.size() > 255)
         nome.resize(255);
-    infoTexto_.NomeFonte = nome;
-    infoTexto_.Tamanho = fonte_.pointSize();
-    infoTexto_.Negrito = fonte_.bold() ? 1 : 0;
-    infoTexto_.Italico = fonte_.italic() ? 1 : 0;
+    if (motor_) {
+        TInfoFerramentaTexto& texto = motor_->EdFerra.Texto;
+        texto.NomeFonte = nome;
+        texto.Tamanho = fonte_.pointSize();
+        texto.Negrito = fonte_.bold() ? 1 : 0;
+        texto.Italico = fonte_.italic() ? 1 : 0;
+    }
     EdArea->AtualizaImagens();
 }
 

@@ -165,17 +165,14 @@ private:
     void PalhetaDblClick();
     void CanalClick();
     void FixaLargura(int32_t v);
-    int32_t PegaLargura() const;
+    // Shows the engine's current tool on the tool bar and option panels.
+    void MostraFerramenta();
     bool ComSelecao() const;
 
     std::unique_ptr<EditorEngine> motor_;
     std::unique_ptr<TEdRodape> rodape_;
     QWidget* cliente_ = nullptr;
     std::string helpSalva_;
-    // The tool settings of this run (the tools' own records take them over when they come).
-    TFerramenta ferramenta_ = tfNulo;
-    std::array<TInfoFerramenta, kToolSlotCount> infos_{};
-    TInfoFerramentaTexto infoTexto_;
     QFont fonte_;
     bool pendente_ = false;
     QSize tamanhoPendente_;

@@ -75,8 +75,8 @@ TEST(EdArea, PencilStrokeWritesBackOnlyItsRectangle)
     Area a(64, 64, {100, 100});
     a.engine.EdBmp.FixaCorFrente(0x0000FF);  // red
     a.engine.EdBmp.FixaCorFrenteA(0x000000);
-    a.area.Ferramenta = tfPencil;
-    a.area.Largura = 1;
+    a.engine.EdFerra.FixaTipo(tfPencil);
+    a.engine.EdFerra.FixaLargura(1);
     const std::vector<uint8_t> before = a.surface;
     DragAreaMouse(a.area, {{10, 10}, {20, 10}});
     ASSERT_FALSE(a.written.empty());

@@ -55,7 +55,7 @@ struct Sel : Area {
     const TEdSelecao& S() const { return engine.EdSelecao; }
     void Ferramenta(TFerramenta f)
     {
-        area.Ferramenta = f;
+        engine.EdFerra.FixaTipo(f);
         area.MudaCursorEventoMouse();
     }
     void Arrasta(QPoint de, QPoint ate) { DragAreaMouse(area, {de, (de + ate) / 2, ate}); }
@@ -143,7 +143,7 @@ TEST(EdSelecaoArea, WandClickSelectsTheIslandOnTheShownChannel)
 {
     Sel s;
     s.Ferramenta(tfSelecVarinha);
-    s.area.Largura = 0;
+    s.engine.EdFerra.FixaLargura(0);
     s.Clica({35, 25});
     const QRegion ilha = QRegion(30, 20, 10, 10).subtracted(QRegion(30, 20, 3, 3));
     EXPECT_EQ(s.Regiao(), ilha);
