@@ -58,7 +58,17 @@ int main(int argc, char** argv)
         std::filesystem::temp_directory_path() / ("tintora-bench-" + std::to_string(::getpid()) + ".lvt");
     TEdTemplate t;
     t.NomeArquivo = file;
-    std::vector<double> save, load, encode, decode;
+    std::vector<double> save, load, encode, decode, reference;
+    for (int i = 0; i < runs; ++i) {
+        // What the machine gives: one fresh buffer of the file's size, filled by a copy.
+        const std::vector<uint8_t> from(size_t(side) * side * 5, uint8_t(i));
+        auto t0 = Clock::now();
+        std::vector<uint8_t> to(from.size());
+        std::memcpy(to.data(), from.data(), from.size());
+        reference.push_back(Ms(t0, Clock::now()));
+        if (to[12345] != uint8_t(i))
+            return 1;
+    }
     for (int i = 0; i < runs; ++i) {
         auto t0 = Clock::now();
         const std::vector<uint8_t> bytes = TEdTemplate::Codifica(cor, alfa, regiao);
@@ -91,6 +101,7 @@ int main(int argc, char** argv)
     std::printf("template of %d x %d, %d region rectangles, %ju bytes\n", side, side, int(regiao->rectCount()),
                 uintmax_t(std::filesystem::file_size(file)));
     std::filesystem::remove(file);
+    std::printf("%-44s %9.1f ms\n", "reference: a fresh 20 MiB buffer copied", Median(reference));
     Line("template in memory: encode", Median(encode), 200);
     Line("template in memory: decode", Median(decode), 200);
     Line("template save 2048 x 2048", Median(save), 200);

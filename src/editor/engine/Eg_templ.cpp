@@ -324,6 +324,14 @@ int32_t TEdTemplate::Ler100(std::span<const uint8_t> d, Plane32& cor, Plane8& al
     return 0;
 }
 
+TPaletaTemplate PaletaTemplate(std::span<const PaletteEntry> entradas)
+{
+    TPaletaTemplate p{};
+    for (size_t i = 0; i < entradas.size() && i < p.size(); ++i)
+        p[i] = uint32_t(entradas[i].red) << 16 | uint32_t(entradas[i].green) << 8 | entradas[i].blue;
+    return p;
+}
+
 std::string MensagemGravarTemplate(int32_t codigo)
 {
     if (codigo == kErroVazio)

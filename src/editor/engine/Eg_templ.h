@@ -18,6 +18,7 @@
 // and region exactly as they were. A save goes to a temporary name and is renamed over
 // the old file, so a failed save leaves the old template byte for byte.
 
+#include "platform/PaletteEntry.h"
 #include "platform/Raster.h"
 #include "platform/RegionData.h"
 
@@ -37,6 +38,8 @@ inline constexpr const char* kExtensaoTemplate = "lvt";
 
 // The colours of version 100's indices, as pixel values (blue in the low byte).
 using TPaletaTemplate = std::array<uint32_t, 256>;
+// From a palette's entries (the simulator's texture colours): indices past them are black.
+TPaletaTemplate PaletaTemplate(std::span<const PaletteEntry> entradas);
 
 namespace templ {
 // Writing.
