@@ -5,8 +5,8 @@
 //   gradients [--quick]   --quick: one run each and one texture for the guide
 //
 // A linear gradient corner to corner and the two ring gradients centre to corner on one
-// 2048 x 2048 colour plane; then the guide (a line, and a rectangle) dragged over ten
-// 2048 x 2048 textures side by side: each move removes and draws the guide, maps the
+// 2048 x 2048 colour plane; then the guide (a line, a rectangle, an ellipse) dragged over
+// ten 2048 x 2048 textures side by side: each move removes and draws the guide, maps the
 // pieces it touched, composes them and writes them back to the textures.
 
 #include "editor/engine/EditorEngine.h"
@@ -90,7 +90,12 @@ void DragGuide(EditorEngine& e, TGuias tipo, int moves, const char* name)
     }
     g.SetAtivado(false);
     Line(std::string("guide move, ") + name + ", median", Median(t), 16);
-    Line(std::string("guide move, ") + name + ", worst", *std::max_element(t.begin(), t.end()), 16);
+    const auto worst = std::max_element(t.begin(), t.end());
+    std::vector<double> sorted = t;
+    std::sort(sorted.begin(), sorted.end());
+    Line(std::string("guide move, ") + name + ", 95th percentile", sorted[sorted.size() * 95 / 100], 16);
+    Line(std::string("guide move, ") + name + ", worst (move " + std::to_string(worst - t.begin() + 1) + ")", *worst,
+         16);
 }
 
 }  // namespace
@@ -124,5 +129,6 @@ int main(int argc, char** argv)
     std::printf("guide over %d x 2048 x 2048 (%d x 2048)\n", count, e->EdBmp.LarguraTotal);
     DragGuide(*e, psLinha, quick ? 40 : 200, "line");
     DragGuide(*e, psRetangulo, quick ? 40 : 200, "rectangle");
+    DragGuide(*e, psElipse, quick ? 40 : 200, "ellipse");
     return 0;
 }

@@ -78,7 +78,8 @@ void Band(RasterPlane<T>& plane, P64 p, P64 q, T v, bool extra, int32_t ex, int3
 }  // namespace
 
 template <typename T>
-void DrawEllipseOutline(RasterPlane<T>& p, RasterRect box, int32_t w, T value)
+void DrawEllipseOutline(RasterPlane<T>& p, RasterRect box, int32_t w, T value, PenMode mode,
+                        std::vector<RasterRect>* pedacos)
 {
     if (box.Left > box.Right)
         std::swap(box.Left, box.Right);
@@ -126,12 +127,36 @@ void DrawEllipseOutline(RasterPlane<T>& p, RasterRect box, int32_t w, T value)
     }
     const T v = T(value & RasterPlane<T>::kValueMask);
     const int64_t pw = p.Width();
-    auto span = [&](int64_t y, int64_t x0, int64_t x1) {
+    // The pieces: per band of rows, the box of the left runs and that of the right runs.
+    constexpr int64_t kBanda = 16;
+    int64_t bandaTopo = y0;
+    RasterRect esq{INT32_MAX, 0, INT32_MIN, 0}, dir = esq;
+    auto fechaBanda = [&](int64_t fim) {
+        for (RasterRect* q : {&esq, &dir})
+            if (q->Right > q->Left)
+                pedacos->push_back({q->Left, int32_t(bandaTopo), q->Right, int32_t(fim)});
+        esq = dir = RasterRect{INT32_MAX, 0, INT32_MIN, 0};
+        bandaTopo = fim;
+    };
+    auto junta = [](RasterRect& q, int64_t a0, int64_t a1) {
+        q.Left = int32_t(std::min<int64_t>(q.Left, a0));
+        q.Right = int32_t(std::max<int64_t>(q.Right, a1));
+    };
+    auto span = [&](int64_t y, int64_t x0, int64_t x1, bool esquerda) {
+        if (pedacos)
+            junta(esquerda ? esq : dir, x0, x1);
         T* row = p.Row(int32_t(y));
-        for (int64_t x = std::max<int64_t>(x0, 0); x < std::min(x1, pw); ++x)
-            row[x] = v;
+        const int64_t a = std::max<int64_t>(x0, 0), e = std::min(x1, pw);
+        if (mode == PenMode::Copy)
+            for (int64_t x = a; x < e; ++x)
+                row[x] = v;
+        else
+            for (int64_t x = a; x < e; ++x)
+                row[x] = T(~(v ^ row[x]) & RasterPlane<T>::kValueMask);
     };
     for (int64_t y = y0; y < y1; ++y) {
+        if (pedacos && y - bandaTopo == kBanda)
+            fechaBanda(y);
         const auto [l, r] = runs[size_t(y - first)];
         if (l >= r)
             continue;
@@ -149,16 +174,18 @@ void DrawEllipseOutline(RasterPlane<T>& p, RasterRect box, int32_t w, T value)
             }
         }
         if (il >= ir) {
-            span(y, l, r);
+            span(y, l, r, true);
         } else {
-            span(y, l, il);
-            span(y, ir, r);
+            span(y, l, il, true);
+            span(y, ir, r, false);
         }
     }
+    if (pedacos)
+        fechaBanda(y1);
 }
 
-template void DrawEllipseOutline(Plane32&, RasterRect, int32_t, uint32_t);
-template void DrawEllipseOutline(Plane8&, RasterRect, int32_t, uint8_t);
+template void DrawEllipseOutline(Plane32&, RasterRect, int32_t, uint32_t, PenMode, std::vector<RasterRect>*);
+template void DrawEllipseOutline(Plane8&, RasterRect, int32_t, uint8_t, PenMode, std::vector<RasterRect>*);
 
 void TGradiente::Execute()
 {

@@ -15,6 +15,7 @@
 #include "platform/Raster.h"
 
 #include <variant>
+#include <vector>
 
 class TGradiente {
 public:
@@ -51,7 +52,10 @@ private:
     std::variant<std::monostate, Plane32*, Plane8*> bitmap_;
 };
 
-// The outline of the ellipse in box with a pen of width w in copy mode: the same pixels as
-// DrawEllipse with a clear brush, found row by row rather than by testing the whole box.
+// The outline of the ellipse in box with a pen of width w in the given mode: the same
+// pixels as DrawEllipse with a clear brush, found row by row rather than by testing the
+// whole box. With `pedacos`, boxes covering the outline (a left and a right one for each
+// band of rows) are appended to it.
 template <typename T>
-void DrawEllipseOutline(RasterPlane<T>& p, RasterRect box, int32_t w, T value);
+void DrawEllipseOutline(RasterPlane<T>& p, RasterRect box, int32_t w, T value, PenMode mode = PenMode::Copy,
+                        std::vector<RasterRect>* pedacos = nullptr);

@@ -1,5 +1,7 @@
 #include "editor/engine/Eg_guias.h"
 
+#include "editor/engine/Eg_grad.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -190,8 +192,11 @@ void TEdGuias::Desenha(RasterPlane<T>& p)
             pedacos_.push_back({box.Left, box.Top, box.Left + 1, box.Bottom});
             pedacos_.push_back({box.Right - 1, box.Top, box.Right, box.Bottom});
         } else {
-            DrawEllipse(p, rb);
-            pedacos_.push_back(box);
+            // The raster core's ellipse, row by row.
+            std::vector<RasterRect> pedacos;
+            DrawEllipseOutline(p, rb, 1, T(0), PenMode::NotXor, &pedacos);
+            for (const RasterRect& q : pedacos)
+                pedacos_.push_back({q.Left, q.Top, q.Right, q.Bottom});
         }
         TakeIn(RetanguloGuia, box);
     }

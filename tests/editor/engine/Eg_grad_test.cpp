@@ -170,16 +170,28 @@ TEST(Gradiente, EllipseOutlineMatchesTheRasterCore)
     const RasterRect boxes[] = {{3, 4, 40, 20}, {10, 10, 11, 30}, {-5, -3, 12, 9}, {0, 0, 61, 21}, {20, 5, 22, 7},
                                 {30, 2, 70, 50}};
     for (const RasterRect& box : boxes)
-        for (int32_t w : {1, 2}) {
-            SCOPED_TRACE(std::to_string(box.Left) + "," + std::to_string(box.Top) + " w " + std::to_string(w));
-            Plane32 esperado = Plano(64, 48, 0x010203), obtido = Plano(64, 48, 0x010203);
-            esperado.State.PenColour = 0x00ABCDEF;
-            esperado.State.PenWidth = w;
-            esperado.State.Brush = BrushStyle::Clear;
-            DrawEllipse(esperado, box);
-            DrawEllipseOutline(obtido, box, w, 0x00ABCDEFu);
-            EXPECT_EQ(obtido, esperado);
-        }
+        for (int32_t w : {1, 2})
+            for (PenMode modo : {PenMode::Copy, PenMode::NotXor}) {
+                SCOPED_TRACE(std::to_string(box.Left) + "," + std::to_string(box.Top) + " w " + std::to_string(w));
+                Plane32 esperado = Plano(64, 48, 0x010203), obtido = Plano(64, 48, 0x010203);
+                esperado.State.PenColour = 0x00ABCDEF;
+                esperado.State.PenWidth = w;
+                esperado.State.Mode = modo;
+                esperado.State.Brush = BrushStyle::Clear;
+                DrawEllipse(esperado, box);
+                std::vector<RasterRect> pedacos;
+                DrawEllipseOutline(obtido, box, w, 0x00ABCDEFu, modo, &pedacos);
+                EXPECT_EQ(obtido, esperado);
+                // The pieces cover every pixel drawn.
+                for (int32_t y = 0; y < 48; ++y)
+                    for (int32_t x = 0; x < 64; ++x)
+                        if (obtido.Get(x, y) != 0x010203) {
+                            bool coberto = false;
+                            for (const RasterRect& q : pedacos)
+                                coberto = coberto || (x >= q.Left && x < q.Right && y >= q.Top && y < q.Bottom);
+                            EXPECT_TRUE(coberto) << x << "," << y;
+                        }
+            }
 }
 
 TEST(Guias, Table)
