@@ -62,45 +62,24 @@ void TEdGuias::SetCanvas(std::nullptr_t)
     canvas_ = std::monostate{};
 }
 
-void TEdGuias::SetPtInicial(TPoint p)
+// A value that differs: the visible guide is removed, the value stored and told, and the
+// guide drawn again.
+template <typename V>
+void TEdGuias::Muda(V& campo, V valor, const std::function<void(V)>* aviso)
 {
-    if (p == PtInicial)
+    if (valor == campo)
         return;
     Remove();
-    PtInicial = p;
-    if (OnP1)
-        OnP1(p);
+    campo = valor;
+    if (aviso && *aviso)
+        (*aviso)(valor);
     Pintar();
 }
 
-void TEdGuias::SetPtFinal(TPoint p)
-{
-    if (p == PtFinal)
-        return;
-    Remove();
-    PtFinal = p;
-    if (OnP2)
-        OnP2(p);
-    Pintar();
-}
-
-void TEdGuias::SetTipo(TGuias t)
-{
-    if (t == Tipo)
-        return;
-    Remove();
-    Tipo = t;
-    Pintar();
-}
-
-void TEdGuias::SetZoom(float z)
-{
-    if (z == Zoom)
-        return;
-    Remove();
-    Zoom = z;
-    Pintar();
-}
+void TEdGuias::SetPtInicial(TPoint p) { Muda(PtInicial, p, &OnP1); }
+void TEdGuias::SetPtFinal(TPoint p) { Muda(PtFinal, p, &OnP2); }
+void TEdGuias::SetTipo(TGuias t) { Muda<TGuias>(Tipo, t, nullptr); }
+void TEdGuias::SetZoom(float z) { Muda<float>(Zoom, z, nullptr); }
 
 void TEdGuias::SetAtivado(bool on)
 {

@@ -53,6 +53,8 @@ public:
     bool TemCanvas() const { return !std::holds_alternative<std::monostate>(canvas_); }
 
 private:
+    template <typename V>
+    void Muda(V& campo, V valor, const std::function<void(V)>* aviso);
     template <typename T>
     void Desenha(RasterPlane<T>& p);
     void DesenhaNoCanvas();

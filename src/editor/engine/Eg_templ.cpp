@@ -43,15 +43,33 @@ int32_t CodigoDoSistema(const fs::path& arquivo, bool gravando)
     return 100;
 }
 
-// The codes a region block is refused with, by version.
+// The codes a region part is refused with, by version.
 struct CodigosRegiao {
-    int32_t cabecalho, retangulo, caixa;
+    int32_t tamanho, zero, faixa, dados, cabecalho, retangulo, caixa;
 };
 
-// Checks a region block against the picture it belongs to and builds the region.
-int32_t LeRegiao(std::span<const uint8_t> bloco, int32_t w, int32_t h, CodigosRegiao c, Region& regiao,
-                 std::string& motivo)
+// Reads the region part (its size, then the block) at the reader's place, checks it
+// against the picture it belongs to and builds the region.
+int32_t LeRegiao(ByteReader& leitor, int32_t w, int32_t h, CodigosRegiao c, Region& regiao, std::string& motivo)
 {
+    if (!leitor.has(4)) {
+        motivo = "the region's size is missing";
+        return c.tamanho;
+    }
+    const int32_t s = leitor.i32();
+    if (s == 0) {
+        motivo = "the region is empty";
+        return c.zero;
+    }
+    if (s < int32_t(kRegionHeaderSize) || s > kMaxRegiao) {
+        motivo = "the region's size is out of range";
+        return c.faixa;
+    }
+    if (uint64_t(s) > leitor.remaining()) {
+        motivo = "the region is cut short";
+        return c.dados;
+    }
+    const std::span<const uint8_t> bloco(leitor.data() + leitor.pos(), size_t(s));
     ByteReader r(bloco);
     const uint32_t tamanho = r.u32(), tipo = r.u32(), n = r.u32(), bytes = r.u32();
     const uint64_t esperado = uint64_t(n) * 16;
@@ -237,19 +255,12 @@ int32_t TEdTemplate::Ler200(std::span<const uint8_t> d, Plane32& cor, Plane8& al
         return Falha(k200LinhaAlfa, "the alpha rows are cut short");
     const uint8_t* pxAlfa = r.data() + r.pos();
     r.skip(size_t(pixels));
-    if (!r.has(4))
-        return Falha(k200TamanhoRegiao, "the region's size is missing");
-    const int32_t s = r.i32();
-    if (s == 0)
-        return Falha(k200RegiaoZero, "the region is empty");
-    if (s < int32_t(kRegionHeaderSize) || s > kMaxRegiao)
-        return Falha(k200FaixaRegiao, "the region's size is out of range");
-    if (uint64_t(s) > r.remaining())
-        return Falha(k200DadosRegiao, "the region is cut short");
     Region lida;
     std::string motivo;
-    const int32_t c = LeRegiao(d.subspan(r.pos(), size_t(s)), w, h,
-                               {k200CabecalhoRegiao, k200RetanguloRegiao, k200CaixaRegiao}, lida, motivo);
+    const int32_t c = LeRegiao(r, w, h,
+                               {k200TamanhoRegiao, k200RegiaoZero, k200FaixaRegiao, k200DadosRegiao,
+                                k200CabecalhoRegiao, k200RetanguloRegiao, k200CaixaRegiao},
+                               lida, motivo);
     if (c != 0)
         return Falha(c, motivo);
 
@@ -291,18 +302,11 @@ int32_t TEdTemplate::Ler100(std::span<const uint8_t> d, Plane32& cor, Plane8& al
         return Falha(k100Linha, "the rows are cut short");
     const uint8_t* px = r.data() + r.pos();
     r.skip(size_t(pixels));
-    if (!r.has(4))
-        return Falha(k100TamanhoRegiao, "the region's size is missing");
-    const int32_t s = r.i32();
-    if (s == 0)
-        return Falha(k100RegiaoZero, "the region is empty");
-    if (s < int32_t(kRegionHeaderSize) || s > kMaxRegiao)
-        return Falha(k100Regiao, "the region's size is out of range");
-    if (uint64_t(s) > r.remaining())
-        return Falha(k100DadosRegiao, "the region is cut short");
     Region lida;
     std::string motivo;
-    const int32_t c = LeRegiao(d.subspan(r.pos(), size_t(s)), int32_t(w), h, {k100Regiao, k100Regiao, k100Regiao},
+    const int32_t c = LeRegiao(r, int32_t(w), h,
+                               {k100TamanhoRegiao, k100RegiaoZero, k100Regiao, k100DadosRegiao, k100Regiao,
+                                k100Regiao, k100Regiao},
                                lida, motivo);
     if (c != 0)
         return Falha(c, motivo);
