@@ -108,7 +108,7 @@ TEST(EdAreaGradiente, ProgressCountsOneHundredPerEditedChannel)
         a.engine.EdBmp.FixaCorFrenteA(0x00FFFFFF);
         a.engine.EdBmp.FixaCorFundoA(0x00000000);
         const std::vector<uint8_t> antes = a.surface;
-        Arrasta(a, {0, 4}, {30, 4});
+        Arrasta(a, {3, 4}, {30, 4});
         EXPECT_EQ(barra.maximo, c.maximo);
         ASSERT_FALSE(barra.valores.empty());
         const int topo = *std::max_element(barra.valores.begin(), barra.valores.end());
@@ -123,7 +123,12 @@ TEST(EdAreaGradiente, ProgressCountsOneHundredPerEditedChannel)
         EXPECT_EQ(p[0] == 0 && p[1] == 0 && p[2] == 0, c.rgb);
         EXPECT_EQ(p[3] == 0, c.alfa);
         if (!c.rgb) {
-            EXPECT_TRUE(std::equal(p, p + 3, q));
+            // The guide was drawn on the shown colour channel and is gone from every texel.
+            for (size_t i = 0; i < a.surface.size(); ++i) {
+                if (i % 4 != 3) {
+                    ASSERT_EQ(a.surface[i], antes[i]) << i;
+                }
+            }
         }
         if (!c.alfa) {
             EXPECT_EQ(p[3], q[3]);
