@@ -677,7 +677,7 @@ bool TMainWindow::FormCreate()
     ApplicationExceptionHandler = AppException;
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         if (s == Qt::ApplicationActive)
-            ReloadOutsideEditorBitmap();
+            WhenEditorIdle(reloadWaiting_, [this] { ReloadOutsideEditorBitmap(); });
     });
     auto watchScreen = [this](QScreen* s) {
         connect(s, &QScreen::geometryChanged, this, [this, s] { DisplayChanged(s->depth()); });

@@ -243,6 +243,13 @@ public:
     std::function<void()> ClearPick;
     // The autosave's source of the paint editor's state: its textures have changes.
     std::function<bool()> EditorTexturesChanged;
+    // A press is being handled in the paint editor's drawing area: the autosave and the
+    // outside editor's reload wait for its release, so no half-drawn figure reaches a file.
+    std::function<bool()> EditorBusy;
+    // Runs `step` now, or once the editor's press has been released (looked at every
+    // kEditorWaitMilliseconds); `waiting` keeps one wait of its kind at a time.
+    void WhenEditorIdle(bool& waiting, const std::function<void()>& step);
+    static constexpr int kEditorWaitMilliseconds = 50;
     QTimer* IdleRedrawTimer() { return &idleRedraw_; }
     QTimer* DeviceResizeTimer() { return &deviceResize_; }
     // The zoom repeat's interval (timer 1): the pace of a system timer asked for 1 ms.
@@ -474,6 +481,7 @@ private:
     QTimer idleRedraw_;
     QTimer deviceResize_;
     bool autoSaving_ = false;
+    bool autoSaveWaiting_ = false, reloadWaiting_ = false;
     bool opening_ = false;
 
     MainWindowOptions options_;

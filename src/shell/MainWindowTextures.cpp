@@ -239,6 +239,7 @@ void TMainWindow::WireEditor(TEditor& editor)
     editor.AlteraSuperficie = [this](uint8_t n, TRect area) { update_text(n, area); };
     TEditor* e = &editor;
     EditorTexturesChanged = [e] { return e->TemTexturasAlteradas(); };
+    EditorBusy = [e] { return e->Ocupado(); };
     EditorSave.TemTexturasAlteradas = [e] { return e->TemTexturasAlteradas(); };
     EditorSave.GetEditorAtivo = [e] { return e->GetEditorAtivo(); };
     EditorSave.TexturaSalva = [e] { e->TexturaSalva(); };

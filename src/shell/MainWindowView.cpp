@@ -401,11 +401,29 @@ void TMainWindow::RunAutoSave(bool aircraftOpen, bool& running, const std::funct
         saveAll(all);
 }
 
+void TMainWindow::WhenEditorIdle(bool& waiting, const std::function<void()>& step)
+{
+    if (!(EditorBusy && EditorBusy())) {
+        waiting = false;
+        step();
+        return;
+    }
+    if (waiting)
+        return;
+    waiting = true;
+    QTimer::singleShot(kEditorWaitMilliseconds, this, [this, &waiting, step] {
+        waiting = false;
+        WhenEditorIdle(waiting, step);
+    });
+}
+
 void TMainWindow::AutoSaveTimer()
 {
-    RunAutoSave(
-        AircraftOpen, autoSaving_, [this] { ReloadOutsideEditorBitmap(); }, EditorTexturesChanged,
-        [this](bool all) { return SaveAllTextures(all, true); });
+    WhenEditorIdle(autoSaveWaiting_, [this] {
+        RunAutoSave(
+            AircraftOpen, autoSaving_, [this] { ReloadOutsideEditorBitmap(); }, EditorTexturesChanged,
+            [this](bool all) { return SaveAllTextures(all, true); });
+    });
 }
 
 // ------------------------------------------------------------------- keys

@@ -238,6 +238,30 @@ TEST(AutoSave, IntervalsAndTheOrderOfItsSteps)
     EXPECT_EQ(steps, (std::vector<std::string>{"reload", "save modified"}));
 }
 
+TEST_F(MainWindowViewTest, AutoSaveWaitsWhileAPressIsHandledInThePaintEditor)
+{
+    bool busy = true;
+    int asked = 0;
+    window->EditorBusy = [&busy] { return busy; };
+    window->EditorTexturesChanged = [&asked] {
+        ++asked;
+        return false;
+    };
+    AircraftOpen = true;
+    window->AutoSaveTimer();
+    window->AutoSaveTimer();  // a tick while waiting adds no second save
+    QTest::qWait(3 * TMainWindow::kEditorWaitMilliseconds);
+    EXPECT_EQ(asked, 0);
+    busy = false;
+    EXPECT_TRUE(QTest::qWaitFor([&asked] { return asked > 0; }, 2000));
+    QTest::qWait(3 * TMainWindow::kEditorWaitMilliseconds);
+    EXPECT_EQ(asked, 1);
+    // Without a press the save runs at once.
+    window->AutoSaveTimer();
+    EXPECT_EQ(asked, 2);
+    AircraftOpen = false;
+}
+
 TEST_F(MainWindowViewTest, AutoSaveStartsOnlyWithAnInterval)
 {
     Config.AutoSaveMinutes = 0;

@@ -11,8 +11,11 @@
 #include "editor/engine/Eg_tipos.h"
 #include "platform/Raster.h"
 
+#include "platform/Result.h"
+
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -66,6 +69,17 @@ public:
     TFerramenta PegaSubTipo() const;
     // The pattern the brush stamps with: that of the brush record's sub-tool, or none.
     const Plane8* PegaBrush() const;
+
+    // The brush files BRUSH01.BMP and BRUSH02.BMP of a folder (the program's; a name in
+    // other letter case is taken when that is all there is). A 32 x 32 picture gives its
+    // pure white and pure black pixels to the pattern; a missing file, a picture of
+    // another size or one that cannot be read leaves the pattern as it is. The copies
+    // taken here tell SalvaBrushes what changed.
+    void CarregaBrushes(const std::filesystem::path& pasta);
+    // Writes each pattern that changed since CarregaBrushes, or whose file is missing, as
+    // an 8-bit grey BMP (through a temporary file). A failure names the file and why; the
+    // other pattern is still written.
+    Result SalvaBrushes();
 
     // Heard after FixaTipo changed the tool (the window presses its button, loads the
     // spins, adjusts its bars and help page).

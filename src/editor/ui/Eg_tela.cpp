@@ -71,6 +71,12 @@ int AlturaMenu(const QMenuBar* m, int largura)
 
 uint32_t Cinza(uint8_t a) { return uint32_t(a) * 0x010101u; }
 
+// The tools whose width is a pen width of 1 to 32 (the width spin's).
+bool UsaLargura(TFerramenta f)
+{
+    return TEdFerramentas::RegistroDe(f) >= 0 && !TEdFerramentas::Selecao(f) && !TEdFerramentas::Tolerancia(f);
+}
+
 QColor CorQt(uint32_t c) { return QColor(RetornaValorR(c), RetornaValorG(c), RetornaValorB(c)); }
 
 QFrame* Painel(QWidget* pai, const char* nome)
@@ -293,8 +299,14 @@ void TEditor::CriaPaineis()
     Bt01 = Botao(BFSuperior, "Bt01", "1", "", true);
     Bt02 = Botao(BFSuperior, "Bt02", "2", "", true);
     Bt03 = Botao(BFSuperior, "Bt03", "3", "", true);
-    for (QToolButton* b : {Bt01, Bt02, Bt03})
+    grupoSub_ = new QButtonGroup(this);
+    for (QToolButton* b : {Bt01, Bt02, Bt03}) {
+        b->setFixedSize(27, 25);
         BFSuperior->addWidget(b);
+    }
+    connect(Bt01, &QToolButton::clicked, this, [this] { BtAuxClick(1); });
+    connect(Bt02, &QToolButton::clicked, this, [this] { BtAuxClick(2); });
+    connect(Bt03, &QToolButton::clicked, this, [this] { BtAuxClick(3); });
     LbRects = new QLabel(PnSuperior);
     LbRects->setObjectName("LbRects");
 
@@ -322,6 +334,7 @@ void TEditor::CriaPaineis()
         grupoSelec->addButton(b);
     }
     BtSelec01->setChecked(true);
+    connect(grupoSelec, &QButtonGroup::buttonClicked, this, &TEditor::BtSelecClick);
     h->addWidget(tbSelec);
     LbSimilar = new QLabel("Tolerance:", PnSelec);
     LbSimilar->setObjectName("LbSimilar");
@@ -400,7 +413,7 @@ void TEditor::CriaPaineis()
         GrupoFerramentas->addButton(t, b.ferramenta);
         ++i;
     }
-    connect(GrupoFerramentas, &QButtonGroup::idClicked, this, [this](int id) { FixaFerramenta(TFerramenta(id)); });
+    connect(GrupoFerramentas, &QButtonGroup::buttonClicked, this, &TEditor::BarraFerramentaClick);
     meio->addWidget(PnEsquerdo);
 
     EdArea = new TCanvasScrollBox(cliente_);
@@ -493,7 +506,22 @@ void TEditor::CriaPaineis()
         connect(s, &QSpinBox::textChanged, this, [this, s] { SpinChange(s); });
     connect(BtAplicar, &QPushButton::clicked, this, &TEditor::AplicarClick);
     connect(BtSelecFonte, &QPushButton::clicked, this, &TEditor::SelecFonteClick);
-    EdArea->AoMudarZoom = [this] { AjustaMenu(); };
+    EdArea->AoMudarZoom = [this] {
+        AjustaMenu();
+        AjustaBarrasFerramentas();
+    };
+    // The area's steps reach the window's bars, menus and colour panels.
+    EdArea->AjustaBarrasFerramentas = [this] { AjustaBarrasFerramentas(); };
+    EdArea->MudaEstadoMenu = [this](bool ativo) {
+        // Typing leaves the tool bars usable (a tool button ends it); a polygon does not.
+        if (ativo || !EdArea->DigitandoTexto()) {
+            BFerram->setEnabled(ativo);
+            PnSuperior->setEnabled(ativo);
+        }
+        MudaEstadoMenu(ativo);
+    };
+    EdArea->AoMudarCores = [this] { PintaPaineisCores(); };
+    EdArea->LigaTextoEdit(TextoEdit);
 }
 
 // ---- the protocol ----
@@ -541,6 +569,9 @@ void TEditor::FormShow()
     // Tools: tolerances in 0 to 255, the records of this run, the current tool.
     TEdFerramentas& ferra = motor_->EdFerra;
     ferra.CarregaConfig(*Config);
+    ferra.CarregaBrushes(ProgramFolder::Writable());
+    MostraGlifosBrush();
+    BtSelec01->setChecked(true);
     ferra.FerramentaMudou = [this] { MostraFerramenta(); };
     FixaFerramenta(Config->Ferramenta);
     const TInfoFerramentaTexto& texto = ferra.Texto;
@@ -678,6 +709,18 @@ void TEditor::FormClose()
             if (Result r = SalvaPaleta(); !r)
                 falhas.push_back("Error writing Tintora palette file!");
     });
+    passo([this, &falhas] {
+        if (motor_)
+            if (Result r = motor_->EdFerra.SalvaBrushes(); !r)
+                falhas.push_back(r.error);
+    });
+    // A polygon in progress is dropped and typed text becomes the selection that the
+    // commit then keeps.
+    passo([this] { EdArea->CancelaSelecaoPoly(); });
+    passo([this] {
+        if (EdArea->DigitandoTexto())
+            EdArea->FinalizaDigitacaoTexto();
+    });
     passo([this] {
         TextoEdit->clear();
         EdArea->RetiraSelecoes(true, false, false, false);
@@ -788,17 +831,20 @@ void TEditor::MostraFerramenta()
     const TFerramenta f = ferra.Tipo;
     for (QAbstractButton* b : GrupoFerramentas->buttons())
         b->setChecked(GrupoFerramentas->id(b) == f);
-    const bool largura =
-        TEdFerramentas::RegistroDe(f) >= 0 && !TEdFerramentas::Selecao(f) && !TEdFerramentas::Tolerancia(f);
-    PnLargura->setVisible(largura);
-    PnFill->setVisible(f == tfFill);
-    PnFonte->setVisible(f == tfText);
-    if (largura) {
-        atualizando_ = true;
+    // Each spin shows its own tool's value; a tolerance never passes the width spin.
+    atualizando_ = true;
+    if (f == tfSelecVarinha)
+        SpinSimilar->setValue(ferra.PegaLargura());
+    if (f == tfFill)
+        SpinFill->setValue(ferra.PegaLargura());
+    const bool largura = UsaLargura(f);
+    if (largura)
         SpinLargura->setValue(Clamp(ferra.PegaLargura(), 1, 32));
-        atualizando_ = false;
+    atualizando_ = false;
+    if (largura)
         ferra.FixaLargura(SpinLargura->value());
-    }
+    AjustaBarrasFerramentas();
+    AjustaHelpEntrada();
     if (rodape_)
         rodape_->SetMostrarCores(f == tfEyed);
     EdArea->MudaCursorEventoMouse();
@@ -813,7 +859,12 @@ void TEditor::FixaLargura(int32_t v)
 void TEditor::SpinChange(QSpinBox* spin)
 {
     const QString t = spin->cleanText().trimmed();
-    if (atualizando_ || spin == SeAngulo || t.isEmpty() || t == "-" || t == "+")
+    if (atualizando_ || spin == SeAngulo || t.isEmpty() || t == "-" || t == "+" || !motor_)
+        return;
+    // A spin speaks for its own tools only.
+    const TFerramenta f = motor_->EdFerra.Tipo;
+    if ((spin == SpinLargura && !UsaLargura(f)) || (spin == SpinSimilar && f != tfSelecVarinha) ||
+        (spin == SpinFill && f != tfFill))
         return;
     bool ok = false;
     const int v = t.toInt(&ok);
@@ -853,6 +904,7 @@ void TEditor::SelecFonteClick()
         texto.Italico = fonte_.italic() ? 1 : 0;
     }
     EdArea->AtualizaImagens();
+    EdArea->AtualizaTexto();
 }
 
 void TEditor::BackgroundColorClick()
@@ -884,6 +936,16 @@ void TEditor::PintaPaineisCores()
     };
     pinta(PnCorFrente, motor_->EdBmp.CorFrente);
     pinta(PnCorFundo, motor_->EdBmp.CorFundo);
+    // "R:r, G:g, B:b, A:t" with t the transparency in percent.
+    auto dica = [](uint32_t c, uint32_t a) {
+        return QString("R:%1, G:%2, B:%3, A:%4")
+            .arg(RetornaValorR(c))
+            .arg(RetornaValorG(c))
+            .arg(RetornaValorB(c))
+            .arg(TransparenciaDeAlfa(uint8_t(a & 0xFF)));
+    };
+    PnCorFrente->setToolTip(dica(motor_->EdBmp.CorFrente, motor_->EdBmp.CorFrenteA));
+    PnCorFundo->setToolTip(dica(motor_->EdBmp.CorFundo, motor_->EdBmp.CorFundoA));
 }
 
 void TEditor::TrocaCoresClick()

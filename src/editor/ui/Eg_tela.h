@@ -16,6 +16,7 @@
 #include "platform/Result.h"
 
 #include <QFont>
+#include <QIcon>
 #include <QWidget>
 
 #include <array>
@@ -26,6 +27,7 @@
 #include <string>
 
 class EditorEngine;
+class QAbstractButton;
 class QAction;
 class QButtonGroup;
 class QFrame;
@@ -40,6 +42,7 @@ class QToolBar;
 class QToolButton;
 class TCanvasScrollBox;
 class TEdRodape;
+class TFormBrush;
 class TPalhetaCores;
 
 // Texture N was written back inside Area (its own coordinates, right and bottom
@@ -95,6 +98,22 @@ public:
     void VerificaTrocarVisualizacao();
     // Chooses a tool, as a tool bar button does.
     void FixaFerramenta(TFerramenta f);
+
+    // The tools' bars (Eg_ferrabar.cpp). A click of a tool bar button (typing ends first);
+    // the sub-tool bar and option panels of the current tool; a sub-tool button (1 to 3);
+    // a combine-mode button; the help page of the current tool.
+    void BarraFerramentaClick(QAbstractButton* sender);
+    void AjustaBarrasFerramentas();
+    void BtAuxClick(int n);
+    void BtSelecClick(QAbstractButton* sender);
+    void AjustaHelpEntrada();
+    // Shows the brush editor modally for Edit Brush and gives its result (1: OK); tests
+    // answer it. Empty: the dialog's own exec().
+    std::function<int(TFormBrush&)> ExecutaFormBrush;
+    // The gradient tool's guide takes the shape of its sub-tool (set by the guides' owner).
+    std::function<void(TGuias)> FixaTipoGuia;
+    // A press is being handled in the drawing area; the owner's timers wait for its release.
+    bool Ocupado() const;
 
     EditorEngine* Motor() const { return motor_.get(); }
     TEdRodape* Rodape() const { return rodape_.get(); }
@@ -167,6 +186,8 @@ private:
     void FixaLargura(int32_t v);
     // Shows the engine's current tool on the tool bar and option panels.
     void MostraFerramenta();
+    // The two brush buttons' pictures from the patterns (Eg_ferrabar.cpp).
+    void MostraGlifosBrush();
     bool ComSelecao() const;
 
     std::unique_ptr<EditorEngine> motor_;
@@ -178,6 +199,8 @@ private:
     QSize tamanhoPendente_;
     bool atualizando_ = false;
     bool emEdicao_ = false;
+    QButtonGroup* grupoSub_ = nullptr;
+    std::array<QIcon, 2> glifosBrush_;
 };
 
 // The editor window of the program, created and destroyed with the other forms.

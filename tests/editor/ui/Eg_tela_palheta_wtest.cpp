@@ -37,16 +37,7 @@ struct PaletteSession {
         editor.reset();
         ProgramFolder::Override({});
     }
-    void Open()
-    {
-        editor = std::make_unique<TEditor>();
-        editor->Config = &config;
-        host.Add(4, 32, 32);
-        host.Bind(*editor);
-        editor->show();
-        const Result r = editor->EditarSuperficie(1, 32, 32, tvCimaEsquerda, false, &names, &numbers);
-        EXPECT_TRUE(r.ok) << r.error;
-    }
+    void Open() { editor = host.OpenOne(config, 4, 32, names, numbers); }
     std::filesystem::path File() const { return dir / "EDITOR.LVP"; }
     TPalhetaCores& Grid() { return *editor->PalhetaCores; }
     QPoint Centre(int i) { return {(i % 4) * Grid().LarguraQuadrado() + 3, (i / 4) * Grid().AlturaQuadrado() + 3}; }

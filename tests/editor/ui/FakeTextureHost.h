@@ -4,7 +4,10 @@
 
 #include "editor/ui/Eg_tela.h"
 
+#include <gtest/gtest.h>
+
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,5 +46,19 @@ struct FakeTextureHost {
             written.emplace_back(n, r);
             log.push_back("changed " + std::to_string(n));
         };
+    }
+
+    // A new editor over this host, shown and handed texture `n` of `lado` x `lado`.
+    std::unique_ptr<TEditor> OpenOne(TEditorConfig& config, uint8_t n, int32_t lado, const TNomesTextura& names,
+                                     const TIndicesTextura& numbers)
+    {
+        auto editor = std::make_unique<TEditor>();
+        editor->Config = &config;
+        Add(n, lado, lado);
+        Bind(*editor);
+        editor->show();
+        const Result r = editor->EditarSuperficie(1, lado, lado, tvCimaEsquerda, false, &names, &numbers);
+        EXPECT_TRUE(r.ok) << r.error;
+        return editor;
     }
 };
