@@ -7,6 +7,7 @@
 
 #include "editor/engine/Eg_bmps.h"
 #include "editor/engine/Eg_ferra.h"
+#include "editor/engine/Eg_guias.h"
 #include "editor/engine/Eg_img.h"
 #include "editor/engine/Eg_mapa.h"
 #include "editor/engine/Eg_penas.h"
@@ -31,4 +32,5 @@ public:
     // selection (the caller rebuilds its display copies).
     TEdUndo EdUndo;
     TEdPenas EdPenas{EdBmp, EdFerra, EdSelecao};
+    TEdGuias EdGuias;
 };
