@@ -4,6 +4,8 @@
 #include "controls/Palhetacores.h"
 #include "editor/engine/EditorEngine.h"
 #include "editor/ui/Eg_area.h"
+#include "editor/ui/Eg_bc.h"
+#include "editor/ui/Eg_luz.h"
 #include "editor/ui/Eg_pal.h"
 #include "editor/ui/Eg_rodape.h"
 #include "platform/ProgramFolder.h"
@@ -123,6 +125,10 @@ TEditor::TEditor(QWidget* parent) : QWidget(parent, Qt::Tool)
     raiz->addWidget(cliente_);
     CriaMenus();
     CriaPaineis();
+    // What the drawing area's commands reach through the window.
+    EdArea->HelpEntrada = &HelpEntrada;
+    EdArea->PnCorFrente = PnCorFrente;
+    EdArea->PnCorFundo = PnCorFundo;
     // The pending size starts as the design size.
     tamanhoPendente_ = QSize(597, 546);
     cliente_->resize(tamanhoPendente_);
@@ -247,6 +253,37 @@ void TEditor::CriaMenus()
     comando(MnSelectAll, &TCanvasScrollBox::SelecionaTudo);
     comando(MnSelectNone, &TCanvasScrollBox::SelecionaNada);
     comando(MnSelectInverse, &TCanvasScrollBox::SelecionaInverso);
+    // The drawing area's other commands: cut, paste, delete, flips, the filter dialogs
+    // (made once, kept for the program's run), the palette from the picture, the rotate
+    // panel's Apply, the swatches' hints.
+    comando(MnCut, &TCanvasScrollBox::CortaSelecao);
+    comando(MnPaste, &TCanvasScrollBox::CopiaClipboardParaSelecao);
+    comando(MnDelete, &TCanvasScrollBox::ApagaSelecao);
+    comando(MnFlipHorizontal, &TCanvasScrollBox::ExecutaFlipHorizontal);
+    comando(MnFlipVertical, &TCanvasScrollBox::ExecutaFlipVertical);
+    comando(MnFlipBoth, &TCanvasScrollBox::ExecutaFlipAmbos);
+    connect(MnBrilhoContraste, &QAction::triggered, this, [this] {
+        if (!EdArea->DialogoBC)
+            EdArea->DialogoBC = new TEdBC(this);
+        EdArea->BrilhoContraste();
+    });
+    connect(MnLights, &QAction::triggered, this, [this] {
+        if (!EdArea->DialogoLuz)
+            EdArea->DialogoLuz = new TEdLuz(this);
+        EdArea->Luzes();
+    });
+    for (auto [a, daSelecao] : {std::pair{MnPaletteCreateText, false}, {MnPaletteCreateSel, true}})
+        connect(a, &QAction::triggered, this, [this, daSelecao] {
+            std::vector<TEntradaCorP> entradas;
+            EdArea->CriaPalhetaPelaTextura(daSelecao, entradas);
+            for (size_t i = 0; i < entradas.size(); ++i)
+                PalhetaCores->SetEntrada(int32_t(i), entradas[i]);
+            PalhetaCores->update();
+        });
+    RotacionaImagem = [this](int32_t graus) {
+        EdArea->RotacionaImagem(graus);
+        AjustaMenu();
+    };
     connect(MnRGB, &QAction::triggered, this, [this] {
         EdArea->SetEditarRGB(!EdArea->EditarRGB());
         VerificaTrocarVisualizacao();
@@ -884,6 +921,7 @@ void TEditor::PintaPaineisCores()
     };
     pinta(PnCorFrente, motor_->EdBmp.CorFrente);
     pinta(PnCorFundo, motor_->EdBmp.CorFundo);
+    EdArea->AjustaHintPaineisCores();
 }
 
 void TEditor::TrocaCoresClick()
