@@ -28,9 +28,11 @@
 #include <vector>
 
 class QLineEdit;
+class TBitmapOriginal;
 class TEdBC;
 class TEdLuz;
 class TEdRodape;
+struct TImagem32;
 
 class TCanvasScrollBox : public QAbstractScrollArea {
     Q_OBJECT
@@ -284,6 +286,9 @@ private:
     void ExecutaFlip(bool horizontal, bool vertical);
     void MarcaAlvo();
     Plane32& AlvoCor();
+    // A filter's preview: the target's colour plane from the saved copy, then the filter.
+    void VisualizaFiltro(TBitmapOriginal& original, TEventoProgresso& progresso,
+                         const std::function<void(const TImagem32&)>& filtro);
     void MarcaTudo();
     void AposUndo();
     void MarcaSobreposicao();

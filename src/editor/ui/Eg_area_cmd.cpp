@@ -101,15 +101,11 @@ void TCanvasScrollBox::CortaSelecao()
 {
     if (Ocupado || !motor_ || !HasSelection())
         return;
+    // The floating pair goes to the clipboard as for Copy.
+    CopiaParaClipboard();
     {
         Ampulheta ampulheta;
         TGerenciaBitmaps& b = motor_->EdBmp;
-        TEdClipboard& c = *clipboard_;
-        c.AbreClipboard();
-        c.LimpaClipboard();
-        c.EnviaImagemClipboard(fiRGB, b.BmpFlutuante, b.BmpFlutuanteAlfa);
-        c.EnviaImagemClipboard(fiAlfa, b.BmpFlutuante, b.BmpFlutuanteAlfa);
-        c.FechaClipboard();
         // The outline stays, with the background colour and alpha inside.
         b.BmpFlutuante.Fill(RetornaRGB(b.CorFundo));
         b.BmpFlutuanteAlfa.Fill(uint8_t(b.CorFundoA & 0xFF));
@@ -334,21 +330,28 @@ void TCanvasScrollBox::BrilhoContraste()
     motor_->EdMapa.Limpa();
 }
 
-void TCanvasScrollBox::VisualizarBrilhoContraste()
+void TCanvasScrollBox::VisualizaFiltro(TBitmapOriginal& original, TEventoProgresso& progresso,
+                                       const std::function<void(const TImagem32&)>& filtro)
 {
-    if (!motor_ || !DialogoBC)
-        return;
     {
         Ampulheta ampulheta;
-        Barra barra(rodape_, DialogoBC->OnProgresso, 100);
+        Barra barra(rodape_, progresso, 100);
         motor_->EdMapa.Limpa();
         Plane32& alvo = AlvoCor();
-        DialogoBC->BitmapOriginal.Restaura(ImagemDe(alvo));
-        DialogoBC->AplicaBrilhoContraste(ImagemDe(alvo));
+        original.Restaura(ImagemDe(alvo));
+        filtro(ImagemDe(alvo));
         MarcaAlvo();
     }
     ApresentaDesenho(false, true, false);
     motor_->EdMapa.Limpa();
+}
+
+void TCanvasScrollBox::VisualizarBrilhoContraste()
+{
+    if (!motor_ || !DialogoBC)
+        return;
+    TEdBC& d = *DialogoBC;
+    VisualizaFiltro(d.BitmapOriginal, d.OnProgresso, [&d](const TImagem32& bmp) { d.AplicaBrilhoContraste(bmp); });
 }
 
 void TCanvasScrollBox::Luzes()
@@ -387,17 +390,8 @@ void TCanvasScrollBox::VisualizarLuzes()
 {
     if (!motor_ || !DialogoLuz)
         return;
-    {
-        Ampulheta ampulheta;
-        Barra barra(rodape_, DialogoLuz->OnProgresso, 100);
-        motor_->EdMapa.Limpa();
-        Plane32& alvo = AlvoCor();
-        DialogoLuz->BitmapOriginal.Restaura(ImagemDe(alvo));
-        DialogoLuz->AplicaLuzes(ImagemDe(alvo));
-        MarcaAlvo();
-    }
-    ApresentaDesenho(false, true, false);
-    motor_->EdMapa.Limpa();
+    TEdLuz& d = *DialogoLuz;
+    VisualizaFiltro(d.BitmapOriginal, d.OnProgresso, [&d](const TImagem32& bmp) { d.AplicaLuzes(bmp); });
 }
 
 // ---- the palette from the picture ----

@@ -257,7 +257,13 @@ void TEditor::CriaMenus()
     // (made once, kept for the program's run), the palette from the picture, the rotate
     // panel's Apply, the swatches' hints.
     comando(MnCut, &TCanvasScrollBox::CortaSelecao);
-    comando(MnPaste, &TCanvasScrollBox::CopiaClipboardParaSelecao);
+    connect(MnPaste, &QAction::triggered, this, [this] {
+        EdArea->CopiaClipboardParaSelecao();
+        // A paste floats in a new selection: the plain combine mode.
+        if (EdArea->HasSelection())
+            BtSelec01->setChecked(true);
+        AjustaMenu();
+    });
     comando(MnDelete, &TCanvasScrollBox::ApagaSelecao);
     comando(MnFlipHorizontal, &TCanvasScrollBox::ExecutaFlipHorizontal);
     comando(MnFlipVertical, &TCanvasScrollBox::ExecutaFlipVertical);
