@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFrame>
+#include <QMenu>
+#include <QToolButton>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -513,6 +515,25 @@ TEST(EdComandos, EditorMenusRunTheCommands)
 
     // The swatches carry their hints from the first show.
     EXPECT_TRUE(editor.PnCorFrente->toolTip().startsWith("R:"));
+
+    // A paste floats in a new selection with the plain combine button pressed.
+    editor.BtSelec02->setChecked(true);
+    PoeNoClipboard(Padrao(8, 4, 1), nullptr);
+    emit editor.MnEdit->aboutToShow();
+    editor.MnPaste->trigger();
+    EXPECT_TRUE(area.HasSelection());
+    EXPECT_TRUE(editor.BtSelec01->isChecked());
+
+    // The filter dialog is made at its first use and kept; its help page lasts while it shows.
+    std::string helpDurante;
+    QTimer::singleShot(0, [&] {
+        helpDurante = editor.HelpEntrada;
+        area.DialogoBC->BtCancel->click();
+    });
+    editor.MnBrilhoContraste->trigger();
+    ASSERT_NE(area.DialogoBC, nullptr);
+    EXPECT_EQ(helpDurante, "ed_brilho_contraste.htm");
+    EXPECT_EQ(editor.HelpEntrada, "ed_interface.htm");
     editor.close();
 }
 
