@@ -83,6 +83,21 @@ private:
     std::string salvo_;
 };
 
+// Shows a filter dialog modally over a copy of the target's colour plane, the editor's
+// help page set by the dialog while it shows; returns the dialog's result.
+template <typename Dialogo>
+int32_t ExecutaDialogoFiltro(Dialogo& d, Plane32& alvo, std::string* help)
+{
+    d.BitmapOriginal.Copia(ImagemDe(alvo));
+    d.OnHelpEntrada = [help](const std::string& pagina) {
+        if (help)
+            *help = pagina;
+    };
+    HelpSalvo salvo(help);
+    d.exec();
+    return d.Resultado;
+}
+
 }  // namespace
 
 Plane32& TCanvasScrollBox::AlvoCor() { return HasSelection() ? motor_->EdBmp.BmpFlutuante : motor_->EdBmp.BmpDesenho; }
@@ -307,17 +322,8 @@ void TCanvasScrollBox::BrilhoContraste()
     if (Ocupado || !motor_ || !DialogoBC)
         return;
     TEdBC& d = *DialogoBC;
-    d.BitmapOriginal.Copia(ImagemDe(AlvoCor()));
     d.OnVisualizar = [this] { VisualizarBrilhoContraste(); };
-    d.OnHelpEntrada = [this](const std::string& pagina) {
-        if (HelpEntrada)
-            *HelpEntrada = pagina;
-    };
-    {
-        HelpSalvo help(HelpEntrada);
-        d.exec();
-    }
-    if (d.Resultado == 1)
+    if (ExecutaDialogoFiltro(d, AlvoCor(), HelpEntrada) == 1)
         motor_->EdUndo.AdicionaImagens();
     else
         d.BitmapOriginal.Restaura(ImagemDe(AlvoCor()));
@@ -359,17 +365,9 @@ void TCanvasScrollBox::Luzes()
     if (Ocupado || !motor_ || !DialogoLuz)
         return;
     TEdLuz& d = *DialogoLuz;
-    d.BitmapOriginal.Copia(ImagemDe(AlvoCor()));
     d.OnVisualizar = [this] { VisualizarLuzes(); };
     d.OnFechar = [this] { ApresentaDesenho(false, true, false); };
-    d.OnHelpEntrada = [this](const std::string& pagina) {
-        if (HelpEntrada)
-            *HelpEntrada = pagina;
-    };
-    {
-        HelpSalvo help(HelpEntrada);
-        d.exec();
-    }
+    ExecutaDialogoFiltro(d, AlvoCor(), HelpEntrada);
     motor_->EdMapa.Limpa();
     if (d.Resultado == 1) {
         motor_->EdUndo.AdicionaImagens();
