@@ -24,9 +24,15 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QLineEdit;
+class TBitmapOriginal;
+class TEdBC;
+class TEdLuz;
 class TEdRodape;
+struct TImagem32;
 
 class TCanvasScrollBox : public QAbstractScrollArea {
     Q_OBJECT
@@ -107,6 +113,35 @@ public:
     void SelecionaTudo();
     void SelecionaNada();
     void SelecionaInverso();
+    // More commands of the Edit, Image and Palette menus and the rotate panel
+    // (Eg_area_cmd.cpp). Each acts on the floating pixels while a selection exists, else on
+    // the whole drawing (every texture side by side), and does nothing during a press.
+    void CortaSelecao();
+    void CopiaClipboardParaSelecao();
+    void ApagaSelecao();
+    void ExecutaFlipHorizontal();
+    void ExecutaFlipVertical();
+    void ExecutaFlipAmbos();
+    // Turns the selection (without one, the whole drawing selected) clockwise.
+    void RotacionaImagem(int32_t graus);
+    // The two filter dialogs, modal, with their previews on the picture itself.
+    void BrilhoContraste();
+    void VisualizarBrilhoContraste();
+    void Luzes();
+    void VisualizarLuzes();
+    // Fills `destino` with 320 entries built from the floating pixels (outside the region
+    // black) or from the whole drawing.
+    void CriaPalhetaPelaTextura(bool daSelecao, std::vector<TEntradaCorP>& destino);
+    // The two colour swatches' hints: "R:r, G:g, B:b, A:t", t the transparency in percent.
+    void AjustaHintPaineisCores();
+    static std::string TextoHintCor(uint32_t cor, uint32_t corA);
+    // What the commands above reach through the window: the filter dialogs (kept for the
+    // program's run), the editor's help page, the two colour swatches.
+    TEdBC* DialogoBC = nullptr;
+    TEdLuz* DialogoLuz = nullptr;
+    std::string* HelpEntrada = nullptr;
+    QWidget* PnCorFrente = nullptr;
+    QWidget* PnCorFundo = nullptr;
     // The clipboard the commands use (the application's unless the owner sets another).
     TEdClipboard& Clipboard() { return *clipboard_; }
     void FixaClipboard(std::unique_ptr<TEdClipboard> c) { clipboard_ = std::move(c); }
@@ -257,6 +292,13 @@ private:
     // Drops the selection before a new one is started; in the combining modes the region
     // stays to be combined with the new part.
     void DescartaParaNova();
+    // Shared by the commands of Eg_area_cmd.cpp.
+    void ExecutaFlip(bool horizontal, bool vertical);
+    void MarcaAlvo();
+    Plane32& AlvoCor();
+    // A filter's preview: the target's colour plane from the saved copy, then the filter.
+    void VisualizaFiltro(TBitmapOriginal& original, TEventoProgresso& progresso,
+                         const std::function<void(const TImagem32&)>& filtro);
     void MarcaTudo();
     void AposUndo();
     void MarcaSobreposicao();

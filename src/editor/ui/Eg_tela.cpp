@@ -4,6 +4,8 @@
 #include "controls/Palhetacores.h"
 #include "editor/engine/EditorEngine.h"
 #include "editor/ui/Eg_area.h"
+#include "editor/ui/Eg_bc.h"
+#include "editor/ui/Eg_luz.h"
 #include "editor/ui/Eg_pal.h"
 #include "editor/ui/Eg_rodape.h"
 #include "platform/ProgramFolder.h"
@@ -129,6 +131,10 @@ TEditor::TEditor(QWidget* parent) : QWidget(parent, Qt::Tool)
     raiz->addWidget(cliente_);
     CriaMenus();
     CriaPaineis();
+    // What the drawing area's commands reach through the window.
+    EdArea->HelpEntrada = &HelpEntrada;
+    EdArea->PnCorFrente = PnCorFrente;
+    EdArea->PnCorFundo = PnCorFundo;
     // The pending size starts as the design size.
     tamanhoPendente_ = QSize(597, 546);
     cliente_->resize(tamanhoPendente_);
@@ -253,6 +259,43 @@ void TEditor::CriaMenus()
     comando(MnSelectAll, &TCanvasScrollBox::SelecionaTudo);
     comando(MnSelectNone, &TCanvasScrollBox::SelecionaNada);
     comando(MnSelectInverse, &TCanvasScrollBox::SelecionaInverso);
+    // The drawing area's other commands: cut, paste, delete, flips, the filter dialogs
+    // (made once, kept for the program's run), the palette from the picture, the rotate
+    // panel's Apply, the swatches' hints.
+    comando(MnCut, &TCanvasScrollBox::CortaSelecao);
+    connect(MnPaste, &QAction::triggered, this, [this] {
+        EdArea->CopiaClipboardParaSelecao();
+        // A paste floats in a new selection: the plain combine mode.
+        if (EdArea->HasSelection())
+            BtSelec01->setChecked(true);
+        AjustaMenu();
+    });
+    comando(MnDelete, &TCanvasScrollBox::ApagaSelecao);
+    comando(MnFlipHorizontal, &TCanvasScrollBox::ExecutaFlipHorizontal);
+    comando(MnFlipVertical, &TCanvasScrollBox::ExecutaFlipVertical);
+    comando(MnFlipBoth, &TCanvasScrollBox::ExecutaFlipAmbos);
+    connect(MnBrilhoContraste, &QAction::triggered, this, [this] {
+        if (!EdArea->DialogoBC)
+            EdArea->DialogoBC = new TEdBC(this);
+        EdArea->BrilhoContraste();
+    });
+    connect(MnLights, &QAction::triggered, this, [this] {
+        if (!EdArea->DialogoLuz)
+            EdArea->DialogoLuz = new TEdLuz(this);
+        EdArea->Luzes();
+    });
+    for (auto [a, daSelecao] : {std::pair{MnPaletteCreateText, false}, {MnPaletteCreateSel, true}})
+        connect(a, &QAction::triggered, this, [this, daSelecao] {
+            std::vector<TEntradaCorP> entradas;
+            EdArea->CriaPalhetaPelaTextura(daSelecao, entradas);
+            for (size_t i = 0; i < entradas.size(); ++i)
+                PalhetaCores->SetEntrada(int32_t(i), entradas[i]);
+            PalhetaCores->update();
+        });
+    RotacionaImagem = [this](int32_t graus) {
+        EdArea->RotacionaImagem(graus);
+        AjustaMenu();
+    };
     connect(MnRGB, &QAction::triggered, this, [this] {
         EdArea->SetEditarRGB(!EdArea->EditarRGB());
         VerificaTrocarVisualizacao();
@@ -936,16 +979,7 @@ void TEditor::PintaPaineisCores()
     };
     pinta(PnCorFrente, motor_->EdBmp.CorFrente);
     pinta(PnCorFundo, motor_->EdBmp.CorFundo);
-    // "R:r, G:g, B:b, A:t" with t the transparency in percent.
-    auto dica = [](uint32_t c, uint32_t a) {
-        return QString("R:%1, G:%2, B:%3, A:%4")
-            .arg(RetornaValorR(c))
-            .arg(RetornaValorG(c))
-            .arg(RetornaValorB(c))
-            .arg(TransparenciaDeAlfa(uint8_t(a & 0xFF)));
-    };
-    PnCorFrente->setToolTip(dica(motor_->EdBmp.CorFrente, motor_->EdBmp.CorFrenteA));
-    PnCorFundo->setToolTip(dica(motor_->EdBmp.CorFundo, motor_->EdBmp.CorFundoA));
+    EdArea->AjustaHintPaineisCores();
 }
 
 void TEditor::TrocaCoresClick()

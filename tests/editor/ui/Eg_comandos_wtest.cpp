@@ -1,0 +1,540 @@
+// The drawing area's commands: cut, paste, delete, the flips, the rotation, the two filter
+// dialogs with their previews, the palette from the picture and the swatches' hints, on
+// the in-process clipboard; and the editor window's menu items that reach them.
+
+#include "AreaFixture.h"
+#include "AreaMouse.h"
+#include "FakeTextureHost.h"
+#include "controls/EdTrackBar.h"
+#include "controls/EdSpinEdit.h"
+#include "controls/Palhetacores.h"
+#include "editor/ui/Eg_bc.h"
+#include "editor/ui/Eg_luz.h"
+#include "editor/ui/Eg_tela.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFrame>
+#include <QMenu>
+#include <QToolButton>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Background and its alpha, as pixel values.
+constexpr uint32_t kFundo = 0x00123456u;
+constexpr uint8_t kFundoAlfa = 0x22;
+
+// An area at zoom 1 over a drawing of w x h (optionally several textures of w x h side by
+// side), the selection tool current, the background set.
+struct Cmd : Area {
+    std::vector<std::vector<uint8_t>> extras;
+
+    Cmd(int32_t w, int32_t h, QSize client = {300, 300}, int32_t texturas = 1) : Area(w, h, client)
+    {
+        TGerenciaBitmaps& b = engine.EdBmp;
+        if (texturas > 1) {
+            // Texture i is the fixture's pattern with its red byte i x 16.
+            extras.assign(size_t(texturas), surface);
+            for (size_t i = 0; i < extras.size(); ++i)
+                for (size_t k = 2; k < extras[i].size(); k += 4)
+                    extras[i][k] = uint8_t(i * 16);
+            for (int32_t i = 0; i < texturas; ++i)
+                numbers[size_t(i)] = uint8_t(i);
+            b.NumTexturas = texturas;
+            b.FixaApNomes(&names);
+            b.FixaApIndices(&numbers);
+            b.TravaSuperfice = [this](uint8_t n, uint8_t** ap) { *ap = extras[n].data(); };
+            EXPECT_TRUE(b.CarregaSuperficies().ok);
+            area.ApresentaDesenho(true, false, false);
+        }
+        b.FixaCorFundo(RetornaRGB(kFundo));
+        b.FixaCorFundoA(uint32_t(kFundoAlfa) * 0x010101u);
+        engine.EdFerra.FixaTipo(tfSelec);
+        area.MudaCursorEventoMouse();
+    }
+    // A rectangle dragged with the selection tool (drawing = image coordinates here).
+    void Seleciona(QPoint de, QPoint ate) { DragAreaMouse(area, {de, (de + ate) / 2, ate}); }
+    const TGerenciaBitmaps& B() const { return engine.EdBmp; }
+};
+
+// What the write-back of a marked box covers: the box grown by the change map's margin.
+TRect Escrito(TRect r)
+{
+    constexpr int32_t m = 1;
+    return {r.Left - m, r.Top - m, r.Right + m, r.Bottom + m};
+}
+
+// Puts a colour image (and, when given, an alpha image) on the clipboard as the editor does.
+void PoeNoClipboard(const Plane32& cor, const Plane8* alfa)
+{
+    if (!alfa) {
+        QGuiApplication::clipboard()->setImage(TEdClipboard::ParaImagem(cor));
+        return;
+    }
+    TEdClipboard c;
+    ASSERT_TRUE(c.AbreClipboard());
+    c.LimpaClipboard();
+    c.EnviaImagemClipboard(fiRGB, cor, *alfa);
+    c.EnviaImagemClipboard(fiAlfa, cor, *alfa);
+    c.FechaClipboard();
+}
+
+// Both images back from the clipboard at their own sizes.
+void TiraDoClipboard(Plane32& cor, Plane8& alfa)
+{
+    TEdClipboard c;
+    ASSERT_TRUE(c.AbreClipboard());
+    c.PegaRGBClipboard(cor);
+    c.FechaClipboard();
+    ASSERT_TRUE(c.AbreClipboard());
+    c.PegaAlfaClipboard(alfa);
+    c.FechaClipboard();
+}
+
+Plane32 Padrao(int32_t w, int32_t h, uint32_t base)
+{
+    Plane32 p;
+    p.Create(w, h);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            p.Row(y)[x] = (base + uint32_t(x) * 7 + uint32_t(y) * 131) & 0xFFFFFFu;
+    return p;
+}
+
+TEST(EdComandos, CopyWithoutSelectionTakesTheWholeStrip)
+{
+    Cmd a(20, 10, {300, 300}, 3);
+    ASSERT_EQ(a.B().BmpDesenho.Width(), 60);
+    a.area.CopiaParaClipboard();
+    Plane32 cor;
+    Plane8 alfa;
+    TiraDoClipboard(cor, alfa);
+    EXPECT_TRUE(cor == a.B().BmpDesenho);
+    EXPECT_TRUE(alfa == a.B().BmpDesenhoAlfa);
+}
+
+TEST(EdComandos, PasteScrolledLandsAtTheViewOriginAndWritesBackThatRectangle)
+{
+    Cmd a(512, 256, {100, 80});
+    a.area.horizontalScrollBar()->setValue(300);
+    a.area.verticalScrollBar()->setValue(40);
+    ASSERT_EQ(a.area.Vista().PosicaoDesenho, (TPoint{300, 40}));
+    const Plane32 cor = Padrao(64, 32, 0x10203);
+    Plane8 alfa;
+    alfa.Create(64, 32);
+    alfa.Fill(0x77);
+    PoeNoClipboard(cor, &alfa);
+    const Plane32 desenho = a.B().BmpDesenho;
+    const int32_t passos = a.engine.EdUndo.Atual();
+    a.written.clear();
+    a.area.CopiaClipboardParaSelecao();
+
+    EXPECT_EQ(a.written, (std::vector<TRect>{Escrito({300, 40, 364, 72})}));
+    EXPECT_EQ(a.area.RetanguloSelecao, (TRect{300, 40, 364, 72}));
+    EXPECT_TRUE(a.B().BmpFlutuante == cor);
+    EXPECT_TRUE(a.B().BmpFlutuanteAlfa == alfa);
+    // The drawing under the image has not changed; the texture shows the pasted pixels.
+    EXPECT_TRUE(a.B().BmpDesenho == desenho);
+    const uint8_t* p = &a.surface[(size_t(40) * 512 + 300) * 4];
+    EXPECT_EQ(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16, cor.Get(0, 0));
+    EXPECT_EQ(p[3], 0x77);
+    // Floating with stretch handles, one undo step.
+    EXPECT_EQ(a.area.Ferramenta(), tfSelec);
+    EXPECT_EQ(a.area.SubTipoSelec(), 2);
+    EXPECT_TRUE(a.engine.EdSelecao.MIcones);
+    EXPECT_TRUE(a.B().BmpEsticar == cor);
+    EXPECT_EQ(a.engine.EdUndo.Atual(), passos + 1);
+}
+
+TEST(EdComandos, PastedAlphaIsKeptOnlyWhenItMatchesTheColourImage)
+{
+    struct Caso {
+        const char* nome;
+        int32_t alfaW, alfaH;  // 0: no alpha image on the clipboard
+        bool opaco;
+    };
+    const Caso casos[] = {
+        {"no alpha image", 0, 0, true},
+        {"alpha of another size", 32, 32, true},
+        {"alpha of the same size", 64, 32, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Cmd a(128, 64);
+        Plane8 alfa;
+        alfa.Create(c.alfaW, c.alfaH);
+        alfa.Fill(9);
+        PoeNoClipboard(Padrao(64, 32, 5), c.alfaW ? &alfa : nullptr);
+        a.area.CopiaClipboardParaSelecao();
+        const Plane8& f = a.B().BmpFlutuanteAlfa;
+        ASSERT_EQ(f.Width(), 64);
+        ASSERT_EQ(f.Height(), 32);
+        Plane8 esperado;
+        esperado.Create(64, 32);
+        esperado.Fill(c.opaco ? 255 : 9);
+        EXPECT_TRUE(f == esperado);
+    }
+}
+
+TEST(EdComandos, PasteIntoASelectionFillsItFromItsCorner)
+{
+    Cmd a(64, 48);
+    a.Seleciona({10, 10}, {30, 20});
+    const Plane32 antes = a.B().BmpFlutuante;
+    PoeNoClipboard(Padrao(8, 4, 1), nullptr);
+    a.area.CopiaClipboardParaSelecao();
+    EXPECT_EQ(a.area.RetanguloSelecao, (TRect{10, 10, 30, 20}));
+    ASSERT_EQ(a.B().BmpFlutuante.Width(), 20);
+    EXPECT_EQ(a.B().BmpFlutuante.Get(7, 3), Padrao(8, 4, 1).Get(7, 3));
+    EXPECT_EQ(a.B().BmpFlutuante.Get(8, 3), antes.Get(8, 3));
+    EXPECT_EQ(a.B().BmpFlutuante.Get(0, 4), antes.Get(0, 4));
+}
+
+TEST(EdComandos, CutLeavesTheBackgroundUnderTheOutlineAndUndoBringsThePixelsBack)
+{
+    Cmd a(64, 48);
+    a.Seleciona({10, 10}, {30, 20});
+    const Plane32 cor = a.B().BmpFlutuante;
+    const Plane8 alfa = a.B().BmpFlutuanteAlfa;
+    const std::vector<uint8_t> textura = a.surface;
+    a.area.CortaSelecao();
+    Plane32 c2;
+    Plane8 a2;
+    TiraDoClipboard(c2, a2);
+    EXPECT_TRUE(c2 == cor);
+    EXPECT_TRUE(a2 == alfa);
+    EXPECT_TRUE(a.area.HasSelection());
+    EXPECT_EQ(a.B().BmpFlutuante.Get(5, 5), kFundo);
+    EXPECT_EQ(a.B().BmpFlutuanteAlfa.Get(19, 9), kFundoAlfa);
+    const uint8_t* p = &a.surface[(size_t(15) * 64 + 15) * 4];
+    EXPECT_EQ(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16, kFundo);
+    a.area.Desfaz();
+    EXPECT_TRUE(a.B().BmpFlutuante == cor);
+    EXPECT_TRUE(a.B().BmpFlutuanteAlfa == alfa);
+    EXPECT_EQ(a.surface, textura);
+}
+
+TEST(EdComandos, DeleteDropsTheFloatingPixels)
+{
+    Cmd a(64, 48);
+    a.Seleciona({10, 10}, {30, 20});
+    a.area.ApagaSelecao();
+    EXPECT_FALSE(a.area.HasSelection());
+    EXPECT_TRUE(a.B().BmpFlutuante.Empty());
+    // The lift left the background in the drawing; it stays there.
+    EXPECT_EQ(a.B().BmpDesenho.Get(15, 15), kFundo);
+    EXPECT_EQ(a.B().BmpDesenhoAlfa.Get(15, 15), kFundoAlfa);
+}
+
+TEST(EdComandos, InverseOfAWholeSelectionLeavesNoneAndAddsAnUndoStep)
+{
+    Cmd a(64, 48);
+    a.area.SelecionaTudo();
+    ASSERT_TRUE(a.area.HasSelection());
+    const int32_t passos = a.engine.EdUndo.Atual();
+    a.area.SelecionaInverso();
+    EXPECT_FALSE(a.area.HasSelection());
+    EXPECT_EQ(a.area.RetanguloSelecao, (TRect{}));
+    EXPECT_EQ(a.engine.EdUndo.Atual(), passos + 1);
+}
+
+TEST(EdComandos, TurningA100By10SelectionMarksBothBoxes)
+{
+    Cmd a(256, 256);
+    a.Seleciona({50, 100}, {150, 110});
+    const TRect antes = a.area.RetanguloSelecao;
+    ASSERT_EQ(antes, (TRect{50, 100, 150, 110}));
+    const int32_t passos = a.engine.EdUndo.Atual();
+    a.written.clear();
+    a.area.RotacionaImagem(90);
+    const TRect depois = a.area.RetanguloSelecao;
+    EXPECT_EQ(depois.Right - depois.Left, 10);
+    EXPECT_EQ(depois.Bottom - depois.Top, 100);
+    EXPECT_EQ(a.written, (std::vector<TRect>{Escrito(NormalizaRetangulo(SomaRetangulos(antes, depois)))}));
+    EXPECT_EQ(a.engine.EdUndo.Atual(), passos + 1);
+    EXPECT_TRUE(a.engine.EdSelecao.MIcones);
+
+    // Without a selection the whole drawing is selected and turned.
+    Cmd b(40, 30);
+    b.area.RotacionaImagem(180);
+    EXPECT_TRUE(b.area.HasSelection());
+    EXPECT_EQ(b.area.RetanguloSelecao, (TRect{0, 0, 40, 30}));
+    EXPECT_EQ(b.B().BmpFlutuante.Get(0, 0) & 0xFFFF, 0x1D27u);  // was pixel (39, 29)
+}
+
+TEST(EdComandos, FlipsMirrorTheEditedChannelsAndCountTheirShareOfTheBar)
+{
+    struct Caso {
+        const char* nome;
+        void (TCanvasScrollBox::*flip)();
+        bool rgb, alfa, h, v;
+        int32_t maximo, alcancado;
+    };
+    const Caso casos[] = {
+        {"horizontal, both channels", &TCanvasScrollBox::ExecutaFlipHorizontal, true, true, true, false, 200, 200},
+        {"vertical, colour only", &TCanvasScrollBox::ExecutaFlipVertical, true, false, false, true, 200, 100},
+        {"both, alpha only", &TCanvasScrollBox::ExecutaFlipAmbos, false, true, true, true, 400, 200},
+        {"both, both channels", &TCanvasScrollBox::ExecutaFlipAmbos, true, true, true, true, 400, 400},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QWidget painel;  // outlives the footer that puts its bar on it
+        painel.resize(200, 21);
+        Cmd a(16, 8);
+        a.rodape.SetPainel(&painel);
+        auto* barra = painel.findChild<QProgressBar*>();
+        ASSERT_NE(barra, nullptr);
+        int32_t alcancado = 0;
+        QObject::connect(barra, &QProgressBar::valueChanged, [&](int v) { alcancado = std::max(alcancado, v); });
+        a.area.SetEditarRGB(c.rgb);
+        a.area.SetEditarAlfa(c.alfa);
+        const Plane32 cor = a.B().BmpDesenho;
+        const Plane8 alfa = a.B().BmpDesenhoAlfa;
+        const int32_t passos = a.engine.EdUndo.Atual();
+        (a.area.*c.flip)();
+        EXPECT_EQ(barra->maximum(), c.maximo);
+        EXPECT_EQ(alcancado, c.alcancado);
+        EXPECT_FALSE(a.rodape.GetMostrarProgresso());
+        for (int32_t y = 0; y < 8; ++y)
+            for (int32_t x = 0; x < 16; ++x) {
+                const int32_t sx = c.h ? 15 - x : x, sy = c.v ? 7 - y : y;
+                ASSERT_EQ(a.B().BmpDesenho.Get(x, y), c.rgb ? cor.Get(sx, sy) : cor.Get(x, y));
+                ASSERT_EQ(a.B().BmpDesenhoAlfa.Get(x, y), c.alfa ? alfa.Get(sx, sy) : alfa.Get(x, y));
+            }
+        EXPECT_EQ(a.engine.EdUndo.Atual(), passos + 1);
+    }
+}
+
+TEST(EdComandos, FlipOfASelectionMirrorsItsPixelsAndItsRegionInTheBox)
+{
+    Cmd a(64, 48);
+    a.Seleciona({10, 10}, {30, 20});
+    const Plane32 cor = a.B().BmpFlutuante;
+    a.area.ExecutaFlipHorizontal();
+    EXPECT_EQ(a.area.RetanguloSelecao, (TRect{10, 10, 30, 20}));
+    EXPECT_EQ(a.B().BmpFlutuante.Get(0, 3), cor.Get(19, 3));
+    // The stretch source follows, so a handle drag starts from what is shown.
+    a.area.FixaSubTipoSelec(2);
+    EXPECT_TRUE(a.B().BmpEsticar == a.B().BmpFlutuante);
+}
+
+// Runs a filter dialog through the area: `mexe` changes a setting inside the dialog (a
+// preview), then Cancel. The picture and the textures come back byte for byte.
+TEST(EdComandos, CancelOfEitherFilterRestoresExactly)
+{
+    struct Caso {
+        const char* nome;
+        bool luzes;
+        bool selecao;
+    };
+    const Caso casos[] = {
+        {"brightness, whole drawing", false, false},
+        {"brightness, selection", false, true},
+        {"lights, whole drawing", true, false},
+        {"lights, selection", true, true},
+    };
+    TEdBC bc;
+    TEdLuz luz;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Cmd a(64, 48);
+        std::string help = "ed_interface.htm";
+        a.area.HelpEntrada = &help;
+        a.area.DialogoBC = &bc;
+        a.area.DialogoLuz = &luz;
+        if (c.selecao)
+            a.Seleciona({10, 10}, {30, 20});
+        const Plane32 desenho = a.B().BmpDesenho, flutuante = a.B().BmpFlutuante;
+        const std::vector<uint8_t> textura = a.surface;
+        const int32_t passos = a.engine.EdUndo.Atual();
+        bool mudou = false;
+        std::string helpDurante;
+        QTimer::singleShot(0, [&] {
+            helpDurante = help;
+            if (c.luzes) {
+                luz.SeAmbiente->setText("30");
+                QTest::mouseRelease(luz.TbAmbiente, Qt::LeftButton);
+            } else {
+                bc.BcBrilho->setValue(150);
+                QTest::mouseRelease(bc.BcBrilho, Qt::LeftButton);
+            }
+            mudou = a.surface != textura;
+            (c.luzes ? luz.BtCancel : bc.BtCancel)->click();
+        });
+        if (c.luzes)
+            a.area.Luzes();
+        else
+            a.area.BrilhoContraste();
+        EXPECT_TRUE(mudou);
+        EXPECT_EQ(helpDurante, c.luzes ? "ed_luzes.htm" : "ed_brilho_contraste.htm");
+        EXPECT_EQ(help, "ed_interface.htm");
+        EXPECT_TRUE(a.B().BmpDesenho == desenho);
+        EXPECT_TRUE(a.B().BmpFlutuante == flutuante);
+        EXPECT_EQ(a.surface, textura);
+        EXPECT_EQ(a.engine.EdUndo.Atual(), passos);
+    }
+}
+
+TEST(EdComandos, OkOfBrightnessKeepsThePreviewWithOneUndoStep)
+{
+    TEdBC bc;
+    Cmd a(32, 16);
+    a.area.DialogoBC = &bc;
+    const int32_t passos = a.engine.EdUndo.Atual();
+    QTimer::singleShot(0, [&] {
+        bc.SeBrilho->setText("10");
+        bc.BtOk->click();
+    });
+    a.area.BrilhoContraste();
+    // Pixel (0, 0): blue 0, green 0, red 0x80; brightness 10 adds 25.5, rounded to even.
+    EXPECT_EQ(a.B().BmpDesenho.Get(0, 0), 0x009A1A1Au);
+    EXPECT_EQ(a.surface[2], 0x9A);
+    EXPECT_EQ(a.engine.EdUndo.Atual(), passos + 1);
+}
+
+TEST(EdComandos, PaletteFromTheSelectionSeesOnlyTheSelectedPixels)
+{
+    constexpr uint32_t kC = 0x00336699u, kD = 0x00AA5500u;
+    Cmd a(64, 48);
+    a.engine.EdBmp.BmpDesenho.Fill(kC);
+    std::vector<TEntradaCorP> p;
+    a.area.CriaPalhetaPelaTextura(false, p);
+    ASSERT_EQ(p.size(), 320u);
+    EXPECT_EQ(p[0], (TEntradaCorP{0x33, 0x66, 0x99, 255, tcNormal}));
+    EXPECT_EQ(p[319], (TEntradaCorP{0, 0, 0, 255, tcNormal}));
+
+    // An L-shaped selection in the box (10, 10) to (30, 30): the floating pixels of the box
+    // outside the L count as black, not as what they hold.
+    a.area.AssinalaSelecao(QRegion(10, 10, 20, 10).united(QRegion(10, 20, 10, 10)));
+    Plane32& f = a.engine.EdBmp.BmpFlutuante;
+    f.Create(20, 20);
+    f.Fill(kD);
+    for (int32_t y = 0; y < 20; ++y)
+        for (int32_t x = 0; x < 20; ++x)
+            if (y < 10 || x < 10)
+                f.Row(y)[x] = kC;
+    a.area.CriaPalhetaPelaTextura(true, p);
+    ASSERT_EQ(p.size(), 320u);
+    EXPECT_EQ(p[0], (TEntradaCorP{0x33, 0x66, 0x99, 255, tcNormal}));
+    EXPECT_EQ(p[1], (TEntradaCorP{0, 0, 0, 255, tcNormal}));
+    for (const TEntradaCorP& e : p)
+        ASSERT_NE(e, (TEntradaCorP{0x00, 0x55, 0xAA, 255, tcNormal}));
+}
+
+TEST(EdComandos, SwatchHintsShowTheChannelsAndTheTransparency)
+{
+    struct Caso {
+        uint32_t cor, corA;
+        const char* texto;
+    };
+    const Caso casos[] = {
+        {0x000000, 0xFFFFFF, "R:0, G:0, B:0, A:0"},
+        {0x0000FF, 0x000000, "R:255, G:0, B:0, A:100"},
+        {0x332211, 0x808080, "R:17, G:34, B:51, A:50"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(TCanvasScrollBox::TextoHintCor(c.cor, c.corA), c.texto);
+    Cmd a(8, 8);
+    QFrame frente, fundo;
+    a.area.PnCorFrente = &frente;
+    a.area.PnCorFundo = &fundo;
+    a.engine.EdBmp.FixaCorFrente(0);
+    a.engine.EdBmp.FixaCorFrenteA(0xFFFFFF);
+    a.area.AjustaHintPaineisCores();
+    EXPECT_EQ(frente.toolTip(), "R:0, G:0, B:0, A:0");
+    EXPECT_EQ(fundo.toolTip(), "R:18, G:52, B:86, A:87");
+}
+
+TEST(EdComandos, NothingRunsDuringAPress)
+{
+    Cmd a(64, 48);
+    a.Seleciona({10, 10}, {30, 20});
+    const Plane32 flutuante = a.B().BmpFlutuante;
+    const int32_t passos = a.engine.EdUndo.Atual();
+    a.area.Ocupado = true;
+    PoeNoClipboard(Padrao(8, 4, 1), nullptr);
+    for (auto f : {&TCanvasScrollBox::CortaSelecao, &TCanvasScrollBox::CopiaClipboardParaSelecao,
+                   &TCanvasScrollBox::ApagaSelecao, &TCanvasScrollBox::ExecutaFlipAmbos})
+        (a.area.*f)();
+    a.area.RotacionaImagem(90);
+    a.area.Ocupado = false;
+    EXPECT_TRUE(a.area.HasSelection());
+    EXPECT_TRUE(a.B().BmpFlutuante == flutuante);
+    EXPECT_EQ(a.engine.EdUndo.Atual(), passos);
+}
+
+// The window's menu items reach the commands.
+TEST(EdComandos, EditorMenusRunTheCommands)
+{
+    TEditorConfig config = DefaultEditorConfig();
+    FakeTextureHost host;
+    TEditor editor;
+    TNomesTextura names{{"wing.bmp"}};
+    TIndicesTextura numbers{{4}};
+    editor.Config = &config;
+    host.Add(4, 32, 16);
+    host.Bind(editor);
+    editor.show();
+    ASSERT_TRUE(editor.EditarSuperficie(1, 32, 16, tvCimaEsquerda, false, &names, &numbers).ok);
+    TCanvasScrollBox& area = *editor.EdArea;
+    const std::vector<uint8_t> antes = host.surfaces[4];
+
+    editor.MnFlipHorizontal->trigger();
+    EXPECT_EQ(host.surfaces[4][0], antes[31 * 4]);
+    editor.MnUndo->trigger();
+    EXPECT_EQ(host.surfaces[4], antes);
+
+    // The rotate panel's Apply: counterclockwise 90 is a clockwise 270.
+    editor.SeAngulo->setValue(90);
+    editor.RbEsquerda->setChecked(true);
+    editor.BtAplicar->click();
+    EXPECT_TRUE(area.HasSelection());
+    EXPECT_EQ(area.RetanguloSelecao.Right - area.RetanguloSelecao.Left, 16);
+    editor.MnDelete->trigger();
+    EXPECT_FALSE(area.HasSelection());
+
+    std::vector<TEntradaCorP> p;
+    area.CriaPalhetaPelaTextura(false, p);
+    editor.MnPaletteCreateText->trigger();
+    EXPECT_EQ(std::vector<TEntradaCorP>(editor.PalhetaCores->Entradas().begin(),
+                                        editor.PalhetaCores->Entradas().begin() + 320),
+              p);
+
+    // The swatches carry their hints from the first show.
+    EXPECT_TRUE(editor.PnCorFrente->toolTip().startsWith("R:"));
+
+    // A paste floats in a new selection with the plain combine button pressed.
+    editor.BtSelec02->setChecked(true);
+    PoeNoClipboard(Padrao(8, 4, 1), nullptr);
+    emit editor.MnEdit->aboutToShow();
+    editor.MnPaste->trigger();
+    EXPECT_TRUE(area.HasSelection());
+    EXPECT_TRUE(editor.BtSelec01->isChecked());
+
+    // The filter dialog is made at its first use and kept; its help page lasts while it shows.
+    std::string helpDurante;
+    QTimer::singleShot(0, [&] {
+        helpDurante = editor.HelpEntrada;
+        area.DialogoBC->BtCancel->click();
+    });
+    editor.MnBrilhoContraste->trigger();
+    ASSERT_NE(area.DialogoBC, nullptr);
+    EXPECT_EQ(helpDurante, "ed_brilho_contraste.htm");
+    EXPECT_EQ(editor.HelpEntrada, "ed_interface.htm");
+    editor.close();
+}
+
+}  // namespace
