@@ -525,6 +525,9 @@ TEST(EdComandos, EditorMenusRunTheCommands)
     EXPECT_TRUE(editor.BtSelec01->isChecked());
 
     // The filter dialog is made at its first use and kept; its help page lasts while it shows.
+    // (after the paste the page is the rectangle selection's)
+    const std::string helpAntes = editor.HelpEntrada;
+    EXPECT_EQ(helpAntes, "ed_selecao_rect.htm");
     std::string helpDurante;
     QTimer::singleShot(0, [&] {
         helpDurante = editor.HelpEntrada;
@@ -533,7 +536,7 @@ TEST(EdComandos, EditorMenusRunTheCommands)
     editor.MnBrilhoContraste->trigger();
     ASSERT_NE(area.DialogoBC, nullptr);
     EXPECT_EQ(helpDurante, "ed_brilho_contraste.htm");
-    EXPECT_EQ(editor.HelpEntrada, "ed_interface.htm");
+    EXPECT_EQ(editor.HelpEntrada, helpAntes);
     editor.close();
 }
 
