@@ -680,6 +680,7 @@ void TEditor::FormClose()
     });
     passo([this] {
         TextoEdit->clear();
+        EdArea->CancelaSelecaoPoly();
         EdArea->RetiraSelecoes(true, false, false, false);
     });
     passo([this] {
