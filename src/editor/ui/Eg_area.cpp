@@ -63,7 +63,7 @@ void TCanvasScrollBox::FixaMotor(EditorEngine* motor, TEdRodape* rodape)
     if (!motor_) {
         Apresentar = false;
         InstalaPassos(TPassos::Nenhum);
-        Ocupado = DesenhandoLapis = false;
+        Ocupado = DesenhandoLapis = DesenhandoFigura = DesenhandoGradiente = PescandoCor = Apagando = false;
         SelecionandoRetangulo = SelecionandoVarinha = ArrastandoSelecao = SelecionandoPoligono = false;
         esticarVelho_ = false;
         return;
