@@ -680,7 +680,6 @@ void TEditor::FormClose()
     });
     passo([this] {
         TextoEdit->clear();
-        EdArea->CancelaSelecaoPoly();
         EdArea->RetiraSelecoes(true, false, false, false);
     });
     passo([this] {
