@@ -34,20 +34,6 @@ Qt::CursorShape FormaCursor(int32_t n)
     }
 }
 
-int32_t CursorDaFerramenta(TFerramenta f)
-{
-    switch (f) {
-    case tfSelec: case tfSelecPoly: case tfSelecVarinha: return 4;
-    case tfZoom: return 20;
-    case tfPencil: return 2;
-    case tfSpray: return 9;
-    case tfFill: return 8;
-    case tfEyed: return 3;
-    case tfText: return 22;
-    default: return 1;
-    }
-}
-
 }  // namespace
 
 TCanvasScrollBox::TCanvasScrollBox(QWidget* parent) : QAbstractScrollArea(parent)
@@ -76,9 +62,10 @@ void TCanvasScrollBox::FixaMotor(EditorEngine* motor, TEdRodape* rodape)
     rodape_ = rodape;
     if (!motor_) {
         Apresentar = false;
-        passoInicia_ = passoDurante_ = passoFinaliza_ = nullptr;
-        Ocupado = DesenhandoLapis = false;
-        SelecionandoRetangulo = SelecionandoVarinha = ArrastandoSelecao = false;
+        InstalaPassos(TPassos::Nenhum);
+        Ocupado = DesenhandoLapis = DesenhandoFigura = DesenhandoGradiente = PescandoCor = Apagando = false;
+        SelecionandoRetangulo = SelecionandoVarinha = ArrastandoSelecao = SelecionandoPoligono = false;
+        esticarVelho_ = false;
         return;
     }
     TEdSelecao& s = motor_->EdSelecao;
@@ -494,11 +481,15 @@ void TCanvasScrollBox::FixaSubTipoSelec(int32_t n)
 
 void TCanvasScrollBox::CopiaSelecaoParaEsticar()
 {
-    if (SubTipoSelec() != 2)
+    // Not taken now: the first stretch takes it.
+    if (SubTipoSelec() != 2) {
+        esticarVelho_ = true;
         return;
+    }
     TGerenciaBitmaps& b = motor_->EdBmp;
     TGerenciaBitmaps::CopiaBitmap(b.BmpFlutuante, b.BmpEsticar);
     TGerenciaBitmaps::CopiaBitmap(b.BmpFlutuanteAlfa, b.BmpEsticarAlfa);
+    esticarVelho_ = false;
 }
 
 void TCanvasScrollBox::PintaRegiaoSelecao()
@@ -549,6 +540,7 @@ void TCanvasScrollBox::MarcaTudo()
 
 void TCanvasScrollBox::AposUndo()
 {
+    FlutuanteMudou();
     TEdSelecao& s = motor_->EdSelecao;
     s.RecriaRegioes();
     TomaSelecao();
@@ -647,148 +639,209 @@ void TCanvasScrollBox::SelecionaInverso()
 
 // ---- mouse ----
 
-void TCanvasScrollBox::VerificaBotoesShift(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
+void TCanvasScrollBox::VerificaBotoesShift(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, bool duplo)
 {
     BotaoEsquerdo = buttons.testFlag(Qt::LeftButton);
     BotaoDireito = buttons.testFlag(Qt::RightButton);
     TeclaShift = mods.testFlag(Qt::ShiftModifier);
+    CliqueDuplo = duplo;
 }
 
-namespace {
+void TCanvasScrollBox::MostraCursor(int32_t n)
+{
+    cursor_ = n;
+    viewport()->setCursor(FormaCursor(n));
+}
 
-bool FerramentaDeSelecao(TFerramenta f) { return f == tfSelec || f == tfSelecPoly || f == tfSelecVarinha; }
-
-}  // namespace
+void TCanvasScrollBox::InstalaPassos(TPassos p)
+{
+    using C = TCanvasScrollBox;
+    struct Tres {
+        Passo inicia, durante, finaliza;
+    };
+    // Indexed by TPassos.
+    static constexpr Tres kPassos[] = {
+        {nullptr, nullptr, nullptr},
+        {&C::IniciaSelecionar, &C::DuranteSelecionar, &C::FinalizaSelecionar},
+        {&C::IniciaSelecionarPoly, &C::DuranteSelecionarPoly, &C::FinalizaSelecionarPoly},
+        {&C::IniciaSelecionarVarinha, &C::DuranteSelecionarVarinha, &C::FinalizaSelecionarVarinha},
+        {&C::IniciaArrastar, &C::DuranteArrastar, &C::FinalizaArrastar},
+        {&C::IniciaEsticar, &C::DuranteEsticar, &C::FinalizaEsticar},
+        {&C::IniciaSelecionarZoom, &C::DuranteSelecionarZoom, &C::FinalizaSelecionarZoom},
+        {&C::IniciaDesenhar, &C::DuranteDesenhar, &C::FinalizaDesenhar},
+        {&C::IniciaDesenharLapis, &C::DuranteDesenharLapis, &C::FinalizaDesenharLapis},
+        {&C::IniciaApagar, &C::DuranteApagar, &C::FinalizaApagar},
+        {&C::IniciaSelecionarPreenchimento, &C::DuranteSelecionarPreenchimento,
+         &C::FinalizaSelecionarPreenchimento},
+        {&C::IniciaDesenharGradiente, &C::DuranteDesenharGradiente, &C::FinalizaDesenharGradiente},
+        {&C::IniciaPescarCor, &C::DurantePescarCor, &C::FinalizaPescarCor},
+        {&C::IniciaDigitacaoTexto, nullptr, nullptr},
+    };
+    static_assert(std::size(kPassos) == size_t(TPassos::Texto) + 1);
+    passos_ = p;
+    const Tres& t = kPassos[size_t(p)];
+    passoInicia_ = t.inicia;
+    passoDurante_ = t.durante;
+    passoFinaliza_ = t.finaliza;
+}
 
 void TCanvasScrollBox::MudaCursorEventoMouse()
 {
     const int32_t antes = cursor_;
-    cursor_ = CursorDaFerramenta(Ferramenta());
-    const bool selecao = FerramentaDeSelecao(Ferramenta()) && motor_;
-    if (selecao) {
-        const TEdSelecao& s = motor_->EdSelecao;
-        if (SubTipoSelec() != 3 && HasSelection()) {
-            cursor_ = 4 + int32_t(s.TipoSelecao);
-            if (s.TipoSelecao == tsIgual) {
-                // Zone: 0 outside, 10 inside, 11 to 18 the handles clockwise from the top-left.
-                static constexpr TEsticar kAlca[8] = {teSuperiorEsquerda, teSuperiorCentro,  teSuperiorDireita,
-                                                      teCentroDireita,    teInferiorDireita, teInferiorCentro,
-                                                      teInferiorEsquerda, teCentroEsquerda};
-                const int32_t zona = s.RetornaTipoCursor(PosicaoCursor, PosicaoCursorImagem);
-                if (zona == 10) {
-                    cursor_ = 10;
-                } else if (zona >= 11 && zona <= 18) {
-                    cursor_ = 11 + (zona - 11) % 4;
-                    TipoEsticar = kAlca[zona - 11];
-                }
-            }
-        } else if (SubTipoSelec() == 3) {
-            const int32_t zona = s.RetornaTipoCursor(PosicaoCursor, PosicaoCursorImagem);
-            cursor_ = zona == 10 ? 10 : zona >= 11 && zona <= 14 ? 15 : 4;
-        }
-    }
-    auto instala = [this](Passo i, Passo d, Passo f) {
-        passoInicia_ = i;
-        passoDurante_ = d;
-        passoFinaliza_ = f;
-    };
-    using C = TCanvasScrollBox;
-    if (selecao && cursor_ == 10) {
-        instala(&C::IniciaArrastar, &C::DuranteArrastar, &C::FinalizaArrastar);
-    } else if (selecao && cursor_ >= 11 && cursor_ <= 14) {
-        instala(&C::IniciaEsticar, &C::DuranteEsticar, &C::FinalizaEsticar);
-    } else if (Ferramenta() == tfSelec && SubTipoSelec() != 2) {
-        instala(&C::IniciaSelecionar, &C::DuranteSelecionar, &C::FinalizaSelecionar);
-    } else if (Ferramenta() == tfSelecVarinha && SubTipoSelec() != 2) {
-        instala(&C::IniciaSelecionarVarinha, &C::DuranteSelecionarVarinha, &C::FinalizaSelecionarVarinha);
-    } else if (Passo i = nullptr, d = nullptr, f = nullptr; PassosDePintura(i, d, f)) {
-        instala(i, d, f);
-    } else {
-        // The polygon and the painting tools whose figures are not drawn yet install none.
-        instala(nullptr, nullptr, nullptr);
-    }
-    if (cursor_ != antes)
-        viewport()->setCursor(FormaCursor(cursor_));
+    const TFerramenta f = Ferramenta();
+    const bool comSelecao = HasSelection() && motor_;
+    const TSelecao modo = motor_ ? motor_->EdSelecao.TipoSelecao : tsIgual;
+    const TDespacho d = AreaDispatch::Despacha(f, SubTipoSelec(), comSelecao, modo, [this] {
+        return motor_ ? motor_->EdSelecao.RetornaTipoCursor(PosicaoCursor, PosicaoCursorImagem) : 0;
+    });
+    if (d.MudaEsticar)
+        TipoEsticar = d.Esticar;
+    InstalaPassos(d.Passos);
+    // The new cursor shows at once.
+    if (d.Cursor != antes)
+        MostraCursor(d.Cursor);
+}
+
+void TCanvasScrollBox::RodaPasso(Passo p)
+{
+    if (p && motor_)
+        (this->*p)();
+}
+
+void TCanvasScrollBox::CoordenadasSeSelecao()
+{
+    if (HasSelection())
+        CalculaCoordenadasSelecao();
+}
+
+void TCanvasScrollBox::AvisaBarras()
+{
+    if (AjustaBarrasFerramentas)
+        AjustaBarrasFerramentas();
 }
 
 void TCanvasScrollBox::AreaMouseDown(Qt::MouseButton, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods,
                                      int32_t X, int32_t Y, bool duplo)
 {
-    VerificaBotoesShift(buttons, mods);
-    CliqueDuplo = duplo;
+    // The viewport keeps the mouse while a button is held (the toolkit's grab), so the right
+    // button's drag is followed wherever the pointer goes.
+    VerificaBotoesShift(buttons, mods, duplo);
+    // A second press while one is handled only updates the flags above.
     if (Ocupado || !motor_)
         return;
     Ocupado = true;
     CalculaMostraPosicaoCursor(X, Y);
     if (BotaoEsquerdo || BotaoDireito) {
         PontoInicial = PontoFinal = PosicaoCursor;
-        if (HasSelection())
-            CalculaCoordenadasSelecao();
-        if (passoInicia_)
-            (this->*passoInicia_)();
+        CoordenadasSeSelecao();
+        RodaPasso(passoInicia_);
     }
-    if (!FerramentaDeSelecao(Ferramenta()))
+    if (!motor_ || !AreaDispatch::FerramentaDeSelecao(Ferramenta()))
         return;
+    if (Ferramenta() == tfSelecPoly && CliqueDuplo) {
+        // The double click closes the polygon; the next move without a press installs the
+        // steps again.
+        RodaPasso(passoFinaliza_);
+        InstalaPassos(TPassos::Nenhum);
+    }
     if (BotaoDireito) {
         // A right click with a selection tool drops the selection.
         RetiraSelecoes(true, true, false, true);
+        AvisaBarras();
     } else if (cursor_ == 10) {
-        cursor_ = 21;
-        viewport()->setCursor(FormaCursor(cursor_));
+        MostraCursor(21);
     }
 }
 
 void TCanvasScrollBox::AreaMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, int32_t X, int32_t Y)
 {
-    VerificaBotoesShift(buttons, mods);
+    VerificaBotoesShift(buttons, mods, false);
     if (!motor_)
         return;
     CalculaMostraPosicaoCursor(X, Y);
     if (!Ocupado) {
         MudaCursorEventoMouse();
-        return;
+        if (Ferramenta() == tfEyed) {
+            PontoFinal = PosicaoCursor;
+            CoordenadasSeSelecao();
+            PescaCor();
+        }
+        if (Ferramenta() != tfSelecPoly)
+            return;
     }
-    if (!(BotaoEsquerdo || BotaoDireito))
-        return;
-    auto passo = [this] {
-        if (passoDurante_)
-            (this->*passoDurante_)();
+    auto fim = [this] {
+        PontoFinal = PosicaoCursor;
+        RecalculaPontoMovel();
     };
-    auto selecao = [this] {
-        if (HasSelection())
-            CalculaCoordenadasSelecao();
-    };
-    if (DesenhandoLapis || Apagando) {
-        PontoInicial = PontoFinal;
-        PontoFinal = PosicaoCursor;
-        selecao();
-        passo();
-    } else if (ArrastandoSelecao) {
-        PontoInicial = PontoFinal;
-        PontoFinal = PosicaoCursor;
-        passo();
-    } else if (SelecionandoRetangulo) {
-        PontoFinal = PosicaoCursor;
-        selecao();
-        passo();
-    } else {
-        // Stretch and bands: the step sees the pointer of the previous move.
-        passo();
-        PontoFinal = PosicaoCursor;
-        selecao();
+    if (BotaoEsquerdo || BotaoDireito) {
+        TEstadoPassos e;
+        e.DesenhandoLapis = DesenhandoLapis, e.Apagando = Apagando, e.ArrastandoSelecao = ArrastandoSelecao;
+        e.SelecionandoRetangulo = SelecionandoRetangulo, e.PescandoCor = PescandoCor;
+        e.DesenhandoGradiente = DesenhandoGradiente, e.DesenhandoFigura = DesenhandoFigura;
+        switch (AreaDispatch::Ordem(e)) {
+        case TOrdemMovimento::Traco:
+            PontoInicial = PontoFinal;
+            fim();
+            CoordenadasSeSelecao();
+            RodaPasso(passoDurante_);
+            break;
+        case TOrdemMovimento::Arrasto:
+            PontoInicial = PontoFinal;
+            fim();
+            RodaPasso(passoDurante_);
+            break;
+        case TOrdemMovimento::Banda:
+            fim();
+            CoordenadasSeSelecao();
+            RodaPasso(passoDurante_);
+            break;
+        case TOrdemMovimento::Figura:
+            // The first run takes the previous figure away, the second draws the new one
+            // and shows it.
+            Apresentar = false;
+            RodaPasso(passoDurante_);
+            fim();
+            CoordenadasSeSelecao();
+            Apresentar = true;
+            RodaPasso(passoDurante_);
+            break;
+        case TOrdemMovimento::Depois:
+            // Stretch and bands: the step sees the pointer of the previous move.
+            RodaPasso(passoDurante_);
+            fim();
+            CoordenadasSeSelecao();
+            break;
+        }
+    } else if (Ferramenta() == tfSelecPoly && SubTipoSelec() != 2 && SubTipoSelec() != 3) {
+        // The rubber band of the polygon in progress follows the pointer.
+        fim();
+        RodaPasso(passoDurante_);
     }
 }
 
 void TCanvasScrollBox::AreaMouseUp(Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods,
                                    int32_t, int32_t)
 {
-    VerificaBotoesShift(buttons, mods);
+    // The release position is not taken: the release steps use the last move's point.
+    VerificaBotoesShift(buttons, mods, false);
     UltimoBotao = button;
+    // Only the release of a press that was handled ends it.
     if (BotaoEsquerdo || BotaoDireito || !Ocupado)
         return;
     Ocupado = false;
-    if (passoFinaliza_ && motor_)
-        (this->*passoFinaliza_)();
+    const TPassos p = passos_;
+    const bool comSelecao = HasSelection();
+    RodaPasso(passoFinaliza_);
+    // A painting tool that worked on the floating pixels changed them.
+    if (comSelecao && HasSelection() && p >= TPassos::Desenhar && p <= TPassos::Gradiente)
+        FlutuanteMudou();
+}
+
+void TCanvasScrollBox::RecalculaPontoMovel()
+{
+    if (!TeclaShift || !(BotaoEsquerdo || BotaoDireito) || !AreaDispatch::RestringeComShift(Ferramenta()))
+        return;
+    PontoFinal = AreaDispatch::RestringePonto(PontoInicial, PontoFinal);
 }
 
 bool TCanvasScrollBox::NaImagem(const QMouseEvent* e, int32_t& X, int32_t& Y) const
@@ -816,9 +869,9 @@ void TCanvasScrollBox::mouseDoubleClickEvent(QMouseEvent* e)
 
 void TCanvasScrollBox::mouseMoveEvent(QMouseEvent* e)
 {
-    // Outside the image only a press being handled follows the mouse.
+    // Outside the image only a press being handled, or a polygon's band, follows the mouse.
     int32_t X = 0, Y = 0;
-    if (NaImagem(e, X, Y) || (Apresentar && Ocupado))
+    if (NaImagem(e, X, Y) || (Apresentar && (Ocupado || SelecionandoPoligono)))
         AreaMouseMove(e->buttons(), e->modifiers(), X, Y);
 }
 
@@ -831,15 +884,51 @@ void TCanvasScrollBox::mouseReleaseEvent(QMouseEvent* e)
 
 void TCanvasScrollBox::keyPressEvent(QKeyEvent* e)
 {
-    // The arrow keys move a selection, they do not scroll; the editor window's Ctrl keys are
-    // its menu items' shortcuts, which act through the items, once.
-    e->ignore();
+    // The arrow keys move a selection, they never scroll; Escape ends a polygon in progress.
+    // Other keys go to the editor window (its Ctrl keys are its menu items' shortcuts).
+    const bool shift = e->modifiers().testFlag(Qt::ShiftModifier);
+    switch (e->key()) {
+    case Qt::Key_Left: ArrastaSelecao(37, shift); break;
+    case Qt::Key_Up: ArrastaSelecao(38, shift); break;
+    case Qt::Key_Right: ArrastaSelecao(39, shift); break;
+    case Qt::Key_Down: ArrastaSelecao(40, shift); break;
+    case Qt::Key_Escape:
+        if (!SelecionandoPoligono) {
+            e->ignore();
+            return;
+        }
+        CancelaSelecaoPoly();
+        break;
+    default: e->ignore(); return;
+    }
+    e->accept();
 }
 
-// ---- the pencil ----
+// ---- the arrow keys ----
 
-void TCanvasScrollBox::CancelaSelecaoPoly() {}
-void TCanvasScrollBox::FlutuanteMudou() {}
+void TCanvasScrollBox::ArrastaSelecao(uint16_t key, bool shift)
+{
+    if (!motor_ || !HasSelection() || Ocupado || !AreaDispatch::FerramentaDeSelecao(Ferramenta()))
+        return;
+    if (key < 37 || key > 40)
+        return;
+    PontoInicial = PontoFinal = {0, 0};
+    IniciaArrastar();
+    const int32_t d = shift ? 10 : 1;
+    switch (key) {
+    case 37: PontoFinal.X -= d; break;
+    case 38: PontoFinal.Y -= d; break;
+    case 39: PontoFinal.X += d; break;
+    default: PontoFinal.Y += d; break;
+    }
+    DuranteArrastar();
+    FinalizaArrastar();
+    MudaCursorEventoMouse();
+}
+
+// ---- floating pixels changed ----
+
+void TCanvasScrollBox::FlutuanteMudou() { esticarVelho_ = true; }
 
 // ---- the rectangle selection ----
 
@@ -901,6 +990,7 @@ void TCanvasScrollBox::FinalizaSelecionar()
         QuantidadeSelecao = 0;
     }
     motor_->EdUndo.AdicionaImagens();
+    AvisaBarras();
     if (rodape_) {
         rodape_->SetMostrarP2(false);
         rodape_->SetMostrarDimensao(false);
@@ -914,8 +1004,7 @@ void TCanvasScrollBox::IniciaSelecionarVarinha()
     if (BotaoDireito)
         return;
     SelecionandoVarinha = true;
-    if (SubTipoSelec() == 1)
-        DescartaParaNova();
+    DescartaParaNova();
     TEdSelecao& s = motor_->EdSelecao;
     s.EliminaPontos();
     if (SubTipoSelec() == 2 || SubTipoSelec() == 3)
@@ -946,6 +1035,7 @@ void TCanvasScrollBox::FinalizaSelecionarVarinha()
     LevantaSelecao();
     motor_->EdUndo.AdicionaImagens();
     ApresentaDesenho(false, false, false);
+    AvisaBarras();
     SelecionandoVarinha = false;
 }
 
@@ -995,6 +1085,14 @@ void TCanvasScrollBox::IniciaEsticar()
     s.FixaAtivada(false);
     s.FixaMIcones(false);
     s.SalvaRegiao();
+    // The floating pixels changed since the source was taken (by anything but a stretch):
+    // this stretch and the ones after it scale them as they are now.
+    TGerenciaBitmaps& b = motor_->EdBmp;
+    if (esticarVelho_ || b.BmpEsticar.Empty()) {
+        TGerenciaBitmaps::CopiaBitmap(b.BmpFlutuante, b.BmpEsticar);
+        TGerenciaBitmaps::CopiaBitmap(b.BmpFlutuanteAlfa, b.BmpEsticarAlfa);
+        esticarVelho_ = false;
+    }
 }
 
 void TCanvasScrollBox::DuranteEsticar()
@@ -1043,4 +1141,133 @@ void TCanvasScrollBox::FinalizaEsticar()
     motor_->EdUndo.AdicionaImagens();
     ApresentaDesenho(false, false, false);
     motor_->EdMapa.Limpa();
+}
+
+// ---- the polygon selection ----
+
+void TCanvasScrollBox::IniciaSelecionarPoly()
+{
+    if (BotaoDireito)
+        return;
+    // A new selection always starts by committing the old one.
+    DescartaParaNova();
+    TEdSelecao& s = motor_->EdSelecao;
+    if (s.RetornaQuantidadePontos() == 0) {
+        // Until the polygon closes (or is cancelled) nothing else of the window is usable.
+        if (MudaEstadoMenu)
+            MudaEstadoMenu(false);
+        SelecionandoPoligono = true;
+    }
+    s.AdicionaPonto(PontoInicial);
+}
+
+void TCanvasScrollBox::DuranteSelecionarPoly()
+{
+    if (Ocupado || BotaoDireito || !SelecionandoPoligono)
+        return;
+    motor_->EdSelecao.DesenhaLinhas(PontoFinal);
+}
+
+void TCanvasScrollBox::FinalizaSelecionarPoly()
+{
+    // Only the double click's press closes the polygon (it has already added its point).
+    if (!CliqueDuplo || BotaoDireito || !SelecionandoPoligono)
+        return;
+    if (MudaEstadoMenu)
+        MudaEstadoMenu(true);
+    SelecionandoPoligono = false;
+    TEdSelecao& s = motor_->EdSelecao;
+    s.ApagaLinhas();
+    s.AlteraRegiaoTemp();
+    s.AdicionaRegiaoTemp();
+    s.EliminaPontos();
+    LevantaSelecao();
+    motor_->EdUndo.AdicionaImagens();
+    ApresentaDesenho(false, false, false);
+    AvisaBarras();
+}
+
+void TCanvasScrollBox::CancelaSelecaoPoly()
+{
+    if (!SelecionandoPoligono || !motor_)
+        return;
+    SelecionandoPoligono = false;
+    TEdSelecao& s = motor_->EdSelecao;
+    s.ApagaLinhas();
+    s.ExcluiRegiaoTemp();
+    s.EliminaPontos();
+    // In the combining modes the region that waited to be combined is the selection again.
+    if (s.RetornaRegiao() && !HasSelection()) {
+        LevantaSelecao();
+        if (!HasSelection())
+            s.ExcluiRegiao();
+    }
+    if (MudaEstadoMenu)
+        MudaEstadoMenu(true);
+    MudaCursorEventoMouse();
+    ApresentaDesenho(false, false, false);
+    AvisaBarras();
+}
+
+// ---- the zoom tool ----
+
+void TCanvasScrollBox::IniciaSelecionarZoom()
+{
+    if (BotaoDireito)
+        return;
+    TEdSelecao& s = motor_->EdSelecao;
+    // The outline stops while the band is dragged.
+    if (HasSelection())
+        s.FixaAtivada(false);
+    s.FixaMZoom(true);
+    s.CriaRegiaoZoom({PontoInicial.X, PontoInicial.Y, PontoFinal.X, PontoFinal.Y});
+}
+
+void TCanvasScrollBox::DuranteSelecionarZoom()
+{
+    if (!BotaoDireito)
+        motor_->EdSelecao.AlteraRegiaoZoom({PontoInicial.X, PontoInicial.Y, PontoFinal.X, PontoFinal.Y});
+}
+
+void TCanvasScrollBox::FinalizaSelecionarZoom()
+{
+    if (BotaoDireito)
+        return;
+    TEdSelecao& s = motor_->EdSelecao;
+    s.ExcluiRegiaoZoom();
+    // A click zooms one step: the left button in, the right one out.
+    if (UltimoBotao == Qt::RightButton && FatorZoom() >= ViewLayout::kPassoMinimo + 1)
+        FixaFatorZoom(FatorZoom() - 1);
+    else if (UltimoBotao == Qt::LeftButton && FatorZoom() < ViewLayout::kPassoMaximo)
+        FixaFatorZoom(FatorZoom() + 1);
+    if (PontoInicial.X != PontoFinal.X && PontoInicial.Y != PontoFinal.Y) {
+        // A box: the step that fits the box's longer side into the client area, counted from
+        // the step the click reached.
+        const TRect r = NormalizaRetangulo({PontoInicial.X, PontoInicial.Y, PontoFinal.X, PontoFinal.Y});
+        const int32_t w = r.Right - r.Left, h = r.Bottom - r.Top;
+        const int32_t fx = viewport()->width() / w, fy = viewport()->height() / h;
+        int32_t g = h < w ? fx - 1 : fy - 1;
+        const int32_t passo = FatorZoom();
+        if (g > 0 && passo < g) {
+            if (UltimoBotao == Qt::RightButton)
+                g = 1;
+            else if (passo >= 0)
+                g += passo;
+            g = Clamp(g, ViewLayout::kPassoMinimo, ViewLayout::kPassoMaximo);
+            vista_.PosicaoDesenho = {r.Left, r.Top};
+            if (g == passo) {
+                AvisaBarras();
+                if (AoMudarZoom)
+                    AoMudarZoom();
+                s.RecriaRegioes();
+            } else {
+                Apresentar = false;
+                FixaFatorZoom(g);
+                Apresentar = true;
+            }
+            ApresentaDesenho(true, false, true);
+        }
+    }
+    if (HasSelection())
+        s.FixaAtivada(true);
 }

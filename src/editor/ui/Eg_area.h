@@ -15,6 +15,7 @@
 // The area works on the editor engine the window hands it for one editing run; between
 // runs it has none and shows nothing.
 
+#include "editor/engine/AreaDispatch.h"
 #include "editor/engine/EditorEngine.h"
 #include "editor/engine/ViewLayout.h"
 #include "editor/ui/Eg_clip.h"
@@ -163,6 +164,8 @@ public:
     void MudaCursorEventoMouse();
     // The cursor number the current tool shows (the editor's cursor table).
     int32_t Cursor() const { return cursor_; }
+    // The steps the next press runs.
+    TPassos PassosInstalados() const { return passos_; }
 
     // The selection tools' steps: the rectangle, the polygon, the magic wand, moving the
     // selection and stretching it by a handle; the zoom tool's band.
@@ -273,7 +276,14 @@ private:
     using Passo = void (TCanvasScrollBox::*)();
     // The event's position in image coordinates; true when it lies on the image.
     bool NaImagem(const QMouseEvent* e, int32_t& X, int32_t& Y) const;
-    void VerificaBotoesShift(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods);
+    void VerificaBotoesShift(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, bool duplo);
+    // The dispatch's side: the cursor shown at once, the three steps installed and run.
+    void MostraCursor(int32_t n);
+    void InstalaPassos(TPassos p);
+    void RodaPasso(Passo p);
+    void CoordenadasSeSelecao();
+    // The window's tool bars follow the tool, sub-tool and selection.
+    void AvisaBarras();
     void CalculaCoordenadasSelecao();
     void AjustaBarras();
     // The text being typed, written into the composed image (Eg_area_pinta.cpp).
@@ -313,6 +323,9 @@ private:
     bool ajustandoBarras_ = false;
     int32_t cursor_ = 1;
     Passo passoInicia_ = nullptr, passoDurante_ = nullptr, passoFinaliza_ = nullptr;
+    TPassos passos_ = TPassos::Nenhum;
+    // The stretch pair no longer matches the floating pair.
+    bool esticarVelho_ = false;
     Plane32 tela_, fonte_, sobre_;
     QImage imagem_;
     bool sobreSuja_ = true;

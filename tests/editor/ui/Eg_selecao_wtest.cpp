@@ -9,8 +9,12 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -345,6 +349,216 @@ TEST(EdSelecaoArea, TooComplexADisplayIsToldOnceThroughTheMessageService)
     s.area.ApresentaDesenho(false, false, true);
     s.area.repaint();
     EXPECT_EQ(boxes.boxes.size(), 1u);
+}
+
+void Tecla(TCanvasScrollBox& a, int key, Qt::KeyboardModifiers m = Qt::NoModifier)
+{
+    QKeyEvent e(QEvent::KeyPress, key, m);
+    QApplication::sendEvent(&a, &e);
+}
+
+TEST(EdSelecaoArea, ArrowKeysMoveTheSelectionOnlyWithASelectionTool)
+{
+    struct Caso {
+        TFerramenta tool;
+        int key;
+        Qt::KeyboardModifiers mods;
+        TRect caixa;
+    };
+    const TRect inicio{10, 10, 20, 15};
+    const Caso casos[] = {
+        {tfSelec, Qt::Key_Left, Qt::NoModifier, {9, 10, 19, 15}},
+        {tfSelec, Qt::Key_Up, Qt::NoModifier, {10, 9, 20, 14}},
+        {tfSelecPoly, Qt::Key_Right, Qt::ShiftModifier, {20, 10, 30, 15}},
+        {tfSelecVarinha, Qt::Key_Down, Qt::ShiftModifier, {10, 20, 20, 25}},
+        {tfZoom, Qt::Key_Right, Qt::NoModifier, inicio},
+        {tfPencil, Qt::Key_Down, Qt::ShiftModifier, inicio},
+        {tfEyed, Qt::Key_Left, Qt::NoModifier, inicio},
+    };
+    for (const Caso& c : casos) {
+        Sel s;
+        s.Ferramenta(tfSelec);
+        s.Arrasta({10, 10}, {20, 15});
+        s.Ferramenta(c.tool);
+        const int undo0 = s.engine.EdUndo.Total();
+        Tecla(s.area, c.key, c.mods);
+        const bool moveu = !(c.caixa == inicio);
+        EXPECT_EQ(s.area.RetanguloSelecao, c.caixa) << int(c.tool) << " key " << c.key;
+        EXPECT_EQ(s.Regiao(), QRegion(c.caixa.Left, c.caixa.Top, 10, 5)) << int(c.tool);
+        // One undo step per key; the texture shows the moved pixels at once.
+        EXPECT_EQ(s.engine.EdUndo.Total(), undo0 + (moveu ? 1 : 0)) << int(c.tool);
+        const size_t at = (size_t(c.caixa.Top) * kW + size_t(c.caixa.Left)) * 4;
+        EXPECT_EQ(s.surface[at], uint8_t(Cor(10, 10))) << int(c.tool);
+        EXPECT_EQ(s.surface[at + 1], uint8_t(Cor(10, 10) >> 8)) << int(c.tool);
+    }
+    // Without a selection the keys do nothing.
+    Sel s;
+    s.Ferramenta(tfSelec);
+    const int undo0 = s.engine.EdUndo.Total();
+    Tecla(s.area, Qt::Key_Left);
+    EXPECT_FALSE(s.area.HasSelection());
+    EXPECT_EQ(s.engine.EdUndo.Total(), undo0);
+}
+
+// The window's side of a polygon: its bars and menus, and the tool bars.
+struct Janela {
+    std::vector<bool> menus;
+    int barras = 0;
+    explicit Janela(TCanvasScrollBox& a)
+    {
+        a.MudaEstadoMenu = [this](bool ativo) { menus.push_back(ativo); };
+        a.AjustaBarrasFerramentas = [this] { ++barras; };
+    }
+};
+
+void Clique(TCanvasScrollBox& a, QPoint p, bool duplo = false)
+{
+    SendAreaMouse(a, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+    SendAreaMouse(a, duplo ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, p, Qt::LeftButton,
+                  Qt::LeftButton);
+    SendAreaMouse(a, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+}
+
+TEST(EdSelecaoArea, PolygonClosesOnADoubleClickAndEnablesTheWindowAgain)
+{
+    Sel s;
+    Janela j(s.area);
+    s.Ferramenta(tfSelecPoly);
+    const int undo0 = s.engine.EdUndo.Total();
+    Clique(s.area, {10, 10});
+    EXPECT_TRUE(s.area.SelecionandoPoligono);
+    EXPECT_EQ(j.menus, std::vector<bool>{false});
+    Clique(s.area, {40, 10});
+    // Between the clicks the band from the last point follows the pointer.
+    SendAreaMouse(s.area, QEvent::MouseMove, {40, 40}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(s.area.PontoFinal, (TPoint{40, 40}));
+    EXPECT_TRUE(s.S().LinhasVisiveis);
+    EXPECT_FALSE(s.area.HasSelection());
+    // The double click's first click adds the point, its second press closes the polygon.
+    Clique(s.area, {40, 40});
+    EXPECT_TRUE(s.area.SelecionandoPoligono);
+    Clique(s.area, {40, 40}, true);
+    EXPECT_FALSE(s.area.SelecionandoPoligono);
+    EXPECT_EQ(j.menus, (std::vector<bool>{false, true}));
+    EXPECT_GE(j.barras, 1);
+    ASSERT_TRUE(s.area.HasSelection());
+    EXPECT_FALSE(s.S().LinhasVisiveis);
+    EXPECT_EQ(s.S().RetornaQuantidadePontos(), 0);
+    EXPECT_TRUE(s.Regiao().contains(QPoint(35, 15)));
+    EXPECT_FALSE(s.Regiao().contains(QPoint(15, 35)));
+    EXPECT_EQ(s.engine.EdUndo.Total(), undo0 + 1);
+    EXPECT_EQ(s.engine.EdBmp.BmpDesenho.Get(35, 15), kFundo);
+    // The next click with the tool outside the selection starts a new polygon.
+    Clique(s.area, {5, 40});
+    EXPECT_TRUE(s.area.SelecionandoPoligono);
+    EXPECT_FALSE(s.area.HasSelection());
+    EXPECT_EQ(s.engine.EdBmp.BmpDesenho.Get(35, 15), Cor(35, 15));
+}
+
+TEST(EdSelecaoArea, EscapeCancelsAPolygonInProgress)
+{
+    Sel s;
+    Janela j(s.area);
+    s.Ferramenta(tfSelecPoly);
+    Clique(s.area, {10, 10});
+    Clique(s.area, {40, 10});
+    SendAreaMouse(s.area, QEvent::MouseMove, {40, 40}, Qt::NoButton, Qt::NoButton);
+    Tecla(s.area, Qt::Key_Escape);
+    EXPECT_FALSE(s.area.SelecionandoPoligono);
+    EXPECT_EQ(j.menus, (std::vector<bool>{false, true}));
+    EXPECT_EQ(s.S().RetornaQuantidadePontos(), 0);
+    EXPECT_FALSE(s.S().LinhasVisiveis);
+    EXPECT_FALSE(s.area.HasSelection());
+    // A polygon started in the add mode over a selection gives that selection back.
+    s.Ferramenta(tfSelec);
+    s.Arrasta({10, 10}, {20, 15});
+    s.engine.EdSelecao.FixaTipoSelecao(tsMais);
+    s.Ferramenta(tfSelecPoly);
+    Clique(s.area, {30, 30});
+    Clique(s.area, {40, 30});
+    EXPECT_FALSE(s.area.HasSelection());
+    s.area.CancelaSelecaoPoly();
+    EXPECT_TRUE(s.area.HasSelection());
+    EXPECT_EQ(s.Regiao(), QRegion(10, 10, 10, 5));
+    s.EsperaFlutuante({10, 10, 20, 15});
+    EXPECT_EQ(j.menus.back(), true);
+    // With nothing in progress Escape does nothing.
+    Tecla(s.area, Qt::Key_Escape);
+    EXPECT_TRUE(s.area.HasSelection());
+}
+
+TEST(EdSelecaoArea, ANewSelectionCommitsTheOldOneInEverySubTool)
+{
+    struct Caso {
+        TFerramenta tool;
+        TRegistroFerramenta registro;
+        int32_t subTipo;  // as stored: 0 (the wand's default) reads as 1
+    };
+    for (const Caso& c : {Caso{tfSelecVarinha, krVarinha, 0}, Caso{tfSelecVarinha, krVarinha, 1},
+                          Caso{tfSelecVarinha, krVarinha, 3}, Caso{tfSelecPoly, krSelecPoly, 1},
+                          Caso{tfSelecPoly, krSelecPoly, 3}}) {
+        Sel s;
+        s.Ferramenta(tfSelec);
+        s.Arrasta({10, 10}, {20, 15});
+        // Moved one pixel right: only the floating pair holds the moved pixels.
+        Tecla(s.area, Qt::Key_Right);
+        s.engine.EdFerra.Registros[c.registro].SubTipo = TFerramenta(c.subTipo);
+        s.Ferramenta(c.tool);
+        s.engine.EdFerra.FixaLargura(0);  // the wand takes one pixel
+        EXPECT_EQ(s.area.SubTipoSelec(), c.subTipo == 0 ? 1 : c.subTipo);
+        Clique(s.area, {50, 40});
+        const std::string at = std::to_string(int(c.tool)) + " sub " + std::to_string(c.subTipo);
+        const TGerenciaBitmaps& b = s.engine.EdBmp;
+        EXPECT_EQ(b.BmpDesenho.Get(11, 12), Cor(10, 12)) << at;
+        EXPECT_EQ(b.BmpDesenho.Get(20, 14), Cor(19, 14)) << at;
+        EXPECT_EQ(b.BmpDesenho.Get(10, 12), kFundo) << at;
+        EXPECT_EQ(b.BmpDesenhoAlfa.Get(11, 12), Alfa(10, 12)) << at;
+        s.area.CancelaSelecaoPoly();
+    }
+}
+
+TEST(EdSelecaoArea, AStretchAfterAPaintScalesThePaintedPixels)
+{
+    Sel s;
+    s.Ferramenta(tfSelec);
+    s.Arrasta({10, 10}, {30, 20});
+    // Resize: the handles show and the lifted pixels become the stretch source.
+    s.area.FixaSubTipoSelec(2);
+    ASSERT_TRUE(s.S().MIcones);
+    // A red dot into the floating pixels at (2, 2).
+    s.engine.EdBmp.FixaCorFrente(0x0000FF);
+    s.engine.EdBmp.FixaCorFrenteA(0x101010);
+    s.Ferramenta(tfPencil);
+    s.engine.EdFerra.FixaLargura(1);
+    s.Clica({12, 12});
+    const TGerenciaBitmaps& b = s.engine.EdBmp;
+    ASSERT_EQ(b.BmpFlutuante.Get(2, 2), 0x00FF0000u);
+    auto vermelhos = [&b] {
+        std::vector<int32_t> xs;
+        for (int32_t x = 0; x < b.BmpFlutuante.Width(); ++x)
+            if (b.BmpFlutuante.Get(x, 2) == 0x00FF0000u)
+                xs.push_back(x);
+        return xs;
+    };
+    // One and a half times the width by the bottom-right handle: the dot is scaled along.
+    s.Ferramenta(tfSelec);
+    DragAreaMouse(s.area, {{30, 20}, {40, 20}, {40, 20}});
+    ASSERT_EQ(s.area.RetanguloSelecao, (TRect{10, 10, 40, 20}));
+    EXPECT_EQ(vermelhos(), std::vector<int32_t>{3});
+    EXPECT_EQ(b.BmpFlutuanteAlfa.Get(3, 2), 0x10);
+    EXPECT_EQ(b.BmpFlutuante.Get(0, 0), Cor(10, 10));
+    // The next stretch scales from the same source, not from the last result: at twice the
+    // source's width the dot is 2 pixels wide (from the 30 pixels it would be 1).
+    DragAreaMouse(s.area, {{40, 20}, {50, 20}, {50, 20}});
+    ASSERT_EQ(s.area.RetanguloSelecao, (TRect{10, 10, 50, 20}));
+    EXPECT_EQ(vermelhos(), (std::vector<int32_t>{4, 5}));
+    // An undo takes the floating pixels back; the stretch after it scales those.
+    s.area.Desfaz();
+    ASSERT_EQ(s.area.RetanguloSelecao, (TRect{10, 10, 40, 20}));
+    s.area.MudaCursorEventoMouse();
+    DragAreaMouse(s.area, {{40, 20}, {55, 20}, {55, 20}});
+    ASSERT_EQ(s.area.RetanguloSelecao, (TRect{10, 10, 55, 20}));
+    EXPECT_EQ(vermelhos(), (std::vector<int32_t>{4, 5}));  // from the 20 pixels: 4, 5 and 6
 }
 
 }  // namespace
