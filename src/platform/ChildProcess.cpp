@@ -35,7 +35,7 @@ Result ChildProcess::Start(const std::string& program, const std::vector<std::st
     p->setStandardInputFile(QProcess::nullDevice());
     p->setProgram(QString::fromStdString(program));
     p->setArguments(args);
-    p->start(QIODevice::NotOpen);
+    p->start();
     if (!p->waitForStarted(-1)) {
         const std::string why = p->errorString().toStdString();
         delete p;

@@ -6,6 +6,7 @@
 //   truncated  save a file cut short, wait for FILE.go, save the inverted picture, exit
 //   twice      save inverted, wait for FILE.go, save inverted again (the original), exit
 //   wait       save inverted, then run until killed, noting each request to end
+//   idle       run until asked to end
 // Saves are made as many editors make them: a new file renamed over the old one. With
 // TINTORA_FAKE_EDITOR_LOG set, it appends "args N", "arg PATH", "saved", "term" lines there.
 // It reads and writes uncompressed 8, 24 and 32-bit BMP files with 40-byte headers.
@@ -143,6 +144,11 @@ int main(int argc, char** argv)
     const std::string file = argv[1];
     if (mode == "exit")
         return 0;
+    if (mode == "idle") {
+        std::signal(SIGTERM, SIG_DFL);
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     Bmp bmp;
     if (!Load(file, bmp))
         return 3;

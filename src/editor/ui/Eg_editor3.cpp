@@ -254,7 +254,7 @@ void TPonteEditor3::MostraJanela(const std::string& arquivo)
         const TGerenciaBitmaps& b = m->EdBmp;
         for (int i = 0; i < b.NumTexturas && i < int(b.Nomes.size()); ++i)
             if (!b.Nomes[size_t(i)].empty())
-                nomes += (nomes.empty() ? "" : ", ") + b.Nomes[size_t(i)];
+                nomes += (nomes.empty() ? "" : ", ") + fs::path(b.Nomes[size_t(i)]).filename().string();
     }
     Janela->Mostra(nomes.empty() ? "the texture" : nomes, arquivo);
 }

@@ -83,23 +83,27 @@ Result LeBitmapTroca(const fs::path& file, Plane32* cor, Plane8* alfa)
         return Result::Failure("the picture is " + std::to_string(dib.GetWidth()) + " x " +
                                std::to_string(dib.GetHeight()) + ", not " + std::to_string(w) + " x " +
                                std::to_string(h));
+    // Only the pixels change: the plane keeps its pens and modes. A colour plane takes
+    // the rows in place, an alpha plane through a colour copy.
+    if (cor) {
+        dib.ToBgra32(cor->Row(0));
+        for (int32_t y = 0; y < h; ++y) {
+            uint32_t* d = cor->Row(y);
+            for (int32_t x = 0; x < w; ++x)
+                d[x] &= 0x00FFFFFFu;
+        }
+        return Result::Success();
+    }
     Plane32 px;
     if (Result r = px.Create(w, h); !r)
         return r;
     dib.ToBgra32(px.Row(0));
-    // Only the pixels change: the plane keeps its pens and modes.
     for (int32_t y = 0; y < h; ++y) {
         const uint32_t* s = px.Row(y);
-        if (cor) {
-            uint32_t* d = cor->Row(y);
-            for (int32_t x = 0; x < w; ++x)
-                d[x] = s[x] & 0x00FFFFFFu;
-        } else {
-            uint8_t* d = alfa->Row(y);
-            for (int32_t x = 0; x < w; ++x) {
-                const uint32_t v = s[x];
-                d[x] = uint8_t(((v & 0xFF) + ((v >> 8) & 0xFF) + ((v >> 16) & 0xFF) + 1) / 3);
-            }
+        uint8_t* d = alfa->Row(y);
+        for (int32_t x = 0; x < w; ++x) {
+            const uint32_t v = s[x];
+            d[x] = uint8_t(((v & 0xFF) + ((v >> 8) & 0xFF) + ((v >> 16) & 0xFF) + 1) / 3);
         }
     }
     return Result::Success();

@@ -124,6 +124,8 @@ struct ProgramCase {
     bool toldNoChange;
 };
 
+void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.name; }
+
 class OutsideProgram : public ::testing::TestWithParam<ProgramCase> {};
 
 TEST_P(OutsideProgram, PictureComesBackAndEditingEnds)
@@ -263,6 +265,8 @@ struct DesktopCase {
     Channel channel;
     DesktopEnd end;
 };
+
+void PrintTo(const DesktopCase& c, std::ostream* os) { *os << c.name; }
 
 class OutsideDesktop : public ::testing::TestWithParam<DesktopCase> {};
 
