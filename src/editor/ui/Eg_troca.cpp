@@ -27,6 +27,44 @@ std::vector<uint8_t> Linhas(const RasterPlane<T>& p, uint16_t bits, F pixel)
     return rows;
 }
 
+uint32_t U32(const std::vector<uint8_t>& b, size_t at)
+{
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
+{
+    for (size_t i = 0; i < 4; ++i)
+        b[at + i] = uint8_t(v >> (8 * i));
+}
+
+// Many editors save BMP files with the longer info headers (52, 56, 108 or 124 bytes),
+// whose fields after the first 40 hold masks and colour-space data. The picture itself is
+// read from the 40-byte form: the first 40 bytes of the header, the masks of a bit-field
+// picture right after them, then everything that followed the header. Other files are
+// left as they are.
+void ParaCabecalho40(std::vector<uint8_t>& f)
+{
+    constexpr size_t kArquivo = 14, kInfo = 40;
+    if (f.size() < kArquivo + kInfo + 12 || f[0] != 'B' || f[1] != 'M')
+        return;
+    const uint32_t tamanho = U32(f, 14);
+    if (tamanho != 52 && tamanho != 56 && tamanho != 108 && tamanho != 124)
+        return;
+    const uint32_t compressao = U32(f, 30);
+    const uint32_t inicio = U32(f, 10);
+    if ((compressao != 0 && compressao != 3) || inicio < kArquivo + tamanho || inicio > f.size() ||
+        f.size() < kArquivo + tamanho)
+        return;
+    const size_t mascaras = compressao == 3 ? 12 : 0;
+    std::vector<uint8_t> n(f.begin(), f.begin() + kArquivo + kInfo);
+    n.insert(n.end(), f.begin() + kArquivo + kInfo, f.begin() + kArquivo + kInfo + mascaras);
+    n.insert(n.end(), f.begin() + kArquivo + tamanho, f.end());
+    Put32(n, 14, kInfo);
+    Put32(n, 10, uint32_t(inicio - tamanho + kInfo + mascaras));
+    f = std::move(n);
+}
+
 }  // namespace
 
 Result GravaBitmapTroca(const fs::path& file, const Plane32* cor, const Plane8* alfa, TFormatoTroca formato)
@@ -74,8 +112,12 @@ Result LeBitmapTroca(const fs::path& file, Plane32* cor, Plane8* alfa)
     const int32_t h = cor ? cor->Height() : alfa ? alfa->Height() : 0;
     if (w < 1 || h < 1)
         return Result::Failure("there is no picture to take the file");
+    std::vector<uint8_t> bytes;
+    if (Result r = ReadWholeFile(file, bytes); !r)
+        return r;
+    ParaCabecalho40(bytes);
     TDIB dib;
-    if (Result r = dib.LoadFromFile(file, DibLimits{w, h}); !r)
+    if (Result r = dib.LoadFromMemory(bytes, DibLimits{w, h}); !r)
         return r;
     if (dib.Empty())
         return Result::Failure("the file holds no picture");

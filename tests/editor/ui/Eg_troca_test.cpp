@@ -91,6 +91,61 @@ TEST(ExchangeFile, AlphaTakesTheNearestGreyOfAColourPicture)
     EXPECT_EQ(alfa.Row(0)[2], 255);
 }
 
+// What editors save: the info header in its longer forms, with masks in the header for a
+// 32-bit bit-field picture, and rows stored top-down.
+TEST(ExchangeFile, LongerHeadersOfOtherEditorsAreRead)
+{
+    TempDir dir;
+    const Plane32 cor = Colour(5, 3);
+    ASSERT_TRUE(GravaBitmapTroca(dir / "a.bmp", &cor, nullptr, TFormatoTroca::Rgb24).ok);
+    std::vector<uint8_t> plain;
+    ASSERT_TRUE(ReadWholeFile(dir / "a.bmp", plain).ok);
+    auto put32 = [](std::vector<uint8_t>& b, size_t at, uint32_t v) {
+        for (size_t i = 0; i < 4; ++i)
+            b[at + i] = uint8_t(v >> (8 * i));
+    };
+    // A 24-bit file with a header of `size` bytes (the extra fields zero).
+    auto longer = [&](uint32_t size) {
+        std::vector<uint8_t> f(plain.begin(), plain.begin() + 54);
+        f.resize(14 + size, 0);
+        f.insert(f.end(), plain.begin() + 54, plain.end());
+        put32(f, 14, size);
+        put32(f, 10, 14 + size);
+        return f;
+    };
+    // 32-bit bit fields (blue, green, red, alpha from the low byte), masks in a 108-byte
+    // header, rows top-down.
+    std::vector<uint8_t> fields(14 + 108, 0);
+    fields[0] = 'B', fields[1] = 'M';
+    put32(fields, 10, 14 + 108);
+    put32(fields, 14, 108);
+    put32(fields, 18, 5);
+    put32(fields, 22, uint32_t(-3));
+    fields[26] = 1, fields[28] = 32;
+    put32(fields, 30, 3);
+    put32(fields, 54, 0x00FF0000), put32(fields, 58, 0x0000FF00), put32(fields, 62, 0x000000FF);
+    put32(fields, 66, 0xFF000000);
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 5; ++x) {
+            const uint32_t v = cor.Row(y)[x];
+            fields.insert(fields.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), 0x80});
+        }
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    for (const Case& c : {Case{"124-byte header", longer(124)}, Case{"56-byte header", longer(56)},
+                          Case{"108-byte header, bit fields, top-down", fields}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteFileAtomically(dir / "b.bmp", c.bytes).ok);
+        Plane32 back = Colour(5, 3);
+        back.Fill(0);
+        const Result r = LeBitmapTroca(dir / "b.bmp", &back, nullptr);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_TRUE(back == cor);
+    }
+}
+
 TEST(ExchangeFile, ACutOrResizedFileChangesNothing)
 {
     TempDir dir;
