@@ -43,8 +43,10 @@ public:
     TAutoActivate AutoActivate = aaDoubleClick;
 
     std::function<void(TOleContainerImg* sender)> OnActivate, OnChange, OnDeactivate;
+    // The opener a new container takes (tests put theirs here).
+    static inline DesktopOpener AbridorPadrao = OpenWithDesktop;
     // Opens the object's file in its application (by default the desktop's).
-    DesktopOpener Abridor = OpenWithDesktop;
+    DesktopOpener Abridor = AbridorPadrao;
 
     // Makes the file the object (any old one is destroyed) and watches it; false when
     // the file does not exist.
