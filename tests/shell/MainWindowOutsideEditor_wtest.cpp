@@ -25,10 +25,15 @@ protected:
         Editor = new TEditor(window.get());
         window->WireEditor(*Editor);
         OpenProp();
-        for (int s = 0; s < AircraftTextures.TextureCount(); ++s)
-            if (s != AircraftTextures.EnvSlot() && !AircraftTextures.Slot(s)->Failed)
-                files.push_back(s);
-        ASSERT_FALSE(files.empty());
+    }
+    // The first texture that loaded from a file.
+    static int FileTexture()
+    {
+        int s = 0;
+        const TextureTable& t = AircraftTextures;
+        while (s < t.TextureCount() && (s == t.EnvSlot() || t.Slot(s)->Failed))
+            ++s;
+        return s;
     }
     void TearDown() override
     {
@@ -40,7 +45,6 @@ protected:
         OpenWindowTest::TearDown();
     }
     static uint32_t Pixel(int slot, size_t i) { return AircraftTextures.Slot(slot)->SystemSurface->pixels32()[i]; }
-    std::vector<int> files;
 };
 
 TEST_F(OutsideEditLinkTest, ClosingTheAircraftEndsOutsideEditingEitherWay)
@@ -59,7 +63,8 @@ TEST_F(OutsideEditLinkTest, ClosingTheAircraftEndsOutsideEditingEitherWay)
         TOleContainerImg::AbridorPadrao = [&](const std::filesystem::path& f) {
             return application.Start(TINTORA_FAKE_EDITOR, {f.string()}).ok;
         };
-        const int slot = files[0];
+        const int slot = FileTexture();
+        ASSERT_LT(slot, AircraftTextures.TextureCount());
         const uint32_t before = Pixel(slot, 5);
         ASSERT_TRUE(window->EditTexture(slot, false));
         EXPECT_TRUE(EditingTexture);

@@ -221,7 +221,8 @@ TEST(OutsideProgramStart, FailuresAreToldAndLeaveNothing)
         const char* text;
         int32_t error;
     };
-    for (const Case& c : {Case{"cannot start", false, "Error: ", 0}, Case{"folder not writable", true, "Error writing ", -2}}) {
+    for (const Case& c :
+         {Case{"cannot start", false, "Error: ", 0}, Case{"folder not writable", true, "Error writing ", -2}}) {
         SCOPED_TRACE(c.name);
         OutsideSession s("invert");
         std::string program = TINTORA_FAKE_EDITOR;

@@ -19,7 +19,8 @@ Plane32 Colour(int32_t w, int32_t h)
     EXPECT_TRUE(p.Create(w, h).ok);
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x)
-            p.Row(y)[x] = (uint32_t(x * 7 + y) & 0xFF) | ((uint32_t(y * 3) << 8) & 0xFF00) | ((uint32_t(x ^ y) << 16) & 0xFF0000);
+            p.Row(y)[x] = (uint32_t(x * 7 + y) & 0xFF) | ((uint32_t(y * 3) << 8) & 0xFF00) |
+                          ((uint32_t(x ^ y) << 16) & 0xFF0000);
     return p;
 }
 
