@@ -8,6 +8,7 @@
 #include "platform/ChildProcess.h"
 #include "textures/TextureTable.h"
 
+#include <QPushButton>
 #include <QTest>
 
 #include <csignal>
@@ -92,6 +93,32 @@ TEST_F(OutsideEditLinkTest, ClosingTheAircraftEndsOutsideEditingEitherWay)
         ::kill(pid_t(pid), SIGKILL);
         QTest::qWait(100);
     }
+}
+
+// A save while the desktop's application has the texture counts as saved: finishing the
+// editing afterwards leaves nothing to ask about.
+TEST_F(OutsideEditLinkTest, ASaveDuringDesktopEditingIsNotAskedAgain)
+{
+    ChildProcess application;
+    Config.UseBuiltInEditor = 0;
+    Config.ExternalEditorPath = "";
+    TOleContainerImg::AbridorPadrao = [&](const std::filesystem::path& f) {
+        return application.Start(TINTORA_FAKE_EDITOR, {f.string()}).ok;
+    };
+    const int slot = FileTexture();
+    const uint32_t before = Pixel(slot, 5);
+    ASSERT_TRUE(window->EditTexture(slot, false));
+    ASSERT_TRUE(WaitFor([&] { return Pixel(slot, 5) == (before ^ 0x00FFFFFFu); }, 5000));
+    messages.answers.push_back(mrYes);
+    EXPECT_TRUE(window->SaveClick());
+    Editor->Ponte3->Janela->BtFinish->click();
+    EXPECT_FALSE(EditingTexture);
+    messages.boxes.clear();
+    window->CloseAircraft();
+    EXPECT_FALSE(AircraftOpen);
+    EXPECT_EQ(messages.Count("The aircraft was modified!"), 0);
+    ::kill(pid_t(application.ProcessId()), SIGKILL);
+    QTest::qWait(100);
 }
 
 }  // namespace
