@@ -1174,11 +1174,6 @@ void TMainWindow::ExitSizeMove()
     RedrawView();
 }
 
-void TMainWindow::ReloadOutsideEditorBitmap()
-{
-    // Nothing is out in an outside editor yet.
-}
-
 void TMainWindow::StartAutoSave()
 {
     StopAutoSave();

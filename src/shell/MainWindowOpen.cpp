@@ -58,6 +58,8 @@ bool Unload(TMainWindow& w)
     hooks.closeEditor = [] {
         if (Editor && Editor->isVisible())
             Editor->close();
+        if (Editor)
+            Editor->CloseEditor3();  // either way of outside editing
     };
     hooks.clearUndo = [&w] { w.ClearUndo(); };
     hooks.deleteThumbnails = [] {

@@ -54,6 +54,20 @@ void UpdateSceneTransparency(SceneData& scene, const TextureTable& table)
     SortDrawOrder(scene);
 }
 
+// Hands the textures to the outside editor: the chosen program, or with none the
+// desktop's application for pictures. A failed start ends the edit it opened.
+bool EditInOutsideEditor(TEditor& editor, int n, int w, int h, const TNomesTextura& names,
+                         const TIndicesTextura& indices, bool alpha, const std::string& program)
+{
+    editor.ShowEditor3(!alpha);
+    if (editor.EditarSuperficieEditor3(uint8_t(n), w, h, tvCimaEsquerda, false, &names, &indices, program))
+        return true;
+    editor.CloseEditor3();
+    MessageDlg("Error while loading the third part editor. This editor seems not to be compatible with Tintora.",
+               MsgIcon::Error, mbOK);
+    return false;
+}
+
 }  // namespace
 
 void TMainWindow::BuildTexturesPage()
@@ -265,8 +279,7 @@ void TMainWindow::ThumbnailEdit(QObject* sender, int slot)
 
 bool TMainWindow::EditTexture(int32_t slot, bool alpha)
 {
-    (void)alpha;  // the built-in editor works on colour and alpha at once
-    if (EditingTexture || !Editor || !SaveTable || !Config.UseBuiltInEditor)
+    if (EditingTexture || !Editor || !SaveTable)
         return false;
     const TextureTable& table = *SaveTable;
     const TextureSlot* first = EditableSlot(table, slot);
@@ -308,6 +321,9 @@ bool TMainWindow::EditTexture(int32_t slot, bool alpha)
     UpdateUndoCommands(false);
     for (QAction* a : {tbDay, tbNight, btEdit, btCreateNewVariation})
         a->setEnabled(false);
+    if (!Config.UseBuiltInEditor)
+        return EditInOutsideEditor(*Editor, n, w, h, names, indices, alpha, Config.ExternalEditorPath);
+    // The built-in editor works on colour and alpha at once.
     Editor->show();
     const Result r = Editor->EditarSuperficie(uint8_t(n), w, h, tvCimaEsquerda, false, &names, &indices);
     if (r)
@@ -318,6 +334,12 @@ bool TMainWindow::EditTexture(int32_t slot, bool alpha)
         update_text(255, TRect{});
     MessageDlg("The texture could not be opened in the editor: " + r.error, MsgIcon::Error, mbOK);
     return false;
+}
+
+void TMainWindow::ReloadOutsideEditorBitmap()
+{
+    if (Editor && Editor->Editor3ExeAtivo)
+        Editor->Editor3ExeCarregaBitmap();
 }
 
 void TMainWindow::lock_text(uint8_t n, uint8_t** address)

@@ -80,15 +80,15 @@ void TDIB::SetFS70Value(uint32_t v)
         FS70Block[8 + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-Result TDIB::LoadFromFile(const std::filesystem::path& path)
+Result TDIB::LoadFromFile(const std::filesystem::path& path, DibLimits limits)
 {
     std::vector<uint8_t> bytes;
     if (Result r = ReadWholeFile(path, bytes); !r)
         return r;
-    return LoadFromMemory(bytes);
+    return LoadFromMemory(bytes, limits);
 }
 
-Result TDIB::LoadFromMemory(std::span<const uint8_t> file)
+Result TDIB::LoadFromMemory(std::span<const uint8_t> file, DibLimits limits)
 {
     auto fail = [](std::string why) { return Result::Failure(std::move(why)); };
     if (file.empty()) {
@@ -132,7 +132,7 @@ Result TDIB::LoadFromMemory(std::span<const uint8_t> file)
     const bool topDown = height < 0;
     if (topDown)
         height = -height;
-    if (width < 1 || height < 1 || width > kMaxSurfaceSide || height > kMaxSurfaceSide)
+    if (width < 1 || height < 1 || width > limits.maxWidth || height > limits.maxHeight)
         return fail("Bitmap size " + std::to_string(width) + " x " + std::to_string(height) + " is not supported");
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
         return fail("Bitmaps of " + std::to_string(bpp) + " bits per pixel are not supported");
@@ -275,9 +275,9 @@ uint32_t TDIB::Mask(int i) const
 }
 
 bool TDIB::NovaImagem(int width, int height, uint16_t bitsPerPixel, bool bitFields, uint16_t colorCount,
-                      const uint8_t* colorTable, const uint8_t* rows, bool withFS70)
+                      const uint8_t* colorTable, const uint8_t* rows, bool withFS70, DibLimits limits)
 {
-    if (width < 1 || height < 1 || width > kMaxSurfaceSide || height > kMaxSurfaceSide || colorCount > 256 ||
+    if (width < 1 || height < 1 || width > limits.maxWidth || height > limits.maxHeight || colorCount > 256 ||
         (colorCount > 0 && !colorTable) || !rows)
         return false;
     if (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8 && bitsPerPixel != 16 && bitsPerPixel != 24 &&

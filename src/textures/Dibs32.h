@@ -10,6 +10,7 @@
 // always bottom-up. Every size is checked against the file before anything is taken.
 
 #include "platform/AtomicFile.h"
+#include "platform/Surface.h"
 
 #include <array>
 #include <cstdint>
@@ -29,6 +30,14 @@ bool IsFS70Block(const uint8_t* bytes);
 // The 32-bit value at offset 8 of a block.
 uint32_t FS70BlockValue(const FS70BlockBytes& block);
 
+// The largest picture a TDIB reads or builds. Texture files keep to the surfaces' side;
+// a picture made of several textures side by side (the editor's exchange file) is bounded
+// by its own size instead.
+struct DibLimits {
+    int64_t maxWidth = kMaxSurfaceSide;
+    int64_t maxHeight = kMaxSurfaceSide;
+};
+
 class TDIB {
 public:
     TDIB();
@@ -36,8 +45,8 @@ public:
     // Reads a BMP file from memory or from a file. A failure gives the reason
     // ("Invalid bitmap" when the file is not a bitmap at all) and leaves the picture as
     // it was.
-    Result LoadFromMemory(std::span<const uint8_t> file);
-    Result LoadFromFile(const std::filesystem::path& path);
+    Result LoadFromMemory(std::span<const uint8_t> file, DibLimits limits = {});
+    Result LoadFromFile(const std::filesystem::path& path, DibLimits limits = {});
 
     bool Empty() const { return !image_; }
     int GetWidth() const;
@@ -72,7 +81,7 @@ public:
     // bytes, bottom row first. The FS70 block, when asked for, comes directly after
     // the info header. False (picture unchanged) for sizes out of range.
     bool NovaImagem(int width, int height, uint16_t bitsPerPixel, bool bitFields, uint16_t colorCount,
-                    const uint8_t* colorTable, const uint8_t* rows, bool withFS70);
+                    const uint8_t* colorTable, const uint8_t* rows, bool withFS70, DibLimits limits = {});
 
     // The BMP file of the current picture: the 14-byte file header, then the stored
     // picture. Empty when there is no picture.

@@ -712,7 +712,7 @@ bool TEditor::TemTexturasAlteradas()
     return false;
 }
 
-bool TEditor::GetEditorAtivo() const { return Editor3ExeAtivo || isVisible(); }
+bool TEditor::GetEditorAtivo() const { return Editor3ExeAtivo || Editor3EmEdicao() || isVisible(); }
 
 void TEditor::closeEvent(QCloseEvent* e)
 {

@@ -43,6 +43,7 @@ class QToolButton;
 class TCanvasScrollBox;
 class TEdRodape;
 class TFormBrush;
+class TPonteEditor3;
 class TPalhetaCores;
 
 // Texture N was written back inside Area (its own coordinates, right and bottom
@@ -91,6 +92,24 @@ public:
                             const TNomesTextura* nomes, const TIndicesTextura* indices);
     void TexturaSalva();
     bool TemTexturasAlteradas();
+
+    // Editing in an outside editor, with this window hidden (Eg_tela3.cpp): ShowEditor3
+    // prepares a context for the colour (true) or the alpha image; EditarSuperficieEditor3
+    // loads the textures and starts the program, or with no program hands the picture to
+    // the desktop; Editor3ExeCarregaBitmap takes a picture the program saved; CloseEditor3
+    // ends the editing (nothing when none is prepared) and fires AlteraSuperficie 255.
+    void ShowEditor3(bool editarRGB);
+    bool EditarSuperficieEditor3(uint8_t n, int32_t largura, int32_t altura, TVisualizacao pos, bool semTransferencia,
+                                 const TNomesTextura* nomes, const TIndicesTextura* indices,
+                                 const std::string& programa);
+    void Editor3ExeCarregaBitmap();
+    void CloseEditor3();
+    bool GravaBmpCarregaEditor3Exe();
+    void VerificaEditor3ExeAtivo();
+    // The Outside Editor window's Finish: takes the last save and ends.
+    void FinalizaEditor3();
+    bool Editor3EmEdicao() const;
+    TPonteEditor3* Ponte3 = nullptr;
 
     // For the engine.
     void AjustaMenu();
