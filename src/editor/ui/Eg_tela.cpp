@@ -757,17 +757,16 @@ void TEditor::FormClose()
             if (Result r = motor_->EdFerra.SalvaBrushes(); !r)
                 falhas.push_back(r.error);
     });
-    // A polygon in progress is dropped and typed text becomes the selection that the
-    // commit then keeps.
+    // A polygon in progress is dropped; text being typed is emptied (its preview leaves
+    // the picture and the textures) and the typing ends, so the next show starts with the
+    // menus on. Then the floating pixels are committed.
     passo([this] { EdArea->CancelaSelecaoPoly(); });
+    passo([this] { TextoEdit->clear(); });
     passo([this] {
         if (EdArea->DigitandoTexto())
             EdArea->FinalizaDigitacaoTexto();
     });
-    passo([this] {
-        TextoEdit->clear();
-        EdArea->RetiraSelecoes(true, false, false, false);
-    });
+    passo([this] { EdArea->RetiraSelecoes(true, false, false, false); });
     passo([this] {
         if (motor_)
             motor_->EdBmp.VerificaTexturasAlteradas(EstadosTextura);
