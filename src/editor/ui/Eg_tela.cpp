@@ -30,6 +30,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QLayout>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -339,6 +340,13 @@ void TEditor::CriaPaineis()
     BFSuperior->setObjectName("BFSuperior");
     BFSuperior->setGeometry(0, 0, 87, kAlturaSuperior);
     BFSuperior->setIconSize(QSize(20, 20));
+    // Without a handle or margins the three buttons fit its width: none goes behind the
+    // bar's overflow arrow.
+    BFSuperior->setMovable(false);
+    BFSuperior->setFloatable(false);
+    BFSuperior->setContentsMargins(0, 0, 0, 0);
+    BFSuperior->layout()->setContentsMargins(0, 0, 0, 0);
+    BFSuperior->layout()->setSpacing(0);
     Bt01 = Botao(BFSuperior, "Bt01", "1", "", true);
     Bt02 = Botao(BFSuperior, "Bt02", "2", "", true);
     Bt03 = Botao(BFSuperior, "Bt03", "3", "", true);
