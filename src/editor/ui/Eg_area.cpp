@@ -60,6 +60,7 @@ void TCanvasScrollBox::FixaMotor(EditorEngine* motor, TEdRodape* rodape)
     }
     motor_ = motor;
     rodape_ = rodape;
+    chaveTela_.reset();
     if (!motor_) {
         Apresentar = false;
         InstalaPassos(TPassos::Nenhum);
@@ -275,13 +276,24 @@ void TCanvasScrollBox::Display()
 {
     const TGerenciaBitmaps& b = motor_->EdBmp;
     const TPoint img = vista_.TamanhoImagem;
+    const int32_t passo = vista_.FatorZoom;
+    const TRect a = vista_.AreaFonte();
+    const TEdSelecao& sel = motor_->EdSelecao;
+    const ChaveTela chave{img, a, passo, mostrarRGB_, passo >= 2 && ViewLayout::MostraGrade(passo, MostrarGrade),
+                          sel.RetornaRegiao() && sel.TipoIcone != tiNulo && sel.MIcones};
+    // The view is as it was and the image holds no grid or handles: only the mapped pixels
+    // of the composite changed, so only their part of the image is built again.
+    if (chaveTela_ == chave && passo >= 1 && !chave.grade && !chave.icones && motor_->EdMapa.TemRegiao()) {
+        DisplayParte(motor_->EdMapa.Regiao().boundingRect());
+        MarcaSobreposicao();
+        return;
+    }
+    chaveTela_ = chave;
     tela_.Create(std::max(img.X, 0), std::max(img.Y, 0));
     // Zoomed in, the display image is black beyond the stretched pixels.
-    const int32_t passo = vista_.FatorZoom;
     tela_.Fill(passo >= 2 ? 0 : kFundoTela);
     // The visible part of the shown composite, cut at the drawing's edges, as colour pixels
     // (the alpha channel as grey, white opaque).
-    const TRect a = vista_.AreaFonte();
     const int32_t fw = a.Right - a.Left, fh = a.Bottom - a.Top;
     fonte_.Create(fw, fh);
     for (int32_t y = 0; y < fh; ++y) {
@@ -317,6 +329,34 @@ void TCanvasScrollBox::Display()
     // The handles belong to the display image; the outline only to what is put on screen.
     motor_->EdSelecao.MostraIcones(tela_);
     MarcaSobreposicao();
+}
+
+void TCanvasScrollBox::DisplayParte(QRect mapeado)
+{
+    // The same pixels as the whole build: image pixel (x, y) shows composite pixel
+    // (left + x div step, top + y div step) of the visible part.
+    const TGerenciaBitmaps& b = motor_->EdBmp;
+    const TRect a = vista_.AreaFonte();
+    const int32_t passo = vista_.FatorZoom;
+    const int32_t l = std::max(mapeado.left(), a.Left), t = std::max(mapeado.top(), a.Top);
+    const int32_t r = std::min(mapeado.right() + 1, a.Right), bo = std::min(mapeado.bottom() + 1, a.Bottom);
+    if (r <= l || bo <= t)
+        return;
+    const int32_t x0 = (l - a.Left) * passo, y0 = (t - a.Top) * passo;
+    const int32_t x1 = std::min((r - a.Left) * passo, tela_.Width()), y1 = std::min((bo - a.Top) * passo, tela_.Height());
+    for (int32_t y = y0; y < y1; ++y) {
+        const int32_t sy = a.Top + y / passo;
+        uint32_t* d = tela_.Row(y);
+        if (mostrarRGB_) {
+            const uint32_t* s = b.BmpImagem.Row(sy) + a.Left;
+            for (int32_t x = x0; x < x1; ++x)
+                d[x] = s[x / passo];
+        } else {
+            const uint8_t* s = b.BmpImagemAlfa.Row(sy) + a.Left;
+            for (int32_t x = x0; x < x1; ++x)
+                d[x] = uint32_t(s[x / passo]) * 0x010101u;
+        }
+    }
 }
 
 void TCanvasScrollBox::MarcaSobreposicao()

@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -327,6 +328,17 @@ private:
     // The stretch pair no longer matches the floating pair.
     bool esticarVelho_ = false;
     Plane32 tela_, fonte_, sobre_;
+    // What the display image was last built whole for: while it holds, a redisplay
+    // rebuilds only the mapped part.
+    struct ChaveTela {
+        TPoint imagem;
+        TRect fonte;
+        int32_t passo = 0;
+        bool mostrarRGB = true, grade = false, icones = false;
+        bool operator==(const ChaveTela&) const = default;
+    };
+    std::optional<ChaveTela> chaveTela_;
+    void DisplayParte(QRect mapeado);
     QImage imagem_;
     bool sobreSuja_ = true;
     std::unique_ptr<TEdClipboard> clipboard_;
