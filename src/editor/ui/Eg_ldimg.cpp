@@ -209,17 +209,24 @@ void TEdLoadImage::CriaPaineis()
     PnSuperior->setObjectName("PnSuperior");
     PnSuperior->setFixedHeight(kAlturaSuperior);
     v->addWidget(PnSuperior);
-    BFSuperior = new QToolBar(PnSuperior);
+    // A bar of exactly its two buttons and the separator: nothing of it ever folds away.
+    BFSuperior = new QWidget(PnSuperior);
     BFSuperior->setObjectName("BFSuperior");
     BFSuperior->setGeometry(0, 0, kLarguraSuperior, kAlturaSuperior);
+    auto* linha = new QHBoxLayout(BFSuperior);
+    linha->setContentsMargins(0, 2, 0, 2);
+    linha->setSpacing(0);
     Bt01 = Botao(BFSuperior, "Bt01", "", "", true);
     Bt02 = Botao(BFSuperior, "Bt02", "", "", true);
     grupoSub_ = new QButtonGroup(this);
     for (QToolButton* b : {Bt01, Bt02}) {
         b->setFixedSize(27, 25);
-        BFSuperior->addWidget(b);
+        linha->addWidget(b);
     }
-    BFSuperior->addSeparator();
+    auto* separador = new QFrame(BFSuperior);
+    separador->setFrameShape(QFrame::VLine);
+    separador->setFrameShadow(QFrame::Sunken);
+    linha->addWidget(separador);
     connect(Bt01, &QToolButton::clicked, this, [this] { BtAuxClick(1); });
     connect(Bt02, &QToolButton::clicked, this, [this] { BtAuxClick(2); });
 

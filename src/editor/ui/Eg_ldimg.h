@@ -68,7 +68,7 @@ public:
     QButtonGroup* GrupoFerramentas = nullptr;
     QToolButton *BtSelec = nullptr, *BtSelecPoly = nullptr, *BtMagic = nullptr, *BtZoom = nullptr;
     QFrame* PnSuperior = nullptr;
-    QToolBar* BFSuperior = nullptr;
+    QWidget* BFSuperior = nullptr;
     QToolButton *Bt01 = nullptr, *Bt02 = nullptr;
     QFrame* PnSelec = nullptr;
     QToolBar* TbSelec = nullptr;
