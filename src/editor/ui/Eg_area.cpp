@@ -255,7 +255,7 @@ void TCanvasScrollBox::ComposeFloating()
         const RasterRect fonte{r.left() - ox, r.top() - oy, r.right() + 1 - ox, r.bottom() + 1 - oy};
         if (editarRGB_)
             CopyRect(b.BmpFlutuante, fonte, b.BmpImagem, r.left(), r.top());
-        if (editarAlfa_)
+        if (editarAlfa_ && TemAlfa())
             CopyRect(b.BmpFlutuanteAlfa, fonte, b.BmpImagemAlfa, r.left(), r.top());
     }
 }
@@ -284,9 +284,10 @@ void TCanvasScrollBox::Display()
     const TRect a = vista_.AreaFonte();
     const int32_t fw = a.Right - a.Left, fh = a.Bottom - a.Top;
     fonte_.Create(fw, fh);
+    const bool cor = mostrarRGB_ || !TemAlfa();
     for (int32_t y = 0; y < fh; ++y) {
         uint32_t* d = fonte_.Row(y);
-        if (mostrarRGB_) {
+        if (cor) {
             std::copy_n(b.BmpImagem.Row(a.Top + y) + a.Left, fw, d);
         } else {
             const uint8_t* s = b.BmpImagemAlfa.Row(a.Top + y) + a.Left;
@@ -428,7 +429,7 @@ void TCanvasScrollBox::RetiraSelecoes(bool commit, bool undo, bool writeBack, bo
     if (commit) {
         if (editarRGB_)
             TGerenciaBitmaps::CopiaBitmap(b.BmpImagem, b.BmpDesenho);
-        if (editarAlfa_)
+        if (editarAlfa_ && TemAlfa())
             TGerenciaBitmaps::CopiaBitmap(b.BmpImagemAlfa, b.BmpDesenhoAlfa);
     }
     motor_->EdFerra.FixaSubTipoSelec(1);
@@ -497,7 +498,7 @@ void TCanvasScrollBox::PintaRegiaoSelecao()
     TGerenciaBitmaps& b = motor_->EdBmp;
     if (editarRGB_)
         motor_->EdSelecao.PintaRegiao(b.BmpDesenho);
-    if (editarAlfa_)
+    if (editarAlfa_ && TemAlfa())
         motor_->EdSelecao.PintaRegiao(b.BmpDesenhoAlfa);
 }
 
@@ -508,8 +509,9 @@ void TCanvasScrollBox::LevantaSelecao()
     const TRect r = RetanguloSelecao;
     const int32_t w = r.Right - r.Left, h = r.Bottom - r.Top;
     b.BmpFlutuante.Create(w, h);
-    b.BmpFlutuanteAlfa.Create(w, h);
     CopyRect(b.BmpDesenho, {r.Left, r.Top, r.Right, r.Bottom}, b.BmpFlutuante, 0, 0);
+    // Without an alpha picture the floating pair has none either.
+    b.BmpFlutuanteAlfa.Create(TemAlfa() ? w : 0, TemAlfa() ? h : 0);
     CopyRect(b.BmpDesenhoAlfa, {r.Left, r.Top, r.Right, r.Bottom}, b.BmpFlutuanteAlfa, 0, 0);
     CopiaSelecaoParaEsticar();
     if (!TornarFlutuante)
@@ -558,10 +560,27 @@ void TCanvasScrollBox::AposUndo()
     motor_->EdMapa.Limpa();
 }
 
+void TCanvasScrollBox::RelerSelecao()
+{
+    TomaSelecao();
+    if (!HasSelection()) {
+        motor_->EdFerra.FixaSubTipoSelec(1);
+        TEdSelecao& s = motor_->EdSelecao;
+        s.TipoIcone = tiNulo;
+        s.FixaMIcones(false);
+    }
+    AvisaBarras();
+    ApresentaDesenho(false, false, false);
+}
+
 void TCanvasScrollBox::Desfaz()
 {
     if (Ocupado || !motor_)
         return;
+    if (motor_->Reduzido()) {
+        RelerSelecao();
+        return;
+    }
     motor_->EdUndo.PegaImagemTras();
     AposUndo();
 }
@@ -570,6 +589,10 @@ void TCanvasScrollBox::Refaz()
 {
     if (Ocupado || !motor_)
         return;
+    if (motor_->Reduzido()) {
+        RelerSelecao();
+        return;
+    }
     motor_->EdUndo.PegaImagemFrente();
     AposUndo();
 }
@@ -587,7 +610,9 @@ void TCanvasScrollBox::CopiaParaClipboard()
     c.AbreClipboard();
     c.LimpaClipboard();
     c.EnviaImagemClipboard(fiRGB, cor, alfa);
-    c.EnviaImagemClipboard(fiAlfa, cor, alfa);
+    // A context without an alpha picture puts the colour image only.
+    if (!motor_->Reduzido())
+        c.EnviaImagemClipboard(fiAlfa, cor, alfa);
     c.FechaClipboard();
     QApplication::restoreOverrideCursor();
     ApresentaDesenho(false, true, false);
@@ -934,6 +959,15 @@ void TCanvasScrollBox::ArrastaSelecao(uint16_t key, bool shift)
 
 void TCanvasScrollBox::FlutuanteMudou() { esticarVelho_ = true; }
 
+bool TCanvasScrollBox::TemAlfa() const
+{
+    if (!motor_)
+        return false;
+    const TGerenciaBitmaps& b = motor_->EdBmp;
+    return !b.BmpDesenhoAlfa.Empty() && b.BmpDesenhoAlfa.Width() == b.BmpDesenho.Width() &&
+           b.BmpDesenhoAlfa.Height() == b.BmpDesenho.Height();
+}
+
 // ---- the rectangle selection ----
 
 void TCanvasScrollBox::IniciaSelecionar()
@@ -1032,7 +1066,7 @@ void TCanvasScrollBox::FinalizaSelecionarVarinha()
     // The wand works on the channel shown, whatever channels are edited.
     const TRect banda{PontoInicial.X, PontoInicial.Y, PontoFinal.X, PontoFinal.Y};
     const auto tolerancia = uint8_t(Clamp(Largura(), 0, 255));
-    if (mostrarRGB_)
+    if (mostrarRGB_ || !TemAlfa())
         s.CriaRegiaoTempBmp32(b.BmpDesenho, banda, tolerancia);
     else
         s.CriaRegiaoTempBmp8(b.BmpDesenhoAlfa, banda, tolerancia);
@@ -1127,7 +1161,7 @@ void TCanvasScrollBox::DuranteEsticar()
     TGerenciaBitmaps& b = motor_->EdBmp;
     const int32_t w = RetornaDistancia(N.Right, N.Left), h = RetornaDistancia(N.Bottom, N.Top);
     b.BmpFlutuante.Create(w, h);
-    b.BmpFlutuanteAlfa.Create(w, h);
+    b.BmpFlutuanteAlfa.Create(TemAlfa() ? w : 0, TemAlfa() ? h : 0);
     StretchNearest(b.BmpEsticar, {0, 0, b.BmpEsticar.Width(), b.BmpEsticar.Height()}, b.BmpFlutuante, {0, 0, w, h});
     StretchNearest(b.BmpEsticarAlfa, {0, 0, b.BmpEsticarAlfa.Width(), b.BmpEsticarAlfa.Height()}, b.BmpFlutuanteAlfa,
                    {0, 0, w, h});

@@ -201,6 +201,9 @@ public:
     // Ends a polygon selection in progress without making it (Escape, the window's close):
     // the window's bars and menus are enabled again.
     void CancelaSelecaoPoly();
+    // The drawing has an alpha picture of its own size (a context without one, the Load
+    // Image window's, never touches the alpha planes).
+    bool TemAlfa() const;
     // The floating pixels changed by anything but a stretch (paint, fill, flip, cut, filter,
     // undo): the next stretch starts from them as they are shown.
     void FlutuanteMudou();
@@ -318,6 +321,8 @@ private:
                          const std::function<void(const TImagem32&)>& filtro);
     void MarcaTudo();
     void AposUndo();
+    // Undo and Redo of a context without undo: the selection as it stands, read again.
+    void RelerSelecao();
     void MarcaSobreposicao();
     void ComposeFloating();
     void Display();

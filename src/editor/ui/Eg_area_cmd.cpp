@@ -164,7 +164,10 @@ void TCanvasScrollBox::CopiaClipboardParaSelecao()
     if (b.BmpFlutuante.Empty())
         b.BmpFlutuante.Create(cor.Width(), cor.Height());
     CopyRect(cor, {0, 0, cor.Width(), cor.Height()}, b.BmpFlutuante, 0, 0);
-    if (temAlfa) {
+    if (!TemAlfa()) {
+        // A drawing without an alpha picture floats colour only.
+        b.BmpFlutuanteAlfa.Create(0, 0);
+    } else if (temAlfa) {
         if (b.BmpFlutuanteAlfa.Empty())
             b.BmpFlutuanteAlfa.Create(alfa.Width(), alfa.Height());
         CopyRect(alfa, {0, 0, alfa.Width(), alfa.Height()}, b.BmpFlutuanteAlfa, 0, 0);

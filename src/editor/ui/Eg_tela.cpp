@@ -4,7 +4,9 @@
 #include "controls/Palhetacores.h"
 #include "editor/engine/EditorEngine.h"
 #include "editor/ui/Eg_area.h"
+#include "editor/ui/Eg_barras.h"
 #include "editor/ui/Eg_bc.h"
+#include "editor/ui/Eg_ldimg.h"
 #include "editor/ui/Eg_luz.h"
 #include "editor/ui/Eg_pal.h"
 #include "editor/engine/Eg_templ.h"
@@ -49,24 +51,6 @@ constexpr int kAlturaRodape = 20;
 constexpr int kAlturaBevel = 2;
 constexpr int kAlturaMinimaEsquerdo = 277;
 
-struct BotaoFerramenta {
-    const char* nome;
-    const char* dica;
-    const char* rotulo;
-    TFerramenta ferramenta;
-};
-
-const BotaoFerramenta kBotoes[] = {
-    {"BtSelec", "Rectangular Selection", "[ ]", tfSelec}, {"BtSelecPoly", "Polygonal Selection", "/\\", tfSelecPoly},
-    {"BtMagic", "Magic Wand", "*", tfSelecVarinha},        {"BtZoom", "Zoom", "Z", tfZoom},
-    {"BtPencil", "Pencil", "P", tfPencil},                 {"BtBrush", "Brush", "B", tfBrush},
-    {"BtSpray", "Spray", "S", tfSpray},                    {"BtEraser", "Eraser", "E", tfEraser},
-    {"BtFill", "Fill", "F", tfFill},                       {"BtGrad", "Gradient Fill", "G", tfGrad},
-    {"BtText", "Text", "T", tfText},                       {"BtEyed", "Eye Dropper", "I", tfEyed},
-    {"BtLine", "Line", "\\", tfLine},                      {"BtEllipse", "Ellipse", "O", tfEllipse},
-    {"BtRect", "Rectangle", "[]", tfRect},                 {"BtRound", "Round Rectangle", "()", tfRound},
-};
-
 // The menu bar's height at a window width (a narrow window wraps it).
 int AlturaMenu(const QMenuBar* m, int largura)
 {
@@ -92,13 +76,7 @@ QFrame* Painel(QWidget* pai, const char* nome)
 
 QToolButton* Botao(QWidget* pai, const char* nome, const QString& texto, const QString& dica, bool marcavel)
 {
-    auto* b = new QToolButton(pai);
-    b->setObjectName(nome);
-    b->setText(texto);
-    b->setToolTip(dica);
-    b->setCheckable(marcavel);
-    b->setAutoRaise(true);
-    return b;
+    return BotaoBarra(pai, nome, texto, dica, marcavel);
 }
 
 QSpinBox* Spin(QWidget* pai, const char* nome, int lo, int hi)
@@ -314,12 +292,21 @@ void TEditor::CriaMenus()
     connect(MnLoadTemplate, &QAction::triggered, this, &TEditor::LoadTemplateClick);
     connect(MnSaveTemplate, &QAction::triggered, this, &TEditor::SaveTemplateClick);
     connect(MnLoadImage, &QAction::triggered, this, [this] {
-        // The Load Image window takes the picture once it exists; the picture stays the owner's.
-        if (OnLoadImage) {
-            QImage* bmp = nullptr;
-            std::string nome;
-            OnLoadImage(this, bmp, nome);
-        }
+        // A picture that came back is shown in the Load Image window under its file name; the
+        // window takes a copy, the picture stays the owner's.
+        if (!OnLoadImage)
+            return;
+        QImage* bmp = nullptr;
+        std::string nome;
+        OnLoadImage(this, bmp, nome);
+        if (!bmp || !JanelaLoadImage)
+            return;
+        JanelaLoadImage->setWindowTitle(QString::fromStdString(nome));
+        JanelaLoadImage->CopiaBitmap(*bmp);
+        if (ExecutaLoadImage)
+            ExecutaLoadImage(*JanelaLoadImage);
+        else
+            JanelaLoadImage->exec();
     });
 }
 
@@ -372,15 +359,8 @@ void TEditor::CriaPaineis()
     tbSelec->setObjectName("TbSelec");
     tbSelec->setProperty("helpContext", 113);
     auto* grupoSelec = new QButtonGroup(this);
-    BtSelec01 = Botao(tbSelec, "BtSelec01", "=", "New Selection", true);
-    BtSelec02 = Botao(tbSelec, "BtSelec02", "+", "Add Selection", true);
-    BtSelec03 = Botao(tbSelec, "BtSelec03", "-", "Subtract Selection", true);
-    BtSelec04 = Botao(tbSelec, "BtSelec04", "&&", "Intersect Selection", true);
-    for (QToolButton* b : {BtSelec01, BtSelec02, BtSelec03, BtSelec04}) {
-        tbSelec->addWidget(b);
-        grupoSelec->addButton(b);
-    }
-    BtSelec01->setChecked(true);
+    const auto modos = CriaBotoesModoSelecao(tbSelec, grupoSelec);
+    BtSelec01 = modos[0], BtSelec02 = modos[1], BtSelec03 = modos[2], BtSelec04 = modos[3];
     connect(grupoSelec, &QButtonGroup::buttonClicked, this, &TEditor::BtSelecClick);
     h->addWidget(tbSelec);
     LbSimilar = new QLabel("Tolerance:", PnSelec);
@@ -453,7 +433,7 @@ void TEditor::CriaPaineis()
     GrupoFerramentas = new QButtonGroup(this);
     GrupoFerramentas->setExclusive(false);
     int i = 0;
-    for (const BotaoFerramenta& b : kBotoes) {
+    for (const TBotaoFerramenta& b : BotoesFerramentas()) {
         QToolButton* t = Botao(BFerram, b.nome, b.rotulo, b.dica, true);
         t->setFixedSize(27, 27);
         grade->addWidget(t, i / 2, i % 2);

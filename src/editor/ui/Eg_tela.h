@@ -41,6 +41,7 @@ class QSpinBox;
 class QToolBar;
 class QToolButton;
 class TCanvasScrollBox;
+class TEdLoadImage;
 class TEdRodape;
 class TFormBrush;
 class TPonteEditor3;
@@ -66,6 +67,10 @@ public:
     TEventoDestravaSuperficie DestravaSuperficie;
     TEventoAlteraSuperficieArea AlteraSuperficie;
     TEventoLoadImage OnLoadImage;
+    // The window a loaded picture is shown in (the program's Load Image window), and how it
+    // is shown: modally; tests answer it. Empty: the window's own exec().
+    TEdLoadImage* JanelaLoadImage = nullptr;
+    std::function<int(TEdLoadImage&)> ExecutaLoadImage;
     // The settings read at show and stored back at close (the program's EditorConfig).
     TEditorConfig* Config = &EditorConfig;
 
