@@ -586,10 +586,14 @@ void TCanvasScrollBox::AposUndo()
     TEdSelecao& s = motor_->EdSelecao;
     s.RecriaRegioes();
     TomaSelecao();
-    if (Ferramenta() == tfSelec && !HasSelection()) {
-        motor_->EdFerra.FixaSubTipoSelec(1);
-        s.TipoIcone = tiNulo;
-        s.FixaMIcones(false);
+    // The selection tool's bars follow; without a selection it is the plain rectangle.
+    if (Ferramenta() == tfSelec) {
+        if (!HasSelection()) {
+            motor_->EdFerra.FixaSubTipoSelec(1);
+            s.TipoIcone = tiNulo;
+            s.FixaMIcones(false);
+        }
+        AvisaBarras();
     }
     MarcaTudo();
     ApresentaDesenho(false, true, false);

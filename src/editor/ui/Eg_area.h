@@ -23,6 +23,7 @@
 #include <QAbstractScrollArea>
 #include <QImage>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -134,6 +135,12 @@ public:
     // Fills `destino` with 320 entries built from the floating pixels (outside the region
     // black) or from the whole drawing.
     void CriaPalhetaPelaTextura(bool daSelecao, std::vector<TEntradaCorP>& destino);
+    // The File menu's template commands: the floating selection saved as a template; a
+    // template loaded as the new floating selection, with its stretch handles. A result
+    // other than 0 is shown in an error box and returned. Loading does nothing during a
+    // press or while a selection exists (the menu offers it only without one).
+    int32_t GravaTemplate(const std::filesystem::path& arquivo);
+    int32_t CarregaTemplate(const std::filesystem::path& arquivo);
     // The two colour swatches' hints: "R:r, G:g, B:b, A:t", t the transparency in percent.
     void AjustaHintPaineisCores();
     static std::string TextoHintCor(uint32_t cor, uint32_t corA);

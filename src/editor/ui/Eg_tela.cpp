@@ -9,6 +9,7 @@
 #include "editor/ui/Eg_ldimg.h"
 #include "editor/ui/Eg_luz.h"
 #include "editor/ui/Eg_pal.h"
+#include "editor/engine/Eg_templ.h"
 #include "editor/ui/Eg_rodape.h"
 #include "platform/ProgramFolder.h"
 
@@ -19,6 +20,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QColorDialog>
+#include <QFileDialog>
 #include <QFontDialog>
 #include <QFrame>
 #include <QGridLayout>
@@ -288,6 +290,8 @@ void TEditor::CriaMenus()
         VerificaTrocarVisualizacao();
     });
     connect(MnBackgroundColor, &QAction::triggered, this, &TEditor::BackgroundColorClick);
+    connect(MnLoadTemplate, &QAction::triggered, this, &TEditor::LoadTemplateClick);
+    connect(MnSaveTemplate, &QAction::triggered, this, &TEditor::SaveTemplateClick);
     connect(MnLoadImage, &QAction::triggered, this, [this] {
         // A picture that came back is shown in the Load Image window under its file name; the
         // window takes a copy, the picture stays the owner's.
@@ -951,6 +955,48 @@ void TEditor::BackgroundColorClick()
         return;
     Config->CorFundoArea = *c;
     EdArea->FixaCor(*c);
+}
+
+// ---- template files ----
+
+namespace {
+
+// The toolkit's file dialog for template files: its filter, and "lvt" added to a name
+// typed without an extension.
+std::optional<std::filesystem::path> DialogoTemplate(QWidget* dono, const char* filtro, bool salvar)
+{
+    QFileDialog d(dono, {}, {}, QString::fromLatin1(filtro));
+    d.setAcceptMode(salvar ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    d.setFileMode(salvar ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    d.setDefaultSuffix(QString::fromLatin1(kExtensaoTemplate));
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return std::nullopt;
+    return std::filesystem::path(d.selectedFiles().front().toStdString());
+}
+
+}  // namespace
+
+void TEditor::LoadTemplateClick()
+{
+    if (!motor_ || ComSelecao())
+        return;
+    const std::optional<std::filesystem::path> f =
+        OpenTemplate ? OpenTemplate() : DialogoTemplate(this, kFiltroCarregarTemplate, false);
+    if (!f)
+        return;
+    if (EdArea->CarregaTemplate(*f) == 0 && EdArea->HasSelection())
+        BtSelec01->setChecked(true);
+    AjustaMenu();
+}
+
+void TEditor::SaveTemplateClick()
+{
+    if (!motor_ || !ComSelecao())
+        return;
+    const std::optional<std::filesystem::path> f =
+        SaveTemplate ? SaveTemplate() : DialogoTemplate(this, kFiltroGravarTemplate, true);
+    if (f)
+        EdArea->GravaTemplate(*f);
 }
 
 // ---- colours ----
