@@ -265,14 +265,10 @@ void TEditor::CriaMenus()
             EdArea->DialogoLuz = new TEdLuz(this);
         EdArea->Luzes();
     });
+    connect(MnPaletteLoad, &QAction::triggered, this, &TEditor::MnPaletteLoadClick);
+    connect(MnPaletteSave, &QAction::triggered, this, &TEditor::MnPaletteSaveClick);
     for (auto [a, daSelecao] : {std::pair{MnPaletteCreateText, false}, {MnPaletteCreateSel, true}})
-        connect(a, &QAction::triggered, this, [this, daSelecao] {
-            std::vector<TEntradaCorP> entradas;
-            EdArea->CriaPalhetaPelaTextura(daSelecao, entradas);
-            for (size_t i = 0; i < entradas.size(); ++i)
-                PalhetaCores->SetEntrada(int32_t(i), entradas[i]);
-            PalhetaCores->update();
-        });
+        connect(a, &QAction::triggered, this, [this, daSelecao] { MnPaletteCreateTextClick(daSelecao); });
     RotacionaImagem = [this](int32_t graus) {
         EdArea->RotacionaImagem(graus);
         AjustaMenu();
@@ -963,15 +959,32 @@ namespace {
 
 // The toolkit's file dialog for template files: its filter, and "lvt" added to a name
 // typed without an extension.
-std::optional<std::filesystem::path> DialogoTemplate(QWidget* dono, const char* filtro, bool salvar)
+std::optional<std::filesystem::path> DialogoArquivo(QWidget* dono, const char* filtro, const char* extensao,
+                                                    bool salvar, const QString& pasta = {})
 {
-    QFileDialog d(dono, {}, {}, QString::fromLatin1(filtro));
+    QFileDialog d(dono, {}, pasta, QString::fromLatin1(filtro));
     d.setAcceptMode(salvar ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     d.setFileMode(salvar ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    d.setDefaultSuffix(QString::fromLatin1(kExtensaoTemplate));
+    d.setDefaultSuffix(QString::fromLatin1(extensao));
+    // The caller asks about replacing a file itself, in its own words.
+    d.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
         return std::nullopt;
     return std::filesystem::path(d.selectedFiles().front().toStdString());
+}
+
+std::optional<std::filesystem::path> DialogoTemplate(QWidget* dono, const char* filtro, bool salvar)
+{
+    return DialogoArquivo(dono, filtro, kExtensaoTemplate, salvar);
+}
+
+constexpr const char* kFiltroPaleta = "Tintora Palette (*.lvp)";
+constexpr const char* kExtensaoPaleta = "lvp";
+
+std::optional<std::filesystem::path> DialogoPaleta(QWidget* dono, bool salvar)
+{
+    return DialogoArquivo(dono, kFiltroPaleta, kExtensaoPaleta, salvar,
+                          QString::fromStdString(ProgramFolder::Writable().string()));
 }
 
 }  // namespace
@@ -1029,6 +1042,38 @@ void TEditor::TrocaCoresClick()
 }
 
 // ---- the palette ----
+
+void TEditor::MnPaletteLoadClick()
+{
+    const std::optional<std::filesystem::path> f = OpenPalette ? OpenPalette() : DialogoPaleta(this, false);
+    if (f && !PalhetaCores->LoadFromFile(*f))
+        MessageDlg("Error reading Tintora palette file!", MsgIcon::Error, mbOK);
+}
+
+void TEditor::MnPaletteSaveClick()
+{
+    const std::optional<std::filesystem::path> f = SavePalette ? SavePalette() : DialogoPaleta(this, true);
+    if (!f)
+        return;
+    std::error_code ec;
+    if (std::filesystem::exists(*f, ec) &&
+        MessageDlg(f->string() + " already exist.\r\nDo you want to replace them ? ", MsgIcon::Warning,
+                   mbYes | mbNo) != mrYes)
+        return;
+    if (!PalhetaCores->SaveToFile(*f))
+        MessageDlg("Error writing Tintora palette file!", MsgIcon::Error, mbOK);
+}
+
+void TEditor::MnPaletteCreateTextClick(bool daSelecao)
+{
+    if (!motor_ || MessageDlg("Palette entries will be overwritten. Proceed ?", MsgIcon::Warning, mbYes | mbNo) != mrYes)
+        return;
+    std::vector<TEntradaCorP> entradas;
+    EdArea->CriaPalhetaPelaTextura(daSelecao, entradas);
+    for (size_t i = 0; i < entradas.size(); ++i)
+        PalhetaCores->SetEntrada(int32_t(i), entradas[i]);
+    PalhetaCores->update();
+}
 
 void TEditor::CarregaPaletaEditor()
 {

@@ -85,6 +85,8 @@ public:
     // The template files' dialogs: the file to load, the file to save (none: cancelled).
     // Tests answer them; empty: the toolkit's file dialogs.
     std::function<std::optional<std::filesystem::path>()> OpenTemplate, SaveTemplate;
+    // The palette files' dialogs, started in the program's folder; the same rule.
+    std::function<std::optional<std::filesystem::path>()> OpenPalette, SavePalette;
 
     int32_t Editor3ExeErro = 0;
     bool Editor3ExeAtivo = false;
@@ -202,6 +204,9 @@ private:
     void AtualizaMenuPalette();
     void LoadTemplateClick();
     void SaveTemplateClick();
+    void MnPaletteLoadClick();
+    void MnPaletteSaveClick();
+    void MnPaletteCreateTextClick(bool daSelecao);
     void SpinChange(QSpinBox* spin);
     void AplicarClick();
     void SelecFonteClick();

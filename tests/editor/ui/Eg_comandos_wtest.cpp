@@ -11,6 +11,7 @@
 #include "editor/ui/Eg_bc.h"
 #include "editor/ui/Eg_luz.h"
 #include "editor/ui/Eg_tela.h"
+#include "support/MessageRecorder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -589,9 +590,21 @@ TEST(EdComandos, EditorMenusRunTheCommands)
     editor.MnDelete->trigger();
     EXPECT_FALSE(area.HasSelection());
 
+    // The palette from the picture replaces the entries only after the question's Yes.
     std::vector<TEntradaCorP> p;
     area.CriaPalhetaPelaTextura(false, p);
-    editor.MnPaletteCreateText->trigger();
+    const std::vector<TEntradaCorP> paletaAntes = editor.PalhetaCores->Entradas();
+    {
+        MessageRecorder perguntas;
+        perguntas.answers = {mrNo, mrYes};
+        editor.MnPaletteCreateText->trigger();
+        EXPECT_EQ(editor.PalhetaCores->Entradas(), paletaAntes);
+        editor.MnPaletteCreateText->trigger();
+        ASSERT_EQ(perguntas.boxes.size(), 2u);
+        EXPECT_EQ(perguntas.boxes[0].request.text, "Palette entries will be overwritten. Proceed ?");
+        EXPECT_EQ(perguntas.boxes[0].request.icon, MsgIcon::Warning);
+        EXPECT_EQ(perguntas.boxes[0].request.buttons, unsigned(mbYes | mbNo));
+    }
     EXPECT_EQ(std::vector<TEntradaCorP>(editor.PalhetaCores->Entradas().begin(),
                                         editor.PalhetaCores->Entradas().begin() + 320),
               p);

@@ -132,4 +132,56 @@ TEST(EditorPalette, DoubleClickEditsTheEntryInColors)
     EXPECT_EQ(b.CorFrente, antes);
 }
 
+TEST(EditorPalette, LoadAndSaveAsAskBeforeReplacingAndTellFailures)
+{
+    PaletteSession s;
+    s.Open();
+    MessageRecorder rec;
+    std::optional<std::filesystem::path> escolha;
+    s.editor->OpenPalette = [&] { return escolha; };
+    s.editor->SavePalette = [&] { return escolha; };
+    const std::filesystem::path outra = s.dir / "mine.lvp";
+
+    // A new file is written without a question; cancelled dialogs do nothing.
+    s.editor->MnPaletteSave->trigger();
+    s.Grid().SetEntrada(3, TEntradaCorP{9, 8, 7, 6, tcNormal});
+    escolha = outra;
+    s.editor->MnPaletteSave->trigger();
+    EXPECT_TRUE(rec.boxes.empty());
+    std::vector<TEntradaCorP> e(320, kEntradaVazia);
+    ASSERT_TRUE(LoadPaletteFile(outra, e));
+    EXPECT_EQ(e[3], (TEntradaCorP{9, 8, 7, 6, tcNormal}));
+
+    // An existing file: No keeps it, Yes replaces it.
+    s.Grid().SetEntrada(3, TEntradaCorP{1, 1, 1, 1, tcBrilho});
+    rec.answers = {mrNo, mrYes};
+    s.editor->MnPaletteSave->trigger();
+    ASSERT_TRUE(LoadPaletteFile(outra, e));
+    EXPECT_EQ(e[3], (TEntradaCorP{9, 8, 7, 6, tcNormal}));
+    s.editor->MnPaletteSave->trigger();
+    ASSERT_TRUE(LoadPaletteFile(outra, e));
+    EXPECT_EQ(e[3], (TEntradaCorP{1, 1, 1, 1, tcBrilho}));
+    ASSERT_EQ(rec.boxes.size(), 2u);
+    EXPECT_EQ(rec.boxes[0].request.text, outra.string() + " already exist.\r\nDo you want to replace them ? ");
+    EXPECT_EQ(rec.boxes[0].request.icon, MsgIcon::Warning);
+    EXPECT_EQ(rec.boxes[0].request.buttons, unsigned(mbYes | mbNo));
+
+    // Load reads the file into the grid; a folder is refused and changes nothing.
+    s.Grid().SetEntrada(3, TEntradaCorP{0, 0, 0, 0, tcNormal});
+    s.editor->MnPaletteLoad->trigger();
+    EXPECT_EQ(s.Grid().GetEntrada(3), (TEntradaCorP{1, 1, 1, 1, tcBrilho}));
+    const std::vector<TEntradaCorP> antes = s.Grid().Entradas();
+    escolha = s.dir.path();
+    rec.boxes.clear();
+    s.editor->MnPaletteLoad->trigger();
+    EXPECT_EQ(s.Grid().Entradas(), antes);
+    // Writing over a folder fails: told, nothing replaced.
+    rec.answers = {mrYes};
+    s.editor->MnPaletteSave->trigger();
+    ASSERT_EQ(rec.boxes.size(), 3u);
+    EXPECT_EQ(rec.boxes[0].request.text, "Error reading Tintora palette file!");
+    EXPECT_EQ(rec.boxes[0].request.icon, MsgIcon::Error);
+    EXPECT_EQ(rec.boxes[2].request.text, "Error writing Tintora palette file!");
+}
+
 }  // namespace
