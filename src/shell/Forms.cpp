@@ -1,5 +1,6 @@
 #include "shell/Forms.h"
 
+#include "editor/ui/Eg_ldimg.h"
 #include "editor/ui/Eg_tela.h"
 #include "shell/About.h"
 #include "shell/LoadingWnd.h"
@@ -49,7 +50,13 @@ const std::vector<FormMaker>& Makers()
         {"SetOrder", [] { return new TFormShell("SetOrder", "Set Order"); }},
         {"TextureInfo", [] { return new TFormShell("TextureInfo", "Texture Information"); }},
         {"NewVariationDlg", [] { return NewVariationDlg = new TNewVariationDlg; }},
-        {"EdLoadImage", [] { return new TFormShell("EdLoadImage", "Load Image"); }},
+        {"EdLoadImage",
+         [] {
+             EdLoadImage = new TEdLoadImage(MainWindow);
+             if (Editor)
+                 Editor->JanelaLoadImage = EdLoadImage;
+             return EdLoadImage;
+         }},
     };
     return makers;
 }
@@ -84,6 +91,7 @@ void DestroyStartupForms()
     }
     AboutBox = nullptr;
     Editor = nullptr;
+    EdLoadImage = nullptr;
     LoadingWndZeltan = nullptr;
     OptionsScreen = nullptr;
     delete ChooseFS;

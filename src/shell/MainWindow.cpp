@@ -1,4 +1,5 @@
 #include "shell/MainWindow.h"
+#include "textures/ui/CTextureInfo.h"
 
 #include "platform/DebugLog.h"
 #include "shell/About.h"

@@ -33,6 +33,8 @@ class QTreeWidgetItem;
 class QKeyEvent;
 class CPainelImagens;
 class TEditor;
+class TOpenTexture;
+class QImage;
 class TMainWindow;
 
 // The 3D area panel. It carries the window timers of the main window (1 zoom repeat,
@@ -303,6 +305,10 @@ public:
     void update_text(uint8_t n, TRect area);
     // Binds the editor's events to the three handlers.
     void WireEditor(TEditor& editor);
+    // The editor's request for a picture to load: the picture-open dialog with the texture
+    // preview (made at the first request, kept for the program's run).
+    void LoadImageForEditor(QObject* sender, QImage*& bitmap, std::string& name);
+    TOpenTexture& OpenTexture();
     // Edit > Undo, the Undo button and Ctrl+Z: undoes the newest step unless an edit is open.
     void UndoClick();
     void UpdateUndoCommands(bool enable);
@@ -488,6 +494,7 @@ private:
     std::array<QToolBar*, 5> bars_{};
     std::array<QPointer<TMyCustomDockForm>, 5> hosts_{};
     std::unique_ptr<Visual3dInterface> visual3d_;
+    std::unique_ptr<TOpenTexture> openTexture_;
     QTimer* autoSave_ = nullptr;
     QTimer sizeMoveSettle_;
     bool layoutRestored_ = false;

@@ -1,5 +1,5 @@
 // The Textures page's Info command: the texture information dialog for the selected
-// thumbnail's slot.
+// thumbnail's slot; and the picture-open dialog that answers the editor's Load Image.
 
 #include "shell/MainWindow.h"
 #include "textures/TextureTable.h"
@@ -17,4 +17,16 @@ void TMainWindow::Info1Click()
     TTextureInfo dialog(this);
     dialog.Mostra(*s);
     TTextureInfo::Presenter(dialog);
+}
+
+TOpenTexture& TMainWindow::OpenTexture()
+{
+    if (!openTexture_)
+        openTexture_ = std::make_unique<TOpenTexture>(this);
+    return *openTexture_;
+}
+
+void TMainWindow::LoadImageForEditor(QObject* sender, QImage*& bitmap, std::string& name)
+{
+    OpenTexture().LoadImageForEditor(sender, bitmap, name);
 }

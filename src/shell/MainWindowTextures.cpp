@@ -251,6 +251,9 @@ void TMainWindow::WireEditor(TEditor& editor)
     editor.TravaSuperfice = [this](uint8_t n, uint8_t** ap) { lock_text(n, ap); };
     editor.DestravaSuperficie = [this](uint8_t n) { unlock_text(n); };
     editor.AlteraSuperficie = [this](uint8_t n, TRect area) { update_text(n, area); };
+    editor.OnLoadImage = [this](QObject* sender, QImage*& bitmap, std::string& name) {
+        LoadImageForEditor(sender, bitmap, name);
+    };
     TEditor* e = &editor;
     EditorTexturesChanged = [e] { return e->TemTexturasAlteradas(); };
     EditorBusy = [e] { return e->Ocupado(); };

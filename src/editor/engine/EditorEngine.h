@@ -14,13 +14,23 @@
 #include "editor/engine/Eg_selec.h"
 #include "editor/engine/Eg_undo.h"
 
+// Which context: the editor's own, or the Load Image window's reduced one. The reduced
+// context shows one picture from disk: it keeps no undo steps (Undo and Redo only read the
+// selection again), consults no change map (every redisplay composes the whole drawing),
+// writes nothing back and has no alpha picture.
+enum class TContextoMotor { Editor, LoadImage };
+
 class EditorEngine {
 public:
-    EditorEngine();
+    explicit EditorEngine(TContextoMotor contexto = TContextoMotor::Editor);
     EditorEngine(const EditorEngine&) = delete;
     EditorEngine& operator=(const EditorEngine&) = delete;
 
-    // Copies the drawing into the composed image under the change map's region.
+    TContextoMotor Contexto() const { return contexto_; }
+    bool Reduzido() const { return contexto_ == TContextoMotor::LoadImage; }
+
+    // Copies the drawing into the composed image under the change map's region (the
+    // reduced context: the whole drawing).
     void ComposeMapped();
 
     TEdMapa EdMapa;
@@ -33,4 +43,7 @@ public:
     TEdUndo EdUndo;
     TEdPenas EdPenas{EdBmp, EdFerra, EdSelecao};
     TEdGuias EdGuias;
+
+private:
+    TContextoMotor contexto_;
 };

@@ -174,6 +174,20 @@ Result TGerenciaBitmaps::TransfereSuperficies()
     return Result::Success();
 }
 
+void TGerenciaBitmaps::CarregaBitmap(const Plane32& imagem)
+{
+    BmpDesenho = imagem;
+    BmpImagem = imagem;
+    BmpSalvo = imagem;
+    for (Plane8* p : {&BmpDesenhoAlfa, &BmpImagemAlfa, &BmpSalvoAlfa, &BmpFlutuanteAlfa, &BmpEsticarAlfa})
+        p->Create(0, 0);
+    BmpFlutuante.Create(0, 0);
+    BmpEsticar.Create(0, 0);
+    NumTexturas = 0;
+    LarguraTextura = LarguraTotal = imagem.Width();
+    AlturaTextura = AlturaTotal = imagem.Height();
+}
+
 void TGerenciaBitmaps::SalvaBitmaps()
 {
     BmpSalvo = BmpDesenho;

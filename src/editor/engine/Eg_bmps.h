@@ -51,6 +51,10 @@ public:
     // names it.
     Result TransfereSuperficies();
     void SalvaBitmaps();
+    // A picture that belongs to no texture (the Load Image window's): the drawing, the
+    // composed image and the saved copy become copies of it; the alpha planes and the
+    // floating and stretch pairs are left empty.
+    void CarregaBitmap(const Plane32& imagem);
     void VerificaTexturasAlteradas(TEstadosTextura& estados) const;
     static void CopiaBitmap(const Plane32& origem, Plane32& destino) { destino = origem; }
     static void CopiaBitmap(const Plane8& origem, Plane8& destino) { destino = origem; }

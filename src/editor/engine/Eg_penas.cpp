@@ -350,8 +350,11 @@ TRect TEdPenas::DesenhaPreenchimento(TTipoBitmap alvo, TPoint P, TPoint Q, uint8
         resultado = selecao_.RetanguloSelecionado();
     }
     selecao_.ExcluiRegiao();
-    if (alvo == tbSelecao)
+    if (alvo == tbSelecao) {
+        // The wand placed the handles on its own region: back on the selection's box.
         selecao_.RestauraRegiao();
+        selecao_.CriaIcones();
+    }
     return resultado;
 }
 

@@ -97,6 +97,8 @@ QRegion TEdUndo::Restore(const Tiles<T>& t, RasterPlane<T>& p)
 
 void TEdUndo::AdicionaImagens()
 {
+    if (!Ligado)
+        return;
     // Whatever could be redone is gone; the oldest snapshot drops out of a full ring.
     slots_.resize(size_t(atual_));
     const Slot* prev = slots_.empty() ? nullptr : &slots_.back();

@@ -37,6 +37,8 @@ public:
 
     int32_t Atual() const { return atual_; }
     int32_t Total() const { return int32_t(slots_.size()); }
+    // false: no snapshot is ever taken (a context without undo).
+    bool Ligado = true;
     bool PodeDesfazer = false;
     bool PodeRefazer = false;
     // Fired after every change of the two flags (the Undo and Redo menu items follow it).

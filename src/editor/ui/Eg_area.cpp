@@ -60,6 +60,7 @@ void TCanvasScrollBox::FixaMotor(EditorEngine* motor, TEdRodape* rodape)
     }
     motor_ = motor;
     rodape_ = rodape;
+    chaveTela_.reset();
     if (!motor_) {
         Apresentar = false;
         InstalaPassos(TPassos::Nenhum);
@@ -255,7 +256,7 @@ void TCanvasScrollBox::ComposeFloating()
         const RasterRect fonte{r.left() - ox, r.top() - oy, r.right() + 1 - ox, r.bottom() + 1 - oy};
         if (editarRGB_)
             CopyRect(b.BmpFlutuante, fonte, b.BmpImagem, r.left(), r.top());
-        if (editarAlfa_)
+        if (editarAlfa_ && TemAlfa())
             CopyRect(b.BmpFlutuanteAlfa, fonte, b.BmpImagemAlfa, r.left(), r.top());
     }
 }
@@ -275,18 +276,30 @@ void TCanvasScrollBox::Display()
 {
     const TGerenciaBitmaps& b = motor_->EdBmp;
     const TPoint img = vista_.TamanhoImagem;
+    const int32_t passo = vista_.FatorZoom;
+    const TRect a = vista_.AreaFonte();
+    const TEdSelecao& sel = motor_->EdSelecao;
+    const ChaveTela chave{img, a, passo, mostrarRGB_, passo >= 2 && ViewLayout::MostraGrade(passo, MostrarGrade),
+                          sel.RetornaRegiao() && sel.TipoIcone != tiNulo && sel.MIcones};
+    // The view is as it was and the image holds no grid or handles: only the mapped pixels
+    // of the composite changed, so only their part of the image is built again.
+    if (chaveTela_ == chave && passo >= 1 && !chave.grade && !chave.icones && motor_->EdMapa.TemRegiao()) {
+        DisplayParte(motor_->EdMapa.Regiao().boundingRect());
+        MarcaSobreposicao();
+        return;
+    }
+    chaveTela_ = chave;
     tela_.Create(std::max(img.X, 0), std::max(img.Y, 0));
     // Zoomed in, the display image is black beyond the stretched pixels.
-    const int32_t passo = vista_.FatorZoom;
     tela_.Fill(passo >= 2 ? 0 : kFundoTela);
     // The visible part of the shown composite, cut at the drawing's edges, as colour pixels
     // (the alpha channel as grey, white opaque).
-    const TRect a = vista_.AreaFonte();
     const int32_t fw = a.Right - a.Left, fh = a.Bottom - a.Top;
     fonte_.Create(fw, fh);
+    const bool cor = mostrarRGB_ || !TemAlfa();
     for (int32_t y = 0; y < fh; ++y) {
         uint32_t* d = fonte_.Row(y);
-        if (mostrarRGB_) {
+        if (cor) {
             std::copy_n(b.BmpImagem.Row(a.Top + y) + a.Left, fw, d);
         } else {
             const uint8_t* s = b.BmpImagemAlfa.Row(a.Top + y) + a.Left;
@@ -317,6 +330,34 @@ void TCanvasScrollBox::Display()
     // The handles belong to the display image; the outline only to what is put on screen.
     motor_->EdSelecao.MostraIcones(tela_);
     MarcaSobreposicao();
+}
+
+void TCanvasScrollBox::DisplayParte(QRect mapeado)
+{
+    // The same pixels as the whole build: image pixel (x, y) shows composite pixel
+    // (left + x div step, top + y div step) of the visible part.
+    const TGerenciaBitmaps& b = motor_->EdBmp;
+    const TRect a = vista_.AreaFonte();
+    const int32_t passo = vista_.FatorZoom;
+    const int32_t l = std::max(mapeado.left(), a.Left), t = std::max(mapeado.top(), a.Top);
+    const int32_t r = std::min(mapeado.right() + 1, a.Right), bo = std::min(mapeado.bottom() + 1, a.Bottom);
+    if (r <= l || bo <= t)
+        return;
+    const int32_t x0 = (l - a.Left) * passo, y0 = (t - a.Top) * passo;
+    const int32_t x1 = std::min((r - a.Left) * passo, tela_.Width()), y1 = std::min((bo - a.Top) * passo, tela_.Height());
+    for (int32_t y = y0; y < y1; ++y) {
+        const int32_t sy = a.Top + y / passo;
+        uint32_t* d = tela_.Row(y);
+        if (mostrarRGB_) {
+            const uint32_t* s = b.BmpImagem.Row(sy) + a.Left;
+            for (int32_t x = x0; x < x1; ++x)
+                d[x] = s[x / passo];
+        } else {
+            const uint8_t* s = b.BmpImagemAlfa.Row(sy) + a.Left;
+            for (int32_t x = x0; x < x1; ++x)
+                d[x] = uint32_t(s[x / passo]) * 0x010101u;
+        }
+    }
 }
 
 void TCanvasScrollBox::MarcaSobreposicao()
@@ -428,7 +469,7 @@ void TCanvasScrollBox::RetiraSelecoes(bool commit, bool undo, bool writeBack, bo
     if (commit) {
         if (editarRGB_)
             TGerenciaBitmaps::CopiaBitmap(b.BmpImagem, b.BmpDesenho);
-        if (editarAlfa_)
+        if (editarAlfa_ && TemAlfa())
             TGerenciaBitmaps::CopiaBitmap(b.BmpImagemAlfa, b.BmpDesenhoAlfa);
     }
     motor_->EdFerra.FixaSubTipoSelec(1);
@@ -497,7 +538,7 @@ void TCanvasScrollBox::PintaRegiaoSelecao()
     TGerenciaBitmaps& b = motor_->EdBmp;
     if (editarRGB_)
         motor_->EdSelecao.PintaRegiao(b.BmpDesenho);
-    if (editarAlfa_)
+    if (editarAlfa_ && TemAlfa())
         motor_->EdSelecao.PintaRegiao(b.BmpDesenhoAlfa);
 }
 
@@ -508,8 +549,9 @@ void TCanvasScrollBox::LevantaSelecao()
     const TRect r = RetanguloSelecao;
     const int32_t w = r.Right - r.Left, h = r.Bottom - r.Top;
     b.BmpFlutuante.Create(w, h);
-    b.BmpFlutuanteAlfa.Create(w, h);
     CopyRect(b.BmpDesenho, {r.Left, r.Top, r.Right, r.Bottom}, b.BmpFlutuante, 0, 0);
+    // Without an alpha picture the floating pair has none either.
+    b.BmpFlutuanteAlfa.Create(TemAlfa() ? w : 0, TemAlfa() ? h : 0);
     CopyRect(b.BmpDesenhoAlfa, {r.Left, r.Top, r.Right, r.Bottom}, b.BmpFlutuanteAlfa, 0, 0);
     CopiaSelecaoParaEsticar();
     if (!TornarFlutuante)
@@ -544,20 +586,41 @@ void TCanvasScrollBox::AposUndo()
     TEdSelecao& s = motor_->EdSelecao;
     s.RecriaRegioes();
     TomaSelecao();
-    if (Ferramenta() == tfSelec && !HasSelection()) {
-        motor_->EdFerra.FixaSubTipoSelec(1);
-        s.TipoIcone = tiNulo;
-        s.FixaMIcones(false);
+    // The selection tool's bars follow; without a selection it is the plain rectangle.
+    if (Ferramenta() == tfSelec) {
+        if (!HasSelection()) {
+            motor_->EdFerra.FixaSubTipoSelec(1);
+            s.TipoIcone = tiNulo;
+            s.FixaMIcones(false);
+        }
+        AvisaBarras();
     }
     MarcaTudo();
     ApresentaDesenho(false, true, false);
     motor_->EdMapa.Limpa();
 }
 
+void TCanvasScrollBox::RelerSelecao()
+{
+    TomaSelecao();
+    if (!HasSelection()) {
+        motor_->EdFerra.FixaSubTipoSelec(1);
+        TEdSelecao& s = motor_->EdSelecao;
+        s.TipoIcone = tiNulo;
+        s.FixaMIcones(false);
+    }
+    AvisaBarras();
+    ApresentaDesenho(false, false, false);
+}
+
 void TCanvasScrollBox::Desfaz()
 {
     if (Ocupado || !motor_)
         return;
+    if (motor_->Reduzido()) {
+        RelerSelecao();
+        return;
+    }
     motor_->EdUndo.PegaImagemTras();
     AposUndo();
 }
@@ -566,6 +629,10 @@ void TCanvasScrollBox::Refaz()
 {
     if (Ocupado || !motor_)
         return;
+    if (motor_->Reduzido()) {
+        RelerSelecao();
+        return;
+    }
     motor_->EdUndo.PegaImagemFrente();
     AposUndo();
 }
@@ -583,7 +650,9 @@ void TCanvasScrollBox::CopiaParaClipboard()
     c.AbreClipboard();
     c.LimpaClipboard();
     c.EnviaImagemClipboard(fiRGB, cor, alfa);
-    c.EnviaImagemClipboard(fiAlfa, cor, alfa);
+    // A context without an alpha picture puts the colour image only.
+    if (!motor_->Reduzido())
+        c.EnviaImagemClipboard(fiAlfa, cor, alfa);
     c.FechaClipboard();
     QApplication::restoreOverrideCursor();
     ApresentaDesenho(false, true, false);
@@ -930,6 +999,15 @@ void TCanvasScrollBox::ArrastaSelecao(uint16_t key, bool shift)
 
 void TCanvasScrollBox::FlutuanteMudou() { esticarVelho_ = true; }
 
+bool TCanvasScrollBox::TemAlfa() const
+{
+    if (!motor_)
+        return false;
+    const TGerenciaBitmaps& b = motor_->EdBmp;
+    return !b.BmpDesenhoAlfa.Empty() && b.BmpDesenhoAlfa.Width() == b.BmpDesenho.Width() &&
+           b.BmpDesenhoAlfa.Height() == b.BmpDesenho.Height();
+}
+
 // ---- the rectangle selection ----
 
 void TCanvasScrollBox::IniciaSelecionar()
@@ -1028,7 +1106,7 @@ void TCanvasScrollBox::FinalizaSelecionarVarinha()
     // The wand works on the channel shown, whatever channels are edited.
     const TRect banda{PontoInicial.X, PontoInicial.Y, PontoFinal.X, PontoFinal.Y};
     const auto tolerancia = uint8_t(Clamp(Largura(), 0, 255));
-    if (mostrarRGB_)
+    if (mostrarRGB_ || !TemAlfa())
         s.CriaRegiaoTempBmp32(b.BmpDesenho, banda, tolerancia);
     else
         s.CriaRegiaoTempBmp8(b.BmpDesenhoAlfa, banda, tolerancia);
@@ -1123,7 +1201,7 @@ void TCanvasScrollBox::DuranteEsticar()
     TGerenciaBitmaps& b = motor_->EdBmp;
     const int32_t w = RetornaDistancia(N.Right, N.Left), h = RetornaDistancia(N.Bottom, N.Top);
     b.BmpFlutuante.Create(w, h);
-    b.BmpFlutuanteAlfa.Create(w, h);
+    b.BmpFlutuanteAlfa.Create(TemAlfa() ? w : 0, TemAlfa() ? h : 0);
     StretchNearest(b.BmpEsticar, {0, 0, b.BmpEsticar.Width(), b.BmpEsticar.Height()}, b.BmpFlutuante, {0, 0, w, h});
     StretchNearest(b.BmpEsticarAlfa, {0, 0, b.BmpEsticarAlfa.Width(), b.BmpEsticarAlfa.Height()}, b.BmpFlutuanteAlfa,
                    {0, 0, w, h});

@@ -23,8 +23,10 @@
 #include <QAbstractScrollArea>
 #include <QImage>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -133,6 +135,12 @@ public:
     // Fills `destino` with 320 entries built from the floating pixels (outside the region
     // black) or from the whole drawing.
     void CriaPalhetaPelaTextura(bool daSelecao, std::vector<TEntradaCorP>& destino);
+    // The File menu's template commands: the floating selection saved as a template; a
+    // template loaded as the new floating selection, with its stretch handles. A result
+    // other than 0 is shown in an error box and returned. Loading does nothing during a
+    // press or while a selection exists (the menu offers it only without one).
+    int32_t GravaTemplate(const std::filesystem::path& arquivo);
+    int32_t CarregaTemplate(const std::filesystem::path& arquivo);
     // The two colour swatches' hints: "R:r, G:g, B:b, A:t", t the transparency in percent.
     void AjustaHintPaineisCores();
     static std::string TextoHintCor(uint32_t cor, uint32_t corA);
@@ -194,6 +202,9 @@ public:
     // Ends a polygon selection in progress without making it (Escape, the window's close):
     // the window's bars and menus are enabled again.
     void CancelaSelecaoPoly();
+    // The drawing has an alpha picture of its own size (a context without one, the Load
+    // Image window's, never touches the alpha planes).
+    bool TemAlfa() const;
     // The floating pixels changed by anything but a stretch (paint, fill, flip, cut, filter,
     // undo): the next stretch starts from them as they are shown.
     void FlutuanteMudou();
@@ -311,6 +322,8 @@ private:
                          const std::function<void(const TImagem32&)>& filtro);
     void MarcaTudo();
     void AposUndo();
+    // Undo and Redo of a context without undo: the selection as it stands, read again.
+    void RelerSelecao();
     void MarcaSobreposicao();
     void ComposeFloating();
     void Display();
@@ -327,6 +340,17 @@ private:
     // The stretch pair no longer matches the floating pair.
     bool esticarVelho_ = false;
     Plane32 tela_, fonte_, sobre_;
+    // What the display image was last built whole for: while it holds, a redisplay
+    // rebuilds only the mapped part.
+    struct ChaveTela {
+        TPoint imagem;
+        TRect fonte;
+        int32_t passo = 0;
+        bool mostrarRGB = true, grade = false, icones = false;
+        bool operator==(const ChaveTela&) const = default;
+    };
+    std::optional<ChaveTela> chaveTela_;
+    void DisplayParte(QRect mapeado);
     QImage imagem_;
     bool sobreSuja_ = true;
     std::unique_ptr<TEdClipboard> clipboard_;

@@ -1,6 +1,6 @@
 // The drawing area's commands beyond undo, copy and the plain selections: cut, paste and
 // delete, the flips, the rotation, the two filters with their previews, the palette from
-// the picture and the swatches' hints.
+// the picture, the swatches' hints and the template files.
 //
 // The target of a command is the floating pair while a selection exists, else the drawing
 // pair; its place is the selection's box or the whole drawing. Commands that change pixels
@@ -8,10 +8,13 @@
 
 #include "editor/ui/Eg_area.h"
 
+#include "controls/Messages.h"
+#include "editor/engine/Eg_templ.h"
 #include "editor/ui/Eg_bc.h"
 #include "editor/ui/Eg_luz.h"
 #include "editor/ui/Eg_rodape.h"
 #include "editor/ui/Eg_tela.h"
+#include "textures/Eg_comv.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -161,7 +164,10 @@ void TCanvasScrollBox::CopiaClipboardParaSelecao()
     if (b.BmpFlutuante.Empty())
         b.BmpFlutuante.Create(cor.Width(), cor.Height());
     CopyRect(cor, {0, 0, cor.Width(), cor.Height()}, b.BmpFlutuante, 0, 0);
-    if (temAlfa) {
+    if (!TemAlfa()) {
+        // A drawing without an alpha picture floats colour only.
+        b.BmpFlutuanteAlfa.Create(0, 0);
+    } else if (temAlfa) {
         if (b.BmpFlutuanteAlfa.Empty())
             b.BmpFlutuanteAlfa.Create(alfa.Width(), alfa.Height());
         CopyRect(alfa, {0, 0, alfa.Width(), alfa.Height()}, b.BmpFlutuanteAlfa, 0, 0);
@@ -417,6 +423,63 @@ void TCanvasScrollBox::CriaPalhetaPelaTextura(bool daSelecao, std::vector<TEntra
     barra.Soma(100);
     if (rodape_)
         rodape_->SobreProgresso(0);
+}
+
+// ---- template files ----
+
+int32_t TCanvasScrollBox::GravaTemplate(const std::filesystem::path& arquivo)
+{
+    if (!motor_)
+        return 0;
+    std::string mensagem;
+    int32_t codigo = 0;
+    {
+        Ampulheta ampulheta;
+        codigo = ::GravaTemplate(*motor_, arquivo, mensagem);
+    }
+    if (codigo != 0)
+        MessageDlg(mensagem, MsgIcon::Error, mbOK);
+    return codigo;
+}
+
+int32_t TCanvasScrollBox::CarregaTemplate(const std::filesystem::path& arquivo)
+{
+    if (Ocupado || !motor_ || HasSelection())
+        return 0;
+    std::string mensagem;
+    int32_t codigo = 0;
+    {
+        Ampulheta ampulheta;
+        // Version 100's indices are the simulator's texture colours.
+        const TEdComVersao local;
+        const TEdComVersao& comv = EdComVersao ? *EdComVersao : local;
+        codigo = ::CarregaTemplate(*motor_, arquivo, PaletaTemplate(comv.WindowsPalette), mensagem);
+        if (codigo == 0) {
+            // The template floats over the drawing in the selection tool, its handles
+            // stretching it from the pixels just loaded (the stretch pair is their copy).
+            TomaSelecao();
+            TEdSelecao& s = motor_->EdSelecao;
+            motor_->EdFerra.FixaTipo(tfSelec);
+            motor_->EdFerra.FixaSubTipoSelec(2);
+            s.FixaTipoSelecao(tsIgual);
+            if (HasSelection()) {
+                s.FixaTipoIcone(tiEsticar);
+                s.FixaMIcones(true);
+                s.CriaIcones();
+            }
+            esticarVelho_ = false;
+            MarcaTudo();
+            ApresentaDesenho(false, true, false);
+            motor_->EdMapa.Limpa();
+            // Back to the plain rectangle selection; the handles stay.
+            motor_->EdFerra.FixaSubTipo(TFerramenta(1));
+            AvisaBarras();
+            MudaCursorEventoMouse();
+        }
+    }
+    if (codigo != 0)
+        MessageDlg(mensagem, MsgIcon::Error, mbOK);
+    return codigo;
 }
 
 // ---- the swatches' hints ----

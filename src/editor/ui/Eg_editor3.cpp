@@ -57,6 +57,9 @@ void TJanelaEditor3::Mostra(const std::string& texturas, const std::string& arqu
     LbTexturas->setText("Editing " + QString::fromStdString(texturas));
     LbArquivo->setText("File: " + QString::fromStdString(arquivo));
     adjustSize();
+    // Over the middle of the main window, not at the screen's corner over its menus.
+    if (!isVisible() && parentWidget())
+        move(parentWidget()->frameGeometry().center() - rect().center());
     show();
     raise();
 }

@@ -5,6 +5,7 @@
 
 #include "editor/engine/EditorEngine.h"
 #include "editor/ui/Eg_area.h"
+#include "editor/ui/Eg_barras.h"
 #include "editor/ui/Eg_brush.h"
 #include "editor/ui/Eg_tela.h"
 
@@ -377,11 +378,7 @@ void TEditor::BtSelecClick(QAbstractButton* sender)
 {
     if (!motor_)
         return;
-    const std::pair<QToolButton*, TSelecao> modos[] = {
-        {BtSelec01, tsIgual}, {BtSelec02, tsMais}, {BtSelec03, tsMenos}, {BtSelec04, tsInterseccao}};
-    for (const auto& [b, t] : modos)
-        if (b == sender)
-            motor_->EdSelecao.FixaTipoSelecao(t);
+    motor_->EdSelecao.FixaTipoSelecao(ModoDoBotao({BtSelec01, BtSelec02, BtSelec03, BtSelec04}, sender));
 }
 
 void TEditor::AjustaHelpEntrada()

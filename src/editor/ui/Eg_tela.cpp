@@ -4,9 +4,12 @@
 #include "controls/Palhetacores.h"
 #include "editor/engine/EditorEngine.h"
 #include "editor/ui/Eg_area.h"
+#include "editor/ui/Eg_barras.h"
 #include "editor/ui/Eg_bc.h"
+#include "editor/ui/Eg_ldimg.h"
 #include "editor/ui/Eg_luz.h"
 #include "editor/ui/Eg_pal.h"
+#include "editor/engine/Eg_templ.h"
 #include "editor/ui/Eg_rodape.h"
 #include "platform/ProgramFolder.h"
 
@@ -17,6 +20,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QColorDialog>
+#include <QFileDialog>
 #include <QFontDialog>
 #include <QFrame>
 #include <QGridLayout>
@@ -30,6 +34,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QLayout>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -46,24 +51,6 @@ constexpr int kAlturaSuperior = 29;
 constexpr int kAlturaRodape = 20;
 constexpr int kAlturaBevel = 2;
 constexpr int kAlturaMinimaEsquerdo = 277;
-
-struct BotaoFerramenta {
-    const char* nome;
-    const char* dica;
-    const char* rotulo;
-    TFerramenta ferramenta;
-};
-
-const BotaoFerramenta kBotoes[] = {
-    {"BtSelec", "Rectangular Selection", "[ ]", tfSelec}, {"BtSelecPoly", "Polygonal Selection", "/\\", tfSelecPoly},
-    {"BtMagic", "Magic Wand", "*", tfSelecVarinha},        {"BtZoom", "Zoom", "Z", tfZoom},
-    {"BtPencil", "Pencil", "P", tfPencil},                 {"BtBrush", "Brush", "B", tfBrush},
-    {"BtSpray", "Spray", "S", tfSpray},                    {"BtEraser", "Eraser", "E", tfEraser},
-    {"BtFill", "Fill", "F", tfFill},                       {"BtGrad", "Gradient Fill", "G", tfGrad},
-    {"BtText", "Text", "T", tfText},                       {"BtEyed", "Eye Dropper", "I", tfEyed},
-    {"BtLine", "Line", "\\", tfLine},                      {"BtEllipse", "Ellipse", "O", tfEllipse},
-    {"BtRect", "Rectangle", "[]", tfRect},                 {"BtRound", "Round Rectangle", "()", tfRound},
-};
 
 // The menu bar's height at a window width (a narrow window wraps it).
 int AlturaMenu(const QMenuBar* m, int largura)
@@ -90,13 +77,7 @@ QFrame* Painel(QWidget* pai, const char* nome)
 
 QToolButton* Botao(QWidget* pai, const char* nome, const QString& texto, const QString& dica, bool marcavel)
 {
-    auto* b = new QToolButton(pai);
-    b->setObjectName(nome);
-    b->setText(texto);
-    b->setToolTip(dica);
-    b->setCheckable(marcavel);
-    b->setAutoRaise(true);
-    return b;
+    return BotaoBarra(pai, nome, texto, dica, marcavel);
 }
 
 QSpinBox* Spin(QWidget* pai, const char* nome, int lo, int hi)
@@ -309,13 +290,24 @@ void TEditor::CriaMenus()
         VerificaTrocarVisualizacao();
     });
     connect(MnBackgroundColor, &QAction::triggered, this, &TEditor::BackgroundColorClick);
+    connect(MnLoadTemplate, &QAction::triggered, this, &TEditor::LoadTemplateClick);
+    connect(MnSaveTemplate, &QAction::triggered, this, &TEditor::SaveTemplateClick);
     connect(MnLoadImage, &QAction::triggered, this, [this] {
-        // The Load Image window takes the picture once it exists; the picture stays the owner's.
-        if (OnLoadImage) {
-            QImage* bmp = nullptr;
-            std::string nome;
-            OnLoadImage(this, bmp, nome);
-        }
+        // A picture that came back is shown in the Load Image window under its file name; the
+        // window takes a copy, the picture stays the owner's.
+        if (!OnLoadImage)
+            return;
+        QImage* bmp = nullptr;
+        std::string nome;
+        OnLoadImage(this, bmp, nome);
+        if (!bmp || !JanelaLoadImage)
+            return;
+        JanelaLoadImage->setWindowTitle(QString::fromStdString(nome));
+        JanelaLoadImage->CopiaBitmap(*bmp);
+        if (ExecutaLoadImage)
+            ExecutaLoadImage(*JanelaLoadImage);
+        else
+            JanelaLoadImage->exec();
     });
 }
 
@@ -339,6 +331,13 @@ void TEditor::CriaPaineis()
     BFSuperior->setObjectName("BFSuperior");
     BFSuperior->setGeometry(0, 0, 87, kAlturaSuperior);
     BFSuperior->setIconSize(QSize(20, 20));
+    // Without a handle or margins the three buttons fit its width: none goes behind the
+    // bar's overflow arrow.
+    BFSuperior->setMovable(false);
+    BFSuperior->setFloatable(false);
+    BFSuperior->setContentsMargins(0, 0, 0, 0);
+    BFSuperior->layout()->setContentsMargins(0, 0, 0, 0);
+    BFSuperior->layout()->setSpacing(0);
     Bt01 = Botao(BFSuperior, "Bt01", "1", "", true);
     Bt02 = Botao(BFSuperior, "Bt02", "2", "", true);
     Bt03 = Botao(BFSuperior, "Bt03", "3", "", true);
@@ -368,15 +367,8 @@ void TEditor::CriaPaineis()
     tbSelec->setObjectName("TbSelec");
     tbSelec->setProperty("helpContext", 113);
     auto* grupoSelec = new QButtonGroup(this);
-    BtSelec01 = Botao(tbSelec, "BtSelec01", "=", "New Selection", true);
-    BtSelec02 = Botao(tbSelec, "BtSelec02", "+", "Add Selection", true);
-    BtSelec03 = Botao(tbSelec, "BtSelec03", "-", "Subtract Selection", true);
-    BtSelec04 = Botao(tbSelec, "BtSelec04", "&&", "Intersect Selection", true);
-    for (QToolButton* b : {BtSelec01, BtSelec02, BtSelec03, BtSelec04}) {
-        tbSelec->addWidget(b);
-        grupoSelec->addButton(b);
-    }
-    BtSelec01->setChecked(true);
+    const auto modos = CriaBotoesModoSelecao(tbSelec, grupoSelec);
+    BtSelec01 = modos[0], BtSelec02 = modos[1], BtSelec03 = modos[2], BtSelec04 = modos[3];
     connect(grupoSelec, &QButtonGroup::buttonClicked, this, &TEditor::BtSelecClick);
     h->addWidget(tbSelec);
     LbSimilar = new QLabel("Tolerance:", PnSelec);
@@ -449,7 +441,7 @@ void TEditor::CriaPaineis()
     GrupoFerramentas = new QButtonGroup(this);
     GrupoFerramentas->setExclusive(false);
     int i = 0;
-    for (const BotaoFerramenta& b : kBotoes) {
+    for (const TBotaoFerramenta& b : BotoesFerramentas()) {
         QToolButton* t = Botao(BFerram, b.nome, b.rotulo, b.dica, true);
         t->setFixedSize(27, 27);
         grade->addWidget(t, i / 2, i % 2);
@@ -757,17 +749,16 @@ void TEditor::FormClose()
             if (Result r = motor_->EdFerra.SalvaBrushes(); !r)
                 falhas.push_back(r.error);
     });
-    // A polygon in progress is dropped and typed text becomes the selection that the
-    // commit then keeps.
+    // A polygon in progress is dropped; text being typed is emptied (its preview leaves
+    // the picture and the textures) and the typing ends, so the next show starts with the
+    // menus on. Then the floating pixels are committed.
     passo([this] { EdArea->CancelaSelecaoPoly(); });
+    passo([this] { TextoEdit->clear(); });
     passo([this] {
         if (EdArea->DigitandoTexto())
             EdArea->FinalizaDigitacaoTexto();
     });
-    passo([this] {
-        TextoEdit->clear();
-        EdArea->RetiraSelecoes(true, false, false, false);
-    });
+    passo([this] { EdArea->RetiraSelecoes(true, false, false, false); });
     passo([this] {
         if (motor_)
             motor_->EdBmp.VerificaTexturasAlteradas(EstadosTextura);
@@ -964,6 +955,48 @@ void TEditor::BackgroundColorClick()
         return;
     Config->CorFundoArea = *c;
     EdArea->FixaCor(*c);
+}
+
+// ---- template files ----
+
+namespace {
+
+// The toolkit's file dialog for template files: its filter, and "lvt" added to a name
+// typed without an extension.
+std::optional<std::filesystem::path> DialogoTemplate(QWidget* dono, const char* filtro, bool salvar)
+{
+    QFileDialog d(dono, {}, {}, QString::fromLatin1(filtro));
+    d.setAcceptMode(salvar ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    d.setFileMode(salvar ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    d.setDefaultSuffix(QString::fromLatin1(kExtensaoTemplate));
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return std::nullopt;
+    return std::filesystem::path(d.selectedFiles().front().toStdString());
+}
+
+}  // namespace
+
+void TEditor::LoadTemplateClick()
+{
+    if (!motor_ || ComSelecao())
+        return;
+    const std::optional<std::filesystem::path> f =
+        OpenTemplate ? OpenTemplate() : DialogoTemplate(this, kFiltroCarregarTemplate, false);
+    if (!f)
+        return;
+    if (EdArea->CarregaTemplate(*f) == 0 && EdArea->HasSelection())
+        BtSelec01->setChecked(true);
+    AjustaMenu();
+}
+
+void TEditor::SaveTemplateClick()
+{
+    if (!motor_ || !ComSelecao())
+        return;
+    const std::optional<std::filesystem::path> f =
+        SaveTemplate ? SaveTemplate() : DialogoTemplate(this, kFiltroGravarTemplate, true);
+    if (f)
+        EdArea->GravaTemplate(*f);
 }
 
 // ---- colours ----

@@ -20,7 +20,7 @@
 #include <QWidget>
 
 #include <array>
-
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,6 +41,7 @@ class QSpinBox;
 class QToolBar;
 class QToolButton;
 class TCanvasScrollBox;
+class TEdLoadImage;
 class TEdRodape;
 class TFormBrush;
 class TPonteEditor3;
@@ -66,6 +67,10 @@ public:
     TEventoDestravaSuperficie DestravaSuperficie;
     TEventoAlteraSuperficieArea AlteraSuperficie;
     TEventoLoadImage OnLoadImage;
+    // The window a loaded picture is shown in (the program's Load Image window), and how it
+    // is shown: modally; tests answer it. Empty: the window's own exec().
+    TEdLoadImage* JanelaLoadImage = nullptr;
+    std::function<int(TEdLoadImage&)> ExecutaLoadImage;
     // The settings read at show and stored back at close (the program's EditorConfig).
     TEditorConfig* Config = &EditorConfig;
 
@@ -77,6 +82,9 @@ public:
     // Font and colour choosers (tests answer them); empty: the toolkit's dialogs.
     std::function<std::optional<QFont>(const QFont&)> EscolheFonte;
     std::function<std::optional<uint32_t>(uint32_t)> EscolheCor;
+    // The template files' dialogs: the file to load, the file to save (none: cancelled).
+    // Tests answer them; empty: the toolkit's file dialogs.
+    std::function<std::optional<std::filesystem::path>()> OpenTemplate, SaveTemplate;
 
     int32_t Editor3ExeErro = 0;
     bool Editor3ExeAtivo = false;
@@ -192,6 +200,8 @@ private:
     void AtualizaMenuEdit();
     void AtualizaMenuSelect();
     void AtualizaMenuPalette();
+    void LoadTemplateClick();
+    void SaveTemplateClick();
     void SpinChange(QSpinBox* spin);
     void AplicarClick();
     void SelecFonteClick();

@@ -107,6 +107,41 @@ TEST(EdArea, PencilStrokeWritesBackOnlyItsRectangle)
     EXPECT_FALSE(a.engine.EdBmp.TrocarCores);
 }
 
+TEST(EdArea, AStrokesRedisplayShowsWhatAWholeRebuildShows)
+{
+    // A stroke rebuilds only its part of the display image; at every step, scrolled or not,
+    // in either channel, that part joins the rest as a whole build would show it. With the
+    // handles of a selection on the image it is built whole.
+    const struct {
+        int32_t passo;
+        bool rolado, alfa, alcas;
+    } casos[] = {{1, false, false, false}, {3, true, false, false}, {2, true, true, false}, {-2, false, false, false},
+                 {2, false, false, true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::to_string(c.passo) + (c.rolado ? " scrolled" : "") + (c.alfa ? " alpha" : "") +
+                     (c.alcas ? " handles" : ""));
+        Area a(64, 48, {100, 80});
+        a.area.FixaFatorZoom(c.passo);
+        if (c.rolado)
+            a.area.horizontalScrollBar()->setValue(a.area.horizontalScrollBar()->maximum() / 2);
+        a.area.SetMostrarRGB(!c.alfa);
+        if (c.alcas) {
+            a.area.AssinalaSelecao(QRegion(2, 2, 20, 10));
+            a.area.FixaSubTipoSelec(2);
+        }
+        a.engine.EdBmp.FixaCorFrente(0x0000FF);
+        a.engine.EdBmp.FixaCorFrenteA(0x202020);
+        a.engine.EdFerra.FixaTipo(tfPencil);
+        a.engine.EdFerra.FixaLargura(3);
+        DragAreaMouse(a.area, {{5, 5}, {40, 30}, {60, 8}, {20, 60}});
+        const Plane32 mostrada = a.area.Tela();
+        a.area.FixaMotor(&a.engine, &a.rodape);
+        a.area.Apresentar = true;
+        a.area.ApresentaDesenho(false, false, false);
+        EXPECT_TRUE(a.area.Tela() == mostrada);
+    }
+}
+
 TEST(EdArea, FloatingPixelsShowInsideTheSelectionInTheEditedChannels)
 {
     Area a(16, 16, {50, 50});

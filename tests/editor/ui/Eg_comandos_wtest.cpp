@@ -331,6 +331,89 @@ TEST(EdComandos, FlipOfASelectionMirrorsItsPixelsAndItsRegionInTheBox)
     EXPECT_TRUE(a.B().BmpEsticar == a.B().BmpFlutuante);
 }
 
+// Whatever changed the floating pixels last (a flip, a cut, a filter, an undo or a redo),
+// the next handle drag stretches them as they are shown, not an older copy.
+TEST(EdComandos, AStretchStartsFromTheFloatingPixelsAsShown)
+{
+    TEdBC bc;
+    TEdLuz luz;
+    struct Caso {
+        const char* nome;
+        std::function<void(Cmd&)> muda;
+    };
+    const Caso casos[] = {
+        {"flip", [](Cmd& a) { a.area.ExecutaFlipHorizontal(); }},
+        {"cut", [](Cmd& a) { a.area.CortaSelecao(); }},
+        {"brightness", [&bc](Cmd& a) {
+             a.area.DialogoBC = &bc;
+             QTimer::singleShot(0, [&bc] {
+                 bc.SeBrilho->setText("10");
+                 bc.BtOk->click();
+             });
+             a.area.BrilhoContraste();
+         }},
+        {"lights", [&luz](Cmd& a) {
+             a.area.DialogoLuz = &luz;
+             QTimer::singleShot(0, [&luz] {
+                 luz.SeAmbiente->setText("30");
+                 QTest::mouseRelease(luz.TbAmbiente, Qt::LeftButton);
+                 luz.BtOk->click();
+             });
+             a.area.Luzes();
+         }},
+        {"undo", [](Cmd& a) {
+             a.area.ExecutaFlipVertical();
+             a.area.FixaSubTipoSelec(2);  // the flipped pixels become the source
+             a.area.Desfaz();
+         }},
+        {"redo", [](Cmd& a) {
+             a.area.ExecutaFlipVertical();
+             a.area.Desfaz();
+             a.area.FixaSubTipoSelec(2);  // the pixels before the flip become the source
+             a.area.Refaz();
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Cmd a(64, 48);
+        a.Seleciona({10, 10}, {30, 20});
+        a.area.FixaSubTipoSelec(2);
+        c.muda(a);
+        const Plane32 cor = a.B().BmpFlutuante;
+        const Plane8 alfa = a.B().BmpFlutuanteAlfa;
+        // The copy taken when the handles showed is no longer what is shown.
+        ASSERT_FALSE(cor == a.B().BmpEsticar);
+        a.area.MudaCursorEventoMouse();
+        DragAreaMouse(a.area, {{30, 20}, {50, 20}, {50, 20}});
+        ASSERT_EQ(a.area.RetanguloSelecao, (TRect{10, 10, 50, 20}));
+        for (int32_t y = 0; y < 10; ++y)
+            for (int32_t x = 0; x < 40; ++x) {
+                ASSERT_EQ(a.B().BmpFlutuante.Get(x, y), cor.Get(x / 2, y)) << x << "," << y;
+                ASSERT_EQ(a.B().BmpFlutuanteAlfa.Get(x, y), alfa.Get(x / 2, y)) << x << "," << y;
+            }
+    }
+}
+
+// Without a selection a flip or a turn takes all the textures side by side as one picture:
+// the first texture's pixels land in the last one's columns.
+TEST(EdComandos, FlipsAndTurnsWithoutASelectionTakeTheWholeStrip)
+{
+    Cmd a(16, 8, {300, 300}, 3);
+    const Plane32 cor = a.B().BmpDesenho;
+    ASSERT_EQ(cor.Width(), 48);
+    a.area.ExecutaFlipHorizontal();
+    for (int32_t x : {0, 15, 16, 47})
+        EXPECT_EQ(a.B().BmpDesenho.Get(x, 3), cor.Get(47 - x, 3)) << x;
+    const uint8_t* p = &a.extras[2][(size_t(3) * 16 + 15) * 4];
+    EXPECT_EQ(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16, cor.Get(0, 3));
+
+    Cmd b(16, 8, {300, 300}, 3);
+    b.area.RotacionaImagem(180);
+    EXPECT_EQ(b.area.RetanguloSelecao, (TRect{0, 0, 48, 8}));
+    EXPECT_EQ(b.B().BmpFlutuante.Get(0, 0), cor.Get(47, 7));
+    EXPECT_EQ(b.B().BmpFlutuante.Get(47, 7), cor.Get(0, 0));
+}
+
 // Runs a filter dialog through the area: `mexe` changes a setting inside the dialog (a
 // preview), then Cancel. The picture and the textures come back byte for byte.
 TEST(EdComandos, CancelOfEitherFilterRestoresExactly)
@@ -537,6 +620,12 @@ TEST(EdComandos, EditorMenusRunTheCommands)
     ASSERT_NE(area.DialogoBC, nullptr);
     EXPECT_EQ(helpDurante, "ed_brilho_contraste.htm");
     EXPECT_EQ(editor.HelpEntrada, helpAntes);
+
+    // Undo of the paste: no selection, and the tool bar shows the plain rectangle again.
+    EXPECT_TRUE(editor.Bt02->isChecked());
+    editor.MnUndo->trigger();
+    EXPECT_FALSE(area.HasSelection());
+    EXPECT_TRUE(editor.Bt01->isChecked());
     editor.close();
 }
 

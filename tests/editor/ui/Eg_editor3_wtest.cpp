@@ -14,6 +14,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -144,8 +145,9 @@ TEST_P(OutsideProgram, PictureComesBackAndEditingEnds)
     EXPECT_TRUE(s.editor.Editor3ExeAtivo);
     EXPECT_FALSE(s.editor.isVisible());
     // The exchange file is the program's one argument, its path unsplit.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.Logged("args 1"); }, 5000));
-    EXPECT_TRUE(s.Logged("arg " + s.Exchange().string()));
+    // (The program notes the count before the argument.)
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.Logged("arg " + s.Exchange().string()); }, 5000));
+    EXPECT_TRUE(s.Logged("args 1"));
     TJanelaEditor3* w = s.editor.Ponte3->Janela;
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->windowTitle(), "Outside Editor");
@@ -213,34 +215,44 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ProgramCase>& i) { return std::string(i.param.name); });
 
 // A start that fails opens no edit; the main window's close then reports the end once.
+// The desktop way that finds no application says nothing of its own (the main window
+// reports the failed start).
 TEST(OutsideProgramStart, FailuresAreToldAndLeaveNothing)
 {
+    enum Setup { kNoProgram, kFolderTaken, kNoApplication };
     struct Case {
         const char* name;
-        bool folderTaken;
-        const char* text;
+        Setup setup;
+        const char* text;  // the editor's one message, or none
         int32_t error;
     };
-    for (const Case& c :
-         {Case{"cannot start", false, "Error: ", 0}, Case{"folder not writable", true, "Error writing ", -2}}) {
+    for (const Case& c : {Case{"cannot start", kNoProgram, "Error: ", 0},
+                          Case{"folder not writable", kFolderTaken, "Error writing ", -2},
+                          Case{"no desktop application", kNoApplication, nullptr, 0}}) {
         SCOPED_TRACE(c.name);
         OutsideSession s("invert");
         std::string program = TINTORA_FAKE_EDITOR;
-        if (c.folderTaken) {
+        if (c.setup == kFolderTaken) {
             // Read-only for every user, the superuser too: the file's name is held by a
             // folder that cannot be removed.
             fs::create_directories(s.Exchange() / "held");
             fs::permissions(s.dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
-        } else {
+        } else if (c.setup == kNoProgram) {
             program = (s.dir / "no such editor").string();
+        } else {
+            program.clear();
+            s.editor.ShowEditor3(true);
+            s.editor.Ponte3->LVT_Editor->Abridor = [](const fs::path&) { return false; };
         }
         EXPECT_FALSE(s.Start(kColour, program));
-        ASSERT_EQ(s.boxes.boxes.size(), 1u);
-        const std::string text = s.boxes.boxes[0].request.text;
-        EXPECT_EQ(text.rfind(c.text, 0), 0u) << text;
-        EXPECT_GT(text.size(), std::string(c.text).size());
-        if (c.folderTaken) {
-            EXPECT_EQ(text, "Error writing " + s.Exchange().string());
+        ASSERT_EQ(s.boxes.boxes.size(), c.text ? 1u : 0u);
+        if (c.text) {
+            const std::string text = s.boxes.boxes[0].request.text;
+            EXPECT_EQ(text.rfind(c.text, 0), 0u) << text;
+            EXPECT_GT(text.size(), std::string(c.text).size());
+            if (c.setup == kFolderTaken) {
+                EXPECT_EQ(text, "Error writing " + s.Exchange().string());
+            }
         }
         EXPECT_EQ(s.editor.Editor3ExeErro, c.error);
         EXPECT_FALSE(s.editor.Editor3ExeAtivo);
@@ -251,9 +263,43 @@ TEST(OutsideProgramStart, FailuresAreToldAndLeaveNothing)
         EXPECT_TRUE(s.SurfacesAre(s.original));
         EXPECT_FALSE(s.Logged("saved"));
         fs::permissions(s.dir.path(), fs::perms::owner_all);
-        if (c.folderTaken)
+        if (c.setup == kFolderTaken)
             fs::remove_all(s.Exchange());
         EXPECT_FALSE(s.AnyExchangeFileLeft());
+    }
+}
+
+// Finish right after a save that the watch has not reported yet: the save is taken
+// before the file goes; a program of ours is asked to end and, refusing, left running.
+TEST(OutsideFinish, TakesTheLastSaveBeforeTheFileGoes)
+{
+    for (bool desktop : {false, true}) {
+        SCOPED_TRACE(desktop ? "desktop application" : "started program");
+        OutsideSession s("wait");
+        ChildProcess application;
+        s.editor.ShowEditor3(true);
+        s.editor.Ponte3->LVT_Editor->Abridor = [&](const fs::path& f) {
+            return application.Start(TINTORA_FAKE_EDITOR, {f.string()}).ok;
+        };
+        // Neither watch settles by itself within the test.
+        s.editor.Ponte3->Documento().SetPollInterval(std::chrono::minutes(1));
+        s.editor.Ponte3->LVT_Editor->Documento().SetPollInterval(std::chrono::minutes(1));
+        ASSERT_TRUE(s.editor.EditarSuperficieEditor3(3, kW, kH, tvCimaEsquerda, false, &s.names, &s.numbers,
+                                                     desktop ? "" : TINTORA_FAKE_EDITOR));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return s.Saves() == 1; }, 5000));
+        QTest::qWait(100);
+        EXPECT_TRUE(s.host.written.empty());
+        const int64_t pid = desktop ? application.ProcessId() : s.editor.Ponte3->Processo.ProcessId();
+        s.editor.Ponte3->Janela->BtFinish->click();
+        EXPECT_EQ(s.host.closed, 1);
+        EXPECT_TRUE(s.SurfacesAre(s.InvertedAll(kColour)));
+        EXPECT_TRUE(s.editor.EstadosTextura[2].Alterada);
+        EXPECT_FALSE(s.editor.Editor3EmEdicao());
+        EXPECT_FALSE(s.AnyExchangeFileLeft());
+        QTest::qWait(200);
+        EXPECT_EQ(s.Logged("term"), !desktop);
+        EXPECT_EQ(::kill(pid_t(pid), 0), 0) << "the program was killed";
+        ::kill(pid_t(pid), SIGKILL);
     }
 }
 

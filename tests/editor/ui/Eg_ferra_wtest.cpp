@@ -149,6 +149,8 @@ TEST(EdFerraBarras, EachToolsSubToolBarAndPanel)
         s.editor->FixaFerramenta(l.ferramenta);
         const auto bts = s.Bts();
         for (size_t i = 0; i < 3; ++i) {
+            // On the bar itself, not behind its overflow arrow.
+            EXPECT_TRUE(bts[i]->isVisibleTo(s.editor.get())) << i;
             EXPECT_EQ(bts[i]->property("glifo").toInt(), l.glifos[i]) << i;
             EXPECT_EQ(bts[i]->toolTip().toStdString(), l.dicas[i]) << i;
         }

@@ -91,6 +91,104 @@ TEST(EdPinta, ShapesDraggedLeaveOnlyTheFinalShape)
     }
 }
 
+TEST(EdPinta, StrokesPaintTheForegroundAndTheRightButtonTheBackground)
+{
+    const struct {
+        TFerramenta t;
+        Qt::MouseButton botao;
+        uint32_t cor;
+        uint8_t alfa;
+    } casos[] = {
+        {tfPencil, Qt::LeftButton, 0xFF0000, 200},
+        {tfPencil, Qt::RightButton, 0x0000FF, 30},
+        {tfBrush, Qt::LeftButton, 0xFF0000, 200},
+        {tfBrush, Qt::RightButton, 0x0000FF, 30},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::to_string(int(c.t)) + (c.botao == Qt::RightButton ? " right" : " left"));
+        Area a(64, 64, {100, 100});
+        Cores(a);
+        a.engine.EdFerra.Registros[krBrush].SubTipo = tfBrush01;
+        a.engine.EdFerra.FixaTipo(c.t);
+        a.engine.EdFerra.FixaLargura(5);
+        const Plane32 antes = a.engine.EdBmp.BmpDesenho;
+        const int undo0 = a.engine.EdUndo.Total();
+        Arrasta(a.area, {{20, 20}, {30, 20}, {30, 30}}, c.botao);
+        const TGerenciaBitmaps& b = a.engine.EdBmp;
+        // Every point the pointer stopped at is painted, and only in the button's colour.
+        for (const TPoint q : {TPoint{20, 20}, TPoint{30, 20}, TPoint{30, 30}}) {
+            EXPECT_EQ(b.BmpDesenho.Get(q.X, q.Y), c.cor) << q.X << "," << q.Y;
+            EXPECT_EQ(b.BmpDesenhoAlfa.Get(q.X, q.Y), c.alfa) << q.X << "," << q.Y;
+        }
+        for (int32_t y = 0; y < 64; ++y)
+            for (int32_t x = 0; x < 64; ++x)
+                if (b.BmpDesenho.Get(x, y) != antes.Get(x, y)) {
+                    ASSERT_EQ(b.BmpDesenho.Get(x, y), c.cor) << x << "," << y;
+                }
+        EXPECT_FALSE(b.TrocarCores);
+        EXPECT_FALSE(a.area.DesenhandoLapis);
+        EXPECT_EQ(a.engine.EdUndo.Total(), undo0 + 1);
+        SemRestos(a);
+    }
+}
+
+TEST(EdPinta, FillTakesTheButtonsColourAndStaysInTheFloatingPixels)
+{
+    // Two halves of one colour each; tolerance 0.
+    auto metades = [](int32_t x, int32_t, uint8_t* p) {
+        p[0] = 0x10, p[1] = 0x20, p[2] = x < 16 ? 0x30 : 0x90, p[3] = x < 16 ? 0x50 : 0x60;
+    };
+    const struct {
+        Qt::MouseButton botao;
+        bool selecao;
+        uint32_t cor;
+        uint8_t alfa;
+    } casos[] = {
+        {Qt::LeftButton, false, 0xFF0000, 200},
+        {Qt::RightButton, false, 0x0000FF, 30},
+        {Qt::LeftButton, true, 0xFF0000, 200},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.botao == Qt::RightButton ? "right" : "left") + (c.selecao ? ", selection" : ""));
+        Area a(32, 32, {60, 60}, metades);
+        Cores(a);
+        if (c.selecao) {
+            a.engine.EdFerra.FixaTipo(tfSelec);
+            Arrasta(a.area, {{4, 4}, {8, 8}, {12, 12}}, Qt::LeftButton);
+            ASSERT_TRUE(a.area.HasSelection());
+        }
+        a.engine.EdFerra.FixaTipo(tfFill);
+        a.engine.EdFerra.FixaLargura(0);
+        const TGerenciaBitmaps& b = a.engine.EdBmp;
+        const Plane32 antes = b.BmpDesenho;
+        const Plane8 antesAlfa = b.BmpDesenhoAlfa;
+        const int undo0 = a.engine.EdUndo.Total();
+        Arrasta(a.area, {{6, 6}}, c.botao);
+        EXPECT_FALSE(a.engine.EdSelecao.RegiaoZoom.has_value());  // no band is left
+        EXPECT_EQ(a.engine.EdUndo.Total(), undo0 + 1);
+        if (c.selecao) {
+            // The floating pixels are filled, the drawing under and around them is not.
+            EXPECT_EQ(b.BmpDesenho, antes);
+            EXPECT_EQ(b.BmpDesenhoAlfa, antesAlfa);
+            ASSERT_EQ(b.BmpFlutuante.Width(), 8);
+            for (int32_t y = 0; y < 8; ++y)
+                for (int32_t x = 0; x < 8; ++x) {
+                    EXPECT_EQ(b.BmpFlutuante.Get(x, y), c.cor);
+                    EXPECT_EQ(b.BmpFlutuanteAlfa.Get(x, y), c.alfa);
+                }
+            EXPECT_EQ(*a.engine.EdSelecao.RetornaRegiao(), QRegion(4, 4, 8, 8));
+            continue;
+        }
+        for (int32_t y = 0; y < 32; ++y)
+            for (int32_t x = 0; x < 32; ++x) {
+                EXPECT_EQ(b.BmpDesenho.Get(x, y), x < 16 ? c.cor : antes.Get(x, y)) << x << "," << y;
+                EXPECT_EQ(b.BmpDesenhoAlfa.Get(x, y), x < 16 ? c.alfa : antesAlfa.Get(x, y)) << x << "," << y;
+            }
+        EXPECT_FALSE(a.engine.EdSelecao.RetornaRegiao().has_value());
+        SemRestos(a);
+    }
+}
+
 TEST(EdPinta, EyedropperShowsTransparency)
 {
     const uint8_t alfas[] = {0, 128, 255};

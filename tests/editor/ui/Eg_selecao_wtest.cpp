@@ -3,6 +3,8 @@
 
 #include "AreaFixture.h"
 #include "AreaMouse.h"
+#include "editor/ui/Eg_bc.h"
+#include "controls/EdSpinEdit.h"
 #include "support/MessageRecorder.h"
 
 #include <QApplication>
@@ -11,8 +13,11 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -559,6 +564,67 @@ TEST(EdSelecaoArea, AStretchAfterAPaintScalesThePaintedPixels)
     DragAreaMouse(s.area, {{40, 20}, {55, 20}, {55, 20}});
     ASSERT_EQ(s.area.RetanguloSelecao, (TRect{10, 10, 55, 20}));
     EXPECT_EQ(vermelhos(), (std::vector<int32_t>{4, 5}));  // from the 20 pixels: 4, 5 and 6
+}
+
+TEST(EdSelecaoArea, EveryOtherChangeOfTheFloatingPixelsIsWhatTheNextStretchScales)
+{
+    struct Caso {
+        const char* nome;
+        std::function<void(Sel&)> muda;
+    };
+    const Caso casos[] = {
+        {"flip", [](Sel& s) { s.area.ExecutaFlipHorizontal(); }},
+        {"cut", [](Sel& s) { s.area.CortaSelecao(); }},
+        // (The fill runs the wand inside the floating pixels; the handles stay on the box.)
+        {"fill", [](Sel& s) {
+             s.Ferramenta(tfFill);
+             s.engine.EdFerra.FixaLargura(0);
+             s.Clica({15, 15});
+         }},
+        {"replace all", [](Sel& s) {
+             s.engine.EdBmp.FixaCorFrente(RetornaRGB(Cor(12, 12)));
+             s.engine.EdFerra.FixaTipo(tfEraser);
+             s.engine.EdFerra.FixaSubTipo(tfEraserAll);
+             s.area.ExecuteFinalizaApagar();
+             s.engine.EdFerra.FixaSubTipo(tfEraser);
+         }},
+        {"brightness", [](Sel& s) {
+             TEdBC bc;
+             s.area.DialogoBC = &bc;
+             QTimer::singleShot(0, [&bc] {
+                 bc.SeBrilho->setText("40");
+                 bc.BtOk->click();
+             });
+             s.area.BrilhoContraste();
+             s.area.DialogoBC = nullptr;
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Sel s;
+        s.Ferramenta(tfSelec);
+        s.Arrasta({10, 10}, {30, 20});
+        s.area.FixaSubTipoSelec(2);
+        const Plane32 erguido = s.engine.EdBmp.BmpFlutuante;
+        c.muda(s);
+        const TGerenciaBitmaps& b = s.engine.EdBmp;
+        ASSERT_TRUE(s.area.HasSelection());
+        ASSERT_FALSE(b.BmpFlutuante == erguido);
+        const Plane32 mudado = b.BmpFlutuante;
+        const Plane8 mudadoAlfa = b.BmpFlutuanteAlfa;
+        // One and a half times the width by the bottom-right handle.
+        s.Ferramenta(tfSelec);
+        DragAreaMouse(s.area, {{30, 20}, {40, 20}, {40, 20}});
+        ASSERT_EQ(s.area.RetanguloSelecao, (TRect{10, 10, 40, 20}));
+        Plane32 esperado;
+        esperado.Create(30, 10);
+        StretchNearest(mudado, {0, 0, 20, 10}, esperado, {0, 0, 30, 10});
+        Plane8 esperadoAlfa;
+        esperadoAlfa.Create(30, 10);
+        StretchNearest(mudadoAlfa, {0, 0, 20, 10}, esperadoAlfa, {0, 0, 30, 10});
+        EXPECT_TRUE(b.BmpFlutuante == esperado);
+        EXPECT_TRUE(b.BmpFlutuanteAlfa == esperadoAlfa);
+    }
 }
 
 }  // namespace

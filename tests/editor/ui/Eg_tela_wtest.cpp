@@ -184,6 +184,38 @@ TEST(Editor, ShowingEnablesWhatTheLastRunLeftDisabled)
     EXPECT_TRUE(s.editor.MnZoomIn->isEnabled());
 }
 
+TEST(Editor, ClosingWhileTypingOrDrawingAPolygonLeavesNeitherBehind)
+{
+    for (const TFerramenta tool : {tfText, tfSelecPoly}) {
+        SCOPED_TRACE(int(tool));
+        Session s(1);
+        const std::vector<uint8_t> before = s.host.surfaces[4];
+        TCanvasScrollBox& area = *s.editor.EdArea;
+        s.editor.FixaFerramenta(tool);
+        if (tool == tfText) {
+            DragAreaMouse(area, {{6, 16}});
+            ASSERT_TRUE(area.DigitandoTexto());
+            QTest::keyClicks(s.editor.TextoEdit, "Hi");
+            ASSERT_NE(s.host.surfaces[4], before);  // the preview reaches the texture
+        } else {
+            DragAreaMouse(area, {{4, 4}});
+            DragAreaMouse(area, {{20, 4}});
+            ASSERT_TRUE(area.SelecionandoPoligono);
+            EXPECT_FALSE(s.editor.BFerram->isEnabled());
+        }
+        s.editor.close();
+        // Nothing typed or half-selected stays in the texture, nor counts as a change.
+        EXPECT_EQ(s.host.surfaces[4], before);
+        EXPECT_EQ(s.editor.EstadosTextura.at(0).Alterada, 0);
+        EXPECT_FALSE(area.SelecionandoPoligono);
+        s.editor.show();
+        EXPECT_TRUE(s.editor.BFerram->isEnabled());
+        EXPECT_TRUE(s.editor.PnSuperior->isEnabled());
+        EXPECT_TRUE(s.editor.MnEdit->menuAction()->isEnabled());
+        EXPECT_TRUE(s.editor.TextoEdit->text().isEmpty());
+    }
+}
+
 TEST(Editor, MenuRulesFollowTheSelection)
 {
     Session s;
