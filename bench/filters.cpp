@@ -43,7 +43,7 @@ double Time(int runs, const std::function<void()>& prepare, const std::function<
 
 void Line(const char* figure, double ms, double goal)
 {
-    std::printf("%-44s %9.1f ms  %s %.0f ms\n", figure, ms, ms < goal ? "<" : "NOT <", goal);
+    std::printf("%-52s %9.1f ms  %s %.0f ms\n", figure, ms, ms < goal ? "<" : "NOT <", goal);
 }
 
 }  // namespace
@@ -69,27 +69,34 @@ int main(int argc, char** argv)
     Line("brightness/contrast ten 2048 x 2048 side by side",
          Time(runs, [&] { ten = tenOriginal; }, [&] { f.AplicaBrilhoContraste(strip, bc); }), 200);
 
-    // 20 spots as Add makes them (60 degree cones from altitude 50), spread over the picture,
-    // then 20 wide, high spots whose cones each cover most of it.
-    std::vector<TLuz> luzes(22);
+    // The most lights the dialog holds (21): the global light, one omni and 19 spots as Add
+    // makes them (60 degree cones from altitude 50) spread over the picture; then the same
+    // with wide, high spots whose cones each cover most of it; then the omni made a 20th
+    // wide spot.
+    std::vector<TLuz> luzes(static_cast<size_t>(kMaxLuzes));
     luzes[0] = LuzGlobal();
     luzes[0].Brilho = 60;
     luzes[1] = LuzPadrao();
     luzes[1].Modelo = lmOmni;
     luzes[1].X = 1024, luzes[1].Y = 1024;
-    for (int i = 2; i < 22; ++i) {
+    for (int i = 2; i < kMaxLuzes; ++i) {
         luzes[size_t(i)] = LuzPadrao();
         luzes[size_t(i)].X = 100 * i, luzes[size_t(i)].Y = 90 * i;
         luzes[size_t(i)].Direcao = 17 * i;
     }
-    Line("lights (global, one omni, 20 new spots) 2048 x 2048",
-         Time(runs, restore, [&] { f.AplicaLuzes(one, luzes.data(), 22, side); }), 1000);
-    for (int i = 2; i < 22; ++i) {
+    auto lights = [&](const char* figure) {
+        Line(figure, Time(runs, restore, [&] { f.AplicaLuzes(one, luzes.data(), kMaxLuzes, side); }), 1000);
+    };
+    lights("lights (global, one omni, 19 new spots) 2048 x 2048");
+    for (int i = 2; i < kMaxLuzes; ++i) {
         luzes[size_t(i)].Altitude = 40 + 7 * i;
         luzes[size_t(i)].Abertura = 40 + 5 * i;
     }
-    Line("lights (global, one omni, 20 wide spots) 2048 x 2048",
-         Time(runs, restore, [&] { f.AplicaLuzes(one, luzes.data(), 22, side); }), 1000);
+    lights("lights (global, one omni, 19 wide spots) 2048 x 2048");
+    luzes[1] = LuzPadrao();
+    luzes[1].X = 100, luzes[1].Y = 90;
+    luzes[1].Direcao = 17, luzes[1].Altitude = 47, luzes[1].Abertura = 45;
+    lights("lights (global, 20 wide spots) 2048 x 2048");
     std::printf("(last progress %d)\n", last);
     return 0;
 }

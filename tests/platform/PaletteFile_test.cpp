@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -141,6 +143,32 @@ TEST(PaletteFile, WhatCannotBeReadLeavesTheEntries)
 TEST(PaletteFile, FailedSaveKeepsTheOldFile)
 {
     TempDir dir;
+    // A disk that takes no more than 100 bytes of a file (which holds for root too): the
+    // 1600-byte save fails and the old file stays as it was.
+    {
+        Write(dir / "EDITOR.LVP", {9, 8, 7, 6, 5});
+        struct rlimit antes;
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &antes), 0);
+        void (*sinal)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit pouco = antes;
+        pouco.rlim_cur = 100;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &pouco), 0);
+        const Result r = SavePaletteFile(dir / "EDITOR.LVP", DefaultPaletteEntries(320));
+        ::setrlimit(RLIMIT_FSIZE, &antes);
+        std::signal(SIGXFSZ, sinal);
+        EXPECT_FALSE(r);
+        EXPECT_FALSE(r.error.empty());
+        EXPECT_EQ(Read(dir / "EDITOR.LVP"), (std::vector<uint8_t>{9, 8, 7, 6, 5}));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);  // no temporary left
+    }
+    // A folder in the file's place is no file to replace.
+    std::filesystem::create_directory(dir / "folder.lvp");
+    EXPECT_FALSE(SavePaletteFile(dir / "folder.lvp", DefaultPaletteEntries(320)));
+}
+
+TEST(PaletteFile, SaveIntoAReadOnlyFolderKeepsTheOldFile)
+{
+    TempDir dir;
     const auto sub = dir / "ro";
     std::filesystem::create_directory(sub);
     Write(sub / "EDITOR.LVP", {1, 2, 3, 4, 5});
@@ -150,8 +178,6 @@ TEST(PaletteFile, FailedSaveKeepsTheOldFile)
     const Result r = SavePaletteFile(sub / "EDITOR.LVP", DefaultPaletteEntries(320));
     EXPECT_FALSE(r);
     EXPECT_EQ(Read(sub / "EDITOR.LVP"), (std::vector<uint8_t>{1, 2, 3, 4, 5}));
-    // A folder in the file's place is no file to replace.
-    EXPECT_FALSE(SavePaletteFile(dir / "ro", DefaultPaletteEntries(320)));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -207,6 +209,109 @@ TEST(Luzes, PenumbraExtremesStayInRange)
             }
         }
     }
+}
+
+// The lights of a full list on a picture large enough to be lit on several threads, with
+// an odd width, against the rule worked out pixel by pixel and light by light: every
+// kind, cones narrow, wide and beyond a half space, exponents by squaring and beyond.
+uint8_t PlainLight(const uint8_t* px, int32_t x, int32_t y, const std::vector<TLuz>& luzes, int32_t largura, int c)
+{
+    const float v[3] = {px[2] / 255.0f, px[1] / 255.0f, px[0] / 255.0f};
+    const int canal = 2 - c;  // c: 0 blue, 1 green, 2 red
+    const float ch = v[canal];
+    int32_t soma = 0;
+    auto soma1 = [&](double t) {
+        t = std::isnan(t) ? 0 : std::clamp(t, -512.0, 512.0);
+        soma = std::clamp(soma + RoundHalfEven(t), 0, 255);
+    };
+    for (const TLuz& l : luzes) {
+        const uint8_t cor[3] = {l.Vermelho, l.Verde, l.Azul};
+        float k = float(cor[canal] * (l.Brilho / 100.0));
+        if (l.Modelo == lmAmbiente) {
+            soma1(double(ch) * k);
+        } else if (l.Modelo == lmOmni) {
+            k = float(k * ((201 - l.Altitude) / 100.0));
+            const int64_t raio = RoundHalfEven(double(largura / 2) * l.Raio / 100);
+            const int64_t r2 = std::max<int64_t>(raio * raio, 1);
+            const int64_t d2 = int64_t(x - l.X) * (x - l.X) + int64_t(y - l.Y) * (y - l.Y);
+            if (d2 <= r2)
+                soma1(double(ch) * k * double(float(255 - d2 * 255 / r2) / 255.0f));
+        } else {
+            const double rad = std::acos(-1.0) / 180;
+            const int32_t e = std::min(l.Elevacao, 89);
+            const double L = std::tan(e * rad) * l.Altitude, giro = (l.Direcao - 90) * rad;
+            const TPonto3D d = VecNormalize3D(TPonto3D{float(std::cos(giro) * L), float(std::sin(giro) * L), -100.0f});
+            const TPonto3D w{float(x) - float(l.X), float(y) - float(l.Y), 0.0f - float(l.Altitude)};
+            const float len = float(std::sqrt(double(w.x) * w.x + double(w.y) * w.y + double(w.z) * w.z));
+            const TPonto3D n = len == 0 ? TPonto3D{} : TPonto3D{w.x * (1.0f / len), w.y * (1.0f / len), w.z * (1.0f / len)};
+            const float cosseno = VecDot3D(n, d);
+            if (std::cos((l.Abertura / 2) * rad) > cosseno)
+                continue;
+            const double s = std::pow(double(std::fabs(cosseno)), double(l.Penumbra));
+            soma1(double(ch) * k * s);
+            soma1(double(ch) * float(l.Raio) * s);
+        }
+    }
+    return uint8_t(soma);
+}
+
+TEST(Luzes, FullListAgreesWithThePlainRule)
+{
+    const int32_t w = 301, h = 333;
+    std::vector<TLuz> luzes(kMaxLuzes);
+    luzes[0] = Global(10);
+    luzes[1] = LuzPadrao();
+    luzes[1].Modelo = lmOmni, luzes[1].X = 150, luzes[1].Y = 100, luzes[1].Verde = 90, luzes[1].Brilho = 30;
+    luzes[2] = LuzPadrao();
+    luzes[2].Modelo = lmAmbiente, luzes[2].Brilho = 15, luzes[2].Azul = 40;
+    const int32_t penumbras[] = {0, 1, 2, 3, 20, 64, 65, -1, -3, -64, -65, 100, 7, 13, 31, 5, 1000, -1000};
+    for (int i = 3; i < kMaxLuzes; ++i) {
+        TLuz& s = luzes[size_t(i)];
+        s = LuzPadrao();
+        s.X = 17 * i - 40, s.Y = 23 * i - 60;
+        s.Direcao = 41 * i;
+        s.Altitude = 1 + 11 * i;
+        s.Abertura = 15 * i - 20;  // 25 to 280 degrees; negative and steep exponents on narrow ones
+        if (s.Penumbra < 0 || s.Penumbra > 20)
+            s.Abertura = 20 + i;
+        s.Elevacao = 5 * i;
+        s.Penumbra = penumbras[i - 3];
+        s.Raio = i % 4, s.Brilho = 2 * i;
+        s.Vermelho = uint8_t(13 * i), s.Azul = uint8_t(255 - 7 * i);
+        if (s.Penumbra < 0)
+            s.Brilho = 1, s.Raio = 0;
+        if (std::abs(s.Penumbra) >= 64)
+            s.Abertura = 6;
+    }
+    luzes[15].Abertura = 300, luzes[15].Penumbra = 0, luzes[16].Abertura = 180;
+    Picture pic(w, h, 0, 0, 0, 0);
+    for (size_t i = 0; i < pic.px.size(); ++i)
+        pic.px[i] = uint8_t((i * 2654435761u) >> 13);
+    const Picture before = pic;
+    TFiltros f;
+    std::vector<int32_t> progress;
+    f.OnProgresso = [&](int32_t p) { progress.push_back(p); };
+    f.AplicaLuzes(pic.View(), luzes.data(), kMaxLuzes, w);
+    int diferentes = 0;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const uint8_t* in = before.At(x, y);
+            const uint8_t* out = pic.At(x, y);
+            for (int c = 0; c < 3; ++c)
+                if (out[c] != PlainLight(in, x, y, luzes, w, c) && ++diferentes < 10)
+                    ADD_FAILURE() << "pixel " << x << "," << y << " channel " << c;
+            ASSERT_EQ(out[3], in[3]);
+        }
+    EXPECT_EQ(diferentes, 0);
+    // Most pixels are lit without saturating, so each light's term shows.
+    int saturados = 0;
+    for (size_t i = 0; i < pic.px.size(); i += 4)
+        saturados += pic.px[i] == 255 || pic.px[i] == 0;
+    EXPECT_LT(saturados, w * h / 5);
+    // One report per row, in order, the last short of 100.
+    ASSERT_EQ(progress.size(), size_t(h));
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_EQ(progress.back(), 100);  // Round(332 x 100 / 333) = Round(99.7)
 }
 
 }  // namespace
