@@ -142,10 +142,10 @@ TEdLuz::TEdLuz(QWidget* parent) : QDialog(parent)
     QLabel* lbV = label(gbPos, "LbVertical", "Vertical", 8, 52);
     SeVertical = spin(gbPos, "SeVertical", 0, 0, 0, 78, 50, 60);
     QLabel* lbD = label(gbPos, "LbDirecao", "Direction", 146, 24, 56);
-    SeDirecao = spin(gbPos, "SeDirecao", 0, 359, 3, 204, 22, 44);
+    SeDirecao = spin(gbPos, "SeDirecao", 0, 359, 3, 200, 22, 48);
     QLabel* lbD2 = label(gbPos, "LbDirecao2", "o", 250, 20, 10);
     QLabel* lbA = label(gbPos, "LbAltura", "Altitude", 146, 52, 56);
-    SeAltitude = spin(gbPos, "SeAltitude", 1, 200, 3, 204, 50, 44);
+    SeAltitude = spin(gbPos, "SeAltitude", 1, 200, 3, 200, 50, 48);
 
     auto* gbProp = new QGroupBox(" Properties ", this);
     gbProp->setObjectName("GbPropriedades");
@@ -182,9 +182,11 @@ TEdLuz::TEdLuz(QWidget* parent) : QDialog(parent)
     gbGlobal->setObjectName("GroupBox1");
     gbGlobal->setGeometry(312, 312, 264, 54);
     label(gbGlobal, "Label5", "Ambient Light", 4, 24, 88);
-    TbAmbiente = barra(gbGlobal, "TbAmbiente", 400, 90, 22);
-    SeAmbiente = spin(gbGlobal, "SeAmbiente", 0, 400, 0, 212, 22, 38);
-    label(gbGlobal, "Label8", "%", 252, 24, 10);
+    // The spin lines up with the properties' spins above, wide enough for "400" beside its arrows.
+    TbAmbiente = barra(gbGlobal, "TbAmbiente", 400, 92, 22);
+    TbAmbiente->setGeometry(92, 22, 104, 21);
+    SeAmbiente = spin(gbGlobal, "SeAmbiente", 0, 400, 0, 198, 22, 48);
+    label(gbGlobal, "Label8", "%", 248, 24, 10);
 
     BtOk = new QPushButton("&OK", this);
     BtOk->setObjectName("BtOk");

@@ -5,6 +5,8 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -225,6 +227,28 @@ TEST(EdLuz, CancelAfterPreviewsRestoresThePictureAndOkKeepsIt)
     TFiltros f;
     f.AplicaLuzes({lit.data(), a.w, a.h, ptrdiff_t(a.w) * 4}, d.Lampadas.data(), 2, a.w);
     EXPECT_EQ(a.px, lit);
+}
+
+TEST(EdLuz, EverySpinShowsItsLargestValueWhole)
+{
+    TEdLuz d;
+    FakeArea a;
+    a.Open(d);
+    for (TEdSpinEdit* s : d.findChildren<TEdSpinEdit*>()) {
+        const int largest = std::max(std::abs(s->MinValue), std::abs(s->MaxValue));
+        const QString texto = QString::number(s->MinValue < 0 ? -largest : largest);
+        // The edit's text room: its contents inside the frame, less the arrows' margin and
+        // the edit's own two pixels each side.
+        QStyleOptionFrame opt;
+        opt.initFrom(s);
+        opt.rect = s->rect();
+        opt.lineWidth = s->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, s);
+        const QRect conteudo = s->style()->subElementRect(QStyle::SE_LineEditContents, &opt, s);
+        const int espaco = conteudo.width() - s->textMargins().left() - s->textMargins().right() - 4;
+        EXPECT_GE(espaco, s->fontMetrics().horizontalAdvance(texto))
+            << s->objectName().toStdString() << " cannot show " << texto.toStdString();
+    }
+    a.Close(d);
 }
 
 }  // namespace
