@@ -564,6 +564,20 @@ void TEditor::AlteraTamanho(int32_t largura, int32_t altura)
     pendente_ = true;
 }
 
+bool TEditor::event(QEvent* e)
+{
+    // A menu's items follow the selection when the menu opens; a key that stands for an item
+    // sees them brought up to date first, as if its menu had opened (never while the menus
+    // are switched off for typing or a polygon).
+    if (e->type() == QEvent::ShortcutOverride && motor_ && MnEdit->menuAction()->isEnabled()) {
+        AtualizaMenuFile();
+        AtualizaMenuEdit();
+        AtualizaMenuSelect();
+        AtualizaMenuPalette();
+    }
+    return QWidget::event(e);
+}
+
 void TEditor::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);

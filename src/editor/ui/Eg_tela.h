@@ -190,6 +190,7 @@ public:
     TCanvasScrollBox* EdArea = nullptr;
 
 protected:
+    bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 

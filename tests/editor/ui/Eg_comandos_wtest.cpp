@@ -642,4 +642,39 @@ TEST(EdComandos, EditorMenusRunTheCommands)
     editor.close();
 }
 
+TEST(EdComandos, KeysOfMenuItemsFollowTheSelectionWithoutTheMenuOpening)
+{
+    TEditorConfig config = DefaultEditorConfig();
+    FakeTextureHost host;
+    TEditor editor;
+    TNomesTextura names{{"wing.bmp"}};
+    TIndicesTextura numbers{{4}};
+    editor.Config = &config;
+    host.Add(4, 32, 16);
+    host.Bind(editor);
+    editor.show();
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    ASSERT_TRUE(editor.EditarSuperficie(1, 32, 16, tvCimaEsquerda, false, &names, &numbers).ok);
+    TCanvasScrollBox& area = *editor.EdArea;
+    area.setFocus();
+    // The Edit menu opened once without a selection leaves Cut and Delete off.
+    emit editor.MnEdit->aboutToShow();
+    ASSERT_FALSE(editor.MnCut->isEnabled());
+    editor.FixaFerramenta(tfSelec);
+    DragAreaMouse(area, {{4, 4}, {8, 6}, {12, 8}});
+    ASSERT_TRUE(area.HasSelection());
+    QApplication::clipboard()->clear();
+    QTest::keyClick(&area, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(8, 4)) << "Ctrl+X cut nothing";
+    // Without a selection the keys of selection-only items do nothing.
+    emit editor.MnSelect->aboutToShow();
+    QTest::keyClick(&area, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(area.HasSelection());
+    QTest::keyClick(&area, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_FALSE(area.HasSelection()) << "Ctrl+N kept the selection";
+    QTest::keyClick(&area, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_FALSE(editor.MnDelete->isEnabled());
+}
+
 }  // namespace
