@@ -279,7 +279,8 @@ void TCanvasScrollBox::Display()
     const int32_t passo = vista_.FatorZoom;
     const TRect a = vista_.AreaFonte();
     const TEdSelecao& sel = motor_->EdSelecao;
-    const ChaveTela chave{img, a, passo, mostrarRGB_, passo >= 2 && ViewLayout::MostraGrade(passo, MostrarGrade),
+    const bool cor = MostraCor();
+    const ChaveTela chave{img, a, passo, cor, passo >= 2 && ViewLayout::MostraGrade(passo, MostrarGrade),
                           sel.RetornaRegiao() && sel.TipoIcone != tiNulo && sel.MIcones};
     // The view is as it was and the image holds no grid or handles: only the mapped pixels
     // of the composite changed, so only their part of the image is built again.
@@ -296,7 +297,6 @@ void TCanvasScrollBox::Display()
     // (the alpha channel as grey, white opaque).
     const int32_t fw = a.Right - a.Left, fh = a.Bottom - a.Top;
     fonte_.Create(fw, fh);
-    const bool cor = mostrarRGB_ || !TemAlfa();
     for (int32_t y = 0; y < fh; ++y) {
         uint32_t* d = fonte_.Row(y);
         if (cor) {
@@ -339,6 +339,7 @@ void TCanvasScrollBox::DisplayParte(QRect mapeado)
     const TGerenciaBitmaps& b = motor_->EdBmp;
     const TRect a = vista_.AreaFonte();
     const int32_t passo = vista_.FatorZoom;
+    const bool cor = MostraCor();
     const int32_t l = std::max(mapeado.left(), a.Left), t = std::max(mapeado.top(), a.Top);
     const int32_t r = std::min(mapeado.right() + 1, a.Right), bo = std::min(mapeado.bottom() + 1, a.Bottom);
     if (r <= l || bo <= t)
@@ -348,7 +349,7 @@ void TCanvasScrollBox::DisplayParte(QRect mapeado)
     for (int32_t y = y0; y < y1; ++y) {
         const int32_t sy = a.Top + y / passo;
         uint32_t* d = tela_.Row(y);
-        if (mostrarRGB_) {
+        if (cor) {
             const uint32_t* s = b.BmpImagem.Row(sy) + a.Left;
             for (int32_t x = x0; x < x1; ++x)
                 d[x] = s[x / passo];
@@ -1008,6 +1009,8 @@ bool TCanvasScrollBox::TemAlfa() const
            b.BmpDesenhoAlfa.Height() == b.BmpDesenho.Height();
 }
 
+bool TCanvasScrollBox::MostraCor() const { return mostrarRGB_ || !TemAlfa(); }
+
 // ---- the rectangle selection ----
 
 void TCanvasScrollBox::IniciaSelecionar()
@@ -1106,7 +1109,7 @@ void TCanvasScrollBox::FinalizaSelecionarVarinha()
     // The wand works on the channel shown, whatever channels are edited.
     const TRect banda{PontoInicial.X, PontoInicial.Y, PontoFinal.X, PontoFinal.Y};
     const auto tolerancia = uint8_t(Clamp(Largura(), 0, 255));
-    if (mostrarRGB_ || !TemAlfa())
+    if (MostraCor())
         s.CriaRegiaoTempBmp32(b.BmpDesenho, banda, tolerancia);
     else
         s.CriaRegiaoTempBmp8(b.BmpDesenhoAlfa, banda, tolerancia);

@@ -346,18 +346,19 @@ private:
         TPoint imagem;
         TRect fonte;
         int32_t passo = 0;
-        bool mostrarRGB = true, grade = false, icones = false;
+        bool cor = true, grade = false, icones = false;
         bool operator==(const ChaveTela&) const = default;
     };
     std::optional<ChaveTela> chaveTela_;
     void DisplayParte(QRect mapeado);
+    // The display image shows the colour picture: the colour channel is shown, or there is no
+    // alpha picture to show.
+    bool MostraCor() const;
     QImage imagem_;
     bool sobreSuja_ = true;
     std::unique_ptr<TEdClipboard> clipboard_;
 
     // The painting steps' own state (Eg_area_pinta.cpp).
-    // The painting steps the current tool installs; false for a tool that has none here.
-    bool PassosDePintura(Passo& inicia, Passo& durante, Passo& finaliza) const;
     TCanaisPintura Canais() const { return {editarRGB_, editarAlfa_, mostrarRGB_}; }
     void DesenhaBanda();
     void RemoveBanda();

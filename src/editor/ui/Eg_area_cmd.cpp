@@ -198,8 +198,7 @@ void TCanvasScrollBox::CopiaClipboardParaSelecao()
     }
     CopiaSelecaoParaEsticar();
     FlutuanteMudou();
-    if (AjustaBarrasFerramentas)
-        AjustaBarrasFerramentas();
+    AvisaBarras();
     motor_->EdUndo.AdicionaImagens();
     MudaCursorEventoMouse();
     // Only the pasted box is written back: the drawing under it has not changed.
@@ -215,8 +214,7 @@ void TCanvasScrollBox::ApagaSelecao()
     if (Ocupado || !motor_)
         return;
     RetiraSelecoes(false, true, true, true);
-    if (AjustaBarrasFerramentas)
-        AjustaBarrasFerramentas();
+    AvisaBarras();
     MarcaTudo();
     ApresentaDesenho(false, true, false);
     motor_->EdMapa.Limpa();

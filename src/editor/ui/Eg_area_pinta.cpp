@@ -63,36 +63,6 @@ bool Vazio(TRect r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
 
 }  // namespace
 
-bool TCanvasScrollBox::PassosDePintura(Passo& i, Passo& d, Passo& f) const
-{
-    using C = TCanvasScrollBox;
-    switch (Ferramenta()) {
-    case tfLine: case tfEllipse: case tfRect: case tfRound:
-        i = &C::IniciaDesenhar, d = &C::DuranteDesenhar, f = &C::FinalizaDesenhar;
-        return true;
-    case tfPencil: case tfBrush: case tfSpray:
-        i = &C::IniciaDesenharLapis, d = &C::DuranteDesenharLapis, f = &C::FinalizaDesenharLapis;
-        return true;
-    case tfEraser:
-        i = &C::IniciaApagar, d = &C::DuranteApagar, f = &C::FinalizaApagar;
-        return true;
-    case tfFill:
-        i = &C::IniciaSelecionarPreenchimento, d = &C::DuranteSelecionarPreenchimento,
-        f = &C::FinalizaSelecionarPreenchimento;
-        return true;
-    case tfGrad:
-        i = &C::IniciaDesenharGradiente, d = &C::DuranteDesenharGradiente, f = &C::FinalizaDesenharGradiente;
-        return true;
-    case tfEyed:
-        i = &C::IniciaPescarCor, d = &C::DurantePescarCor, f = &C::FinalizaPescarCor;
-        return true;
-    case tfText:
-        i = &C::IniciaDigitacaoTexto, d = nullptr, f = nullptr;
-        return true;
-    default: return false;
-    }
-}
-
 // The current tool's figure on the painting target.
 void TCanvasScrollBox::DesenhaLapis()
 {
@@ -343,16 +313,8 @@ void TCanvasScrollBox::ExecuteFinalizaApagar() { FinalizaApagar(); }
 
 // ---- fill ----
 
-void TCanvasScrollBox::IniciaSelecionarPreenchimento()
-{
-    if (BotaoDireito)
-        return;
-    TEdSelecao& s = motor_->EdSelecao;
-    if (HasSelection())
-        s.FixaAtivada(false);
-    s.FixaMZoom(true);
-    s.CriaRegiaoZoom({PontoInicial.X, PontoInicial.Y, PontoFinal.X, PontoFinal.Y});
-}
+// The fill's band is the zoom tool's.
+void TCanvasScrollBox::IniciaSelecionarPreenchimento() { IniciaSelecionarZoom(); }
 
 void TCanvasScrollBox::DuranteSelecionarPreenchimento()
 {
@@ -573,8 +535,7 @@ void TCanvasScrollBox::LigaTextoEdit(QLineEdit* edit)
         if (Ferramenta() != tfText)
             return;
         setFocus();
-        if (AjustaBarrasFerramentas)
-            AjustaBarrasFerramentas();
+        AvisaBarras();
         FinalizaDigitacaoTexto();
     });
     edit->installEventFilter(filtroTexto_);
