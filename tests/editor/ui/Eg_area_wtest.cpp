@@ -111,15 +111,17 @@ TEST(EdArea, AStrokesRedisplayShowsWhatAWholeRebuildShows)
 {
     // A stroke rebuilds only its part of the display image; at every step, scrolled or not,
     // in either channel, that part joins the rest as a whole build would show it. With the
-    // handles of a selection on the image it is built whole.
+    // handles of a selection on the image it is built whole. A stroke across a lifted
+    // selection shows the floating pixels it painted and the ones it did not touch.
     const struct {
         int32_t passo;
-        bool rolado, alfa, alcas;
-    } casos[] = {{1, false, false, false}, {3, true, false, false}, {2, true, true, false}, {-2, false, false, false},
-                 {2, false, false, true}};
+        bool rolado, alfa, alcas, levantada;
+    } casos[] = {{1, false, false, false, false}, {3, true, false, false, false}, {2, true, true, false, false},
+                 {-2, false, false, false, false}, {2, false, false, true, false}, {1, false, false, false, true},
+                 {3, true, true, false, true}};
     for (const auto& c : casos) {
         SCOPED_TRACE(std::to_string(c.passo) + (c.rolado ? " scrolled" : "") + (c.alfa ? " alpha" : "") +
-                     (c.alcas ? " handles" : ""));
+                     (c.alcas ? " handles" : "") + (c.levantada ? " lifted" : ""));
         Area a(64, 48, {100, 80});
         a.area.FixaFatorZoom(c.passo);
         if (c.rolado)
@@ -128,6 +130,11 @@ TEST(EdArea, AStrokesRedisplayShowsWhatAWholeRebuildShows)
         if (c.alcas) {
             a.area.AssinalaSelecao(QRegion(2, 2, 20, 10));
             a.area.FixaSubTipoSelec(2);
+        }
+        if (c.levantada) {
+            a.engine.EdFerra.FixaTipo(tfSelec);
+            DragAreaMouse(a.area, {{10, 10}, {30, 20}, {50, 40}});
+            ASSERT_TRUE(a.area.HasSelection());
         }
         a.engine.EdBmp.FixaCorFrente(0x0000FF);
         a.engine.EdBmp.FixaCorFrenteA(0x202020);
