@@ -565,14 +565,11 @@ TEST(EdComandos, EditorMenusRunTheCommands)
 {
     TEditorConfig config = DefaultEditorConfig();
     FakeTextureHost host;
-    TEditor editor;
     TNomesTextura names{{"wing.bmp"}};
     TIndicesTextura numbers{{4}};
-    editor.Config = &config;
-    host.Add(4, 32, 16);
-    host.Bind(editor);
-    editor.show();
-    ASSERT_TRUE(editor.EditarSuperficie(1, 32, 16, tvCimaEsquerda, false, &names, &numbers).ok);
+    const auto dono = host.OpenOne(config, 4, 32, 16, names, numbers);
+    ASSERT_FALSE(HasFailure()) << "the editor did not take the texture";
+    TEditor& editor = *dono;
     TCanvasScrollBox& area = *editor.EdArea;
     const std::vector<uint8_t> antes = host.surfaces[4];
 
@@ -646,16 +643,13 @@ TEST(EdComandos, KeysOfMenuItemsFollowTheSelectionWithoutTheMenuOpening)
 {
     TEditorConfig config = DefaultEditorConfig();
     FakeTextureHost host;
-    TEditor editor;
     TNomesTextura names{{"wing.bmp"}};
     TIndicesTextura numbers{{4}};
-    editor.Config = &config;
-    host.Add(4, 32, 16);
-    host.Bind(editor);
-    editor.show();
+    const auto dono = host.OpenOne(config, 4, 32, 16, names, numbers);
+    ASSERT_FALSE(HasFailure()) << "the editor did not take the texture";
+    TEditor& editor = *dono;
     editor.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
-    ASSERT_TRUE(editor.EditarSuperficie(1, 32, 16, tvCimaEsquerda, false, &names, &numbers).ok);
     TCanvasScrollBox& area = *editor.EdArea;
     area.setFocus();
     // The Edit menu opened once without a selection leaves Cut and Delete off.

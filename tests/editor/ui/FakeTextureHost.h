@@ -48,17 +48,23 @@ struct FakeTextureHost {
         };
     }
 
-    // A new editor over this host, shown and handed texture `n` of `lado` x `lado`.
-    std::unique_ptr<TEditor> OpenOne(TEditorConfig& config, uint8_t n, int32_t lado, const TNomesTextura& names,
-                                     const TIndicesTextura& numbers)
+    // A new editor over this host, shown and handed texture `n` of `w` x `h`.
+    std::unique_ptr<TEditor> OpenOne(TEditorConfig& config, uint8_t n, int32_t w, int32_t h,
+                                     const TNomesTextura& names, const TIndicesTextura& numbers)
     {
         auto editor = std::make_unique<TEditor>();
         editor->Config = &config;
-        Add(n, lado, lado);
+        Add(n, w, h);
         Bind(*editor);
         editor->show();
-        const Result r = editor->EditarSuperficie(1, lado, lado, tvCimaEsquerda, false, &names, &numbers);
+        const Result r = editor->EditarSuperficie(1, w, h, tvCimaEsquerda, false, &names, &numbers);
         EXPECT_TRUE(r.ok) << r.error;
         return editor;
+    }
+    // The same with a square texture of `lado` x `lado`.
+    std::unique_ptr<TEditor> OpenOne(TEditorConfig& config, uint8_t n, int32_t lado, const TNomesTextura& names,
+                                     const TIndicesTextura& numbers)
+    {
+        return OpenOne(config, n, lado, lado, names, numbers);
     }
 };
