@@ -23,6 +23,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -564,12 +565,23 @@ void TEditor::AlteraTamanho(int32_t largura, int32_t altura)
     pendente_ = true;
 }
 
+bool TEditor::EhAtalhoDeMenu(const QKeySequence& tecla) const
+{
+    for (const QMenu* m : {MnFile, MnEdit, MnImage, MnSelect, MnView, MnPalette})
+        for (const QAction* a : m->actions())
+            if (!a->shortcut().isEmpty() && a->shortcut() == tecla)
+                return true;
+    return false;
+}
+
 bool TEditor::event(QEvent* e)
 {
     // A menu's items follow the selection when the menu opens; a key that stands for an item
     // sees them brought up to date first, as if its menu had opened (never while the menus
-    // are switched off for typing or a polygon).
-    if (e->type() == QEvent::ShortcutOverride && motor_ && MnEdit->menuAction()->isEnabled()) {
+    // are switched off for typing or a polygon). Other keys (arrows moving a selection, typed
+    // text) leave the menus alone: the Edit menu's state asks the clipboard.
+    if (e->type() == QEvent::ShortcutOverride && motor_ && MnEdit->menuAction()->isEnabled() &&
+        EhAtalhoDeMenu(QKeySequence(static_cast<QKeyEvent*>(e)->keyCombination()))) {
         AtualizaMenuFile();
         AtualizaMenuEdit();
         AtualizaMenuSelect();

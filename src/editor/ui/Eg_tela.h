@@ -17,6 +17,7 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QKeySequence>
 #include <QWidget>
 
 #include <array>
@@ -190,6 +191,7 @@ public:
     TCanvasScrollBox* EdArea = nullptr;
 
 protected:
+    bool EhAtalhoDeMenu(const QKeySequence& tecla) const;
     bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
