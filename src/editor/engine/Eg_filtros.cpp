@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -448,11 +449,17 @@ void TFiltros::AplicaLuzes(const TImagem32& bmp, const TLuz* luzes, int32_t quan
         }
     };
     std::vector<std::thread> pool;
-    for (int32_t t = 1; t < threads; ++t)
-        pool.emplace_back([&] {
-            Linha ln;
-            trabalha(ln, false);
-        });
+    for (int32_t t = 1; t < threads; ++t) {
+        // Without a further thread the rows left go to those already running.
+        try {
+            pool.emplace_back([&] {
+                Linha ln;
+                trabalha(ln, false);
+            });
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
     Linha ln;
     int32_t contada = 0;
     auto conta = [&] {

@@ -505,26 +505,14 @@ Region TEdPenas::CriaRegiaoTexto(TPoint& P, int32_t& deslocamento) const
     const int32_t W = RetanguloTexto.Right - RetanguloTexto.Left + RoundHalfEven(h * 0.5);
     deslocamento = RoundHalfEven(h * 0.25);
     const Plane8 m = MascaraTexto(W, h, deslocamento);
-    QRegion r;
-    for (int32_t y = 0; y < m.Height(); ++y) {
-        const uint8_t* s = m.Row(y);
-        QRegion linha;
-        // The mask's last column is left out.
-        for (int32_t x = 0; x < W - 1;) {
-            if (!s[x]) {
-                ++x;
-                continue;
-            }
-            const int32_t x0 = x;
-            while (x < W - 1 && s[x])
-                ++x;
-            linha += QRect(x0, y, x - x0, 1);
-        }
-        r += linha;
-    }
+    // The mask's last column is left out.
+    std::vector<RasterRect> runs;
+    RasterRect caixa{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    ScanRuns<uint8_t>(m, 255, W - 1, m.Height(), runs, caixa);
+    const QRegion r = BuildRegion(std::move(runs));
     if (r.isEmpty())
         return std::nullopt;
-    P = {r.boundingRect().left(), r.boundingRect().top()};
+    P = {caixa.Left, caixa.Top};
     return r.translated(RetanguloTexto.Left, RetanguloTexto.Top);
 }
 

@@ -84,24 +84,13 @@ int32_t LeRegiao(ByteReader& leitor, int32_t w, int32_t h, CodigosRegiao c, Regi
         motivo = lido.error;
         return c.retangulo;
     }
-    int64_t l = 0, t = 0, rr = 0, b = 0;
-    bool algum = false;
-    for (const RasterRect& q : rects) {
-        if (q.Right <= q.Left || q.Bottom <= q.Top)
-            continue;
-        if (!algum) {
-            l = q.Left, t = q.Top, rr = q.Right, b = q.Bottom;
-            algum = true;
-        } else {
-            l = std::min<int64_t>(l, q.Left), t = std::min<int64_t>(t, q.Top);
-            rr = std::max<int64_t>(rr, q.Right), b = std::max<int64_t>(b, q.Bottom);
-        }
-    }
-    if (rr - l > w || b - t > h) {
+    QRegion lida = BuildRegion(std::move(rects));
+    const RasterRect caixa = RegionBox(lida);
+    if (caixa.Width() > w || caixa.Height() > h) {
         motivo = "the region is larger than the picture";
         return c.caixa;
     }
-    regiao = BuildRegion(std::move(rects));
+    regiao = std::move(lida);
     return 0;
 }
 
