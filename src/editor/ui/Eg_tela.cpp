@@ -270,8 +270,10 @@ void TEditor::CriaMenus()
     });
     connect(MnPaletteLoad, &QAction::triggered, this, &TEditor::MnPaletteLoadClick);
     connect(MnPaletteSave, &QAction::triggered, this, &TEditor::MnPaletteSaveClick);
-    for (auto [a, daSelecao] : {std::pair{MnPaletteCreateText, false}, {MnPaletteCreateSel, true}})
-        connect(a, &QAction::triggered, this, [this, daSelecao] { MnPaletteCreateTextClick(daSelecao); });
+    for (const auto& item : {std::pair{MnPaletteCreateText, false}, {MnPaletteCreateSel, true}}) {
+        const bool daSelecao = item.second;
+        connect(item.first, &QAction::triggered, this, [this, daSelecao] { MnPaletteCreateTextClick(daSelecao); });
+    }
     RotacionaImagem = [this](int32_t graus) {
         EdArea->RotacionaImagem(graus);
         AjustaMenu();
