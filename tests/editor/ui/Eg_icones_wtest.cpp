@@ -7,7 +7,7 @@
 #include "editor/ui/Eg_tela.h"
 
 #include "AreaMouse.h"
-#include "FakeTextureHost.h"
+#include "EditorSession.h"
 #include "editor/engine/EditorEngine.h"
 #include "editor/ui/Eg_area.h"
 #include "editor/ui/Eg_barras.h"
@@ -15,8 +15,6 @@
 #include "editor/ui/Eg_cursores.h"
 #include "editor/ui/Eg_icones.h"
 #include "editor/ui/Eg_ldimg.h"
-#include "platform/ProgramFolder.h"
-#include "support/TempDir.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -32,24 +30,8 @@
 
 namespace {
 
-struct Sessao {
-    TempDir dir;
-    TEditorConfig config = DefaultEditorConfig();
-    FakeTextureHost host;
-    TNomesTextura names{{"wing.bmp"}};
-    TIndicesTextura numbers{{4}};
-    std::unique_ptr<TEditor> editor;
-
-    Sessao()
-    {
-        ProgramFolder::Override(dir.path());
-        editor = host.OpenOne(config, 4, 256, names, numbers);
-    }
-    ~Sessao()
-    {
-        editor.reset();
-        ProgramFolder::Override({});
-    }
+struct Sessao : EditorSession {
+    Sessao() : EditorSession(256) {}
 };
 
 // The button shows its picture, drawn at both screen scales from the picture itself.
