@@ -111,7 +111,7 @@ bool TMainWindow::AExplorerChanging(QObject* sender, QTreeWidgetItem* node)
     const bool fsx = Config.FsxLayout != 0;
     const int level = NodeLevel(node);
     const int aircraftLevel = fsx ? 1 : 0;
-    btCreateNewVariation->setEnabled(level == aircraftLevel && !EditingTexture);
+    UpdateCreateButton(node);
     if (level != aircraftLevel + 1)
         return true;
     const CAircraftInfo* info = AircraftEntry(AircraftList.get(), AircraftIndexOf(node));
@@ -291,6 +291,8 @@ void TMainWindow::CloseAircraft()
 
 void TMainWindow::miReloadAircraftClick()
 {
+    if (EditingTexture)
+        return;  // the tree's commands wait for the editor (also their shortcuts)
     if (QTreeWidgetItem* node = AExplorer->currentItem())
         AExplorerChanging(nullptr, node);
 }
