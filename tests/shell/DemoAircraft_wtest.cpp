@@ -11,40 +11,14 @@
 
 namespace {
 
-class DemoAircraftTest : public ::testing::TestWithParam<const char*> {
+class DemoAircraftTest : public OpenWindowTest, public ::testing::WithParamInterface<const char*> {
 protected:
-    void SetUp() override
+    void PrepareSimulator() override
     {
-        ShellHooks = {};
-        AircraftOpen = false;
-        EditingTexture = false;
-        ResetTerminateRequest();
-        ViewsFake::Install(1);
-        ASSERT_EQ(demo::WriteDemoSimulators(root.path()), "");
-        Config = DefaultConfig();
-        Config.FsPath = (root.path() / GetParam()).string();
+        ASSERT_EQ(demo::WriteDemoSimulators(sim.path()), "");
+        Config.FsPath = (sim.path() / GetParam()).string();
         Config.FsxLayout = std::string(GetParam()) == "fsx" ? 1 : 0;
-        ASSERT_TRUE(SaveConfiguration().ok);
-        Config = DefaultConfig();
-        ConfigLoaded = false;
-        window = std::make_unique<TMainWindow>(MainWindowOptions{0, 0});
-        ASSERT_TRUE(window->FormCreate());
-        window->show();
-        window->FormShow();
-        messages.boxes.clear();
     }
-    void TearDown() override
-    {
-        window.reset();
-        FreeSplashWindow();
-        SetVisual3dFactory({});
-        AircraftOpen = false;
-    }
-
-    TempDir root;
-    ProgramFolderForTest folder;
-    MessageRecorder messages;
-    std::unique_ptr<TMainWindow> window;
 };
 
 std::string Extension(const std::string& file)
