@@ -198,7 +198,8 @@ void TMainWindow::GroupTextureClick()
     }
     const int slot = panel.TexturaSelecionada();
     const CImagem* item = slot >= 0 ? panel.ItemDaTextura(slot) : nullptr;
-    if (!item)
+    // A texture that did not load has nothing to edit.
+    if (!item || item->failed)
         return;
     switch (panel.Agrupa(slot, item->width, item->height)) {
     case 1:
@@ -313,7 +314,7 @@ bool TMainWindow::EditTexture(int32_t slot, bool alpha)
     Editor->move(Config.EditorLeft, Config.EditorTop);
     if (ConfigLoaded)
         EditorConfig = Config.EditorSettings;
-    editUndo_ = TakeUndoEntry(table, list);
+    editUndo_ = TakeUndoEntry(table, list, &undo_);
     if (Config.EditorAutosize)
         Editor->AlteraTamanho(w * n, h);
     else
