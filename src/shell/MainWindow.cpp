@@ -315,6 +315,7 @@ TMainWindow::TMainWindow(MainWindowOptions options) : options_(options)
     WireHelp(this);
     BuildTexturesPage();
     WireOpenAndView();
+    WireSaveCommands();
     WireViewCommands();
     SaveTable = &AircraftTextures;
     sizeMoveSettle_.setSingleShot(true);
