@@ -260,7 +260,7 @@ void TMainWindow::WireEditor(TEditor& editor)
     EditorBusy = [e] { return e->Ocupado(); };
     EditorSave.TemTexturasAlteradas = [e] { return e->TemTexturasAlteradas(); };
     EditorSave.GetEditorAtivo = [e] { return e->GetEditorAtivo(); };
-    EditorSave.TexturaSalva = [e] { e->TexturaSalva(); };
+    EditorSave.TexturaSalva = [e](int slot) { e->TexturaSalva(slot); };
     EditorSave.EditsSlot = [this](int slot) {
         return EditingTexture && std::find(editSlots_.begin(), editSlots_.end(), slot) != editSlots_.end();
     };

@@ -25,9 +25,13 @@ const char* const kDxt1OneBitAlphaQuestion =
     "every pixel below half opacity would become a hole and every other pixel fully opaque.\n"
     "Would you like to convert to another format (DXT5 keeps every alpha level)?";
 
-std::string SaveFailureText(const std::string& name)
+std::string SaveFailureText(const std::string& name, const std::string& reason)
 {
-    return "Could not save texture file " + name + ".\nPlease, check if this file is using the read only attribute.";
+    std::string text =
+        "Could not save texture file " + name + ".\nPlease, check if this file is using the read only attribute.";
+    if (!reason.empty())
+        text += "\n" + reason;
+    return text;
 }
 
 std::string ForceBmpExtension(const std::string& name)
@@ -385,6 +389,14 @@ bool SameFile(const std::string& a, const std::string& b)
 
 }  // namespace
 
+bool SavesToOwnFile(const TextureSlot& slot, const std::string& name, TextureFormatKind kind,
+                    const TextureSaveSettings& settings, bool kindAsGiven)
+{
+    const TextureSavePlan plan = PlanTextureSave(slot, name, kind, settings, kindAsGiven);
+    const TextureSavePlan own = PlanTextureSave(slot, slot.FileName, kind, settings, kindAsGiven);
+    return plan.error.empty() && own.error.empty() && SameFile(plan.path, own.path);
+}
+
 Result SaveTexture(TextureSlot& slot, const std::string& name, TextureFormatKind kind, bool automatic,
                    int32_t reserved, const TextureSaveSettings& settings, bool kindAsGiven)
 {
@@ -394,8 +406,7 @@ Result SaveTexture(TextureSlot& slot, const std::string& name, TextureFormatKind
     const TextureSavePlan plan = PlanTextureSave(slot, name, kind, settings, kindAsGiven);
     if (!plan.error.empty())
         return Result::Failure(plan.error);
-    const TextureSavePlan own = PlanTextureSave(slot, slot.FileName, kind, settings, kindAsGiven);
-    const bool ownFile = own.error.empty() && SameFile(plan.path, own.path);
+    const bool ownFile = SavesToOwnFile(slot, name, kind, settings, kindAsGiven);
 
     Surface& surface = *slot.SystemSurface;
     if (!surface.Lock())
@@ -511,10 +522,11 @@ SaveAllOutcome SaveAllTextures(TextureTable& table, const std::function<bool(int
         }
         if (Result r = SaveTexture(*s, s->FileName, p.kind, p.automatic, p.reserved, settings, p.kindAsGiven); r) {
             ++out.written;
+            out.writtenSlots.push_back(i);
         } else {
             ++out.failed;
             if (hooks.showError)
-                hooks.showError(SaveFailureText(s->FileName));
+                hooks.showError(SaveFailureText(s->FileName, r.error));
         }
     }
     return out;
