@@ -108,6 +108,15 @@ SceneTexture SceneTextureOf(const TextureTable& table, int32_t slot)
     return t;
 }
 
+SceneTexture SceneTextureOfEntry(const TextureTable& table, int32_t slot, const CFSBitmap* entry)
+{
+    if (!entry)
+        return SceneTextureOf(table, table.EnvSlot());
+    if (slot >= kMaxFileTextures || slot == table.EnvSlot())
+        return SceneTexture{};
+    return SceneTextureOf(table, slot);
+}
+
 Result OpenModelScene(const fs::path& model, std::unique_ptr<CPelmarDoc>& doc, TextureTable& table, SceneData& scene,
                       SceneBox& box, const QImage& environment, ModelShotTimes* times)
 {
@@ -137,7 +146,7 @@ Result OpenModelScene(const fs::path& model, std::unique_ptr<CPelmarDoc>& doc, T
     if (times)
         times->textures = Ms(t);
     t.start();
-    auto loader = [&](int32_t slot, const CFSBitmap*) { return SceneTextureOf(table, slot); };
+    auto loader = [&](int32_t slot, const CFSBitmap* entry) { return SceneTextureOfEntry(table, slot, entry); };
     const bool ok = LoadAircraftScene(*doc, scene, loader, box);
     if (times)
         times->meshes = Ms(t);

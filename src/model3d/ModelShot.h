@@ -51,6 +51,10 @@ void LoadSceneTextures(const CPelmarDoc& doc, TextureTable& table, const QImage&
 // What the scene draws from one slot of the table (the drawn texture is shared, so
 // uploads into the table show in the scene).
 SceneTexture SceneTextureOf(const TextureTable& table, int32_t slot);
+// The scene's loader over the table: entry i from slot i while the table holds file
+// textures that far, the environment picture (no entry) from the table's environment
+// slot, and nothing for entries past the table's file textures.
+SceneTexture SceneTextureOfEntry(const TextureTable& table, int32_t slot, const CFSBitmap* entry);
 
 // The texture of a slot from a 32-bit picture (blue, green, red, alpha rows).
 SceneTexture SceneTextureFromPixels(const uint8_t* bgra, int width, int height, size_t pitch, bool hasAlpha);

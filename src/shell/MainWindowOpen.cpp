@@ -198,7 +198,9 @@ bool TMainWindow::OpenAircraft(const std::string& modelFile, const std::string& 
                                   environment.isNull() ? DefaultEnvironmentPicture() : environment.toImage(),
                                   progress.percent);
                 SceneBox box;
-                auto loader = [](int32_t slot, const CFSBitmap*) { return SceneTextureOf(AircraftTextures, slot); };
+                auto loader = [](int32_t slot, const CFSBitmap* entry) {
+                    return SceneTextureOfEntry(AircraftTextures, slot, entry);
+                };
                 result = LoadAircraftScene(*CurrentDoc, Scene, loader, box, progress);
                 if (!result)
                     reason = "The model holds no part that can be drawn";

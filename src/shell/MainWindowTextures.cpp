@@ -43,8 +43,10 @@ const TextureSlot* EditableSlot(const TextureTable& table, int slot)
 // meshes are sorted again, so the drawing order follows the flags.
 void UpdateSceneTransparency(SceneData& scene, const TextureTable& table)
 {
-    for (int s = 0; s < scene.TextureCount(); ++s)
-        if (const TextureSlot* t = table.Slot(s))
+    // Scene entry s is table slot s up to the table's file textures; the environment
+    // picture is opaque.
+    for (int s = 0; s + 1 < scene.TextureCount() && s < kMaxFileTextures; ++s)
+        if (const TextureSlot* t = table.Slot(s); t && s != table.EnvSlot())
             scene.textures[size_t(s)].hasAlpha = t->HasAlpha;
     for (d3dMeshEntry& m : scene.meshTable) {
         const SceneTexture* t = m.textureSlot != -1 ? scene.Texture(m.textureSlot) : nullptr;

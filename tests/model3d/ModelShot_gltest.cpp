@@ -177,6 +177,45 @@ TEST_P(ModelShotGl, OnlySelectedPartDrawsThatMeshAlone)
 INSTANTIATE_TEST_SUITE_P(Kinds, ModelShotGl, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Mdlx" : "Bytecode"; });
 
+// A model of 101 textures: the table keeps 99 file textures and the environment picture
+// after them. The propeller's texture is entry 99 (its file on disk): past the table's
+// file textures it is drawn untextured, never with the environment picture, and the
+// wings still reflect the environment picture.
+TEST(ModelShotGlManyTextures, EnvironmentFromItsOwnSlotAndEntriesPastTheTableUntextured)
+{
+    Aircraft a(true);
+    AircraftTextureNames names;
+    names.fuselage = "FUSELAGE.BMP";
+    names.propeller = "prop.DDS";
+    MdlxModel m = MakeAircraftMdlx(names);
+    ASSERT_EQ(m.textures.size(), 5u);
+    const std::string propeller = m.textures[4];
+    m.textures.resize(4);
+    while (m.textures.size() < 99)
+        m.textures.push_back("missing" + std::to_string(m.textures.size()) + ".bmp");
+    m.textures.push_back(propeller);
+    m.textures.push_back("missing100.bmp");
+    for (MdlxModel::Material& mat : m.materials)
+        if ((mat.flags & 0x02) && mat.diffuseTexture == 4)
+            mat.diffuseTexture = 99;
+    fixtures::WriteFile(a.model, BuildMdlx(m));
+
+    Shot s(a.model);
+    ASSERT_EQ(s.scene.TextureCount(), 102);
+    EXPECT_TRUE(s.scene.textures[99].failed);
+    EXPECT_TRUE(s.scene.textures[100].failed);
+    EXPECT_FALSE(s.scene.textures.back().failed);  // the environment picture
+
+    const Counts d = s.Draw(ModelShotOptions{});
+    EXPECT_GT(d.light, 1500);
+    EXPECT_LT(d.blue, 50) << "no part drawn with the environment picture";
+    ModelShotOptions reflect;
+    reflect.reflections = true;
+    const Counts r = s.Draw(reflect);
+    EXPECT_LT(r.red, d.red / 10);
+    EXPECT_GT(r.blue, 800) << "the wings reflect the environment picture";
+}
+
 namespace {
 
 // A square across the view (the camera looks along +x) at depth x, facing the camera,
