@@ -58,6 +58,8 @@ void CBitmapEstendido::Reset(int32_t mode)
     FS70Value = 0;
     Kind = kKind32Bit;
     HasFS70 = false;
+    AlphaBytesZero = false;
+    FileBits = 0;
     Bitmap.reset();
     DxtBlocks.reset();
 }
@@ -179,7 +181,23 @@ Result CBitmapEstendido::CarregaBMP(std::span<const uint8_t> bytes, bool topDown
         if (HasFS70 && FS70Value != 512 && FS70Value != 1024)
             LoadMode = 1;
         HasAlpha = LoadMode == 0;
-        return ConverteMascaras(HasAlpha, 0x00FF0000, 0x0000FF00, 0x000000FF);
+        if (Result r = ConverteMascaras(HasAlpha, 0x00FF0000, 0x0000FF00, 0x000000FF); !r || HasFS70 || !HasAlpha)
+            return r;
+        // Without an FS70 block, fourth bytes that are all 0 are no alpha channel: the
+        // picture would be invisible. It is read opaque.
+        {
+            uint32_t* px = Bitmap->pixels32();
+            const size_t n = size_t(Bitmap->width()) * size_t(Bitmap->height());
+            for (size_t i = 0; i < n; ++i)
+                if (px[i] >> 24)
+                    return Result::Success();
+            for (size_t i = 0; i < n; ++i)
+                px[i] |= 0xFF000000u;
+            AlphaBytesZero = true;
+            HasAlpha = false;
+            LoadMode = 1;
+        }
+        return Result::Success();
     default: return Result::Failure("Unsupported bitmap depth");
     }
 }
@@ -249,6 +267,7 @@ Result CBitmapEstendido::CarregaPCX(std::span<const uint8_t> bytes)
     if (Result r = Pcx::LoadFromMemory(bytes, p); !r)
         return r;
     Bitmap = std::move(p.bitmap);
+    FileBits = p.bitsPerPixel * p.planes >= 24 ? 24 : 8;
     return Result::Success();
 }
 

@@ -168,14 +168,17 @@ std::string SwappedExtension(const std::string& name)
     return {};
 }
 
-std::filesystem::path FindAt(const std::filesystem::path& base, const std::string& prefix, const std::string& name)
+std::filesystem::path FindAt(const std::filesystem::path& base, const std::string& prefix, const std::string& name,
+                             bool fsxLayout)
 {
     if (base.empty())
         return {};
     std::error_code ec;
     if (!std::filesystem::is_directory(base, ec))
         return {};
-    for (const std::string& candidate : {name, SwappedExtension(name)}) {
+    const std::string swapped = SwappedExtension(name);
+    const bool bmpFirst = !fsxLayout && !swapped.empty() && AsciiCase::ToLower(swapped).ends_with(".bmp");
+    for (const std::string& candidate : {bmpFirst ? swapped : name, bmpFirst ? name : swapped}) {
         if (candidate.empty())
             continue;
         const NameResolver::Resolved r = NameResolver::Resolve(base, prefix + candidate);
@@ -196,17 +199,17 @@ std::filesystem::path FindTexture(const TextureLookup& lookup, const std::string
 {
     if (name.empty() || !NameResolver::IsSafeName(name))
         return {};
-    std::filesystem::path found = FindAt(lookup.modelFolder, "", name);
+    std::filesystem::path found = FindAt(lookup.modelFolder, "", name, lookup.fsxLayout);
     if (found.empty())
-        found = FindAt(lookup.currentTextureFolder, "", name);
+        found = FindAt(lookup.currentTextureFolder, "", name, lookup.fsxLayout);
     if (found.empty() && !lookup.modelFolder.empty()) {
         std::filesystem::path parent = lookup.modelFolder.lexically_normal();
         if (!parent.has_filename())
             parent = parent.parent_path();
-        found = FindAt(parent.parent_path(), "texture\\", name);
+        found = FindAt(parent.parent_path(), "texture\\", name, lookup.fsxLayout);
     }
     if (found.empty())
-        found = FindAt(lookup.fsPath, "texture\\", name);
+        found = FindAt(lookup.fsPath, "texture\\", name, lookup.fsxLayout);
     return found;
 }
 
@@ -261,6 +264,8 @@ Result LoadTexture(const TextureLookup& lookup, const TextureRequest& request, T
     slot.HasAlpha = loader.HasAlpha;
     slot.FS70Value = loader.FS70Value;
     slot.HasFS70 = loader.HasFS70;
+    slot.ZeroAlphaBytes = loader.AlphaBytesZero;
+    slot.FileBits = loader.FileBits;
     slot.ListIndex = request.listIndex;
     const bool ok = loader.DxtBlocks && loader.DxtBlocks->width == slot.Width &&
                                  loader.DxtBlocks->height == slot.Height;
@@ -374,6 +379,8 @@ int TextureTable::Place(const TextureRequest& request, Decoded&& d)
     s.Kind = d.slot.Kind;
     s.FS70Value = d.slot.FS70Value;
     s.HasFS70 = d.slot.HasFS70;
+    s.ZeroAlphaBytes = d.slot.ZeroAlphaBytes;
+    s.FileBits = d.slot.FileBits;
     s.DxtState = std::move(d.slot.DxtState);
     s.HasAlpha = TextureHasAlpha(n);
     return n;
