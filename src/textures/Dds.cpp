@@ -1,7 +1,7 @@
 #include "textures/Dds.h"
 
 #include "platform/ByteIO.h"
-#include "textures/Dibs32.h"
+#include "textures/DdsPixelFormats.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,16 +18,6 @@ constexpr uint32_t kCapsComplex = 0x8;
 constexpr uint32_t kCapsMipmap = 0x400000;
 constexpr uint32_t kCaps2Cubemap = 0x200;
 
-// A channel widened to 8 bits by rounding (DDS masks are usually 8 bits wide already).
-inline uint32_t Take(uint32_t v, const ColourMask& c)
-{
-    if (!c.mask)
-        return 0;
-    uint32_t x = (v & c.mask) >> c.shift;
-    if (c.bits >= 8)
-        return x >> (c.bits - 8);
-    return (x * 255u + ((1u << c.bits) - 1) / 2) / ((1u << c.bits) - 1);
-}
 
 }  // namespace
 
@@ -43,7 +33,8 @@ Result ReadDds(std::span<const uint8_t> file, DxtPicture& out)
     const uint32_t flags = r.u32();
     const uint32_t height = r.u32();
     const uint32_t width = r.u32();
-    r.seek(28);
+    const uint32_t pitchField = r.u32();  // pitch or linear size, as the writer filled it
+    r.u32();                              // depth
     const uint32_t mipCount = r.u32();
     r.seek(76);
     const uint32_t pfSize = r.u32();
@@ -125,43 +116,41 @@ Result ReadDds(std::span<const uint8_t> file, DxtPicture& out)
         used = takeLevels(f, 0, [](std::span<const uint8_t> b, int, int) {
             return std::vector<uint8_t>(b.begin(), b.end());
         });
-    } else if ((pfFlags & kPixelRgb) && bitCount == 32) {
-        if (!allocate(static_cast<size_t>(w) * h * 4))
+    } else if (const dds::PixelFormat pf{pfFlags, fourCC, bitCount, rMask, gMask, bMask, aMask};
+               dds::UncompressedBytesPerPixel(pf) > 0) {
+        const size_t pitch = dds::UncompressedRowPitch(pf, w, h, pitchField, mipCount, data.size());
+        const size_t bpp = static_cast<size_t>(dds::UncompressedBytesPerPixel(pf));
+        const size_t tight = static_cast<size_t>(w) * bpp;
+        if (!allocate(pitch * static_cast<size_t>(h - 1) + tight))
             return Result::Failure(why);
-        const ColourMask cr = AnalyseColorMask(rMask), cg = AnalyseColorMask(gMask), cb = AnalyseColorMask(bMask);
-        const bool alpha = (pfFlags & kPixelAlpha) && aMask;
-        const ColourMask ca = AnalyseColorMask(alpha ? aMask : 0);
-        native = alpha && rMask == 0x00FF0000 && gMask == 0x0000FF00 && bMask == 0x000000FF && aMask == 0xFF000000;
-        // Every level in blue, green, red, alpha bytes.
-        auto convert = [&](std::span<const uint8_t> b, int lw, int lh) {
-            std::vector<uint8_t> px(static_cast<size_t>(lw) * lh * 4);
-            const uint8_t* s = b.data();
-            for (size_t i = 0; i < static_cast<size_t>(lw) * lh; ++i, s += 4) {
-                const uint32_t v = s[0] | (s[1] << 8) | (s[2] << 16) | (static_cast<uint32_t>(s[3]) << 24);
-                const uint32_t p =
-                    Take(v, cb) | (Take(v, cg) << 8) | (Take(v, cr) << 16) | ((alpha ? Take(v, ca) : 255u) << 24);
-                std::memcpy(px.data() + i * 4, &p, 4);
-            }
-            return px;
-        };
+        dds::DecodeUncompressed(pf, data.data(), pitch, w, h, bitmap->pixels32(), bitmap->pitch() / 4);
+        out.kind = kKind32Bit;
+        // The save writes 32-bit blue, green, red, alpha pixels: a file of that layout is
+        // kept as it stands, any other is kept converted to it.
+        native = bpp == 4 && pitch == tight && (pfFlags & kPixelRgb) && (pfFlags & kPixelAlpha) &&
+                 rMask == 0x00FF0000 && gMask == 0x0000FF00 && bMask == 0x000000FF && aMask == 0xFF000000;
         stored->format = SurfaceFormat::Argb32;
-        used = takeLevels(SurfaceFormat::Argb32, 4, convert);
-        std::memcpy(bitmap->bits(), stored->blocks.data(), stored->blocks.size());
-        if (!native && stored->faces > 1) {
-            // The other faces in the stored layout too.
-            const size_t face = used;
-            for (int k = 1; k < stored->faces && data.size() >= face * static_cast<size_t>(k + 1); ++k) {
-                const size_t base = face * static_cast<size_t>(k);
-                size_t at = 0;
-                for (int l = 0; l < levels; ++l) {
-                    const int lw = MipSide(w, l), lh = MipSide(h, l);
-                    const size_t n = static_cast<size_t>(lw) * lh * 4;
-                    const std::vector<uint8_t> px = convert(data.subspan(base + at, n), lw, lh);
+        stored->blocks.assign(bitmap->bits(), bitmap->bits() + bitmap->linearSize());
+        // Level 0 keeps the file's row pitch; smaller levels and other faces are packed.
+        size_t at = std::min(data.size(), pitch * static_cast<size_t>(h));
+        auto level = [&](int lw, int lh, std::vector<uint8_t>& px) {
+            const size_t rowPitch = static_cast<size_t>(lw) * bpp;
+            if (data.size() - at < rowPitch * static_cast<size_t>(lh))
+                return false;
+            px.resize(static_cast<size_t>(lw) * static_cast<size_t>(lh) * 4);
+            dds::DecodeUncompressed(pf, data.data() + at, rowPitch, lw, lh, reinterpret_cast<uint32_t*>(px.data()),
+                                    static_cast<size_t>(lw));
+            at += rowPitch * static_cast<size_t>(lh);
+            return true;
+        };
+        std::vector<uint8_t> px;
+        for (int l = 1; l < levels && level(MipSide(w, l), MipSide(h, l), px); ++l)
+            stored->mips.push_back(px);
+        used = at;
+        if (!native)
+            for (int k = 1; k < stored->faces; ++k)
+                for (int l = 0; l < stored->levels() && level(MipSide(w, l), MipSide(h, l), px); ++l)
                     stored->rest.insert(stored->rest.end(), px.begin(), px.end());
-                    at += n;
-                }
-            }
-        }
         out.kind = kKind32Bit;
     } else {
         return Result::Failure("Unsupported DDS pixel format");

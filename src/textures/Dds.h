@@ -1,10 +1,11 @@
 #pragma once
 // DDS files: "DDS ", a 124-byte surface description, the data of the top-level
 // surface, its mip levels, and for a cube map the other faces with theirs. Read: DXT1,
-// DXT3, DXT5 and uncompressed 32-bit pictures; the picture is the top level of the first
-// face, and the file's levels and faces are kept as stored for the save. Written: DXT1,
-// DXT3, DXT5 or uncompressed 32-bit (flags 0x1007, caps 0x1800, with the mip count and
-// cube-map flags where the file has them). DDS rows are always top-down.
+// DXT3, DXT5 and the uncompressed layouts of DdsPixelFormats.h; the picture is the top
+// level of the first face, and the file's levels and faces are kept for the save (as
+// stored, or converted to 32-bit for an uncompressed layout of another kind). Written:
+// DXT1, DXT3, DXT5 or uncompressed 32-bit (flags 0x1007, caps 0x1800, with the mip count
+// and cube-map flags where the file has them). DDS rows are always top-down.
 
 #include "textures/Bmpdxt.h"
 
@@ -15,7 +16,8 @@
 
 constexpr size_t kDdsHeaderSize = 128;  // "DDS " and the 124-byte description
 
-// Reads a DDS file into a 32-bit picture; kind 5, 6 or 8 for DXT data, 4 for 32-bit.
+// Reads a DDS file into a 32-bit picture; kind 5, 6 or 8 for DXT data, 4 for
+// uncompressed pixels.
 // A failure leaves `out` as it was.
 Result ReadDds(std::span<const uint8_t> file, DxtPicture& out);
 

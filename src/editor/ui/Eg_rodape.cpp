@@ -4,6 +4,7 @@
 #include <QProgressBar>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 
 std::string MontaTextoRodape(const TEdRodapeValores& v)
@@ -33,6 +34,11 @@ std::string MontaTextoRodape(const TEdRodapeValores& v)
         } else {
             s += "A:" + std::to_string(v.A);
         }
+    }
+    if (v.SemFerramenta) {
+        if (!s.empty())
+            s += "    ";
+        s += kTextoSemFerramenta;
     }
     if (s.size() > 255)
         s.resize(255);
@@ -76,6 +82,7 @@ void TEdRodape::SetMostrarDimensao(bool b) { Set(v_.MostrarDimensao, b); }
 void TEdRodape::SetMostrarCores(bool b) { Set(v_.MostrarCores, b); }
 void TEdRodape::SetMostrarRGB(bool b) { Set(v_.MostrarRGB, b); }
 void TEdRodape::SetMostrarAlfa(bool b) { Set(v_.MostrarAlfa, b); }
+void TEdRodape::SetSemFerramenta(bool b) { Set(v_.SemFerramenta, b); }
 void TEdRodape::SetP1(TPoint p) { Set(v_.P1, p); }
 void TEdRodape::SetP2(TPoint p) { Set(v_.P2, p); }
 
@@ -92,8 +99,11 @@ std::string TEdRodape::Texto() const { return MontaTextoRodape(v_); }
 void TEdRodape::AjustaLabel()
 {
     ++reconstrucoes_;
-    if (label_)
+    if (label_) {
         label_->setText(QString::fromStdString(Texto()));
+        // A longer text widens the label rather than being cut.
+        label_->resize(std::max(260, label_->sizeHint().width()), label_->height());
+    }
 }
 
 void TEdRodape::IniciaProgresso(int32_t maximo)

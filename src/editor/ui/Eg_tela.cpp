@@ -76,9 +76,9 @@ QFrame* Painel(QWidget* pai, const char* nome)
     return f;
 }
 
-QToolButton* Botao(QWidget* pai, const char* nome, const QString& texto, const QString& dica, bool marcavel)
+QToolButton* Botao(QWidget* pai, const char* nome, const QString& imagem, const QString& dica, bool marcavel)
 {
-    return BotaoBarra(pai, nome, texto, dica, marcavel);
+    return BotaoBarra(pai, nome, imagem, dica, marcavel);
 }
 
 QSpinBox* Spin(QWidget* pai, const char* nome, int lo, int hi)
@@ -209,6 +209,8 @@ void TEditor::CriaMenus()
     for (QAction* a : {MnFlipBoth, MnFlipHorizontal, MnFlipVertical})
         a->setProperty("helpContext", 102);
 
+    MostraImagensMenu();
+
     connect(MnFile, &QMenu::aboutToShow, this, &TEditor::AtualizaMenuFile);
     connect(MnEdit, &QMenu::aboutToShow, this, &TEditor::AtualizaMenuEdit);
     connect(MnSelect, &QMenu::aboutToShow, this, &TEditor::AtualizaMenuSelect);
@@ -335,9 +337,9 @@ void TEditor::CriaPaineis()
     BFSuperior->setContentsMargins(0, 0, 0, 0);
     BFSuperior->layout()->setContentsMargins(0, 0, 0, 0);
     BFSuperior->layout()->setSpacing(0);
-    Bt01 = Botao(BFSuperior, "Bt01", "1", "", true);
-    Bt02 = Botao(BFSuperior, "Bt02", "2", "", true);
-    Bt03 = Botao(BFSuperior, "Bt03", "3", "", true);
+    Bt01 = Botao(BFSuperior, "Bt01", "", "", true);
+    Bt02 = Botao(BFSuperior, "Bt02", "", "", true);
+    Bt03 = Botao(BFSuperior, "Bt03", "", "", true);
     grupoSub_ = new QButtonGroup(this);
     for (QToolButton* b : {Bt01, Bt02, Bt03}) {
         b->setFixedSize(27, 25);
@@ -439,7 +441,7 @@ void TEditor::CriaPaineis()
     GrupoFerramentas->setExclusive(false);
     int i = 0;
     for (const TBotaoFerramenta& b : BotoesFerramentas()) {
-        QToolButton* t = Botao(BFerram, b.nome, b.rotulo, b.dica, true);
+        QToolButton* t = Botao(BFerram, b.nome, b.imagem, b.dica, true);
         t->setFixedSize(27, 27);
         grade->addWidget(t, i / 2, i % 2);
         GrupoFerramentas->addButton(t, b.ferramenta);
@@ -456,10 +458,10 @@ void TEditor::CriaPaineis()
     auto* cores = new QGridLayout(PnCores);
     cores->setContentsMargins(1, 2, 1, 2);
     cores->setSpacing(1);
-    SbDesRgb = Botao(PnCores, "SbDesRgb", "RGB", "Edit RGB Channel", true);
-    SbDesAlfa = Botao(PnCores, "SbDesAlfa", "A", "Edit Alpha Channel", true);
-    SbVisRgb = Botao(PnCores, "SbVisRgb", "RGB", "View RGB Channel", true);
-    SbVisAlfa = Botao(PnCores, "SbVisAlfa", "A", "View Alpha Channel", true);
+    SbDesRgb = Botao(PnCores, "SbDesRgb", "edit_rgb", "Edit RGB Channel", true);
+    SbDesAlfa = Botao(PnCores, "SbDesAlfa", "edit_alpha", "Edit Alpha Channel", true);
+    SbVisRgb = Botao(PnCores, "SbVisRgb", "view_rgb", "View RGB Channel", true);
+    SbVisAlfa = Botao(PnCores, "SbVisAlfa", "view_alpha", "View Alpha Channel", true);
     auto* vis = new QButtonGroup(this);
     vis->addButton(SbVisRgb);
     vis->addButton(SbVisAlfa);
@@ -477,7 +479,7 @@ void TEditor::CriaPaineis()
     PnCorFrente->setProperty("helpContext", 130);
     cores->addWidget(PnCorFrente, 2, 0);
     cores->addWidget(PnCorFundo, 2, 1);
-    TrocaCores = Botao(PnCores, "TrocaCores", "<->", "Invert Colors", false);
+    TrocaCores = Botao(PnCores, "TrocaCores", "swap_colors", "Invert Colors", false);
     cores->addWidget(TrocaCores, 3, 0, 1, 2);
     // The palette grid takes this place.
     EdPalCores = Painel(PnCores, "EdPalCores");
@@ -553,6 +555,7 @@ void TEditor::CriaPaineis()
         MudaEstadoMenu(ativo);
     };
     EdArea->AoMudarCores = [this] { PintaPaineisCores(); };
+    LigaPaineisCores();
     EdArea->LigaTextoEdit(TextoEdit);
 }
 
@@ -901,8 +904,10 @@ void TEditor::MostraFerramenta()
         ferra.FixaLargura(SpinLargura->value());
     AjustaBarrasFerramentas();
     AjustaHelpEntrada();
-    if (rodape_)
+    if (rodape_) {
         rodape_->SetMostrarCores(f == tfEyed);
+        rodape_->SetSemFerramenta(f == tfNulo);
+    }
     EdArea->MudaCursorEventoMouse();
 }
 
@@ -1098,7 +1103,8 @@ void TEditor::MnPaletteCreateTextClick(bool daSelecao)
     EdArea->CriaPalhetaPelaTextura(daSelecao, entradas);
     for (size_t i = 0; i < entradas.size(); ++i)
         PalhetaCores->SetEntrada(int32_t(i), entradas[i]);
-    PalhetaCores->update();
+    // The squares show the new entries (a click takes the colour it shows).
+    PalhetaCores->PintaQuadrados();
 }
 
 void TEditor::CarregaPaletaEditor()
@@ -1141,19 +1147,7 @@ void TEditor::PalhetaDblClick()
     d.SetCor(epFrente, RGBA(e.R, e.G, e.B, 0), RGBA(e.A, e.A, e.A, 0));
     d.SetCor(epFundo, b.CorFundo, b.CorFundoA);
     d.EditarFrente = true;
-    d.HelpEntrada = &HelpEntrada;
-    // Centred on the editor, but never left of 80 pixels into it.
-    const QRect g = frameGeometry();
-    int x = g.left() + (g.width() - d.width()) / 2;
-    const int y = g.top() + (g.height() - d.height()) / 2;
-    if (x < g.left() + 80)
-        x = g.left() + 80;
-    d.move(x, y);
-    SalvaHelpEntrada();
-    d.exec();
-    RestauraHelpEntrada();
-    d.HelpEntrada = nullptr;
-    if (d.Resultado != 1)
+    if (MostraDialogoCores(d) != 1)
         return;
     uint32_t frente, frenteA, fundo, fundoA;
     d.GetCor(epFrente, frente, frenteA);
