@@ -1,20 +1,22 @@
 // Saving DXT textures through the program's save path: Save All of ten modified
-// 2048 x 2048 DXT5 textures (every pixel repainted, so every block is encoded again),
-// the same ten with one 64 x 64 stroke each, and one save after a 64 x 64 stroke on one
-// texture. The textures are DXT5 containers in a temporary folder, loaded into the
-// texture table as the program loads them; each save writes, flushes and renames the
-// file. One line per figure, milliseconds:
+// 2048 x 2048 DXT5 textures (every pixel repainted, so every block of every level is
+// encoded again), the same ten with one 64 x 64 stroke each, and one save after a
+// 64 x 64 stroke on one texture. The textures are DXT5 containers with their full mip
+// chain (12 levels, as simulator tools write them) in a temporary folder, loaded into
+// the texture table as the program loads them; each save makes every level again from
+// the painted top level, writes, flushes and renames the file. One line per figure,
+// milliseconds, with its goal:
 //
-//   case  textures  median_ms  per_texture_ms  blocks_encoded
+//   case  textures  median_ms  per_texture_ms  blocks_encoded  goal
 //
 //   save_all [--runs N] [--dir FOLDER]
 //     run it on two cores as the goal is set: taskset -c 0,1 build/bench/save_all
 
 #include "fixtures/ImageFixtures.h"
+#include "fixtures/LayeredTextures.h"
 #include "fixtures/Timing.h"
 #include "platform/AtomicFile.h"
 #include "platform/Surface.h"
-#include "textures/Bmpdxt.h"
 #include "textures/TextureSave.h"
 #include "textures/TextureTable.h"
 
@@ -42,10 +44,15 @@ void Paint(TextureSlot& s, int x0, int y0, int w, int h, uint32_t colour)
             s.SystemSurface->pixels32()[size_t(y) * size_t(s.Width) + size_t(x)] = colour;
 }
 
-void Report(const char* name, int textures, const std::vector<double>& ms, int blocks)
+// `goal`: the most milliseconds a texture may take, 0 for none.
+void Report(const char* name, int textures, const std::vector<double>& ms, int blocks, double goal)
 {
     const double m = Median(ms);
-    std::printf("%-28s %2d  %9.1f  %9.1f  %d\n", name, textures, m, m / textures, blocks);
+    std::printf("%-28s %2d  %9.1f  %9.1f  %9d  ", name, textures, m, m / textures, blocks);
+    if (goal > 0)
+        std::printf("under %.0f ms a texture: %s\n", goal, m / textures < goal ? "met" : "NOT MET");
+    else
+        std::printf("-\n");
     std::fflush(stdout);
 }
 
@@ -64,12 +71,14 @@ int main(int argc, char** argv)
     const fs::path dir = base / ("save_all-" + std::to_string(::getpid()));
     fs::create_directories(dir);
 
-    // Ten DXT5 containers (not timed).
+    // Ten DXT5 containers with their mip chains (not timed).
     for (int t = 0; t < kTextures; ++t) {
-        std::vector<uint32_t> pic = fixtures::PhotoLikePicture(kSide, kSide, uint32_t(t + 1));
-        auto src = Surface::Create(SurfaceFormat::Argb32, kSide, kSide);
-        std::memcpy(src->bits(), pic.data(), src->linearSize());
-        if (!WriteDxtTexture(dir / ("tex" + std::to_string(t) + ".bmp"), kKindDxt5, *src, 1024, false)) {
+        fixtures::LayeredSpec spec;
+        spec.format = SurfaceFormat::Dxt5;
+        spec.width = spec.height = kSide;
+        spec.fs70Value = 1024;
+        spec.seed = uint32_t(t + 1);
+        if (!fixtures::WriteFile(dir / ("tex" + std::to_string(t) + ".bmp"), fixtures::BuildDxtBmpWithMips(spec))) {
             std::fprintf(stderr, "save_all: cannot write the textures in %s\n", dir.c_str());
             return 1;
         }
@@ -97,7 +106,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "save_all: %s\n", text.c_str());
         ++failures;
     };
-    std::printf("%-28s %2s  %9s  %9s  %s\n", "case", "n", "median_ms", "per_tex_ms", "blocks_encoded");
+    std::printf("%-28s %2s  %9s  %9s  %9s  %s\n", "case", "n", "median_ms", "per_tex_ms", "blocks", "goal");
 
     // Save All, every pixel repainted.
     std::vector<double> ms;
@@ -113,9 +122,9 @@ int main(int argc, char** argv)
         const auto t0 = Clock::now();
         const SaveAllOutcome o = SaveAllTextures(table, {}, true, settings, hooks);
         ms.push_back(Ms(t0, Clock::now()));
-        blocks = (kSide / 4) * (kSide / 4) * o.written;
+        blocks = LastSaveEncodedBlocks() * o.written;
     }
-    Report("save_all_repainted", kTextures, ms, blocks);
+    Report("save_all_repainted", kTextures, ms, blocks, 500);
 
     // Save All, one 64 x 64 stroke on each texture.
     ms.clear();
@@ -128,7 +137,7 @@ int main(int argc, char** argv)
         SaveAllTextures(table, {}, true, settings, hooks);
         ms.push_back(Ms(t0, Clock::now()));
     }
-    Report("save_all_64x64_strokes", kTextures, ms, LastSaveEncodedBlocks() * kTextures);
+    Report("save_all_64x64_strokes", kTextures, ms, LastSaveEncodedBlocks() * kTextures, 0);
 
     // One save after a 64 x 64 stroke.
     ms.clear();
@@ -144,7 +153,7 @@ int main(int argc, char** argv)
             ++failures;
         }
     }
-    Report("one_save_after_64x64_stroke", 1, ms, LastSaveEncodedBlocks());
+    Report("one_save_after_64x64_stroke", 1, ms, LastSaveEncodedBlocks(), 20);
 
     std::error_code ec;
     fs::remove_all(dir, ec);

@@ -186,7 +186,7 @@ bool TMainWindow::OpenAircraft(const std::string& modelFile, const std::string& 
                 const fs::path folder = fs::path(modelFile).parent_path();
                 CurrentTextureFolder = textureFolder;
                 CurrentModelFile = modelFile;
-                AircraftTextures.SetLookup({folder, fs::path(textureFolder), fs::path(Config.FsPath)});
+                AircraftTextures.SetLookup({folder, fs::path(textureFolder), fs::path(Config.FsPath), Config.FsxLayout != 0});
                 SceneProgress progress;
                 if (LoadingWndZeltan) {
                     progress.caption = [](const std::string& c) { LoadingWndZeltan->Begin(QString::fromStdString(c)); };

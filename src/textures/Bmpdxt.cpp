@@ -63,6 +63,19 @@ TextureFormatKind DxtKindOfFormat(SurfaceFormat f)
     }
 }
 
+int MaxMipLevels(int width, int height)
+{
+    int levels = 1;
+    for (int side = std::max(width, height); side > 1; side >>= 1)
+        ++levels;
+    return levels;
+}
+
+size_t LevelBytes(SurfaceFormat f, int width, int height)
+{
+    return IsDxtFormat(f) ? DxtLinearSize(f, width, height) : static_cast<size_t>(width) * height * 4;
+}
+
 TBmpDXT::TBmpDXT() : compression_(kFourCCDxt1) {}
 
 void TBmpDXT::SetNomeArquivo(const fs::path& name)
@@ -279,10 +292,24 @@ Result ReadDxtBmp(std::span<const uint8_t> file, bool topDown, DxtPicture& out)
     stored->width = c.Width;
     stored->height = c.Height;
     stored->mirrored = !topDown;
-    const size_t linear = DxtLinearSize(f, c.Width, c.Height);
-    stored->blocks.assign(c.Dados().begin(), c.Dados().begin() + static_cast<std::ptrdiff_t>(linear));
-    if (c.Dados().size() == linear)
-        stored->header.assign(c.RawHeader().begin(), c.RawHeader().end());
+    // The image size covers the mip levels that follow the top level, each level stored
+    // in the same row order; bytes beyond the last whole level are kept as they are.
+    const std::vector<uint8_t>& d = c.Dados();
+    size_t at = 0;
+    for (int l = 0; l < MaxMipLevels(c.Width, c.Height); ++l) {
+        const size_t n = LevelBytes(f, MipSide(c.Width, l), MipSide(c.Height, l));
+        if (d.size() - at < n)
+            break;
+        std::vector<uint8_t> level(d.begin() + static_cast<std::ptrdiff_t>(at),
+                                   d.begin() + static_cast<std::ptrdiff_t>(at + n));
+        if (l == 0)
+            stored->blocks = std::move(level);
+        else
+            stored->mips.push_back(std::move(level));
+        at += n;
+    }
+    stored->rest.assign(d.begin() + static_cast<std::ptrdiff_t>(at), d.end());
+    stored->header.assign(c.RawHeader().begin(), c.RawHeader().end());
     out.bitmap = std::move(bitmap);
     out.kind = DxtKindOfFormat(f);
     out.fs70Value = c.FS70Value;

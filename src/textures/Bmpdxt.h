@@ -89,20 +89,38 @@ SurfaceFormat DxtFormatOfKind(TextureFormatKind kind);
 // The texture kind of a DXT format (5, 6, 8); kind 4 (32-bit) for any other format.
 TextureFormatKind DxtKindOfFormat(SurfaceFormat f);
 
-// The DXT blocks of a file exactly as stored, kept beside the decoded picture so that a
-// save in the same DXT kind can write back every block whose pixels did not change.
+// The data of a texture file exactly as stored, kept beside the decoded picture so that
+// a save can give back the same file: the header, every mip level of the first face, and
+// whatever follows them (the other faces of a cube map with their levels). A save in the
+// same format writes back every block whose pixels did not change, and every level and
+// face the file had.
 struct DxtStoredBlocks {
+    // Dxt1, Dxt3, Dxt5, or Argb32 for an uncompressed DDS file (stored as blue, green,
+    // red, alpha bytes; a file of another pixel layout is kept converted to that one).
     SurfaceFormat format = SurfaceFormat::Dxt1;
     int width = 0, height = 0;
     // The rows of blocks run bottom-up in the file (the container's usual order): file
-    // block row r holds picture rows height - 1 - 4r downwards.
+    // block row r holds picture rows height - 1 - 4r downwards. Every level is stored so.
     bool mirrored = false;
     bool dds = false;  // read from (or written as) a DDS file
-    // The file's header when the file held exactly these blocks and nothing more (so a
-    // save of the same blocks can give back the same file); empty otherwise.
+    // The file's header (74 bytes for the container, 128 for DDS); empty when none is
+    // worth keeping.
     std::vector<uint8_t> header;
-    std::vector<uint8_t> blocks;  // DxtLinearSize bytes, in file order
+    std::vector<uint8_t> blocks;               // level 0 of the first face, in file order
+    std::vector<std::vector<uint8_t>> mips;    // levels 1, 2 ... of the first face
+    std::vector<uint8_t> rest;                 // what the file holds after them
+    int faces = 1;                             // faces of a cube map (1 otherwise)
+    uint32_t caps2 = 0;                        // a DDS file's cube-map flags
+
+    int levels() const { return 1 + static_cast<int>(mips.size()); }
 };
+
+// The side of mip level `level` of a side (halved per level, at least 1).
+inline int MipSide(int side, int level) { return side >> level > 0 ? side >> level : 1; }
+// The most mip levels a picture can have (down to 1 x 1).
+int MaxMipLevels(int width, int height);
+// The bytes of one level of `f` (DXT blocks, or 4 bytes a pixel for Argb32).
+size_t LevelBytes(SurfaceFormat f, int width, int height);
 
 // A picture read by one of the DXT readers.
 struct DxtPicture {

@@ -58,6 +58,8 @@ void CBitmapEstendido::Reset(int32_t mode)
     FS70Value = 0;
     Kind = kKind32Bit;
     HasFS70 = false;
+    AlphaBytesZero = false;
+    FileBits = 0;
     Bitmap.reset();
     DxtBlocks.reset();
 }
@@ -186,7 +188,21 @@ Result CBitmapEstendido::CarregaBMP(std::span<const uint8_t> bytes, bool topDown
         const uint32_t a = Dib.HasAlphaMask() ? Dib.Mask(3) : ~(r | g | b);
         if (a == 0)
             HasAlpha = false;
-        return ConverteMascaras(HasAlpha, r, g, b, a);
+        if (Result res = ConverteMascaras(HasAlpha, r, g, b, a); !res || HasFS70 || !HasAlpha)
+            return res;
+        // Without an FS70 block, alpha bytes that are all 0 are no alpha channel: the
+        // picture would be invisible. It is read opaque.
+        uint32_t* px = Bitmap->pixels32();
+        const size_t n = size_t(Bitmap->width()) * size_t(Bitmap->height());
+        for (size_t i = 0; i < n; ++i)
+            if (px[i] >> 24)
+                return Result::Success();
+        for (size_t i = 0; i < n; ++i)
+            px[i] |= 0xFF000000u;
+        AlphaBytesZero = true;
+        HasAlpha = false;
+        LoadMode = 1;
+        return Result::Success();
     }
     default: return Result::Failure("Unsupported bitmap depth");
     }
@@ -258,6 +274,7 @@ Result CBitmapEstendido::CarregaPCX(std::span<const uint8_t> bytes)
     if (Result r = Pcx::LoadFromMemory(bytes, p); !r)
         return r;
     Bitmap = std::move(p.bitmap);
+    FileBits = p.bitsPerPixel * p.planes >= 24 ? 24 : 8;
     return Result::Success();
 }
 

@@ -58,8 +58,13 @@ public:
     uint32_t FS70Value = 0;
     TextureFormatKind Kind = kKind32Bit;
     bool HasFS70 = false;
+    // A 32-bit BMP without an FS70 block whose fourth bytes are all 0 (what many paint
+    // programs write): it carries no alpha and was read opaque.
+    bool AlphaBytesZero = false;
+    // PCX files: 24 for true colour, 8 for a palette picture; 0 for other files.
+    int FileBits = 0;
     std::unique_ptr<Surface> Bitmap;  // 32-bit, rows top-down
-    // DXT files only: the blocks as stored, which Bitmap is the decoding of.
+    // DXT files and DDS files: the data as stored, whose top level Bitmap is the decoding of.
     std::shared_ptr<DxtStoredBlocks> DxtBlocks;
 
 private:

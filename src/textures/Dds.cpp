@@ -3,6 +3,7 @@
 #include "platform/ByteIO.h"
 #include "textures/DdsPixelFormats.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -10,6 +11,13 @@ namespace {
 constexpr uint32_t kDdsFlags = 0x1007;      // caps, height, width, pixel format
 constexpr uint32_t kDdsCaps = 0x1800;       // texture, system memory
 constexpr uint32_t kPixelFourCC = 0x4;
+constexpr uint32_t kPixelRgb = 0x40;
+constexpr uint32_t kPixelAlpha = 0x1;
+constexpr uint32_t kFlagMipCount = 0x20000;
+constexpr uint32_t kCapsComplex = 0x8;
+constexpr uint32_t kCapsMipmap = 0x400000;
+constexpr uint32_t kCaps2Cubemap = 0x200;
+
 
 }  // namespace
 
@@ -22,7 +30,7 @@ Result ReadDds(std::span<const uint8_t> file, DxtPicture& out)
     ByteReader r(file.data(), kDdsHeaderSize);
     r.seek(4);
     const uint32_t size = r.u32();
-    r.u32();  // flags
+    const uint32_t flags = r.u32();
     const uint32_t height = r.u32();
     const uint32_t width = r.u32();
     const uint32_t pitchField = r.u32();  // pitch or linear size, as the writer filled it
@@ -34,6 +42,8 @@ Result ReadDds(std::span<const uint8_t> file, DxtPicture& out)
     const uint32_t fourCC = r.u32();
     const uint32_t bitCount = r.u32();
     const uint32_t rMask = r.u32(), gMask = r.u32(), bMask = r.u32(), aMask = r.u32();
+    const uint32_t caps = r.u32();
+    const uint32_t caps2 = r.u32();
     if (size != 124 || pfSize != 32)
         return Result::Failure("The DDS header is damaged");
     if (width < 1 || height < 1 || width > kMaxSurfaceSide || height > kMaxSurfaceSide)
@@ -54,6 +64,45 @@ Result ReadDds(std::span<const uint8_t> file, DxtPicture& out)
         return bitmap != nullptr;
     };
 
+    // What follows the top level: its mip levels, then the other faces of a cube map
+    // (each with its own levels). Levels the file announces but does not hold are not
+    // counted.
+    auto stored = std::make_shared<DxtStoredBlocks>();
+    stored->width = w;
+    stored->height = h;
+    stored->dds = true;
+    stored->caps2 = caps2;
+    if (caps2 & kCaps2Cubemap) {
+        int faces = 0;
+        for (uint32_t bit = 0x400; bit <= 0x8000; bit <<= 1)
+            faces += (caps2 & bit) ? 1 : 0;
+        stored->faces = faces > 0 ? faces : 6;
+    }
+    const int announced = ((flags & kFlagMipCount) || (caps & kCapsMipmap)) && mipCount > 1
+                              ? static_cast<int>(std::min<uint32_t>(mipCount, 64))
+                              : 1;
+    const int levels = std::min(announced, MaxMipLevels(w, h));
+    // Splits one face's levels off `from` (the top level already checked), converting
+    // each with `convert` into the stored layout.
+    auto takeLevels = [&](SurfaceFormat f, size_t pixelBytes, auto convert) {
+        size_t at = 0;
+        for (int l = 0; l < levels; ++l) {
+            const int lw = MipSide(w, l), lh = MipSide(h, l);
+            const size_t n = IsDxtFormat(f) ? DxtLinearSize(f, lw, lh) : static_cast<size_t>(lw) * lh * pixelBytes;
+            if (data.size() - at < n)
+                break;
+            std::vector<uint8_t> level = convert(data.subspan(at, n), lw, lh);
+            if (l == 0)
+                stored->blocks = std::move(level);
+            else
+                stored->mips.push_back(std::move(level));
+            at += n;
+        }
+        return at;
+    };
+
+    size_t used = 0;
+    bool native = true;  // the rest of the file is in the stored layout as it stands
     if (pfFlags & kPixelFourCC) {
         const SurfaceFormat f = DxtFormatOfFourCC(fourCC);
         if (!IsDxtFormat(f))
@@ -63,50 +112,98 @@ Result ReadDds(std::span<const uint8_t> file, DxtPicture& out)
         DxtDecode(f, data.data(), w, h, bitmap->Lock(), bitmap->pitch());
         bitmap->Unlock();
         out.kind = DxtKindOfFormat(f);
-        auto stored = std::make_shared<DxtStoredBlocks>();
         stored->format = f;
-        stored->width = w;
-        stored->height = h;
-        stored->dds = true;
-        const size_t linear = DxtLinearSize(f, w, h);
-        stored->blocks.assign(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(linear));
-        if (data.size() == linear)
-            stored->header.assign(file.begin(), file.begin() + kDdsHeaderSize);
-        out.stored = std::move(stored);
+        used = takeLevels(f, 0, [](std::span<const uint8_t> b, int, int) {
+            return std::vector<uint8_t>(b.begin(), b.end());
+        });
     } else if (const dds::PixelFormat pf{pfFlags, fourCC, bitCount, rMask, gMask, bMask, aMask};
                dds::UncompressedBytesPerPixel(pf) > 0) {
         const size_t pitch = dds::UncompressedRowPitch(pf, w, h, pitchField, mipCount, data.size());
-        const size_t tight = static_cast<size_t>(w) * static_cast<size_t>(dds::UncompressedBytesPerPixel(pf));
+        const size_t bpp = static_cast<size_t>(dds::UncompressedBytesPerPixel(pf));
+        const size_t tight = static_cast<size_t>(w) * bpp;
         if (!allocate(pitch * static_cast<size_t>(h - 1) + tight))
             return Result::Failure(why);
         dds::DecodeUncompressed(pf, data.data(), pitch, w, h, bitmap->pixels32(), bitmap->pitch() / 4);
         out.kind = kKind32Bit;
+        // The save writes 32-bit blue, green, red, alpha pixels: a file of that layout is
+        // kept as it stands, any other is kept converted to it.
+        native = bpp == 4 && pitch == tight && (pfFlags & kPixelRgb) && (pfFlags & kPixelAlpha) &&
+                 rMask == 0x00FF0000 && gMask == 0x0000FF00 && bMask == 0x000000FF && aMask == 0xFF000000;
+        stored->format = SurfaceFormat::Argb32;
+        stored->blocks.assign(bitmap->bits(), bitmap->bits() + bitmap->linearSize());
+        // Level 0 keeps the file's row pitch; smaller levels and other faces are packed.
+        size_t at = std::min(data.size(), pitch * static_cast<size_t>(h));
+        auto level = [&](int lw, int lh, std::vector<uint8_t>& px) {
+            const size_t rowPitch = static_cast<size_t>(lw) * bpp;
+            if (data.size() - at < rowPitch * static_cast<size_t>(lh))
+                return false;
+            px.resize(static_cast<size_t>(lw) * static_cast<size_t>(lh) * 4);
+            dds::DecodeUncompressed(pf, data.data() + at, rowPitch, lw, lh, reinterpret_cast<uint32_t*>(px.data()),
+                                    static_cast<size_t>(lw));
+            at += rowPitch * static_cast<size_t>(lh);
+            return true;
+        };
+        std::vector<uint8_t> px;
+        for (int l = 1; l < levels && level(MipSide(w, l), MipSide(h, l), px); ++l)
+            stored->mips.push_back(px);
+        used = at;
+        if (!native)
+            for (int k = 1; k < stored->faces; ++k)
+                for (int l = 0; l < stored->levels() && level(MipSide(w, l), MipSide(h, l), px); ++l)
+                    stored->rest.insert(stored->rest.end(), px.begin(), px.end());
+        out.kind = kKind32Bit;
     } else {
         return Result::Failure("Unsupported DDS pixel format");
     }
+    if (native) {
+        stored->rest.assign(data.begin() + static_cast<std::ptrdiff_t>(used), data.end());
+        stored->header.assign(file.begin(), file.begin() + kDdsHeaderSize);
+    } else {
+        stored->header = BuildDdsHeader(stored->format, w, h, stored->levels(), stored->faces > 1 ? caps2 : 0);
+    }
+    out.stored = std::move(stored);
     out.bitmap = std::move(bitmap);
     out.fs70Value = 0;
     out.hasFS70 = false;
-    if (out.kind == kKind32Bit)
-        out.stored.reset();
     return Result::Success();
+}
+
+std::vector<uint8_t> BuildDdsHeader(SurfaceFormat format, int width, int height, int levels, uint32_t caps2)
+{
+    const bool mips = levels > 1;
+    const bool dxt = IsDxtFormat(format);
+    ByteWriter w;
+    w.bytes("DDS ", 4);
+    w.u32(124);
+    w.u32(kDdsFlags | (mips ? kFlagMipCount : 0u));
+    w.u32(static_cast<uint32_t>(height));
+    w.u32(static_cast<uint32_t>(width));
+    w.zeros(4 + 4);  // pitch, depth
+    w.u32(mips ? static_cast<uint32_t>(levels) : 0u);
+    w.zeros(44);  // reserved
+    w.u32(32);
+    if (dxt) {
+        w.u32(kPixelFourCC);
+        w.u32(DxtFourCC(format));
+        w.zeros(20);  // bit count and masks
+    } else {
+        w.u32(kPixelRgb | kPixelAlpha);
+        w.u32(0);
+        w.u32(32);
+        w.u32(0x00FF0000);
+        w.u32(0x0000FF00);
+        w.u32(0x000000FF);
+        w.u32(0xFF000000);
+    }
+    w.u32(kDdsCaps | (mips ? kCapsMipmap | kCapsComplex : 0u) | (caps2 & kCaps2Cubemap ? kCapsComplex : 0u));
+    w.u32(caps2);
+    w.zeros(8 + 4);  // caps3, caps4, reserved
+    return std::move(w.buffer());
 }
 
 std::vector<uint8_t> BuildDds(SurfaceFormat format, int width, int height, std::span<const uint8_t> blocks)
 {
-    ByteWriter w;
-    w.bytes("DDS ", 4);
-    w.u32(124);
-    w.u32(kDdsFlags);
-    w.u32(static_cast<uint32_t>(height));
-    w.u32(static_cast<uint32_t>(width));
-    w.zeros(4 + 4 + 4 + 44);  // pitch, depth, mipmap count, reserved
-    w.u32(32);
-    w.u32(kPixelFourCC);
-    w.u32(DxtFourCC(format));
-    w.zeros(20);  // bit count and masks
-    w.u32(kDdsCaps);
-    w.zeros(12 + 4);  // caps2..caps4, reserved
-    w.bytes(blocks.data(), blocks.size());
-    return std::move(w.buffer());
+    std::vector<uint8_t> file = BuildDdsHeader(format, width, height, 1, 0);
+    file.insert(file.end(), blocks.begin(), blocks.end());
+    return file;
 }

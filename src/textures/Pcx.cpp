@@ -181,4 +181,88 @@ Result LoadFromFileX(const std::filesystem::path& path, PcxPicture& out)
     return LoadFromMemory(bytes, out);
 }
 
+namespace {
+
+// One line of one plane, run-length encoded: runs of up to 63 equal bytes, and a
+// single byte as itself unless its two top bits are set.
+void EncodeLine(const uint8_t* line, size_t n, ByteWriter& w)
+{
+    for (size_t i = 0; i < n;) {
+        size_t run = 1;
+        while (i + run < n && run < 63 && line[i + run] == line[i])
+            ++run;
+        if (run > 1 || (line[i] & 0xC0) == 0xC0)
+            w.u8(static_cast<uint8_t>(0xC0 | run));
+        w.u8(line[i]);
+        i += run;
+    }
+}
+
+ByteWriter Header(int width, int height, int planes, size_t bytesPerLine)
+{
+    ByteWriter w;
+    w.u8(10);  // manufacturer
+    w.u8(5);   // version
+    w.u8(1);   // run-length encoding
+    w.u8(8);   // bits per pixel and plane
+    w.u16(0);
+    w.u16(0);
+    w.u16(static_cast<uint16_t>(width - 1));
+    w.u16(static_cast<uint16_t>(height - 1));
+    w.u16(72);
+    w.u16(72);
+    w.zeros(48);  // the 16-colour palette
+    w.u8(0);
+    w.u8(static_cast<uint8_t>(planes));
+    w.u16(static_cast<uint16_t>(bytesPerLine));
+    w.u16(1);  // colour
+    w.zeros(kHeaderSize - 70);
+    return w;
+}
+
+bool SizeWritable(int width, int height)
+{
+    return width >= 1 && height >= 1 && width <= 65535 && height <= 65535;
+}
+
+}  // namespace
+
+Result Encode24(const uint32_t* pixels, int width, int height, std::vector<uint8_t>& out)
+{
+    if (!pixels || !SizeWritable(width, height))
+        return Result::Failure("A PCX file cannot hold a picture of this size");
+    const size_t bpl = (static_cast<size_t>(width) + 1) & ~size_t(1);
+    ByteWriter w = Header(width, height, 3, bpl);
+    std::vector<uint8_t> line(bpl, 0);
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* row = pixels + static_cast<size_t>(y) * width;
+        for (int plane = 0; plane < 3; ++plane) {
+            const int shift = 16 - 8 * plane;  // red, green, blue
+            for (int x = 0; x < width; ++x)
+                line[static_cast<size_t>(x)] = static_cast<uint8_t>(row[x] >> shift);
+            EncodeLine(line.data(), bpl, w);
+        }
+    }
+    out = std::move(w.buffer());
+    return Result::Success();
+}
+
+Result Encode8(const uint8_t* indices, int width, int height, const std::array<uint8_t, 768>& palette,
+               std::vector<uint8_t>& out)
+{
+    if (!indices || !SizeWritable(width, height))
+        return Result::Failure("A PCX file cannot hold a picture of this size");
+    const size_t bpl = (static_cast<size_t>(width) + 1) & ~size_t(1);
+    ByteWriter w = Header(width, height, 1, bpl);
+    std::vector<uint8_t> line(bpl, 0);
+    for (int y = 0; y < height; ++y) {
+        std::copy_n(indices + static_cast<size_t>(y) * width, width, line.begin());
+        EncodeLine(line.data(), bpl, w);
+    }
+    w.u8(12);
+    w.bytes(palette.data(), palette.size());
+    out = std::move(w.buffer());
+    return Result::Success();
+}
+
 }  // namespace Pcx

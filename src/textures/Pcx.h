@@ -13,6 +13,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 struct PcxPicture {
     std::unique_ptr<Surface> bitmap;  // 32-bit, opaque, rows top-down
@@ -27,6 +28,14 @@ namespace Pcx {
 // read error.", "Not a valid PCX file!", or what else is wrong) and leaves `out` as it was.
 Result LoadFromMemory(std::span<const uint8_t> file, PcxPicture& out);
 Result LoadFromFileX(const std::filesystem::path& path, PcxPicture& out);
+
+// Writers of version 5 files, run-length encoded, 8 bits a plane: true colour in three
+// planes from 32-bit pixels (rows top-down, width pixels apart; alpha is not kept), or
+// 256 colours in one plane from palette indices (rows top-down) and a palette of 256
+// red, green, blue entries after the marker byte 12.
+Result Encode24(const uint32_t* pixels, int width, int height, std::vector<uint8_t>& out);
+Result Encode8(const uint8_t* indices, int width, int height, const std::array<uint8_t, 768>& palette,
+               std::vector<uint8_t>& out);
 
 // The default 16-colour palette of version 3 files (6-bit red, green, blue).
 extern const std::array<std::array<uint8_t, 3>, 16> kDefaultPalette;

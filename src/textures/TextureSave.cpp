@@ -7,14 +7,14 @@
 #include "textures/Dds.h"
 #include "textures/Dibs32.h"
 #include "textures/Eg_bmp8.h"
+#include "textures/Jpeg.h"
+#include "textures/Pcx.h"
+#include "textures/TextureLayers.h"
 #include "textures/TextureTable.h"
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstring>
-#include <sched.h>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -49,13 +49,10 @@ namespace {
 
 thread_local int g_encodedBlocks = 0;
 
-bool IsDxtKind(TextureFormatKind k) { return k == kKindDxt1 || k == kKindDxt3 || k == kKindDxt5; }
+// JPEG textures are written back at this quality.
+constexpr int kJpegSaveQuality = 95;
 
-bool ReadsAsBmp(const std::string& name)
-{
-    const TextureReader r = TextureReaderOf(name);
-    return r == TextureReader::Bmp || r == TextureReader::BmpOrRaw;
-}
+bool IsDxtKind(TextureFormatKind k) { return k == kKindDxt1 || k == kKindDxt3 || k == kKindDxt5; }
 
 // The kind written and the FS70 values of the decision table.
 void DecideKind(const TextureSlot& slot, TextureFormatKind kind, const TextureSaveSettings& s, bool kindAsGiven,
@@ -94,17 +91,45 @@ TextureSavePlan PlanTextureSave(const TextureSlot& slot, const std::string& name
                                 const TextureSaveSettings& settings, bool kindAsGiven)
 {
     TextureSavePlan plan;
-    DecideKind(slot, kind, settings, kindAsGiven, plan);
-    std::string n = settings.fsxLayout ? name : ForceBmpExtension(name);
-    const bool dxt = IsDxtKind(plan.kind);
-    // The file must read back as written: DDS data under a name the loader reads as DDS,
-    // BMP data (the DXT container included) under a name it reads as BMP.
-    if (!(dxt && TextureReaderOf(n) == TextureReader::Dds) && !ReadsAsBmp(n))
+    std::string n = name;
+    TextureReader reader = TextureReaderOf(n);
+    if (reader == TextureReader::None || (reader == TextureReader::Dds && !settings.fsxLayout)) {
         n = ForceBmpExtension(n);
+        reader = TextureReaderOf(n);
+    }
     plan.path = n;
-    plan.dds = dxt && TextureReaderOf(n) == TextureReader::Dds;
-    if (!plan.dds && !ReadsAsBmp(n))
-        plan.error = "The name \"" + n + "\" would be read back as another kind of file";
+    switch (reader) {
+    case TextureReader::Pcx:
+        plan.container = SaveContainer::Pcx;
+        plan.kind = slot.FileBits == 24 ? kKind32Bit : kKind8Bit;
+        return plan;
+    case TextureReader::Jpeg:
+        plan.container = SaveContainer::Jpeg;
+        plan.kind = kKind32Bit;
+        return plan;
+    case TextureReader::Dds:
+        DecideKind(slot, kind, settings, kindAsGiven, plan);
+        plan.container = SaveContainer::Dds;
+        plan.dds = true;
+        if (!IsDxtKind(plan.kind))
+            plan.kind = kKind32Bit;
+        if (plan.kind == kKind32Bit)
+            plan.slotFS70.reset();
+        return plan;
+    case TextureReader::Bmp:
+    case TextureReader::BmpOrRaw:
+        DecideKind(slot, kind, settings, kindAsGiven, plan);
+        plan.container = IsDxtKind(plan.kind) ? SaveContainer::DxtBmp : SaveContainer::Bmp;
+        if (plan.kind == kKind32Bit && slot.ZeroAlphaBytes && !slot.HasAlpha) {
+            // A file without an FS70 block and without alpha is written as it was.
+            plan.fs70Block = false;
+            plan.slotFS70.reset();
+            plan.fileFS70 = 0;
+        }
+        return plan;
+    case TextureReader::None: break;
+    }
+    plan.error = "The name \"" + n + "\" is not a texture file name";
     return plan;
 }
 
@@ -126,7 +151,7 @@ namespace {
 // ---- BMP files ----
 
 Result WriteBmpTexture(const std::string& path, TextureFormatKind kind, const Surface& surface, bool automatic,
-                       int32_t reserved, uint32_t fs70)
+                       int32_t reserved, uint32_t fs70, bool fs70Block)
 {
     const int w = surface.width(), h = surface.height();
     TDIB dib;
@@ -145,7 +170,8 @@ Result WriteBmpTexture(const std::string& path, TextureFormatKind kind, const Su
         built = dib.NovaImagem(w, h, 8, false, 256, c.GetPalheta().data(), c.GetImagem().data(), false);
     } else {
         const int bits = kind == kKind32Bit ? 32 : 16;
-        const bool alpha = kind != kKind16Bit565;
+        // Without the block a 32-bit file keeps its fourth bytes 0, as it was read.
+        const bool alpha = kind != kKind16Bit565 && (bits == 16 || fs70Block);
         const auto [r, g, b] = MasksOfKind(kind);
         const size_t tight = size_t(w) * size_t(bits / 8), row = size_t(BmpRowSize(uint64_t(w), uint64_t(bits)));
         std::vector<uint8_t> packed(tight * size_t(h));
@@ -163,7 +189,7 @@ Result WriteBmpTexture(const std::string& path, TextureFormatKind kind, const Su
             built = dib.NovaImagem(w, h, 16, true, 3, masks, rows.data(), false);
         } else {
             dib.SetFS70Value(fs70);
-            built = dib.NovaImagem(w, h, 32, false, 0, nullptr, rows.data(), true);
+            built = dib.NovaImagem(w, h, 32, false, 0, nullptr, rows.data(), fs70Block);
         }
     }
     if (!built)
@@ -171,211 +197,52 @@ Result WriteBmpTexture(const std::string& path, TextureFormatKind kind, const Su
     return dib.SaveToFile(path);
 }
 
-// ---- DXT files ----
+// ---- PCX and JPEG files ----
 
-unsigned Workers()
+Result WritePcxTexture(const std::string& path, const Surface& surface, bool trueColour)
 {
-    static const unsigned workers = [] {
-        cpu_set_t set;
-        if (sched_getaffinity(0, sizeof set, &set) == 0)
-            return unsigned(std::max(1, CPU_COUNT(&set)));
-        return std::max(1u, std::thread::hardware_concurrency());
-    }();
-    return workers;
-}
-
-// Runs fn(from, to) over [0, n) on a few threads.
-template <class Fn>
-void Parallel(int n, Fn fn)
-{
-    const int workers = std::min<int>(int(Workers()), std::max(1, n / 16));
-    if (workers <= 1) {
-        fn(0, n);
-        return;
-    }
-    std::vector<std::thread> pool;
-    for (int i = 1; i < workers; ++i)
-        pool.emplace_back(fn, n * i / workers, n * (i + 1) / workers);
-    fn(0, n / workers);
-    for (auto& t : pool)
-        t.join();
-}
-
-// The file's blocks flipped top to bottom in the compressed data.
-std::vector<uint8_t> FlippedBlocks(const DxtStoredBlocks& s)
-{
-    auto a = Surface::Create(s.format, s.width, s.height);
-    auto b = Surface::Create(s.format, s.width, s.height);
-    if (!a || !b)
-        return {};
-    std::memcpy(a->bits(), s.blocks.data(), std::min(a->linearSize(), s.blocks.size()));
-    BltOptions o;
-    o.mirrorUpDown = true;
-    if (!b->Blt(*a, o))
-        return {};
-    return std::vector<uint8_t>(b->bits(), b->bits() + b->linearSize());
-}
-
-uint32_t HeaderFS70(const std::vector<uint8_t>& header)
-{
-    if (header.size() < kDxtBmpHeaderSize)
-        return 0;
-    return uint32_t(header[62]) | uint32_t(header[63]) << 8 | uint32_t(header[64]) << 16 | uint32_t(header[65]) << 24;
-}
-
-std::vector<uint8_t> BuildHeader(SurfaceFormat f, int w, int h, bool dds, uint32_t fs70)
-{
-    if (dds)
-        return BuildDds(f, w, h, {});
-    return DxtBmpHeader(f, w, h, fs70, DxtLinearSize(f, w, h));
-}
-
-// Writes the surface as DXT. With `state` holding the file's blocks of the same format
-// and size, only blocks whose pixels differ from what they were last encoded from (or,
-// for a block no save encoded, from what its stored bytes decode to) are encoded; on
-// success to the slot's own file (`commit`) the state takes the blocks just written.
-Result WriteDxt(const TextureSavePlan& plan, const Surface& surface, const TextureSaveSettings& settings,
-                std::shared_ptr<DxtSaveState>& state, bool commit)
-{
-    const SurfaceFormat f = DxtFormatOfKind(plan.kind);
     const int w = surface.width(), h = surface.height();
-    const size_t linear = DxtLinearSize(f, w, h), bb = DxtBlockBytes(f);
-    const int bw = std::max(1, (w + 3) / 4), bh = std::max(1, (h + 3) / 4);
-    const bool mirrored = !plan.dds && !settings.topDown;
-    const DxtStoredBlocks* prior = state && state->stored ? state->stored.get() : nullptr;
-    bool blockwise = prior && prior->format == f && prior->width == w && prior->height == h &&
-                     prior->blocks.size() == linear && (h % 4 == 0 || h < 4);
-    // The stored blocks in the row order of the file to write.
-    std::vector<uint8_t> flipped;
-    if (blockwise && prior->mirrored != mirrored) {
-        flipped = FlippedBlocks(*prior);
-        blockwise = flipped.size() == linear;
-    }
-
-    std::vector<uint8_t> header;
-    if (blockwise && prior->dds == plan.dds && !prior->header.empty() &&
-        (plan.dds || f == SurfaceFormat::Dxt5 || HeaderFS70(prior->header) == plan.fileFS70))
-        header = prior->header;
-    else
-        header = BuildHeader(f, w, h, plan.dds, plan.fileFS70);
-    const size_t at = header.size();
-    std::vector<uint8_t> file(at + linear);
-    std::memcpy(file.data(), header.data(), at);
-    uint8_t* blocks = file.data() + at;
-
-    // The changed blocks, in picture block coordinates (row-major), to copy into the state.
-    std::vector<uint8_t> changed;
-    std::atomic<int> encoded{0};
-    if (blockwise) {
-        std::memcpy(blocks, flipped.empty() ? prior->blocks.data() : flipped.data(), linear);
-        changed.assign(size_t(bw) * size_t(bh), 0);
-        const uint8_t* now = surface.bits();
-        const size_t pitch = surface.pitch();
-        const auto& savedFrom = state->savedFrom;
-        Parallel(bh, [&](int from, int to) {
-            std::vector<uint8_t> band(size_t(bw) * 64);
-            uint8_t decoded[64];
-            int count = 0;
-            for (int by = from; by < to; ++by) {
-                const int rows = std::min(4, h - 4 * by);
-                const int fy = mirrored ? bh - 1 - by : by;
-                uint8_t* flags = changed.data() + size_t(by) * size_t(bw);
-                for (int bx = 0; bx < bw; ++bx) {
-                    const int cols = std::min(4, w - 4 * bx);
-                    const size_t x0 = size_t(bx) * 16;
-                    // What the block was last encoded from, else what its stored bytes
-                    // decode to (rows of 16 bytes, in the file's row order).
-                    const auto it = savedFrom.find(uint32_t(by) * uint32_t(bw) + uint32_t(bx));
-                    const bool kept = it != savedFrom.end();
-                    if (!kept)
-                        DxtDecode(f, blocks + (size_t(fy) * size_t(bw) + size_t(bx)) * bb, 4, 4, decoded, 16);
-                    const uint8_t* was = kept ? it->second.data() : decoded;
-                    bool same = true;
-                    for (int k = 0; k < rows && same; ++k) {
-                        const int y = 4 * by + k;
-                        const int r = kept || !mirrored ? k : (h - 1 - y) - 4 * fy;
-                        same = std::memcmp(now + pitch * size_t(y) + x0, was + size_t(r) * 16, size_t(cols) * 4) == 0;
-                    }
-                    flags[bx] = same ? 0 : 1;
-                }
-                // Each run of changed blocks is encoded in one call; blocks are encoded
-                // on their own, so this gives what block by block would.
-                for (int b0 = 0; b0 < bw;) {
-                    if (!flags[b0]) {
-                        ++b0;
-                        continue;
-                    }
-                    int b1 = b0;
-                    while (b1 < bw && flags[b1])
-                        ++b1;
-                    const int cols = std::min(4 * (b1 - b0), w - 4 * b0);
-                    const size_t x0 = size_t(b0) * 16;
-                    uint8_t* dest = blocks + (size_t(fy) * size_t(bw) + size_t(b0)) * bb;
-                    if (!mirrored) {
-                        DxtEncode(f, now + pitch * size_t(4 * by) + x0, cols, rows, pitch, dest, settings.dxt);
-                    } else {
-                        // The rows as the file stores them: bottom row of the band first.
-                        const size_t bandPitch = size_t(cols) * 4;
-                        for (int k = 0; k < rows; ++k)
-                            std::memcpy(band.data() + bandPitch * size_t(k),
-                                        now + pitch * size_t(4 * by + rows - 1 - k) + x0, bandPitch);
-                        DxtEncode(f, band.data(), cols, rows, bandPitch, dest, settings.dxt);
-                    }
-                    count += b1 - b0;
-                    b0 = b1;
-                }
-            }
-            encoded += count;
-        });
+    std::vector<uint8_t> file;
+    if (trueColour) {
+        if (Result r = Pcx::Encode24(surface.pixels32(), w, h, file); !r)
+            return r;
     } else {
-        std::string why;
-        auto out = Surface::Create(f, w, h, &why);
-        if (!out)
-            return Result::Failure(why);
-        BltOptions o;
-        o.mirrorUpDown = mirrored;
-        o.dxt = settings.dxt;
-        if (!out->Blt(surface, o, &why))
-            return Result::Failure(why);
-        std::memcpy(blocks, out->bits(), linear);
-        encoded = bw * bh;
+        TEdBmp8 c;
+        c.SetLargura(w);
+        c.SetAltura(h);
+        c.CopiaSuperficie(surface.pixels32());
+        c.ConvertePara8Bits(0);
+        if (!c.TemResultado())
+            return Result::Failure("The 8-bit conversion gave no picture");
+        // The converter's rows run bottom-up, padded to whole 32-bit words.
+        const size_t row = TEdBmp8::CalculaLinha(w);
+        std::vector<uint8_t> indices(size_t(w) * size_t(h));
+        for (int y = 0; y < h; ++y)
+            std::memcpy(indices.data() + size_t(y) * size_t(w), c.GetImagem().data() + row * size_t(h - 1 - y),
+                        size_t(w));
+        std::array<uint8_t, 768> palette{};
+        for (int i = 0; i < 256; ++i)
+            for (int k = 0; k < 3; ++k)
+                palette[size_t(i) * 3 + size_t(k)] = c.GetPalheta()[size_t(i) * 4 + size_t(k)];
+        if (Result r = Pcx::Encode8(indices.data(), w, h, palette, file); !r)
+            return r;
     }
-    g_encodedBlocks = encoded;
-
-    if (Result r = WriteFileAtomically(plan.path, file); !r)
-        return r;
-    if (!commit)
-        return Result::Success();
-
-    auto stored = std::make_shared<DxtStoredBlocks>();
-    stored->format = f;
-    stored->width = w;
-    stored->height = h;
-    stored->mirrored = mirrored;
-    stored->dds = plan.dds;
-    stored->header = std::move(header);
-    stored->blocks.assign(blocks, blocks + linear);
-    if (blockwise) {
-        // The pixels each re-encoded block came from: the next save compares with them,
-        // so a block saved once and not painted since is not encoded again.
-        const size_t pitch = surface.pitch();
-        for (int by = 0; by < bh; ++by)
-            for (int bx = 0; bx < bw; ++bx) {
-                if (!changed[size_t(by) * size_t(bw) + size_t(bx)])
-                    continue;
-                std::array<uint8_t, 64>& from = state->savedFrom[uint32_t(by) * uint32_t(bw) + uint32_t(bx)];
-                from.fill(0);
-                const int cols = std::min(4, w - 4 * bx);
-                for (int k = 0; k < std::min(4, h - 4 * by); ++k)
-                    std::memcpy(from.data() + size_t(k) * 16, surface.bits() + pitch * size_t(4 * by + k) + size_t(bx) * 16,
-                                size_t(cols) * 4);
-            }
-    } else {
-        state = std::make_shared<DxtSaveState>();
-    }
-    state->stored = std::move(stored);
-    return Result::Success();
+    return WriteFileAtomically(path, file);
 }
+
+Result WriteJpegTexture(const std::string& path, const Surface& surface)
+{
+    std::vector<uint8_t> file;
+    if (Result r = EncodeJpeg(surface.pixels32(), surface.width(), surface.height(), size_t(surface.width()),
+                              kJpegSaveQuality, file);
+        !r)
+        return r;
+    return WriteFileAtomically(path, file);
+}
+
+}  // namespace
+
+namespace {
 
 bool SameFile(const std::string& a, const std::string& b)
 {
@@ -412,20 +279,38 @@ Result SaveTexture(TextureSlot& slot, const std::string& name, TextureFormatKind
     if (!surface.Lock())
         return Result::Failure("The texture surface could not be locked");
     Result r;
-    if (IsDxtKind(plan.kind)) {
-        r = WriteDxt(plan, surface, settings, slot.DxtState, ownFile);
-    } else {
-        r = WriteBmpTexture(plan.path, plan.kind, surface, automatic, reserved, plan.fileFS70);
-        if (r && ownFile)
-            slot.DxtState.reset();
+    int encoded = 0;
+    switch (plan.container) {
+    case SaveContainer::DxtBmp:
+    case SaveContainer::Dds: {
+        LayeredTarget t;
+        t.path = plan.path;
+        t.format = IsDxtKind(plan.kind) ? DxtFormatOfKind(plan.kind) : SurfaceFormat::Argb32;
+        t.dds = plan.dds;
+        t.topDown = settings.topDown;
+        t.fs70Value = plan.fileFS70;
+        t.dxt = settings.dxt;
+        r = WriteLayeredTexture(t, surface, slot.DxtState, ownFile, &encoded);
+        break;
     }
+    case SaveContainer::Pcx: r = WritePcxTexture(plan.path, surface, plan.kind == kKind32Bit); break;
+    case SaveContainer::Jpeg: r = WriteJpegTexture(plan.path, surface); break;
+    case SaveContainer::Bmp:
+        r = WriteBmpTexture(plan.path, plan.kind, surface, automatic, reserved, plan.fileFS70, plan.fs70Block);
+        break;
+    }
+    g_encodedBlocks = encoded;
+    if (r && ownFile && plan.container != SaveContainer::DxtBmp && plan.container != SaveContainer::Dds)
+        slot.DxtState.reset();
     surface.Unlock();
     if (!r)
         return r;
     if (plan.slotFS70)
         slot.FS70Value = *plan.slotFS70;
-    if (plan.kind == kKind32Bit)
-        slot.HasFS70 = true;
+    if (plan.container == SaveContainer::Bmp && plan.kind == kKind32Bit) {
+        slot.HasFS70 = plan.fs70Block;
+        slot.ZeroAlphaBytes = !plan.fs70Block;
+    }
     if (ownFile)
         slot.Modified = false;
     return r;
@@ -473,7 +358,11 @@ SavePreparation PrepareTextureSave(TextureSlot& slot, int n, bool quiet, const T
         return p;
     if (slot.Kind == kKind8BitAlpha)
         p.automatic = true;
-    const TextureFormatKind written = PlanTextureSave(slot, slot.FileName, slot.Kind, settings).kind;
+    const TextureSavePlan plan = PlanTextureSave(slot, slot.FileName, slot.Kind, settings);
+    // PCX and JPEG files are written as their names say: no other format can be chosen.
+    if (plan.container == SaveContainer::Pcx || plan.container == SaveContainer::Jpeg)
+        return p;
+    const TextureFormatKind written = plan.kind;
     std::optional<SaveQuestion> question;
     TextureFormatKind suggested = slot.Kind;
     if (written == kKind8Bit || written == kKind16Bit565) {

@@ -7,9 +7,9 @@
 // Every write goes through a temporary file renamed over the old one; a failed write
 // leaves the old file byte for byte and the texture modified.
 //
-// A texture read from DXT data and written in its own DXT kind keeps its file's blocks:
-// only the 4 x 4 blocks whose pixels changed since the texture was read or last saved
-// are encoded again, every other block is written back as it was.
+// A texture read from DXT data or a DDS file keeps its file's mip levels, cube faces and
+// blocks: only the 4 x 4 blocks whose pixels changed since the texture was read or last
+// saved are encoded again (in every level), every other block is written back as it was.
 
 #include "platform/Result.h"
 #include "platform/Surface.h"
@@ -44,24 +44,33 @@ std::string SaveFailureText(const std::string& name, const std::string& reason);
 // extension replaced by ".bmp" (".bmp" added when it has none).
 std::string ForceBmpExtension(const std::string& name);
 
+// The kind of file a save writes.
+enum class SaveContainer { Bmp, DxtBmp, Dds, Pcx, Jpeg };
+
 // What a save of a texture writes, and where.
 struct TextureSavePlan {
-    TextureFormatKind kind = kKind32Bit;  // 0 to 4 (a BMP file), or 5, 6, 8 (DXT)
-    bool dds = false;                     // DXT data as a DDS file, else the DXT container
+    TextureFormatKind kind = kKind32Bit;  // 0 to 4 (BMP, PCX, JPEG, uncompressed DDS), or 5, 6, 8 (DXT)
+    SaveContainer container = SaveContainer::Bmp;
+    bool dds = false;                     // container == Dds
+    bool fs70Block = true;                // a 32-bit BMP carries the FS70 block
     std::string path;                     // the name the file is written under
     std::optional<uint32_t> slotFS70;     // the FS70 value the save stores into the slot
     uint32_t fileFS70 = 0;                // the FS70 value written into the file
     std::string error;                    // set when the name cannot hold such a file
 };
 
-// The decision: the first matching row wins. DXT when the kind is a DXT kind or the
-// saving format is 1 to 3 (unless `kindAsGiven`, a format the user chose for this
-// texture, which is written as chosen); else 8-bit for kinds 0 and 1, 5-6-5 for kinds 2
-// and 7, 4-4-4-4 for 3, 32-bit with the FS70 block for 4. The name: in the older layout
-// through ForceBmpExtension; in both layouts a name the loader would read with another
-// reader than the data written (a PCX or JPEG name given BMP data) goes through
-// ForceBmpExtension too, and a DXT texture is written as DDS exactly when the loader
-// reads its name as DDS.
+// The decision. The name decides the kind of file, so that the next open reads back
+// what was written under it: a DDS name gives DDS (DXT data, or uncompressed 32-bit for
+// any other kind), a PCX name PCX (24-bit, or 8-bit where the file was a palette
+// picture), a JPEG name JPEG, and any other name BMP. The older layout, whose simulator
+// reads BMP only, writes a DDS name to its ".bmp" sibling (which its lookup prefers);
+// a name without a texture extension gets ".bmp".
+// For DDS and BMP names the kind follows the table, the first matching row wins: DXT
+// when the kind is a DXT kind or the saving format is 1 to 3 (unless `kindAsGiven`, a
+// format the user chose for this texture, which is written as chosen); else 8-bit for
+// kinds 0 and 1, 5-6-5 for kinds 2 and 7, 4-4-4-4 for 3, 32-bit with the FS70 block for
+// 4 (without it, and with the fourth bytes 0, for a file that had neither and whose alpha
+// was not painted).
 TextureSavePlan PlanTextureSave(const TextureSlot& slot, const std::string& name, TextureFormatKind kind,
                                 const TextureSaveSettings& settings, bool kindAsGiven = false);
 

@@ -171,14 +171,17 @@ std::string SwappedExtension(const std::string& name)
     return {};
 }
 
-std::filesystem::path FindAt(const std::filesystem::path& base, const std::string& prefix, const std::string& name)
+std::filesystem::path FindAt(const std::filesystem::path& base, const std::string& prefix, const std::string& name,
+                             bool fsxLayout)
 {
     if (base.empty())
         return {};
     std::error_code ec;
     if (!std::filesystem::is_directory(base, ec))
         return {};
-    for (const std::string& candidate : {name, SwappedExtension(name)}) {
+    const std::string swapped = SwappedExtension(name);
+    const bool bmpFirst = !fsxLayout && !swapped.empty() && AsciiCase::ToLower(swapped).ends_with(".bmp");
+    for (const std::string& candidate : {bmpFirst ? swapped : name, bmpFirst ? name : swapped}) {
         if (candidate.empty())
             continue;
         const NameResolver::Resolved r = NameResolver::Resolve(base, prefix + candidate);
@@ -199,17 +202,17 @@ std::filesystem::path FindTexture(const TextureLookup& lookup, const std::string
 {
     if (name.empty() || !NameResolver::IsSafeName(name))
         return {};
-    std::filesystem::path found = FindAt(lookup.modelFolder, "", name);
+    std::filesystem::path found = FindAt(lookup.modelFolder, "", name, lookup.fsxLayout);
     if (found.empty())
-        found = FindAt(lookup.currentTextureFolder, "", name);
+        found = FindAt(lookup.currentTextureFolder, "", name, lookup.fsxLayout);
     if (found.empty() && !lookup.modelFolder.empty()) {
         std::filesystem::path parent = lookup.modelFolder.lexically_normal();
         if (!parent.has_filename())
             parent = parent.parent_path();
-        found = FindAt(parent.parent_path(), "texture\\", name);
+        found = FindAt(parent.parent_path(), "texture\\", name, lookup.fsxLayout);
     }
     if (found.empty())
-        found = FindAt(lookup.fsPath, "texture\\", name);
+        found = FindAt(lookup.fsPath, "texture\\", name, lookup.fsxLayout);
     return found;
 }
 
@@ -263,6 +266,8 @@ Result LoadFoundTexture(const std::filesystem::path& path, const TextureRequest&
         slot.HasAlpha = loader.HasAlpha;
         slot.FS70Value = loader.FS70Value;
         slot.HasFS70 = loader.HasFS70;
+        slot.ZeroAlphaBytes = loader.AlphaBytesZero;
+        slot.FileBits = loader.FileBits;
         blocks = std::move(loader.DxtBlocks);
     }
     slot.SystemSurface = std::move(surface);
@@ -273,6 +278,8 @@ Result LoadFoundTexture(const std::filesystem::path& path, const TextureRequest&
     if (blocks && blocks->width == slot.Width && blocks->height == slot.Height) {
         slot.DxtState = std::make_shared<DxtSaveState>();
         slot.DxtState->stored = std::move(blocks);
+        const uint8_t* bits = slot.SystemSurface->bits();
+        slot.DxtState->pixels.assign(bits, bits + slot.SystemSurface->linearSize());
     }
     blocks.reset();
     // The smaller mipmap levels are made here, on the loading thread, so the first draw
@@ -441,6 +448,8 @@ int TextureTable::Place(const TextureRequest& request, Decoded&& d)
     s.Kind = d.slot.Kind;
     s.FS70Value = d.slot.FS70Value;
     s.HasFS70 = d.slot.HasFS70;
+    s.ZeroAlphaBytes = d.slot.ZeroAlphaBytes;
+    s.FileBits = d.slot.FileBits;
     s.DxtState = std::move(d.slot.DxtState);
     s.HasAlpha = TextureHasAlpha(n);
     return n;

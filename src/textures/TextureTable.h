@@ -46,10 +46,15 @@ struct TextureReference {
 // Where file textures are looked for, in this order: the model's folder, the variation's
 // texture folder, the texture folder beside the model's folder, the simulator's texture
 // folder. Empty folders are skipped.
+//
+// At each place a name is tried as given first, then a ".dds" name as ".bmp" and the
+// reverse. In the older layout, whose simulator reads BMP only and whose saves write a
+// DDS texture to its ".bmp" sibling, a ".dds" name takes that sibling first.
 struct TextureLookup {
     std::filesystem::path modelFolder;
     std::filesystem::path currentTextureFolder;
     std::filesystem::path fsPath;
+    bool fsxLayout = true;
 };
 
 // A pixel rectangle of a slot (x, y of its top-left corner).
@@ -57,16 +62,14 @@ struct TextureRect {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
-// What a texture read from DXT data keeps of its file: the blocks as the file holds them
-// (a quarter or an eighth of the working surface). A save in the same DXT kind
-// re-encodes only the blocks whose pixels changed, and writes every other block back
-// byte for byte.
+// What a texture read from DXT data or a DDS file keeps of its file: the data as the
+// file holds it (every mip level and cube face) and the pixels of the top level as last
+// decoded or saved (rows top-down, pitch width x 4). A save in the same format re-encodes
+// only the blocks whose pixels differ from these and writes every other block back byte
+// for byte.
 struct DxtSaveState {
     std::shared_ptr<const DxtStoredBlocks> stored;
-    // For the blocks a save encoded: the 4 x 4 pixels they were encoded from (rows of 16
-    // bytes), by picture block (row x blocks across + column). Only painted and saved
-    // blocks have an entry.
-    std::unordered_map<uint32_t, std::array<uint8_t, 64>> savedFrom;
+    std::vector<uint8_t> pixels;
 };
 
 struct TextureSlot {
@@ -85,7 +88,12 @@ struct TextureSlot {
     int ListIndex = 0;
     uint32_t FS70Value = 0;
     bool HasFS70 = false;
-    // The file's DXT blocks; null unless the file holds DXT data of the slot's own size.
+    // A 32-bit BMP without an FS70 block whose fourth bytes were all 0: it carries no
+    // alpha, loads opaque and is saved as it was unless its alpha was painted.
+    bool ZeroAlphaBytes = false;
+    // The file's own bits per pixel where its reader keeps it (PCX: 8 or 24), else 0.
+    int FileBits = 0;
+    // The file's data; null unless it is DXT data or a DDS file of the slot's own size.
     std::shared_ptr<DxtSaveState> DxtState;
     // Why the load of a Failed slot failed ("File not found", "Not enough memory", the
     // reader's reason); empty for a slot that loaded.
@@ -185,7 +193,8 @@ private:
 
 // Finds the file of `name` along the lookup's four places, each name through the
 // resolver (letter case ignored); at each place a missing ".dds" name is tried as
-// ".bmp" and the reverse before the next place. Empty when it is nowhere.
+// ".bmp" and the reverse before the next place (in the older layout a ".dds" name tries
+// ".bmp" first). Empty when it is nowhere.
 std::filesystem::path FindTexture(const TextureLookup& lookup, const std::string& name);
 
 // Fills one slot for a request: finds the file, reads it, rounds its size to powers of

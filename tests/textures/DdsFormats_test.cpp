@@ -136,7 +136,9 @@ TEST(DdsUncompressed, EveryLayoutEveryWayItsHeaderIsFilled)
             const Result r = ReadDds(LayoutFile(l, v), p);
             ASSERT_TRUE(r) << r.error;
             EXPECT_EQ(p.kind, kKind32Bit);
-            EXPECT_FALSE(p.stored);
+            // Kept for the save as the 32-bit pixels it writes back.
+            ASSERT_TRUE(p.stored);
+            EXPECT_EQ(p.stored->format, SurfaceFormat::Argb32);
             ASSERT_EQ(p.bitmap->width(), kW);
             ASSERT_EQ(p.bitmap->height(), kH);
             EXPECT_EQ(Pixels(*p.bitmap), std::vector<uint32_t>(l.pixels, l.pixels + 6));

@@ -183,8 +183,10 @@ TEST(TextureSave, ColourKeptUnderAlphaZero)
     }
 }
 
-// A PCX or JPEG texture gets BMP data only under a name the loader reads as BMP; the
-// original is left as it was. A DXT texture named ".dds" in the newer layout stays DDS.
+// Each texture is written under its own name in a format that name's reader reads back:
+// PCX as PCX, JPEG as JPEG, DDS as DDS (uncompressed for a kind that is not DXT), a name
+// the loader reads as JPEG first as JPEG. Only the older layout sends a DDS name to its
+// ".bmp" sibling, and leaves the DDS file as it was.
 TEST(TextureSave, NamesReadBackAsWritten)
 {
     struct Case {
@@ -192,11 +194,17 @@ TEST(TextureSave, NamesReadBackAsWritten)
         TextureFormatKind kind;
         bool fsx;
         const char* written;
+        TextureFormatKind readBack;
     } cases[] = {
-        {"wing.pcx", kKind8Bit, true, "wing.bmp"},    {"wing.jpg", kKind32Bit, true, "wing.bmp"},
-        {"WING.JPEG", kKind32Bit, false, "WING.bmp"}, {"wing.dds", kKindDxt5, true, "wing.dds"},
-        {"wing.dds", kKindDxt5, false, "wing.bmp"},   {"wing.dds", kKind32Bit, true, "wing.bmp"},
-        {"tex.r8", kKind8Bit, true, "tex.r8"},        {"tex.bmp", kKindDxt1, true, "tex.bmp"},
+        {"wing.pcx", kKind8Bit, true, "wing.pcx", kKind8Bit},
+        {"wing.jpg", kKind32Bit, true, "wing.jpg", kKind32Bit},
+        {"WING.JPEG", kKind32Bit, false, "WING.JPEG", kKind32Bit},
+        {"wing.dds", kKindDxt5, true, "wing.dds", kKindDxt5},
+        {"wing.dds", kKindDxt5, false, "wing.bmp", kKindDxt5},
+        {"wing.dds", kKind32Bit, true, "wing.dds", kKind32Bit},
+        {"tex.r8", kKind8Bit, true, "tex.r8", kKind8Bit},
+        {"tex.bmp", kKindDxt1, true, "tex.bmp", kKindDxt1},
+        {"wing.jpg.bmp", kKind32Bit, true, "wing.jpg.bmp", kKind32Bit},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,18 +218,11 @@ TEST(TextureSave, NamesReadBackAsWritten)
         CBitmapEstendido back;
         const Result r = back.Carrega(dir / c.written, 0);
         EXPECT_TRUE(r) << r.error;
+        EXPECT_EQ(back.Kind, c.readBack);
         if (std::string(c.name) != c.written) {
             EXPECT_EQ(Slurp(dir / c.name), original);
         }
     }
-    // A name that no reader would take the data back from is refused, nothing written.
-    TempDir dir;
-    TextureSlot slot = MakeSlot(kKind32Bit, (dir / "wing.jpg.bmp").string(), false);
-    TextureSaveSettings settings;
-    settings.fsxLayout = true;
-    EXPECT_FALSE(SaveTexture(slot, slot.FileName, kKind32Bit, false, 0, settings));
-    EXPECT_TRUE(slot.Modified);
-    EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
 // ---- the walk over the table ----

@@ -1,0 +1,372 @@
+#include "textures/TextureLayers.h"
+
+#include "platform/AtomicFile.h"
+#include "textures/Dds.h"
+#include "textures/TextureTable.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <sched.h>
+#include <thread>
+
+namespace {
+
+unsigned Workers()
+{
+    static const unsigned workers = [] {
+        cpu_set_t set;
+        if (sched_getaffinity(0, sizeof set, &set) == 0)
+            return unsigned(std::max(1, CPU_COUNT(&set)));
+        return std::max(1u, std::thread::hardware_concurrency());
+    }();
+    return workers;
+}
+
+// Runs fn(from, to) over [0, n) on a few threads, `grain` items at least per thread.
+template <class Fn>
+void Parallel(int n, int grain, Fn fn)
+{
+    const int workers = std::min<int>(int(Workers()), std::max(1, n / std::max(1, grain)));
+    if (workers <= 1) {
+        fn(0, n);
+        return;
+    }
+    std::vector<std::thread> pool;
+    for (int i = 1; i < workers; ++i)
+        pool.emplace_back(fn, n * i / workers, n * (i + 1) / workers);
+    fn(0, n / workers);
+    for (auto& t : pool)
+        t.join();
+}
+
+// The top level's blocks flipped top to bottom in the compressed data.
+std::vector<uint8_t> FlippedBlocks(const DxtStoredBlocks& s)
+{
+    auto a = Surface::Create(s.format, s.width, s.height);
+    auto b = Surface::Create(s.format, s.width, s.height);
+    if (!a || !b || s.blocks.size() != a->linearSize())
+        return {};
+    std::memcpy(a->bits(), s.blocks.data(), a->linearSize());
+    BltOptions o;
+    o.mirrorUpDown = true;
+    if (!b->Blt(*a, o))
+        return {};
+    return std::vector<uint8_t>(b->bits(), b->bits() + b->linearSize());
+}
+
+uint32_t U32At(const std::vector<uint8_t>& b, size_t at)
+{
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+void PutU32(std::vector<uint8_t>& b, size_t at, uint32_t v)
+{
+    for (int k = 0; k < 4; ++k)
+        b[at + size_t(k)] = uint8_t(v >> (8 * k));
+}
+
+// One stored level in another format (the faces of a cube map whose format changed).
+std::vector<uint8_t> ConvertLevel(SurfaceFormat from, const uint8_t* bytes, int w, int h, SurfaceFormat to,
+                                  const DxtEncodeOptions& o)
+{
+    if (from == to)
+        return std::vector<uint8_t>(bytes, bytes + LevelBytes(from, w, h));
+    std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
+    if (IsDxtFormat(from))
+        DxtDecode(from, bytes, w, h, px.data(), size_t(w) * 4);
+    else
+        std::memcpy(px.data(), bytes, px.size());
+    if (!IsDxtFormat(to))
+        return px;
+    std::vector<uint8_t> out(DxtLinearSize(to, w, h));
+    DxtEncode(to, px.data(), w, h, size_t(w) * 4, out.data(), o);
+    return out;
+}
+
+struct Level {
+    int w = 0, h = 0, bw = 0, bh = 0;
+    size_t offset = 0, bytes = 0;  // in the file
+    std::vector<uint8_t> changed;  // per block: its pixels changed
+    bool based = false;            // the file's old bytes are the starting point
+};
+
+}  // namespace
+
+std::vector<uint32_t> BoxFilterLevel(const uint32_t* pixels, int width, int height)
+{
+    const int w = MipSide(width, 1), h = MipSide(height, 1);
+    std::vector<uint32_t> out(size_t(w) * size_t(h));
+    const int dx = width > 1 ? 1 : 0, dy = height > 1 ? 1 : 0;
+    const unsigned n = unsigned((1 + dx) * (1 + dy));
+    Parallel(h, 64, [&](int from, int to) {
+        for (int y = from; y < to; ++y) {
+            const uint32_t* r0 = pixels + size_t(2 * y * dy + (dy ? 0 : y)) * size_t(width);
+            const uint32_t* r1 = r0 + size_t(dy) * size_t(width);
+            uint32_t* o = out.data() + size_t(y) * size_t(w);
+            for (int x = 0; x < w; ++x) {
+                const int x0 = dx ? 2 * x : x;
+                const uint32_t p[4] = {r0[x0], r0[x0 + dx], r1[x0], r1[x0 + dx]};
+                uint32_t v = 0;
+                for (int c = 0; c < 32; c += 8) {
+                    unsigned sum = 0;
+                    if (n == 4)
+                        sum = ((p[0] >> c) & 255u) + ((p[1] >> c) & 255u) + ((p[2] >> c) & 255u) + ((p[3] >> c) & 255u);
+                    else
+                        sum = 2 * (((p[0] >> c) & 255u) + ((p[3] >> c) & 255u));
+                    v |= ((sum + 2) / 4) << c;
+                }
+                o[x] = v;
+            }
+        }
+    });
+    return out;
+}
+
+Result WriteLayeredTexture(const LayeredTarget& t, const Surface& surface, std::shared_ptr<DxtSaveState>& state,
+                           bool commit, int* encodedOut)
+{
+    const SurfaceFormat f = t.format;
+    if (surface.format() != SurfaceFormat::Argb32)
+        return Result::Failure("The source of a texture write must be a 32-bit surface");
+    if (!t.dds && !IsDxtFormat(f))
+        return Result::Failure("The DXT container holds DXT data only");
+    const int w = surface.width(), h = surface.height();
+    const bool mirrored = !t.dds && !t.topDown;
+    const DxtStoredBlocks* prior = state && state->stored ? state->stored.get() : nullptr;
+    const bool sameSize = prior && prior->width == w && prior->height == h;
+    const bool aligned = h % 4 == 0 || h < 4;
+    const int levelCount = sameSize ? std::min(prior->levels(), MaxMipLevels(w, h)) : 1;
+    const bool priorFaces = sameSize && t.dds && prior->dds && prior->faces > 1;
+
+    // The header, and whether the file's data after the first face stays as it was.
+    std::vector<uint8_t> header;
+    bool keepRest = false;
+    if (t.dds) {
+        if (sameSize && prior->dds && prior->format == f && prior->header.size() == kDdsHeaderSize) {
+            header = prior->header;
+            keepRest = true;
+        } else {
+            header = BuildDdsHeader(f, w, h, levelCount, priorFaces ? prior->caps2 : 0);
+        }
+    } else if (sameSize && !prior->dds && prior->format == f && prior->header.size() == kDxtBmpHeaderSize) {
+        header = prior->header;
+        keepRest = true;
+        // The file's own FS70 block stays, with the value the save decides (DXT5 keeps its own).
+        if (f != SurfaceFormat::Dxt5 && U32At(header, 62) != t.fs70Value) {
+            if (std::memcmp(header.data() + 54, "FS70", 4) != 0) {
+                std::memcpy(header.data() + 54, "FS70", 4);
+                PutU32(header, 58, 20);
+                std::fill(header.begin() + 66, header.end(), uint8_t(0));
+            }
+            PutU32(header, 62, t.fs70Value);
+        }
+    }
+
+    // The other faces (and whatever else followed the first face).
+    std::vector<uint8_t> rest;
+    if (keepRest) {
+        rest = prior->rest;
+    } else if (priorFaces) {
+        size_t at = 0;
+        for (int k = 1; k < prior->faces; ++k)
+            for (int l = 0; l < prior->levels(); ++l) {
+                const int lw = MipSide(w, l), lh = MipSide(h, l);
+                const size_t n = LevelBytes(prior->format, lw, lh);
+                if (prior->rest.size() - at < n)
+                    break;
+                if (l < levelCount) {
+                    const std::vector<uint8_t> c = ConvertLevel(prior->format, prior->rest.data() + at, lw, lh, f, t.dxt);
+                    rest.insert(rest.end(), c.begin(), c.end());
+                }
+                at += n;
+            }
+    }
+
+    // The levels of the first face and where they go.
+    std::vector<Level> levels(static_cast<size_t>(levelCount));
+    size_t dataBytes = 0;
+    for (int l = 0; l < levelCount; ++l) {
+        Level& v = levels[size_t(l)];
+        v.w = MipSide(w, l);
+        v.h = MipSide(h, l);
+        v.bw = std::max(1, (v.w + 3) / 4);
+        v.bh = std::max(1, (v.h + 3) / 4);
+        v.bytes = LevelBytes(f, v.w, v.h);
+        dataBytes += v.bytes;
+    }
+    if (header.empty())
+        header = DxtBmpHeader(f, w, h, t.fs70Value, dataBytes + rest.size());
+    std::vector<uint8_t> file(header.size() + dataBytes + rest.size());
+    std::memcpy(file.data(), header.data(), header.size());
+    size_t at = header.size();
+    for (Level& v : levels) {
+        v.offset = at;
+        at += v.bytes;
+    }
+    if (!rest.empty())
+        std::memcpy(file.data() + at, rest.data(), rest.size());
+
+    // The file's old bytes of each level, in the order of the file to write.
+    if (sameSize && prior->format == f && aligned) {
+        for (int l = 0; l < levelCount; ++l) {
+            const std::vector<uint8_t>& old = l == 0 ? prior->blocks : prior->mips[size_t(l - 1)];
+            Level& v = levels[size_t(l)];
+            if (old.size() != v.bytes)
+                continue;
+            if (prior->mirrored == mirrored) {
+                std::memcpy(file.data() + v.offset, old.data(), v.bytes);
+                v.based = true;
+            } else if (l == 0 && IsDxtFormat(f)) {
+                const std::vector<uint8_t> flipped = FlippedBlocks(*prior);
+                if (flipped.size() == v.bytes) {
+                    std::memcpy(file.data() + v.offset, flipped.data(), v.bytes);
+                    v.based = true;
+                }
+            }
+        }
+    }
+
+    // Which blocks' pixels changed: the top level by comparing with the pixels last
+    // written, each smaller level from the blocks of the level above it.
+    const bool compare = sameSize && state->pixels.size() == surface.linearSize() && aligned;
+    {
+        Level& top = levels[0];
+        top.changed.assign(size_t(top.bw) * size_t(top.bh), 1);
+        if (compare) {
+            const uint8_t* now = surface.bits();
+            const uint8_t* was = state->pixels.data();
+            const size_t pitch = surface.pitch();
+            Parallel(top.bh, 16, [&](int from, int to) {
+                for (int by = from; by < to; ++by) {
+                    const int rows = std::min(4, h - 4 * by);
+                    for (int bx = 0; bx < top.bw; ++bx) {
+                        const int cols = std::min(4, w - 4 * bx);
+                        bool same = true;
+                        for (int k = 0; k < rows && same; ++k) {
+                            const size_t o = pitch * size_t(4 * by + k) + size_t(bx) * 16;
+                            same = std::memcmp(now + o, was + o, size_t(cols) * 4) == 0;
+                        }
+                        top.changed[size_t(by) * size_t(top.bw) + size_t(bx)] = same ? 0 : 1;
+                    }
+                }
+            });
+        }
+    }
+    int deepest = -1;  // the smallest level with a block to encode
+    for (int l = 0; l < levelCount; ++l) {
+        Level& v = levels[size_t(l)];
+        if (l > 0) {
+            const Level& up = levels[size_t(l - 1)];
+            v.changed.assign(size_t(v.bw) * size_t(v.bh), 0);
+            for (int by = 0; by < up.bh; ++by)
+                for (int bx = 0; bx < up.bw; ++bx)
+                    if (up.changed[size_t(by) * size_t(up.bw) + size_t(bx)])
+                        v.changed[size_t(std::min(by / 2, v.bh - 1)) * size_t(v.bw) + size_t(std::min(bx / 2, v.bw - 1))] = 1;
+        }
+        if (!v.based || std::find(v.changed.begin(), v.changed.end(), 1) != v.changed.end())
+            deepest = l;
+    }
+
+    // Each level's pixels (the smaller ones made only as far as a block needs them), and
+    // the blocks encoded again.
+    std::atomic<int> encoded{0};
+    std::vector<uint32_t> below;  // the pixels of the level being written, below the top
+    const size_t bb = IsDxtFormat(f) ? DxtBlockBytes(f) : 0;
+    for (int l = 0; l <= deepest; ++l) {
+        Level& v = levels[size_t(l)];
+        if (l > 0)
+            below = l == 1 ? BoxFilterLevel(surface.pixels32(), w, h) : BoxFilterLevel(below.data(), levels[size_t(l - 1)].w,
+                                                                                            levels[size_t(l - 1)].h);
+        const uint8_t* px = l == 0 ? surface.bits() : reinterpret_cast<const uint8_t*>(below.data());
+        const size_t pitch = l == 0 ? surface.pitch() : size_t(v.w) * 4;
+        uint8_t* out = file.data() + v.offset;
+        Parallel(v.bh, 16, [&](int from, int to) {
+            std::vector<uint8_t> band(size_t(v.bw) * 64);
+            int count = 0;
+            for (int by = from; by < to; ++by) {
+                const uint8_t* flags = v.changed.data() + size_t(by) * size_t(v.bw);
+                const int rows = std::min(4, v.h - 4 * by);
+                for (int b0 = 0; b0 < v.bw;) {
+                    if (v.based && !flags[b0]) {
+                        ++b0;
+                        continue;
+                    }
+                    int b1 = b0 + 1;
+                    while (b1 < v.bw && (!v.based || flags[b1]))
+                        ++b1;
+                    const int cols = std::min(4 * (b1 - b0), v.w - 4 * b0);
+                    const size_t x0 = size_t(b0) * 16;
+                    if (!IsDxtFormat(f)) {
+                        for (int k = 0; k < rows; ++k)
+                            std::memcpy(out + (size_t(4 * by + k) * size_t(v.w) + size_t(4 * b0)) * 4,
+                                        px + pitch * size_t(4 * by + k) + x0, size_t(cols) * 4);
+                    } else {
+                        // Blocks are encoded on their own, so a run in one call gives what
+                        // block by block would.
+                        const int fy = mirrored ? v.bh - 1 - by : by;
+                        uint8_t* dest = out + (size_t(fy) * size_t(v.bw) + size_t(b0)) * bb;
+                        if (!mirrored) {
+                            DxtEncode(f, px + pitch * size_t(4 * by) + x0, cols, rows, pitch, dest, t.dxt);
+                        } else {
+                            // The rows as the file stores them: bottom row of the band first.
+                            const size_t bandPitch = size_t(cols) * 4;
+                            for (int k = 0; k < rows; ++k)
+                                std::memcpy(band.data() + bandPitch * size_t(k),
+                                            px + pitch * size_t(4 * by + rows - 1 - k) + x0, bandPitch);
+                            DxtEncode(f, band.data(), cols, rows, bandPitch, dest, t.dxt);
+                        }
+                    }
+                    count += b1 - b0;
+                    b0 = b1;
+                }
+            }
+            encoded += count;
+        });
+    }
+    if (encodedOut)
+        *encodedOut = encoded;
+
+    if (Result r = WriteFileAtomically(t.path, file); !r)
+        return r;
+    if (!commit)
+        return Result::Success();
+
+    auto stored = std::make_shared<DxtStoredBlocks>();
+    stored->format = f;
+    stored->width = w;
+    stored->height = h;
+    stored->mirrored = mirrored;
+    stored->dds = t.dds;
+    stored->header = std::move(header);
+    for (int l = 0; l < levelCount; ++l) {
+        const Level& v = levels[size_t(l)];
+        std::vector<uint8_t> bytes(file.begin() + std::ptrdiff_t(v.offset), file.begin() + std::ptrdiff_t(v.offset + v.bytes));
+        if (l == 0)
+            stored->blocks = std::move(bytes);
+        else
+            stored->mips.push_back(std::move(bytes));
+    }
+    stored->rest = std::move(rest);
+    stored->faces = priorFaces ? prior->faces : 1;
+    stored->caps2 = priorFaces ? prior->caps2 : 0;
+    if (compare) {
+        const Level& top = levels[0];
+        const size_t pitch = surface.pitch();
+        for (int by = 0; by < top.bh; ++by)
+            for (int bx = 0; bx < top.bw; ++bx) {
+                if (!top.changed[size_t(by) * size_t(top.bw) + size_t(bx)])
+                    continue;
+                const int cols = std::min(4, w - 4 * bx);
+                for (int k = 0; k < std::min(4, h - 4 * by); ++k) {
+                    const size_t o = pitch * size_t(4 * by + k) + size_t(bx) * 16;
+                    std::memcpy(state->pixels.data() + o, surface.bits() + o, size_t(cols) * 4);
+                }
+            }
+    } else {
+        state = std::make_shared<DxtSaveState>();
+        state->pixels.assign(surface.bits(), surface.bits() + surface.linearSize());
+    }
+    state->stored = std::move(stored);
+    return Result::Success();
+}
