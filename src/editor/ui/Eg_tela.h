@@ -125,6 +125,8 @@ public:
     // For the engine.
     void AjustaMenu();
     void MudaEstadoMenu(bool ativo);
+    // Every item as its rule has it now (nothing while the menus are switched off).
+    void AplicaRegrasMenu();
     void VerificaTrocarVisualizacao();
     // Chooses a tool, as a tool bar button does.
     void FixaFerramenta(TFerramenta f);
@@ -193,6 +195,7 @@ public:
 protected:
     bool EhAtalhoDeMenu(const QKeySequence& tecla) const;
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
@@ -226,6 +229,10 @@ private:
     // The two brush buttons' pictures from the patterns (Eg_ferrabar.cpp).
     void MostraGlifosBrush();
     bool ComSelecao() const;
+    // The menus are on (not switched off for a polygon or typing).
+    bool MenusLigados() const;
+    // An error told once the event being handled is over and no press is going on.
+    void AvisaDepois(std::string texto, int espera = 0);
 
     std::unique_ptr<EditorEngine> motor_;
     std::unique_ptr<TEdRodape> rodape_;
