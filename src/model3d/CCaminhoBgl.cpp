@@ -663,9 +663,9 @@ struct Table {
         Step(0x61, "RESLIST_SCALE", 6);
         Step(0x62, "IFVIS", IfVisLength);
         Step(0x64, "LIST", ListLength);
-        Step(0x65, "VSCOLOR", 4);
-        Step(0x66, "VGCOLOR", 4);
-        Step(0x67, "VLCOLOR", 4);
+        Own(0x65, "VSCOLOR", VariableColour);
+        Own(0x66, "VGCOLOR", VariableColour);
+        Own(0x67, "VLCOLOR", VariableColour);
         Step(0x68, "TMAP_LIGHT_SHADE", 8);
         Step(0x69, "ROAD_START", 10);
         Step(0x6A, "ROAD_CONT", 8);
@@ -793,6 +793,7 @@ void CCaminhoBgl::Percorre(uint32_t start, uint32_t)
                 throw BglWalkerException("More than " + std::to_string(reader_->maxInstructions) +
                                          " instructions walked");
             opcodeAt_ = static_cast<uint32_t>(pos_);
+            reader_->lastInstruction = opcodeAt_;
             const uint16_t opcode = LeWord();
             reader_->ImprimeEndereco(opcodeAt_);
             const bool goesOn = Executa(opcode);

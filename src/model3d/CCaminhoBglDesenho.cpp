@@ -64,8 +64,8 @@ CObjectPart* CurrentPart(CDecompilaMdl& r)
     return r.object->parts[static_cast<size_t>(r.currentPart)].get();
 }
 
-// A new part from the point list, when a colour, material or texture opcode asked for
-// one.
+// A new part, when a colour, material or texture opcode asked for one. Its vertices
+// come from the point table as its polygons name them.
 CObjectPart* NewPart(CDecompilaMdl& r, bool textured)
 {
     auto part = std::make_unique<CObjectPart>();
@@ -74,13 +74,34 @@ CObjectPart* NewPart(CDecompilaMdl& r, bool textured)
         part->texture = r.doc->textures.MapSlot(r.doc->textures.GetSlotCount() - 1);
     if (r.currentMaterial >= 0)
         part->material = PartMaterial(r);
-    r.budget.AddVertices(static_cast<int64_t>(r.points.size()));
-    part->vertices.reserve(r.points.size());
-    for (const Ponto& p : r.points)
-        part->vertices.push_back(ToVertex(p));
     ++r.currentPart;
     r.pendingPart = 0;
+    r.partVertices.clear();
     return &r.object->AddPart(std::move(part));
+}
+
+// The part's vertex of the point table's entry n (written: see Written), added to the
+// part when the part has none of that point yet.
+int32_t PartVertex(CDecompilaMdl& r, CObjectPart& part, uint16_t n)
+{
+    const Ponto& p = r.points[n];
+    const auto [it, added] = r.partVertices.try_emplace(p.id, 0);
+    if (added) {
+        r.budget.AddVertices(1);
+        it->second = part.AddVertex(ToVertex(p));
+    }
+    return it->second;
+}
+
+bool Written(const CDecompilaMdl& r, size_t n) { return n < r.points.size() && r.points[n].id != 0; }
+
+// Writes a point of a list at entry n of the point table.
+void WritePoint(CDecompilaMdl& r, size_t n, Ponto p)
+{
+    if (n >= r.points.size())
+        r.points.resize(n + 1);
+    p.id = ++r.pointWrites;
+    r.points[n] = p;
 }
 
 int Sign(double v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
@@ -241,12 +262,10 @@ void Points(CCaminhoBgl& w, const char* name, uint16_t)
     CDecompilaMdl& r = w.Leitor();
     const uint16_t first = w.LeWord(), n = w.LeWord();
     r.Imprime("\t%s( %d, %d\n", name, n, first);
-    r.points.clear();
-    r.points.reserve(n);
     for (uint16_t i = 0; i < n; ++i) {
         const int16_t x = w.LeSWord(), y = w.LeSWord(), z = w.LeSWord();
         const QVector3D p = Position(r, x, y, z);
-        r.points.push_back({p.x(), p.y(), p.z(), -1, -1, -1, -1, -1});
+        WritePoint(r, size_t(first) + i, {p.x(), p.y(), p.z(), -1, -1, -1, -1, -1});
         r.Imprime("\t\t%d %d %d\n", x, z, y);
     }
     r.Imprime("\t)\n");
@@ -259,15 +278,13 @@ void VecPoints(CCaminhoBgl& w, const char* name, uint16_t)
     CDecompilaMdl& r = w.Leitor();
     const uint16_t first = w.LeWord(), n = w.LeWord();
     r.Imprime("\t%s( %d, %d\n", name, n, first);
-    r.points.clear();
-    r.points.reserve(n);
     for (uint16_t i = 0; i < n; ++i) {
         int16_t v[6];
         for (int16_t& x : v)
             x = w.LeSWord();
         const QVector3D p = Position(r, v[0], v[1], v[2]);
         const QVector3D nn = Normal(r, v[3], v[4], v[5]);
-        r.points.push_back({p.x(), p.y(), p.z(), nn.x(), nn.y(), nn.z(), -1, -1});
+        WritePoint(r, size_t(first) + i, {p.x(), p.y(), p.z(), nn.x(), nn.y(), nn.z(), -1, -1});
         r.Imprime("\t\t%d %d %d   %d %d %d\n", v[0], v[2], v[1], v[3], v[5], v[4]);
     }
     r.Imprime("\t)\n");
@@ -280,6 +297,7 @@ void VertexList(CCaminhoBgl& w, const char* name, uint16_t)
     CDecompilaMdl& r = w.Leitor();
     const uint16_t n = w.LeWord();
     w.LeLong();
+    // The vertex list replaces the whole table.
     r.points.clear();
     r.points.reserve(n);
     for (uint16_t i = 0; i < n; ++i) {
@@ -287,7 +305,7 @@ void VertexList(CCaminhoBgl& w, const char* name, uint16_t)
         p.x = w.LeFloat(), p.y = w.LeFloat(), p.z = w.LeFloat();
         p.nx = w.LeFloat(), p.ny = w.LeFloat(), p.nz = w.LeFloat();
         p.u = w.LeFloat(), p.v = w.LeFloat();
-        r.points.push_back(p);
+        WritePoint(r, i, p);
     }
     r.Imprime("\t%s \n", name);
 }
@@ -296,18 +314,16 @@ void VertexList(CCaminhoBgl& w, const char* name, uint16_t)
 
 namespace {
 
-// The polygon's indices are usable: inside the point list and inside the part that
-// will hold them (the part to come copies the point list).
-bool IndicesFit(CDecompilaMdl& r, const std::vector<int32_t>& idx)
+// The polygon can be built: a part holds it (or a colour asked for one), it has three
+// corners or more, and each names a point the walk wrote. A refused one is counted.
+bool IndicesFit(CDecompilaMdl& r, const std::vector<uint16_t>& idx)
 {
-    if (!r.pendingPart && !CurrentPart(r))
-        return false;  // a polygon before the first part
-    const size_t limit = r.pendingPart ? r.points.size()
-                                       : std::min(r.points.size(), CurrentPart(r)->vertices.size());
-    for (int32_t i : idx)
-        if (i < 0 || static_cast<size_t>(i) >= limit)
-            return false;
-    return idx.size() >= 3;
+    bool fits = (r.pendingPart || CurrentPart(r)) && idx.size() >= 3;
+    for (uint16_t i : idx)
+        fits = fits && Written(r, i);
+    if (!fits)
+        r.NotaRecusado();
+    return fits;
 }
 
 }  // namespace
@@ -318,11 +334,11 @@ void Poly(CCaminhoBgl& w, const char* name, uint16_t)
     const uint16_t n = w.LeWord();
     const int16_t a = w.LeSWord(), b = w.LeSWord(), c = w.LeSWord();
     const int32_t d = w.LeSLong();
-    std::vector<int32_t> idx(n);
-    for (int32_t& i : idx)
-        i = static_cast<uint16_t>(w.LeWord() - r.firstPoints);
+    std::vector<uint16_t> idx(n);
+    for (uint16_t& i : idx)
+        i = w.LeWord();
     r.Imprime("\t%s( m %d %d %d %f   ", name, a, b, c, d / 32767.0);
-    for (int32_t i : idx)
+    for (uint16_t i : idx)
         r.Imprime("%d ", i);
     r.Imprime(")\n");
 
@@ -330,7 +346,9 @@ void Poly(CCaminhoBgl& w, const char* name, uint16_t)
         return;
     CObjectPart* part = r.pendingPart ? NewPart(r, false) : CurrentPart(r);
     CPolygon poly;
-    poly.indices = std::move(idx);
+    poly.indices.reserve(idx.size());
+    for (uint16_t i : idx)
+        poly.AddIndex(PartVertex(r, *part, i));
     AddFacedPolygon(r, *part, std::move(poly), DeclaredSum(a, b, c));
 }
 
@@ -341,13 +359,13 @@ void TexPoly(CCaminhoBgl& w, const char* name, uint16_t)
     const int16_t a = w.LeSWord(), b = w.LeSWord(), c = w.LeSWord();
     const uint32_t plane = w.LeLong();
     struct Corner {
-        int32_t index;
+        uint16_t index;
         int16_t u, v;
     };
     std::vector<Corner> corners(n);
-    std::vector<int32_t> idx(n);
+    std::vector<uint16_t> idx(n);
     for (uint16_t i = 0; i < n; ++i) {
-        corners[i].index = static_cast<uint16_t>(w.LeWord() - r.firstVecPoints);
+        corners[i].index = w.LeWord();
         corners[i].u = w.LeSWord();
         corners[i].v = w.LeSWord();
         idx[i] = corners[i].index;
@@ -359,8 +377,8 @@ void TexPoly(CCaminhoBgl& w, const char* name, uint16_t)
         CPolygon poly;
         for (const Corner& k : corners) {
             const double U = k.u * 64, V = k.v * 64;
-            CVertex& vx = part->vertices[static_cast<size_t>(k.index)];
-            int32_t use = k.index;
+            int32_t use = PartVertex(r, *part, k.index);
+            CVertex& vx = part->vertices[static_cast<size_t>(use)];
             if (vx.u == -1 && vx.v == -1) {
                 vx.u = U;
                 vx.v = V;
@@ -393,8 +411,10 @@ void DrawList(CCaminhoBgl& w, const char* name, bool lines)
         i = w.LeWord();
     bool fits = true;
     for (uint16_t i : idx)
-        if (size_t(base) + i >= r.points.size())
+        if (!Written(r, size_t(base) + i))
             fits = false;
+    if (!fits)
+        r.NotaRecusado(std::max<int64_t>(m / (lines ? 2 : 3), 1));  // the whole list
     if (fits) {
         auto part = std::make_unique<CObjectPart>();
         const int32_t number = r.currentPart + 1;
@@ -430,6 +450,7 @@ void DrawList(CCaminhoBgl& w, const char* name, bool lines)
         }
         r.object->AddPart(std::move(part));
         r.currentPart = number;
+        r.partVertices.clear();  // its vertices are its own, not the table's
     }
     r.Imprime("\t%s (%d, %d, partNum-> %d)\n", name, vertexCount, m, r.currentPart);
 }
@@ -451,6 +472,21 @@ void ColourCode(CCaminhoBgl& w, const char* name, uint16_t)
     }
     AddColourMaterial(r);
     r.Imprime("\t%s( %02X )\n", name, code);
+}
+
+void VariableColour(CCaminhoBgl& w, const char* name, uint16_t)
+{
+    CDecompilaMdl& r = w.Leitor();
+    const uint16_t var = w.LeWord();
+    const int32_t code = r.Variable(var);
+    if (code >= 0xF000 && code < 0xF000 + 53) {
+        const uint8_t* c = kColourCodes[code - 0xF000];
+        r.colour = {c[0], c[1], c[2], 255};
+    } else {
+        r.colour = {128, 128, 128, 255};  // the colour the program would set is not known
+    }
+    AddColourMaterial(r);
+    r.Imprime("\t%s( %X )\n", name, var);
 }
 
 void RgbColour(CCaminhoBgl& w, const char* name, uint16_t)

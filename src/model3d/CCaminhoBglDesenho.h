@@ -23,6 +23,9 @@ void TexPoly(CCaminhoBgl& w, const char* name, uint16_t opcode);
 void DrawTriangleList(CCaminhoBgl& w, const char* name, uint16_t opcode);
 void DrawLineList(CCaminhoBgl& w, const char* name, uint16_t opcode);
 void ColourCode(CCaminhoBgl& w, const char* name, uint16_t opcode);
+// VSCOLOR, VGCOLOR, VLCOLOR: the colour code a variable holds (mid grey when it holds
+// none).
+void VariableColour(CCaminhoBgl& w, const char* name, uint16_t opcode);
 void RgbColour(CCaminhoBgl& w, const char* name, uint16_t opcode);
 void MaterialList(CCaminhoBgl& w, const char* name, uint16_t opcode);
 void SetMaterial(CCaminhoBgl& w, const char* name, uint16_t opcode);

@@ -56,7 +56,24 @@ bool HasTriangle(const CFSObject& object)
     return false;
 }
 
+std::string Hex6(uint32_t v)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%06X", v);
+    return buf;
+}
+
+std::string Plural(int64_t n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 }  // namespace
+
+std::string ModelFailureText(const std::string& reason)
+{
+    return reason.empty() ? std::string(kModelReadFailed) : std::string(kModelReadFailed) + "\n" + reason;
+}
 
 CDecompilaMdl::CDecompilaMdl(std::filesystem::path modelPath)
     : modelPath_(std::move(modelPath)), variables_(65536, 0)
@@ -340,6 +357,11 @@ int CDecompilaMdl::Read(std::vector<uint8_t> file, const Result& opened, std::un
     notDrawn_.clear();
     pathsEnded_ = 0;
     firstPathEnd_.clear();
+    firstRefusedAt_.reset();
+    refusedPolygons = 0;
+    pointWrites = 0;
+    partVertices.clear();
+    lastInstruction = 0;
     std::unique_ptr<CPelmarDoc> newDoc;
     int result = 0;
     std::string reason;
@@ -364,6 +386,8 @@ int CDecompilaMdl::Read(std::vector<uint8_t> file, const Result& opened, std::un
             problems = ConverteMdlxMemoria(file, *newDoc, *newDoc->FirstObject());
             if (!HasTriangle(*newDoc->FirstObject()))
                 throw ModelNotRecognised("No part with a triangle" + (problems.empty() ? "" : ": " + problems));
+            if (!problems.empty())
+                outcome_.passedOver = "The model opened without a damaged part of its file";
             result = 1;
         } else {
             std::fill(variables_.begin(), variables_.end(), 0);
@@ -385,14 +409,28 @@ int CDecompilaMdl::Read(std::vector<uint8_t> file, const Result& opened, std::un
                 transforms = render3d::MatrixStack();
                 transforms.LoadIdentity();
                 Caminha();
-                if (pathsEnded_ > 0) {
-                    problems = firstPathEnd_;
-                    if (pathsEnded_ > 1)
-                        problems += " (and " + std::to_string(pathsEnded_ - 1) + " more)";
+                std::vector<std::string> what, said;
+                if (refusedPolygons > 0) {
+                    what.push_back(Plural(refusedPolygons, "polygon refused", "polygons refused") +
+                                   " (the first in the instruction at " + Hex6(firstRefusedAt_.value_or(0)) + ")");
+                    said.push_back(Plural(refusedPolygons, "polygon", "polygons"));
                 }
+                if (pathsEnded_ > 0) {
+                    what.push_back(firstPathEnd_ +
+                                   (pathsEnded_ > 1 ? " (and " + std::to_string(pathsEnded_ - 1) + " more)" : ""));
+                    said.push_back(Plural(pathsEnded_, "drawing path cut short", "drawing paths cut short"));
+                }
+                for (const std::string& w : what)
+                    problems += (problems.empty() ? "" : "; ") + w;
                 if (!HasTriangle(*object))
-                    throw ModelNotRecognised("The drawing code builds no part with a triangle" +
-                                             (problems.empty() ? "" : "; " + problems));
+                    throw ModelNotRecognised("The drawing code builds no part with a triangle (the walk ended at " +
+                                             Hex6(lastInstruction) + ")" + (problems.empty() ? "" : "; " + problems));
+                if (!said.empty()) {
+                    outcome_.passedOver = "The model opened without some of its drawing: " + said[0] +
+                                          (said.size() > 1 ? ", " + said[1] : "");
+                    outcome_.refusedPolygons = refusedPolygons;
+                    outcome_.pathsEnded = pathsEnded_;
+                }
                 result = 1;
             } else {
                 reason = located.error;
@@ -409,6 +447,8 @@ int CDecompilaMdl::Read(std::vector<uint8_t> file, const Result& opened, std::un
     doc = nullptr;
     object = nullptr;
     if (result == 1) {
+        if (!outcome_.passedOver.empty())
+            DebugLog::Line(outcome_.passedOver);
         if (!problems.empty())
             DebugLog::Line("Model read with problems" +
                            (modelPath_.empty() ? std::string() : " (" + modelPath_.string() + ")") + ": " + problems);
@@ -418,6 +458,8 @@ int CDecompilaMdl::Read(std::vector<uint8_t> file, const Result& opened, std::un
         outcome_.problems = problems;
         return 1;
     }
+    outcome_.passedOver.clear();
+    outcome_.refusedPolygons = outcome_.pathsEnded = 0;
     // A file that could not be read is the reason, whatever its empty bytes gave.
     if (!opened)
         reason = opened.error;

@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 inline constexpr const char* kModelReadFailed = "Tintora cannot read or display this aircraft!";
@@ -47,8 +48,16 @@ struct ModelReadOutcome {
     std::string message;  // for the user: kModelReadFailed after a failed read, else empty
     std::string reason;   // for the debug log and the tests: empty after a good read
     std::string problems; // after a good read, what it passed over (a damaged chunk, a walk
-                          // ended at an opcode of unknown length), also in the debug log
+                          // ended at an opcode of unknown length, refused polygons) with
+                          // the counts and where, also in the debug log
+    std::string passedOver;  // the same in one short line for the user; empty when nothing
+    int64_t refusedPolygons = 0;  // polygons the walk met and could not build
+    int64_t pathsEnded = 0;       // paths of the walk ended at an opcode of unknown length
 };
+
+// The text shown for a model that cannot be read: the fixed text, and the reason on a
+// line of its own.
+std::string ModelFailureText(const std::string& reason);
 
 class CDecompilaMdl {
 public:
@@ -136,11 +145,26 @@ public:
     uint16_t layer = 0;
     struct Ponto {
         float x, y, z, nx, ny, nz, u, v;
+        uint32_t id = 0;  // which write put it there (from 1); 0: never written
     };
+    // The point table of the walk: a point list writes its points from its first point
+    // number on, over what was there; polygons name entries of the whole table.
     std::vector<Ponto> points;
+    uint32_t pointWrites = 0;       // points written so far (the last id given)
+    // The current part's vertex of each point written (by its id): a polygon of the
+    // part takes its corners from there, a point met for the first time is added.
+    std::unordered_map<uint32_t, int32_t> partVertices;
     int32_t pointCount = 0;         // points of the last Points or VecPoints
     uint16_t firstPoints = 0;       // first point number of the last Points
     uint16_t firstVecPoints = 0;    // first point number of the last VecPoints
+    int64_t refusedPolygons = 0;    // polygons the walk met that name no usable points
+    void NotaRecusado(int64_t polygons = 1)
+    {
+        if (refusedPolygons == 0)
+            firstRefusedAt_ = lastInstruction;
+        refusedPolygons += polygons;
+    }
+    uint32_t lastInstruction = 0;   // offset of the last instruction walked
     int64_t instructions = 0;       // instructions walked
     int64_t maxInstructions = kMaxBglInstructions;
     ModelBudget budget;             // vertices and polygons built
@@ -172,5 +196,6 @@ private:
     std::map<uint16_t, int64_t> notDrawn_;
     int64_t pathsEnded_ = 0;
     std::string firstPathEnd_;
+    std::optional<uint32_t> firstRefusedAt_;
     ModelReadOutcome outcome_;
 };

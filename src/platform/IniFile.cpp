@@ -308,3 +308,21 @@ bool IniFile::EraseSection(std::string_view section)
     Index();
     return true;
 }
+
+bool IniFile::RenameSection(std::string_view from, std::string_view to)
+{
+    const Section* s = FindSection(from);
+    if (!s || FindSection(to))
+        return false;
+    Line& line = lines_[s->header];
+    const size_t open = line.text.find('[');
+    if (open == std::string::npos)
+        return false;
+    const size_t at = line.text.find(line.name, open + 1);
+    if (at == std::string::npos)
+        return false;
+    line.text.replace(at, line.name.size(), to);
+    Classify(line, s->header == 0);
+    Index();
+    return true;
+}

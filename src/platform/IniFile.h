@@ -59,6 +59,9 @@ public:
     // Erases a section: its header and every line up to the next section header.
     // False when the section does not exist.
     bool EraseSection(std::string_view section);
+    // Renames a section: only the name between the brackets of its header line changes.
+    // False when `from` does not exist or `to` already does.
+    bool RenameSection(std::string_view from, std::string_view to);
 
     // The line end the file uses ("\r\n" when it has none yet).
     const std::string& LineEnd() const { return eol_; }

@@ -32,8 +32,8 @@ int RunTintora(const StartupOptions& options)
         if (options.onStep)
             options.onStep(s);
     };
+    // No display name: the platform would add it to every window's caption.
     QApplication::setApplicationName("tintora");
-    QApplication::setApplicationDisplayName("TINTORA");
     qApp->setProperty("title", ApplicationTitle);
     qApp->setProperty("helpFile", ApplicationHelpFile);
     if (!ShellHooks.DetectSimulatorFolder)

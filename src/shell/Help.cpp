@@ -1,10 +1,16 @@
 #include "shell/Help.h"
 
+#include "editor/ui/Eg_tela.h"
 #include "platform/ProgramFolder.h"
 #include "shell/MainWindow.h"
 
 #include <QAction>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QSlider>
 #include <QScrollArea>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -70,8 +76,35 @@ int HelpContextOf(const QWidget* w)
 
 std::string HelpFolder() { return ProgramFolder::Resource("help").string(); }
 
+std::string EditorHelpPage() { return Editor ? Editor->HelpEntrada : std::string(); }
+
+void OpenHelpContext(int context)
+{
+    std::string page = context >= 1 && context <= 36 ? HelpTopicPage(context) : std::string();
+    if (!page.empty())
+        OpenHelpPage(page);
+}
+
+int HelpContextOfMenu(const QMenu* menu)
+{
+    if (const QAction* a = menu->activeAction()) {
+        bool ok = false;
+        int c = a->property("helpContext").toInt(&ok);
+        if (ok && c > 0)
+            return c;
+    }
+    return HelpContextOf(menu);
+}
+
 namespace {
 THelpWindow* TheHelpWindow = nullptr;
+
+void OpenF1Page(int context)
+{
+    std::string page = HelpPageForF1(context, EditorHelpPage());
+    if (!page.empty())
+        OpenHelpPage(page);
+}
 
 class HelpKeyFilter : public QObject {
 public:
@@ -83,12 +116,21 @@ protected:
         if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->key() != Qt::Key_F1 ||
             static_cast<QKeyEvent*>(e)->isAutoRepeat())
             return false;
+        // An open menu has the keyboard: the page of its item or of the menu.
+        if (auto* menu = qobject_cast<QMenu*>(o)) {
+            OpenF1Page(HelpContextOfMenu(menu));
+            return true;
+        }
         QWidget* focus = QApplication::focusWidget();
         if (!focus || o != focus)
             return false;  // the focused widget's own event, once
-        std::string page = HelpPageForF1(HelpContextOf(focus), std::string());
-        if (!page.empty())
-            OpenHelpPage(page);
+        // A floating tool bar's window: that bar's page, whatever the editor shows.
+        if (auto* form = qobject_cast<TMyCustomDockForm*>(focus->window())) {
+            if (form->bar())
+                OpenHelpContext(form->bar()->property("helpContext").toInt());
+            return true;
+        }
+        OpenF1Page(HelpContextOf(focus));
         return true;
     }
 };
@@ -100,11 +142,45 @@ THelpWindow::THelpWindow(QWidget* parent) : QDialog(parent)
     setWindowTitle("TINTORA Help");
     resize(640, 520);
     auto* layout = new QVBoxLayout(this);
+    auto* buttons = new QHBoxLayout;
+    auto button = [&](QPushButton*& b, const char* name, const char* text) {
+        b = new QPushButton(text);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    };
+    button(BackButton, "BackButton", "&Back");
+    button(ForwardButton, "ForwardButton", "&Forward");
+    button(HomeButton, "HomeButton", "&Home");
+    button(ContentsButton, "ContentsButton", "&Contents");
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
     Browser = new QTextBrowser;
     Browser->setObjectName("Browser");
     Browser->setOpenLinks(true);
     Browser->setOpenExternalLinks(false);
     layout->addWidget(Browser);
+
+    BackButton->setEnabled(false);
+    ForwardButton->setEnabled(false);
+    connect(BackButton, &QPushButton::clicked, Browser, &QTextBrowser::backward);
+    connect(ForwardButton, &QPushButton::clicked, Browser, &QTextBrowser::forward);
+    connect(Browser, &QTextBrowser::backwardAvailable, BackButton, &QPushButton::setEnabled);
+    connect(Browser, &QTextBrowser::forwardAvailable, ForwardButton, &QPushButton::setEnabled);
+    // Home: the page the help was opened at; Contents: the table of contents.
+    connect(HomeButton, &QPushButton::clicked, this, [this] {
+        if (!home_.empty())
+            ShowPage(home_);
+    });
+    connect(ContentsButton, &QPushButton::clicked, this, [this] { ShowPage(kHelpContentsPage); });
+}
+
+bool THelpWindow::OpenAt(const std::string& page)
+{
+    if (!ShowPage(page))
+        return false;
+    home_ = page;
+    return true;
 }
 
 bool THelpWindow::ShowPage(const std::string& page)
@@ -132,7 +208,7 @@ void OpenHelpPage(const std::string& page)
             TheHelpWindow = nullptr;
         });
     }
-    TheHelpWindow->ShowPage(page);
+    TheHelpWindow->OpenAt(page);
     TheHelpWindow->show();
     TheHelpWindow->raise();
 }
@@ -146,12 +222,53 @@ void InstallHelpKey()
     }
 }
 
+std::function<void(const QUrl&)> UrlLauncher;
+
+void OpenProductWebPage()
+{
+    const QUrl url(QString::fromLatin1(kProductWebPage));
+    if (UrlLauncher)
+        UrlLauncher(url);
+    else
+        QDesktopServices::openUrl(url);
+}
+
 void WireHelp(TMainWindow* w)
 {
     InstallHelpKey();
-    QObject::connect(w->Contents, &QAction::triggered, w, [] { OpenHelpPage(kHelpContentsPage); });
-    w->setProperty("helpContext", 10);
-    w->AExplorer->setProperty("helpContext", 27);
-    w->PainelTexturas->setProperty("helpContext", 1);
-    w->MainMenu->setProperty("helpContext", 36);
+    auto contents = [] { OpenHelpPage(kHelpContentsPage); };
+    QObject::connect(w->Contents, &QAction::triggered, w, contents);
+    QObject::connect(w->btHelp, &QAction::triggered, w, contents);
+    QObject::connect(w->miVisiteSite, &QAction::triggered, w, &OpenProductWebPage);
+
+    const std::pair<QObject*, int> contexts[] = {
+        {w, 10},
+        {w->AExplorer, 27},
+        {w->PainelTexturas, 1},
+        {w->MainMenu, 36},
+        {w->MenuBar, 36},
+        {w->File1, 3},
+        {w->Edit, 4},
+        {w->MainRender, 6},
+        {w->Show, 7},
+        {w->N3DWindows1, 7},
+        {w->MainOptions, 8},
+        {w->Help1, 9},
+        {w->FileBar, 35},
+        {w->PopupMenu, 35},
+        {w->EditBar, 26},
+        {w->ZoomBar, 32},
+        {w->tbZoom, 32},
+        {w->EnvironmentBar, 33},
+        {w->AmbientLightBar, 33},
+        {w->DirectionalLightBar, 33},
+        {w->GroupTexture, 21},
+        {w->UngroupTexture, 21},
+        {w->UngroupAll, 21},
+        {w->SetOrder1, 21},
+        {w->Info1, 22},
+    };
+    for (const auto& [o, c] : contexts)
+        if (o)
+            o->setProperty("helpContext", c);
 }

@@ -8,7 +8,10 @@
 #include <functional>
 #include <string>
 
+class QMenu;
+class QPushButton;
 class QTextBrowser;
+class QUrl;
 class QWidget;
 
 inline constexpr const char* kHelpContentsPage = "001_1_Welcome.htm";
@@ -23,8 +26,17 @@ std::string HelpPageForF1(int context, const std::string& editorPage);
 // The context of a widget: its own, else that of the nearest parent that has one.
 int HelpContextOf(const QWidget* w);
 
+// The context of an open menu: its highlighted item's, else the menu's own.
+int HelpContextOfMenu(const QMenu* menu);
+
 // The folder of the pages.
 std::string HelpFolder();
+
+// The paint editor's current page; empty when it has none (or there is no editor).
+std::string EditorHelpPage();
+
+// Opens the page of a context (1 to 36); nothing for a context without one.
+void OpenHelpContext(int context);
 
 class THelpWindow : public QDialog {
     Q_OBJECT
@@ -32,7 +44,16 @@ public:
     explicit THelpWindow(QWidget* parent = nullptr);
     // False when the page is not in the help folder.
     bool ShowPage(const std::string& page);
+    // Shows a page and makes it the one Home comes back to.
+    bool OpenAt(const std::string& page);
+    QPushButton* BackButton = nullptr;
+    QPushButton* ForwardButton = nullptr;
+    QPushButton* HomeButton = nullptr;
+    QPushButton* ContentsButton = nullptr;
     QTextBrowser* Browser = nullptr;
+
+private:
+    std::string home_;
 };
 
 // Opens a page; tests replace the launcher. Default: the one help window.
@@ -41,6 +62,12 @@ void OpenHelpPage(const std::string& page);
 
 // F1 for the whole program: installed once on the application.
 void InstallHelpKey();
+
+// Help > Visit the website: the product's page in the desktop's browser. Tests replace
+// the launcher; default: QDesktopServices.
+inline constexpr const char* kProductWebPage = "https://www.vantorel.com/tintora/";
+extern std::function<void(const QUrl&)> UrlLauncher;
+void OpenProductWebPage();
 
 class TMainWindow;
 // Help > Contents, the main window's help contexts and F1.

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <QGroupBox>
+#include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
 
@@ -24,7 +25,22 @@ TLoadingWndZeltan::TLoadingWndZeltan(QWidget* parent)
     polygon->setRange(0, 100);
     polygon->setValue(0);
     polygon->setTextVisible(false);
+    note_ = new QLabel(this);
+    note_->setObjectName("Note");
+    note_->setGeometry(8, 47, 326, 18);
+    note_->hide();
 }
+
+void TLoadingWndZeltan::SetNote(const QString& text)
+{
+    note_->setText(text);
+    note_->setVisible(!text.isEmpty());
+    setFixedSize(342, text.isEmpty() ? 49 : 67);
+    if (isVisible())
+        Refresh();
+}
+
+QString TLoadingWndZeltan::Note() const { return note_->text(); }
 
 void TLoadingWndZeltan::Begin(const QString& caption)
 {

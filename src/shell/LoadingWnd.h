@@ -6,6 +6,7 @@
 #include <QDialog>
 
 class QGroupBox;
+class QLabel;
 class QProgressBar;
 
 class TLoadingWndZeltan : public QDialog {
@@ -24,6 +25,12 @@ public:
     void SetProgress(int percent);
     // Paints the window now, without handling user input.
     void Refresh();
+    // A line under the bar (what an open passed over); empty: no line.
+    void SetNote(const QString& text);
+    QString Note() const;
+
+private:
+    QLabel* note_ = nullptr;
 };
 
 // The one instance, created at start-up; null until then.

@@ -260,8 +260,7 @@ void TMyCustomDockForm::closeEvent(QCloseEvent* e) { DoClose(e); }
 void TMyCustomDockForm::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_F1 && bar_) {
-        int context = bar_->property("helpContext").toInt();
-        (void)context;  // help pages by context come with the help window
+        OpenHelpContext(bar_->property("helpContext").toInt());
         return;
     }
     QWidget::keyPressEvent(e);
@@ -312,8 +311,8 @@ TMainWindow::TMainWindow(MainWindowOptions options) : options_(options)
     WireCatalogue(this);
     WireOptions(this);
     WireTreeMenu(this);
-    WireHelp(this);
     BuildTexturesPage();
+    WireHelp(this);
     WireOpenAndView();
     WireViewCommands();
     SaveTable = &AircraftTextures;
@@ -494,6 +493,9 @@ void TMainWindow::BuildToolbars()
     ToolButton12 = button(EditBar, "ToolButton12", "undo");
     ToolButton18 = button(EditBar, "ToolButton18", "options");
     btHelp = button(EditBar, "btHelp", "help");
+    // Nothing to create from, edit or undo until an aircraft node, a texture or a step is there.
+    for (QAction* a : {btCreateNewVariation, btEdit, ToolButton12})
+        a->setEnabled(false);
 
     ZoomBar = makeBar("ZoomBar", kZoomBar);
     ToolButton13 = button(ZoomBar, "ToolButton13", "zoomin");
@@ -753,6 +755,19 @@ void TMainWindow::InitialiseMainWindow(bool& ok)
     AllObjectsClick();
 }
 
+void TMainWindow::ApplyTexturesPageColor(uint32_t colorRef)
+{
+    const QColor colour = FromColorRef(colorRef);
+    QPalette thumbs = PainelTexturas->palette();
+    thumbs.setColor(QPalette::Window, colour);
+    thumbs.setColor(QPalette::Base, colour);
+    PainelTexturas->setPalette(thumbs);
+    // The viewport paints the page's background behind the thumbnails.
+    PainelTexturas->viewport()->setAutoFillBackground(true);
+    PainelTexturas->viewport()->setPalette(thumbs);
+    PainelTexturas->viewport()->update();
+}
+
 void TMainWindow::ApplyConfiguration()
 {
     {
@@ -764,12 +779,7 @@ void TMainWindow::ApplyConfiguration()
     QPalette tree = AExplorer->palette();
     tree.setColor(QPalette::Base, explorer);
     AExplorer->setPalette(tree);
-    QPalette thumbs = PainelTexturas->palette();
-    thumbs.setColor(QPalette::Window, explorer);
-    thumbs.setColor(QPalette::Base, explorer);
-    PainelTexturas->setPalette(thumbs);
-    PainelTexturas->viewport()->setAutoFillBackground(true);
-    PainelTexturas->viewport()->setPalette(thumbs);
+    ApplyTexturesPageColor(Config.ExplorerColor);
     MTexture->menuAction()->setEnabled(false);
     miShowReflections->setChecked(Config.Reflections != 0);
     imAntialias->setChecked(Config.Antialias != 0);
@@ -1081,9 +1091,14 @@ bool TMainWindow::eventFilter(QObject* o, QEvent* e)
 void TMainWindow::TabChange()
 {
     Config.ActiveTab = Tab->currentIndex();
-    const bool thumbnail = TextureThumbnails && TextureThumbnails->TexturaSelecionada() >= 0;
-    btEdit->setEnabled(AircraftOpen && Tab->currentIndex() == 1 && thumbnail);
+    UpdateEditButton();
     SaveSettings();
+}
+
+void TMainWindow::UpdateEditButton()
+{
+    const bool thumbnail = TextureThumbnails && TextureThumbnails->TexturaSelecionada() >= 0;
+    btEdit->setEnabled(AircraftOpen && !EditingTexture && Tab->currentIndex() == 1 && thumbnail);
 }
 
 void TMainWindow::Splitter1Moved()

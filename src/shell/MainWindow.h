@@ -162,6 +162,11 @@ public:
     // Handlers.
     void ShowBarClick(int index);  // ShowFileBarClick and its three twins
     void TabChange();
+    // The Textures page's background (a COLORREF); the tree takes its colour at start-up.
+    void ApplyTexturesPageColor(uint32_t colorRef);
+    // The Edit bar's Edit Texture button: on while an aircraft is open, the Textures page
+    // shows and a thumbnail is selected, and no texture is out in an editor.
+    void UpdateEditButton();
     void Splitter1Moved();
     void AmbientLightBarChange();
     void DirectionalLightBarChange();
@@ -181,6 +186,12 @@ public:
     // The tree's changing event for `node`; `sender` null for Reload, which reopens the
     // variation even when it is the open one. Returns whether the change is allowed.
     bool AExplorerChanging(QObject* sender, QTreeWidgetItem* node);
+    // Makes `node` the tree's selection without opening it (the tree menu's node, the
+    // variation a command's rescan leaves selected); a later click on it opens it.
+    void SelectTreeNodeQuietly(QTreeWidgetItem* node);
+    // The Edit bar's Create New Variation button: on for an aircraft node, not while a
+    // texture is out in an editor.
+    void UpdateCreateButton(const QTreeWidgetItem* node);
     // Opens a variation; true when it is open.
     bool OpenAircraft(const std::string& modelFile, const std::string& textureFolder);
     void CloseAircraft();  // File > Close, the File bar's Close button
@@ -489,6 +500,10 @@ private:
     bool autoSaving_ = false;
     bool autoSaveWaiting_ = false, reloadWaiting_ = false;
     bool opening_ = false;
+    bool quietSelect_ = false;
+    // The tree's node was chosen (a change of the current node, a click, Enter): the
+    // open is decided once the tree's own handling is done.
+    void TreeNodeChosen(QTreeWidgetItem* node, QTreeWidgetItem* previous, bool open);
 
     MainWindowOptions options_;
     std::array<QToolBar*, 5> bars_{};

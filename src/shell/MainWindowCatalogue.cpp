@@ -7,11 +7,78 @@
 #include "shell/VariationDialog.h"
 #include "shell/VariationsCommands.h"
 
+#include "shell/core/AircraftInfo.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QTreeWidget>
 
 namespace {
+
+void Walk(QTreeWidgetItem* node, const std::function<void(QTreeWidgetItem*)>& f)
+{
+    f(node);
+    for (int i = 0; i < node->childCount(); ++i)
+        Walk(node->child(i), f);
+}
+
+void WalkTree(QTreeWidget* tree, const std::function<void(QTreeWidgetItem*)>& f)
+{
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        Walk(tree->topLevelItem(i), f);
+}
+
+QTreeWidgetItem* NodeAt(QTreeWidget* tree, const QStringList& path)
+{
+    QTreeWidgetItem* found = nullptr;
+    for (const QString& text : path) {
+        const int count = found ? found->childCount() : tree->topLevelItemCount();
+        QTreeWidgetItem* next = nullptr;
+        for (int i = 0; i < count && !next; ++i) {
+            QTreeWidgetItem* c = found ? found->child(i) : tree->topLevelItem(i);
+            if (c->text(0) == text)
+                next = c;
+        }
+        if (!next)
+            return found;  // as far as the path still leads
+        found = next;
+    }
+    return found;
+}
+
+// A command's rescan: the nodes that were expanded are expanded again.
+void RescanKeepingExpanded(TMainWindow* w)
+{
+    std::vector<QStringList> expanded;
+    WalkTree(w->AExplorer, [&](QTreeWidgetItem* n) {
+        if (n->isExpanded())
+            expanded.push_back(TreePath(n));
+    });
+    RescanAircraft(w);
+    for (const QStringList& p : expanded) {
+        QTreeWidgetItem* n = NodeAt(w->AExplorer, p);
+        if (n && TreePath(n) == p)
+            n->setExpanded(true);
+    }
+}
+
+void SelectAfterRescan(TMainWindow* w, const TreeSelection& s)
+{
+    QTreeWidgetItem* node = nullptr;
+    if (!s.Section.empty())
+        WalkTree(w->AExplorer, [&](QTreeWidgetItem* n) {
+            const CAircraftInfo* e = AircraftEntry(AircraftList.get(), AircraftIndexOf(n));
+            if (!node && e && e->CfgFile == s.CfgFile && e->Section == s.Section)
+                node = n;
+        });
+    if (!node)
+        node = NodeAt(w->AExplorer, s.Path);
+    if (!node)
+        return;
+    for (QTreeWidgetItem* p = node->parent(); p; p = p->parent())
+        p->setExpanded(true);
+    w->SelectTreeNodeQuietly(node);
+}
 
 VariationUi MainWindowUi(TMainWindow* w)
 {
@@ -34,7 +101,8 @@ VariationUi MainWindowUi(TMainWindow* w)
             w->ClearPick();
         w->setWindowTitle("Tintora");
     };
-    ui.Rescan = [w] { RescanAircraft(w); };
+    ui.Rescan = [w] { RescanKeepingExpanded(w); };
+    ui.Select = [w](const TreeSelection& s) { SelectAfterRescan(w, s); };
     return ui;
 }
 
@@ -51,20 +119,28 @@ TNewVariationDlg& Dialog(TMainWindow* w)
 
 void RescanAircraft(TMainWindow* w)
 {
+    if (EditingTexture)
+        return;  // the list and the tree stay as the edit found them
     ScanAircraft(w->AExplorer, Config.FsPath, Config.FsxLayout != 0, false, LoadingWndZeltan);
 }
 
 void WireCatalogue(TMainWindow* w)
 {
     QObject::connect(w->RefreshList1, &QAction::triggered, w, [w] { RescanAircraft(w); });
+    // None of them runs while a texture is out in an editor, whichever way it is reached
+    // (the tree menu, its shortcuts, the Edit bar, the Delete key).
     auto create = [w] {
-        CreateNewVariationCommand(w->AExplorer->currentItem(), AircraftList.get(), Dialog(w), MainWindowUi(w));
+        if (!EditingTexture)
+            CreateNewVariationCommand(w->AExplorer->currentItem(), AircraftList.get(), Dialog(w), MainWindowUi(w));
     };
     QObject::connect(w->miCreateNewVariation, &QAction::triggered, w, create);
     QObject::connect(w->btCreateNewVariation, &QAction::triggered, w, create);
     QObject::connect(w->miProperties, &QAction::triggered, w, [w] {
-        VariationPropertiesCommand(w->AExplorer->currentItem(), AircraftList.get(), Dialog(w), MainWindowUi(w));
+        if (!EditingTexture)
+            VariationPropertiesCommand(w->AExplorer->currentItem(), AircraftList.get(), Dialog(w), MainWindowUi(w));
     });
-    QObject::connect(w->miDeleteVariation, &QAction::triggered, w,
-                     [w] { DeleteVariationCommand(w->AExplorer->currentItem(), AircraftList.get(), MainWindowUi(w)); });
+    QObject::connect(w->miDeleteVariation, &QAction::triggered, w, [w] {
+        if (!EditingTexture)
+            DeleteVariationCommand(w->AExplorer->currentItem(), AircraftList.get(), MainWindowUi(w));
+    });
 }

@@ -111,7 +111,7 @@ bool TMainWindow::AExplorerChanging(QObject* sender, QTreeWidgetItem* node)
     const bool fsx = Config.FsxLayout != 0;
     const int level = NodeLevel(node);
     const int aircraftLevel = fsx ? 1 : 0;
-    btCreateNewVariation->setEnabled(level == aircraftLevel && !EditingTexture);
+    UpdateCreateButton(node);
     if (level != aircraftLevel + 1)
         return true;
     const CAircraftInfo* info = AircraftEntry(AircraftList.get(), AircraftIndexOf(node));
@@ -172,9 +172,17 @@ bool TMainWindow::OpenAircraft(const std::string& modelFile, const std::string& 
 
             if (LoadingWndZeltan)
                 LoadingWndZeltan->Begin(QStringLiteral("Loading aircraft...  "));
+            if (LoadingWndZeltan)
+                LoadingWndZeltan->SetNote({});
             CDecompilaMdl reader{fs::path(modelFile)};
             reader.SetViewSetting(Config.ViewMode);
+            // The listing of an older model's drawing code, for whoever wants to know
+            // what the model holds; never in the aircraft's folder.
+            reader.SetListing(ModelListing::ProgramFolder);
+            std::string reason;
             if (reader.Decompila(CurrentDoc, CurrentObject) == 1 && CurrentDoc) {
+                if (LoadingWndZeltan && !reader.Outcome().passedOver.empty())
+                    LoadingWndZeltan->SetNote(QString::fromStdString(reader.Outcome().passedOver));
                 const fs::path folder = fs::path(modelFile).parent_path();
                 CurrentTextureFolder = textureFolder;
                 CurrentModelFile = modelFile;
@@ -192,18 +200,22 @@ bool TMainWindow::OpenAircraft(const std::string& modelFile, const std::string& 
                 SceneBox box;
                 auto loader = [](int32_t slot, const CFSBitmap*) { return SceneTextureOf(AircraftTextures, slot); };
                 result = LoadAircraftScene(*CurrentDoc, Scene, loader, box, progress);
+                if (!result)
+                    reason = "The model holds no part that can be drawn";
                 if (result) {
                     Extents = {box.minX, box.maxX, box.minY, box.maxY, box.minZ, box.maxZ};
                     ShowTextureTableMessages(AircraftTextures);
                     if (Visual3d)
                         AddModelToViews(Scene, *Visual3d);
                 }
+            } else {
+                reason = reader.Outcome().reason;
             }
             if (!result) {
                 // Nothing of a failed open stays loaded, and the window shows no aircraft.
                 if (LoadingWndZeltan)
                     LoadingWndZeltan->close();  // not left behind the message
-                ReportSceneFailure(Scene, AircraftTextures);
+                ReportSceneFailure(Scene, AircraftTextures, reason);
                 CurrentModelFile.clear();
                 if (wasOpen)
                     ResetAfterClose();
@@ -279,6 +291,8 @@ void TMainWindow::CloseAircraft()
 
 void TMainWindow::miReloadAircraftClick()
 {
+    if (EditingTexture)
+        return;  // the tree's commands wait for the editor (also their shortcuts)
     if (QTreeWidgetItem* node = AExplorer->currentItem())
         AExplorerChanging(nullptr, node);
 }

@@ -31,11 +31,7 @@ void WireOptions(TMainWindow* w)
         if (Visual3d)
             Visual3d->SetBackgroundBitmap(path);
     };
-    OptionsCfgHooks.ExplorerColorChanged = [w](uint32_t c) {
-        QPalette p = w->PainelTexturas->palette();
-        p.setColor(QPalette::Window, QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
-        w->PainelTexturas->setPalette(p);
-    };
+    OptionsCfgHooks.ExplorerColorChanged = [w](uint32_t c) { w->ApplyTexturesPageColor(c); };
     OptionsCfgHooks.AutoSaveChanged = [w](bool on, bool intervalChanged) {
         if (on && (!w->AutoSaveTimerObject() || intervalChanged))
             w->StartAutoSave();  // a running one takes the new interval

@@ -411,10 +411,10 @@ void TMainWindow::update_text(uint8_t n, TRect area)
     }
     editUndo_.reset();
     UpdateUndoCommands(true);
-    for (QAction* a : {tbDay, tbNight, btEdit})
+    for (QAction* a : {tbDay, tbNight})
         a->setEnabled(true);
-    const QTreeWidgetItem* node = AExplorer->currentItem();
-    btCreateNewVariation->setEnabled(node && NodeLevel(node) == (Config.FsxLayout ? 1 : 0));
+    UpdateEditButton();
+    UpdateCreateButton(AExplorer->currentItem());
 }
 
 // ---- undo ----

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTreeWidget>
 
 std::function<void(QMenu*, const QPoint&)> TreeMenuPresenter;
@@ -45,8 +46,14 @@ public:
     explicit TreeMenuFilter(TMainWindow* w) : QObject(w), w_(w) {}
 
 protected:
-    bool eventFilter(QObject*, QEvent* e) override
+    bool eventFilter(QObject* o, QEvent* e) override
     {
+        // The tree's own handling would make the pressed node current, which opens it:
+        // the right button only asks for the menu.
+        if ((e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease ||
+             e->type() == QEvent::MouseButtonDblClick) &&
+            o == w_->AExplorer->viewport() && static_cast<QMouseEvent*>(e)->button() == Qt::RightButton)
+            return true;
         if (e->type() != QEvent::ContextMenu)
             return false;
         auto* c = static_cast<QContextMenuEvent*>(e);
@@ -71,9 +78,11 @@ void TMainWindow::AExplorerMouseDown(Qt::MouseButton button, const QPoint& pos)
     QTreeWidgetItem* node = nullptr;
     QPoint at;
     if (button == Qt::RightButton) {
+        // The node becomes the selection without being opened: the menu acts on it
+        // even when its model cannot be read.
         node = AExplorer->itemAt(pos);
         if (node)
-            AExplorer->setCurrentItem(node);
+            SelectTreeNodeQuietly(node);
         at = AExplorer->viewport()->mapToGlobal(pos);
     } else {
         // At the node, or where the caller says (a 3D view's right click).
@@ -93,7 +102,7 @@ void TMainWindow::AExplorerMouseDown(Qt::MouseButton button, const QPoint& pos)
 void TMainWindow::ExpandClick()
 {
     QTreeWidgetItem* node = AExplorer->currentItem();
-    if (!node)
+    if (!node || EditingTexture)
         return;
     if (node->isExpanded()) {
         std::function<void(QTreeWidgetItem*)> collapse = [&](QTreeWidgetItem* n) {

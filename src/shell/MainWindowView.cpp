@@ -8,6 +8,7 @@
 #include "model3d/Scene.h"
 #include "model3d/ui/Janela3d.h"
 #include "platform/Numbers.h"
+#include "shell/AircraftTree.h"
 #include "shell/Cursors.h"
 #include "shell/MainWindowCatalogue.h"
 #include "shell/core/Config.h"
@@ -94,6 +95,46 @@ private:
 
 }  // namespace
 
+void TMainWindow::TreeNodeChosen(QTreeWidgetItem* node, QTreeWidgetItem* previous, bool open)
+{
+    if (!open) {
+        if (Tab->currentIndex() == 0)
+            UpdateCreateButton(node);
+        return;
+    }
+    // Decided once the click is done, so that the close's question does not run inside
+    // the tree's own mouse handling; a refusal puts the old node back. Persistent
+    // indexes: a rescan meanwhile deletes the nodes.
+    QPointer<QTreeWidget> tree = AExplorer;
+    const QPersistentModelIndex at(AExplorer->indexFromItem(node)), before(AExplorer->indexFromItem(previous));
+    QTimer::singleShot(0, this, [this, tree, at, before] {
+        if (!tree || !at.isValid() || tree->currentIndex() != QModelIndex(at))
+            return;  // the tree moved on (or was filled anew) meanwhile
+        if (!AExplorerChanging(tree, tree->currentItem())) {
+            QSignalBlocker block(tree);
+            if (before.isValid())
+                tree->setCurrentIndex(before);
+            else
+                tree->setCurrentItem(nullptr);
+        }
+    });
+}
+
+void TMainWindow::SelectTreeNodeQuietly(QTreeWidgetItem* node)
+{
+    quietSelect_ = true;
+    AExplorer->setCurrentItem(node);
+    quietSelect_ = false;
+    if (node)
+        AExplorer->scrollToItem(node);
+}
+
+void TMainWindow::UpdateCreateButton(const QTreeWidgetItem* node)
+{
+    btCreateNewVariation->setEnabled(node && NodeLevel(node) == (Config.FsxLayout ? 1 : 0) && !EditingTexture &&
+                                     AircraftList);
+}
+
 void TMainWindow::WireOpenAndView()
 {
     idleRedraw_.setObjectName("IdleRedraw");
@@ -110,23 +151,16 @@ void TMainWindow::WireOpenAndView()
     connect(miExterno, &QAction::triggered, this, &TMainWindow::miExternoClick);
     connect(miVCockpit, &QAction::triggered, this, &TMainWindow::miVCockpitClick);
     connect(AExplorer, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node, QTreeWidgetItem* previous) {
-        // Decided once the click is done, so that the close's question does not run
-        // inside the tree's own mouse handling; a refusal puts the old node back.
-        // Persistent indexes: a rescan meanwhile deletes the nodes.
-        QPointer<QTreeWidget> tree = AExplorer;
-        const QPersistentModelIndex at(AExplorer->indexFromItem(node)), before(AExplorer->indexFromItem(previous));
-        QTimer::singleShot(0, this, [this, tree, at, before] {
-            if (!tree || !at.isValid() || tree->currentIndex() != QModelIndex(at))
-                return;  // the tree moved on (or was filled anew) meanwhile
-            if (!AExplorerChanging(tree, tree->currentItem())) {
-                QSignalBlocker block(tree);
-                if (before.isValid())
-                    tree->setCurrentIndex(before);
-                else
-                    tree->setCurrentItem(nullptr);
-            }
-        });
+        TreeNodeChosen(node, previous, !quietSelect_);
     });
+    // A click, a double click or Enter on the selected node opens it when it is not the
+    // open one (after File > Close, or when the tree menu selected it).
+    auto again = [this](QTreeWidgetItem* node) {
+        if (node && node == AExplorer->currentItem())
+            TreeNodeChosen(node, node, true);
+    };
+    connect(AExplorer, &QTreeWidget::itemClicked, this, again);
+    connect(AExplorer, &QTreeWidget::itemActivated, this, again);
 
     connect(tbZoom, &QSlider::valueChanged, this, &TMainWindow::tbZoomChange);
     connect(ToolButton15, &QAction::triggered, this, &TMainWindow::ToolButton15Click);

@@ -39,6 +39,7 @@ TNewVariationDlg::TNewVariationDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName("NewVariationDlg");
+    setProperty("helpContext", 2);
     setFixedSize(kWidth, kHeight);
 
     auto label = [this](const char* name, int y) {

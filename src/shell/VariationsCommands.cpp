@@ -31,7 +31,36 @@ void Run(const std::function<void()>& f)
         f();
 }
 
+void Select(const VariationUi& ui, const TreeSelection& s)
+{
+    if (ui.Select)
+        ui.Select(s);
+}
+
+// What stays selected once a variation is gone: the next variation, else the one
+// before, else its aircraft.
+QStringList NeighbourPath(const QTreeWidgetItem* node)
+{
+    const QTreeWidgetItem* parent = node->parent();
+    if (!parent)
+        return {};
+    const int i = parent->indexOfChild(const_cast<QTreeWidgetItem*>(node));
+    if (i + 1 < parent->childCount())
+        return TreePath(parent->child(i + 1));
+    if (i > 0)
+        return TreePath(parent->child(i - 1));
+    return TreePath(parent);
+}
+
 }  // namespace
+
+QStringList TreePath(const QTreeWidgetItem* node)
+{
+    QStringList path;
+    for (; node; node = node->parent())
+        path.prepend(node->text(0));
+    return path;
+}
 
 VariationUi DefaultVariationUi()
 {
@@ -69,8 +98,10 @@ void CreateNewVariationCommand(QTreeWidgetItem* aircraftNode, const TAircraftLis
         ui.Error(Text(r.error));
         return;  // nothing was changed: no rescan needed
     }
+    const std::string cfgFile = source->CfgFile;  // the list goes with the rescan
     ui.Inform(kCreatedText);
     Run(ui.Rescan);
+    Select(ui, {cfgFile, "FLTSIM." + std::to_string(r.number), {}});
 }
 
 void VariationPropertiesCommand(QTreeWidgetItem* variationNode, const TAircraftList* list, TNewVariationDlg& dlg,
@@ -90,8 +121,10 @@ void VariationPropertiesCommand(QTreeWidgetItem* variationNode, const TAircraftL
         ui.Error(Text(r.error));
         return;
     }
+    const TreeSelection same{e->CfgFile, e->Section, {}};
     ui.Inform(kSavedText);
     Run(ui.Rescan);
+    Select(ui, same);
 }
 
 void DeleteVariationCommand(QTreeWidgetItem* variationNode, const TAircraftList* list, const VariationUi& ui)
@@ -103,13 +136,16 @@ void DeleteVariationCommand(QTreeWidgetItem* variationNode, const TAircraftList*
         return;
     if (ui.CloseOpenAircraft && !ui.CloseOpenAircraft())
         return;
+    const QStringList own = TreePath(variationNode), neighbour = NeighbourPath(variationNode);
     VariationResult r = DeleteVariation(*e);
     if (!r.ok) {
         ui.Error(Text(r.error));
         Run(ui.Rescan);  // the open aircraft was closed; the tree shows the files as they are
+        Select(ui, {{}, {}, own});
         return;
     }
     ui.Inform(r.note.empty() ? QString(kDeletedText) : QString(kDeletedText) + "\n" + Text(r.note));
     Run(ui.AfterDelete);
     Run(ui.Rescan);
+    Select(ui, {{}, {}, neighbour});
 }

@@ -6,10 +6,23 @@
 #include "shell/core/AircraftInfo.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <string>
 
 class QTreeWidgetItem;
 class TNewVariationDlg;
+
+// The node a command's rescan leaves selected: the variation of settings file `CfgFile`
+// and section `Section` (upper case) when given, else the node the texts of `Path` lead
+// to from the top of the tree.
+struct TreeSelection {
+    std::string CfgFile, Section;
+    QStringList Path;
+};
+
+// The texts from the top of the tree down to `node`.
+QStringList TreePath(const QTreeWidgetItem* node);
 
 struct VariationUi {
     std::function<bool(const QString&)> Ask;       // warning icon, Yes and No
@@ -21,6 +34,8 @@ struct VariationUi {
     std::function<bool()> CloseOpenAircraft;
     std::function<void()> AfterDelete;  // the caption becomes "Tintora"
     std::function<void()> Rescan;
+    // After the rescan: the new, edited or neighbouring variation becomes the selection.
+    std::function<void(const TreeSelection&)> Select;
 };
 
 // The program's message boxes (shell/Messages.h) and QDialog::exec; the main-window

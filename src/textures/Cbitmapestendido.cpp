@@ -163,23 +163,31 @@ Result CBitmapEstendido::CarregaBMP(std::span<const uint8_t> bytes, bool topDown
     case 16:
         if (Dib.BitFields) {
             const uint32_t r = Dib.Mask(0), g = Dib.Mask(1), b = Dib.Mask(2);
-            if (r == 0x0F00 && g == 0x00F0 && b == 0x000F) {
-                Kind = kKind16Bit4444;
-                HasAlpha = true;
-            } else {
-                Kind = kKind16Bit565;
-                HasAlpha = false;
-            }
-            return ConverteMascaras(HasAlpha, r, g, b);
+            const bool is4444 = r == 0x0F00 && g == 0x00F0 && b == 0x000F;
+            Kind = is4444 ? kKind16Bit4444 : kKind16Bit565;
+            // Alpha from the header's own mask where it has one; else 4-4-4-4 takes the
+            // bits outside the colour masks and other layouts have none.
+            const uint32_t a = Dib.HasAlphaMask() ? Dib.Mask(3) : is4444 ? 0xF000u : 0u;
+            HasAlpha = a != 0;
+            return ConverteMascaras(HasAlpha, r, g, b, a);
         }
         Kind = kKind16Bit555;
-        return ConverteMascaras(false, 0x7C00, 0x03E0, 0x001F);
-    case 32:
+        return ConverteMascaras(false, 0x7C00, 0x03E0, 0x001F, 0);
+    case 32: {
         Kind = kKind32Bit;
         if (HasFS70 && FS70Value != 512 && FS70Value != 1024)
             LoadMode = 1;
         HasAlpha = LoadMode == 0;
-        return ConverteMascaras(HasAlpha, 0x00FF0000, 0x0000FF00, 0x000000FF);
+        // Bit fields are read through the file's masks; the alpha is the header's alpha
+        // mask where it has one, else the bits outside the colour masks.
+        const uint32_t r = Dib.BitFields ? Dib.Mask(0) : 0x00FF0000u;
+        const uint32_t g = Dib.BitFields ? Dib.Mask(1) : 0x0000FF00u;
+        const uint32_t b = Dib.BitFields ? Dib.Mask(2) : 0x000000FFu;
+        const uint32_t a = Dib.HasAlphaMask() ? Dib.Mask(3) : ~(r | g | b);
+        if (a == 0)
+            HasAlpha = false;
+        return ConverteMascaras(HasAlpha, r, g, b, a);
+    }
     default: return Result::Failure("Unsupported bitmap depth");
     }
 }
@@ -221,7 +229,8 @@ Result CBitmapEstendido::Converte8Bits()
     return ConverteLinhas([&](const uint8_t* row, int x) { return colours[row[x]]; });
 }
 
-Result CBitmapEstendido::ConverteMascaras(bool withAlpha, uint32_t redMask, uint32_t greenMask, uint32_t blueMask)
+Result CBitmapEstendido::ConverteMascaras(bool withAlpha, uint32_t redMask, uint32_t greenMask, uint32_t blueMask,
+                                          uint32_t alphaMask)
 {
     const ColourMask mr = AnalyseColorMask(redMask), mg = AnalyseColorMask(greenMask),
                      mb = AnalyseColorMask(blueMask);
@@ -229,7 +238,7 @@ Result CBitmapEstendido::ConverteMascaras(bool withAlpha, uint32_t redMask, uint
         return Result::Failure("A colour mask of the bitmap is empty");
     const int bpp = Dib.GetBitDepth();
     const uint32_t all = bpp == 32 ? 0xFFFFFFFFu : ((1u << bpp) - 1u);
-    const ColourMask ma = AnalyseColorMask(all ^ (redMask | greenMask | blueMask));
+    const ColourMask ma = AnalyseColorMask(alphaMask & all);
     if (!ma.mask)
         withAlpha = false;
     return ConverteLinhas([&](const uint8_t* s, int x) {

@@ -71,7 +71,8 @@ private:
     Result CarregaR8(std::span<const uint8_t> bytes);
     Result CarregaDDS(std::span<const uint8_t> bytes);
     Result Converte8Bits();
-    Result ConverteMascaras(bool withAlpha, uint32_t redMask, uint32_t greenMask, uint32_t blueMask);
+    Result ConverteMascaras(bool withAlpha, uint32_t redMask, uint32_t greenMask, uint32_t blueMask,
+                            uint32_t alphaMask);
     template <class PixelFn>
     Result ConverteLinhas(PixelFn pixel);
 };

@@ -1,7 +1,7 @@
 #include "textures/Dds.h"
 
 #include "platform/ByteIO.h"
-#include "textures/Dibs32.h"
+#include "textures/DdsPixelFormats.h"
 
 #include <cstring>
 
@@ -10,19 +10,6 @@ namespace {
 constexpr uint32_t kDdsFlags = 0x1007;      // caps, height, width, pixel format
 constexpr uint32_t kDdsCaps = 0x1800;       // texture, system memory
 constexpr uint32_t kPixelFourCC = 0x4;
-constexpr uint32_t kPixelRgb = 0x40;
-constexpr uint32_t kPixelAlpha = 0x1;
-
-// A channel widened to 8 bits by rounding (DDS masks are usually 8 bits wide already).
-inline uint32_t Take(uint32_t v, const ColourMask& c)
-{
-    if (!c.mask)
-        return 0;
-    uint32_t x = (v & c.mask) >> c.shift;
-    if (c.bits >= 8)
-        return x >> (c.bits - 8);
-    return (x * 255u + ((1u << c.bits) - 1) / 2) / ((1u << c.bits) - 1);
-}
 
 }  // namespace
 
@@ -38,6 +25,9 @@ Result ReadDds(std::span<const uint8_t> file, DxtPicture& out)
     r.u32();  // flags
     const uint32_t height = r.u32();
     const uint32_t width = r.u32();
+    const uint32_t pitchField = r.u32();  // pitch or linear size, as the writer filled it
+    r.u32();                              // depth
+    const uint32_t mipCount = r.u32();
     r.seek(76);
     const uint32_t pfSize = r.u32();
     const uint32_t pfFlags = r.u32();
@@ -83,18 +73,13 @@ Result ReadDds(std::span<const uint8_t> file, DxtPicture& out)
         if (data.size() == linear)
             stored->header.assign(file.begin(), file.begin() + kDdsHeaderSize);
         out.stored = std::move(stored);
-    } else if ((pfFlags & kPixelRgb) && bitCount == 32) {
-        if (!allocate(static_cast<size_t>(w) * h * 4))
+    } else if (const dds::PixelFormat pf{pfFlags, fourCC, bitCount, rMask, gMask, bMask, aMask};
+               dds::UncompressedBytesPerPixel(pf) > 0) {
+        const size_t pitch = dds::UncompressedRowPitch(pf, w, h, pitchField, mipCount, data.size());
+        const size_t tight = static_cast<size_t>(w) * static_cast<size_t>(dds::UncompressedBytesPerPixel(pf));
+        if (!allocate(pitch * static_cast<size_t>(h - 1) + tight))
             return Result::Failure(why);
-        const ColourMask cr = AnalyseColorMask(rMask), cg = AnalyseColorMask(gMask), cb = AnalyseColorMask(bMask);
-        const bool alpha = (pfFlags & kPixelAlpha) && aMask;
-        const ColourMask ca = AnalyseColorMask(alpha ? aMask : 0);
-        uint32_t* d = bitmap->pixels32();
-        const uint8_t* s = data.data();
-        for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i, s += 4) {
-            uint32_t v = s[0] | (s[1] << 8) | (s[2] << 16) | (static_cast<uint32_t>(s[3]) << 24);
-            d[i] = Take(v, cb) | (Take(v, cg) << 8) | (Take(v, cr) << 16) | ((alpha ? Take(v, ca) : 255u) << 24);
-        }
+        dds::DecodeUncompressed(pf, data.data(), pitch, w, h, bitmap->pixels32(), bitmap->pitch() / 4);
         out.kind = kKind32Bit;
     } else {
         return Result::Failure("Unsupported DDS pixel format");

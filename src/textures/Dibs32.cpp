@@ -2,7 +2,10 @@
 
 #include "platform/ByteIO.h"
 #include "platform/Surface.h"
+#include "textures/BmpInfoHeader.h"
+#include "textures/BmpRle.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -102,48 +105,18 @@ Result TDIB::LoadFromMemory(std::span<const uint8_t> file, DibLimits limits)
     r.u32();  // file size: not relied on
     r.u32();  // reserved
     const uint32_t pixelOffset = r.u32();
-    const uint32_t headerSize = r.u32();
-    if (r.failed())
-        return fail("Invalid bitmap");
-    if (headerSize != kInfoHeaderSize && headerSize != kCoreHeaderSize)
-        return fail("Unsupported bitmap header of " + std::to_string(headerSize) + " bytes");
-
-    int64_t width, height;
-    uint32_t bpp, compression = 0, colorsUsed = 0;
-    if (headerSize == kCoreHeaderSize) {
-        width = r.u16();
-        height = r.u16();
-        r.u16();
-        bpp = r.u16();
-    } else {
-        width = r.i32();
-        height = r.i32();
-        r.u16();
-        bpp = r.u16();
-        compression = r.u32();
-        r.u32();  // image size: rows are sized from width and depth
-        r.u32();
-        r.u32();
-        colorsUsed = r.u32();
-        r.u32();
-    }
-    if (r.failed())
-        return fail("The bitmap header is incomplete");
-    const bool topDown = height < 0;
-    if (topDown)
-        height = -height;
+    bmp::InfoHeader h;
+    if (Result hr = bmp::ReadInfoHeader(file, h); !hr)
+        return hr;
+    const int64_t width = h.width, height = h.height;
+    const uint32_t bpp = h.bpp;
     if (width < 1 || height < 1 || width > limits.maxWidth || height > limits.maxHeight)
         return fail("Bitmap size " + std::to_string(width) + " x " + std::to_string(height) + " is not supported");
-    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
-        return fail("Bitmaps of " + std::to_string(bpp) + " bits per pixel are not supported");
-    if (compression == 1 || compression == 2)
-        return fail("RLE-compressed bitmaps are not supported");
-    if (compression != 0 && !(compression == 3 && (bpp == 16 || bpp == 32)))
-        return fail("Unsupported bitmap compression " + std::to_string(compression));
-    const bool bitFields = compression == 3;
+    const bool bitFields = h.bitFields;
+    const bool core = h.size == kCoreHeaderSize;
 
-    const uint64_t tableStart = kFileHeaderSize + headerSize;
-    const uint64_t masksEnd = tableStart + (bitFields ? 12 : 0);
+    const uint64_t tableStart = h.tableStart;
+    const uint64_t masksEnd = h.masksEnd;
     if (pixelOffset < masksEnd || pixelOffset > file.size())
         return fail("Invalid pixel offset " + std::to_string(pixelOffset));
 
@@ -157,10 +130,10 @@ Result TDIB::LoadFromMemory(std::span<const uint8_t> file, DibLimits limits)
 
     // Colour-table entries: bounded by the depth and by the room before the pixels.
     int entries = 0;
-    const size_t entrySize = headerSize == kCoreHeaderSize ? 3 : 4;
+    const size_t entrySize = core ? 3 : 4;
     if (bpp <= 8) {
         const uint32_t maxEntries = 1u << bpp;
-        uint32_t n = colorsUsed == 0 ? maxEntries : std::min(colorsUsed, maxEntries);
+        uint32_t n = h.colorsUsed == 0 ? maxEntries : std::min(h.colorsUsed, maxEntries);
         uint64_t room = pixelOffset - (hasFS70 ? kFS70BlockSize : 0) - tableStart;
         n = static_cast<uint32_t>(std::min<uint64_t>(n, room / entrySize));
         entries = static_cast<int>(n);
@@ -168,23 +141,29 @@ Result TDIB::LoadFromMemory(std::span<const uint8_t> file, DibLimits limits)
 
     const uint64_t rowSize = BmpRowSize(static_cast<uint64_t>(width), bpp);
     const uint64_t pixelBytes = rowSize * static_cast<uint64_t>(height);
-    if (pixelOffset + pixelBytes > file.size())
+    if (!h.Rle() && pixelOffset + pixelBytes > file.size())
         return fail("The bitmap file is shorter than its header says");
 
     auto img = std::make_shared<Image>();
     img->width = static_cast<int>(width);
     img->height = static_cast<int>(height);
     img->tableEntries = entries;
+    if (bitFields && h.hasAlphaMask) {
+        img->alphaMask = h.masks[3];
+        img->hasAlphaMask = true;
+    }
     const size_t tableBytes = bitFields ? 12 : static_cast<size_t>(entries) * 4;
     img->colorTable = kInfoHeaderSize;
     img->bits = kInfoHeaderSize + tableBytes + (hasFS70 ? kFS70BlockSize : 0);
-    img->memory = InfoHeader(img->width, img->height, static_cast<uint16_t>(bpp), compression,
-                             static_cast<uint32_t>(pixelBytes),
-                             headerSize == kCoreHeaderSize ? static_cast<uint32_t>(entries) : colorsUsed);
+    // Whatever the file's header and compression, the picture is kept as a 40-byte header
+    // with uncompressed rows (bit fields with their three masks; an alpha mask aside).
+    img->memory = InfoHeader(img->width, img->height, static_cast<uint16_t>(bpp), bitFields ? 3u : 0u,
+                             static_cast<uint32_t>(pixelBytes), core ? static_cast<uint32_t>(entries) : h.colorsUsed);
     img->memory.resize(img->bits + pixelBytes);
     uint8_t* m = img->memory.data();
     if (bitFields) {
-        std::memcpy(m + kInfoHeaderSize, file.data() + tableStart, 12);
+        for (int i = 0; i < 3; ++i)
+            PutU32(img->memory, kInfoHeaderSize + 4u * i, h.masks[i]);
     } else {
         for (int i = 0; i < entries; ++i) {
             const uint8_t* s = file.data() + tableStart + static_cast<size_t>(i) * entrySize;
@@ -197,13 +176,29 @@ Result TDIB::LoadFromMemory(std::span<const uint8_t> file, DibLimits limits)
     }
     if (hasFS70)
         std::memcpy(m + kInfoHeaderSize + tableBytes, block.data(), kFS70BlockSize);
+    uint8_t* rows = m + img->bits;
     const uint8_t* src = file.data() + pixelOffset;
-    if (!topDown) {
-        std::memcpy(m + img->bits, src, pixelBytes);
+    std::vector<uint8_t> decoded;
+    if (h.Rle()) {
+        // Decoded in the file's row order, then stored like uncompressed rows.
+        uint8_t* target = rows;
+        if (h.topDown) {
+            decoded.resize(pixelBytes);
+            target = decoded.data();
+        }
+        if (Result rr = bmp::DecodeRle(file.subspan(pixelOffset), static_cast<int>(bpp), img->width, img->height,
+                                       target, rowSize);
+            !rr)
+            return rr;
+        src = decoded.data();
+    }
+    if (!h.topDown) {
+        if (!h.Rle())
+            std::memcpy(rows, src, pixelBytes);
     } else {
         for (int64_t y = 0; y < height; ++y)
-            std::memcpy(m + img->bits + static_cast<size_t>(y) * rowSize,
-                        src + static_cast<size_t>(height - 1 - y) * rowSize, rowSize);
+            std::memcpy(rows + static_cast<size_t>(y) * rowSize, src + static_cast<size_t>(height - 1 - y) * rowSize,
+                        rowSize);
     }
 
     image_ = std::move(img);
@@ -269,10 +264,14 @@ const uint8_t* TDIB::GetMascara() const
 
 uint32_t TDIB::Mask(int i) const
 {
-    if (!GetMascara() || i < 0 || i > 2)
+    if (!GetMascara() || i < 0 || i > 3)
         return 0;
+    if (i == 3)
+        return image_->alphaMask;
     return HeaderField(image_->colorTable + static_cast<size_t>(i) * 4);
 }
+
+bool TDIB::HasAlphaMask() const { return GetMascara() && image_->hasAlphaMask; }
 
 bool TDIB::NovaImagem(int width, int height, uint16_t bitsPerPixel, bool bitFields, uint16_t colorCount,
                       const uint8_t* colorTable, const uint8_t* rows, bool withFS70, DibLimits limits)

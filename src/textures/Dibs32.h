@@ -3,11 +3,15 @@
 // header, the colour table or the three bit-field masks, the simulator's 20-byte FS70
 // block and the pixel rows (bottom row first, each padded to whole 32-bit words).
 //
-// Reading takes BMP files with 12-byte (core) or 40-byte info headers, 1, 4, 8, 16, 24
-// and 32 bits per pixel, uncompressed or with bit fields. The FS70 block is the 20
-// bytes just before the pixel offset when they begin with "FS70". A top-down file
-// (negative height) is turned the right way round on reading, so the stored rows are
-// always bottom-up. Every size is checked against the file before anything is taken.
+// Reading takes BMP files with info headers of 12 (core), 40, 52, 56, 108 and 124 bytes,
+// 1, 4, 8, 16, 24 and 32 bits per pixel, uncompressed, with bit fields (the masks after
+// a 40-byte header or inside a longer one, an alpha mask where the header has one) or
+// RLE8/RLE4. The picture is kept in one form whatever the file's: a 40-byte header,
+// uncompressed rows (RLE is decoded on reading), bit fields as three masks with the
+// alpha mask kept beside them. The FS70 block is the 20 bytes just before the pixel
+// offset when they begin with "FS70". A top-down file (negative height) is turned the
+// right way round on reading, so the stored rows are always bottom-up. Every size is
+// checked against the file before anything is taken.
 
 #include "platform/AtomicFile.h"
 #include "platform/Surface.h"
@@ -67,7 +71,11 @@ public:
     uint32_t ColorEntry(int index) const;
     // The three masks (red, green, blue) of a bit-field picture, else nullptr.
     const uint8_t* GetMascara() const;
-    uint32_t Mask(int i) const;  // 0 red, 1 green, 2 blue; 0 without bit fields
+    // 0 red, 1 green, 2 blue, 3 alpha (0 when the file gives none); 0 without bit fields.
+    uint32_t Mask(int i) const;
+    // The file's header gives an alpha mask (a 40-byte header with alpha bit fields, or a
+    // header of 56 bytes or more with bit fields), even one of 0.
+    bool HasAlphaMask() const;
 
     bool BitFields = false;
     bool HasFS70 = false;
@@ -105,6 +113,8 @@ private:
         size_t colorTable = 40;  // offset of the table or masks
         size_t bits = 0;         // offset of the pixel rows
         int tableEntries = 0;
+        uint32_t alphaMask = 0;  // bit fields: the file's alpha mask
+        bool hasAlphaMask = false;
     };
     uint32_t HeaderField(size_t off) const;
     uint16_t HeaderField16(size_t off) const;
@@ -114,17 +124,20 @@ private:
 
 // A colour mask of a bit-field picture: the shift of its lowest bit, its width in bits
 // and the factor that widens its values to 8 bits (255 / (2^bits - 1), truncated; 1
-// from 8 bits up).
+// from 8 bits up). A mask wider than 8 bits keeps its top 8 bits.
 struct ColourMask {
     uint32_t mask = 0;
     int shift = 0;
     int bits = 0;
     uint32_t factor = 0;
-    // The pixel's component, widened with the factor (at most 255; 0 for an empty mask).
+    // The pixel's component in 8 bits (0 for an empty mask).
     uint32_t Widen(uint32_t pixel) const
     {
-        const uint32_t v = ((pixel & mask) >> shift) * factor;
-        return v > 255 ? 255 : v;
+        const uint32_t v = (pixel & mask) >> shift;
+        if (bits > 8)
+            return v >> (bits - 8);
+        const uint32_t w = v * factor;
+        return w > 255 ? 255 : w;
     }
 };
 ColourMask AnalyseColorMask(uint32_t mask);

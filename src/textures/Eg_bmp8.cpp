@@ -54,10 +54,42 @@ bool TEdBmp8::CopiaSuperficie(const uint32_t* pixels)
 
 ColourReduction TEdBmp8::Reduce(const std::vector<uint32_t>& picture, int colours) const
 {
+    return ReduceList(picture, width_, height_, colours);
+}
+
+ColourReduction TEdBmp8::ReduceList(const std::vector<uint32_t>& pixels, int w, int h, int colours) const
+{
     ColourReduction r;
-    if (Modo == mcJpeg && JpegQuantise(picture.data(), width_, height_, width_, colours, r))
+    if (Modo == mcJpeg && JpegQuantise(pixels.data(), w, h, w, colours, r))
         return r;
-    return ReduceColors(picture.data(), width_, height_, width_, colours);
+    return ReduceColors(pixels.data(), w, h, w, colours);
+}
+
+ColourReduction TEdBmp8::ReduceOpaque(int colours) const
+{
+    // Only the opaque pixels compete for the opaque entries: the translucent ones are
+    // given entries of their own afterwards, so their colours must not push opaque
+    // colours together.
+    std::vector<uint32_t> opaque;
+    std::vector<size_t> where;
+    for (size_t i = 0; i < colours_.size(); ++i)
+        if (alpha_[i] == 255) {
+            opaque.push_back(colours_[i]);
+            where.push_back(i);
+        }
+    ColourReduction r;
+    r.indices.assign(colours_.size(), 0);
+    if (opaque.empty())
+        return r;
+    // Laid out in rows of the picture's width, the last row padded with a colour it
+    // already holds, so that a reducer with a width limit sees a picture it takes.
+    const size_t rows = (opaque.size() + width_ - 1) / width_;
+    opaque.resize(rows * width_, opaque.back());
+    ColourReduction part = ReduceList(opaque, width_, static_cast<int>(rows), colours);
+    for (size_t k = 0; k < where.size(); ++k)
+        r.indices[where[k]] = part.indices[k];
+    r.palette = std::move(part.palette);
+    return r;
 }
 
 bool TEdBmp8::Translucent() const
@@ -119,7 +151,7 @@ int32_t TEdBmp8::ConvertePara8Bits(int32_t n)
         t = count_;
     }
     if (n < 0)
-        return t;
+        return std::min(t, kMostAutomaticEntries);
     if (n == 0 || t == 0) {
         PlainResult();
         return 0;
@@ -127,7 +159,7 @@ int32_t TEdBmp8::ConvertePara8Bits(int32_t n)
     // At least one entry stays for the opaque colours.
     t = std::min({t, n, 255});
 
-    ColourReduction opaque = Reduce(colours_, 256 - t);
+    ColourReduction opaque = ReduceOpaque(256 - t);
     const int o = t > 20 ? static_cast<int>(opaque.palette.size()) : 256 - t;
     const ColourReduction trans = Reduce(weighted, t);
 

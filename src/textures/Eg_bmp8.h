@@ -24,7 +24,8 @@ public:
     // without pixels or with a zero size; false then.
     bool CopiaSuperficie(const uint32_t* pixels);
 
-    // n < 0: the number of translucent entries the picture would use (no result);
+    // n < 0: the number of translucent entries the picture would use, at most
+    // kMostAutomaticEntries, so that the opaque colours keep half the palette (no result);
     // n = 0: plain conversion; n > 0: at most n translucent entries (at most 255).
     // Returns the count, 0, or the translucent entries used.
     int32_t ConvertePara8Bits(int32_t n);
@@ -40,9 +41,15 @@ public:
 
     TModoConversao Modo = mcGif;
 
+    // The automatic reserve never takes more than half the palette; translucent
+    // colours beyond it are merged into their nearest entries.
+    static constexpr int32_t kMostAutomaticEntries = 128;
+
 private:
     void Clear();
     ColourReduction Reduce(const std::vector<uint32_t>& picture, int colours) const;
+    ColourReduction ReduceList(const std::vector<uint32_t>& pixels, int w, int h, int colours) const;
+    ColourReduction ReduceOpaque(int colours) const;
     std::vector<uint32_t> Weighted() const;
     bool Translucent() const;
     void PlainResult();

@@ -1,5 +1,9 @@
 // Fuzz target: the Dds reader on arbitrary bytes. It must refuse or read, never
 // crash, hang or read out of bounds.
+//
+// Seeds: tests/fuzz/corpus/dds, the uncompressed layouts (24-bit, 16-bit 5-6-5, 1-5-5-5,
+// 4-4-4-4, 5-5-5, 32-bit, luminance with and without alpha), with mipmaps and with the
+// pitch field 0, wrong or padded.
 #include "textures/Dds.h"
 
 #include <cstddef>

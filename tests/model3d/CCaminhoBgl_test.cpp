@@ -13,6 +13,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -69,7 +70,8 @@ void ExpectVertex(const CVertex& v, double x, double y, double z)
 
 const std::vector<std::array<int16_t, 3>> kSquare = {{0, 0, 0}, {100, 0, 0}, {100, 0, 100}, {0, 0, 100}};
 
-// The reason of a walk that went well but drew nothing: such a model does not open.
+// The reason of a walk that went well but drew nothing (then where it ended): such a
+// model does not open.
 const std::string kDrawsNothing = "The drawing code builds no part with a triangle";
 
 // One drawn triangle, for the programs whose document is looked at.
@@ -89,7 +91,7 @@ TEST(BglWalker, CallsOnceAndJumpGolden)
     a.Label("s").Nop().Return();
     a.Label("e").End();
     const Walked w = Walk(a);
-    EXPECT_EQ(w.reason, kDrawsNothing);
+    EXPECT_EQ(w.reason.rfind(kDrawsNothing + " (the walk ended at ", 0), 0u) << w.reason;
     EXPECT_EQ(w.listing,
               "000000 : \tPerspective\n"
               "000002 : \tCall(00000E:L0000000E)\n"
@@ -106,7 +108,7 @@ TEST(BglWalker, JumpToAWalkedTargetFallsThroughGolden)
     a.Perspective().Jump("t").Nop();
     a.Label("t").Nop().Jump32("t").End();
     const Walked w = Walk(a);
-    EXPECT_EQ(w.reason, kDrawsNothing);
+    EXPECT_EQ(w.reason.rfind(kDrawsNothing + " (the walk ended at ", 0), 0u) << w.reason;
     EXPECT_EQ(w.listing,
               "000000 : \tPerspective\n"
               "000002 : \tJump(0008 :L00000008 )\n"
@@ -134,7 +136,7 @@ TEST(BglWalker, ListingOnlyOpcodesGolden)
     a.Op(0x25).Disp16("z").S(1).S(2).S(3).SL(32767);  // 0x5E VectorJump, no jump
     a.Op(0x05);                                    // 0x6C StartSurface
     a.Op(0x04);                                    // 0x6E not in the table, 2 bytes
-    a.Op(0x65).W(0x0022);                          // 0x70 not in the table, 4 bytes
+    a.Op(0x53).W(0x0022);                          // 0x70 not in the table, 4 bytes
     a.Op(0xBF).W(0);                               // 0x74: continues at 0x78
     a.Label("z").Op(0x0F).W(12);                   // 0x78 MoveToPt
     a.Op(0x37).S(-1).S(0).S(1);                    // 0x7C Dot
@@ -143,7 +145,7 @@ TEST(BglWalker, ListingOnlyOpcodesGolden)
     a.Op(0x0100);                                  // 0x90 above 0xC0: of unknown length
     a.Nop().End();                                 // not reached
     const Walked w = Walk(a);
-    EXPECT_EQ(w.reason, kDrawsNothing + "; a walk ended at the opcode 100 of unknown length at 000090");
+    EXPECT_EQ(w.reason, kDrawsNothing + " (the walk ended at 000090); a walk ended at the opcode 100 of unknown length at 000090");
     EXPECT_EQ(w.listing,
               "000000 : \tPerspective\n"
               "000002 : \tSet19B2( 1F CD AB )\n"
@@ -161,7 +163,7 @@ TEST(BglWalker, ListingOnlyOpcodesGolden)
               "00005E : \tVectorJump( :L00000078 m 1 2 3 1.000000 )\n"
               "00006C : \tStartSurface\n"
               "00006E : Codigo desconhecido -> 04\n\n"
-              "000070 : Codigo desconhecido -> 65\n\n"
+              "000070 : Codigo desconhecido -> 53\n\n"
               "000074 : \tBGL_FS2004_BF\n "
               "000078 : \tMoveToPt( 12 )\n"
               "00007C : \tDot( -1 0 1 )\n"
@@ -213,7 +215,7 @@ TEST(BglWalker, ConditionsTakenAndNotTaken)
         c.condition(a);
         a.Mark(1).Label("skip").Mark(2).End();
         const Walked w = Walk(a);
-        EXPECT_EQ(w.reason, kDrawsNothing) << c.what;
+        EXPECT_EQ(w.reason.rfind(kDrawsNothing + " (the walk ended at ", 0), 0u) << w.reason << c.what;
         EXPECT_EQ(w.Has(Marker(1)), !c.taken) << c.what;
         EXPECT_TRUE(w.Has(Marker(2))) << c.what;
     }
@@ -226,7 +228,7 @@ TEST(BglWalker, ConditionsDoNotConsultTheVisitedMap)
     a.Label("top").Mark(7).IfVarRange("out", 0x100, 0, 0).SetWrd(0x100, 1).IfVarAnd("top", 0x100, 2);
     a.Label("out").End();
     const Walked w = Walk(a);
-    EXPECT_EQ(w.reason, kDrawsNothing);
+    EXPECT_EQ(w.reason.rfind(kDrawsNothing + " (the walk ended at ", 0), 0u) << w.reason;
     EXPECT_EQ(w.Count(Marker(7)), 2u);
 }
 
@@ -250,7 +252,7 @@ TEST(BglWalker, EndsOfWalks)
     a.Label("afterPoints").Points(0, {{1, 2, 3}}).End().Mark(1).Return();
     a.Label("table").SetWrd(0x100, 8).End().W(0xFFFF).W(0xFFFF).Mark(3).Return();
     const Walked w = Walk(a);
-    EXPECT_EQ(w.reason, kDrawsNothing);
+    EXPECT_EQ(w.reason.rfind(kDrawsNothing + " (the walk ended at ", 0), 0u) << w.reason;
     EXPECT_FALSE(w.Has(Marker(1)));
     EXPECT_TRUE(w.Has(Marker(3)));
     EXPECT_TRUE(w.Has(Marker(9)));
@@ -311,7 +313,7 @@ TEST(BglWalker, OpcodesTheTableDoesNotDrawAreSteppedOver)
     a.Poly({0, 32767, 0}, 0, {0, 1, 2});
     a.FaceTmap({{0, 0, 0}, {1, 64, 0}, {2, 64, 64}});
     a.Poly({0, 32767, 0}, 0, {0, 2, 3});
-    a.Filled(0x65, 4).Filled(0x66, 4).Filled(0x68, 8);
+    a.Filled(0x53, 4).Filled(0x5E, 4).Filled(0x68, 8);
     a.Poly({0, 32767, 0}, 0, {1, 2, 3});
     a.IfSizeH("far", 0x22, 0x22);
     a.Poly({0, 32767, 0}, 0, {0, 1, 3});
@@ -324,12 +326,12 @@ TEST(BglWalker, OpcodesTheTableDoesNotDrawAreSteppedOver)
     ASSERT_EQ(w.object().GetPartCount(), 2);
     EXPECT_EQ(w.part(0).GetPolygonCount(), 5);
     EXPECT_EQ(w.part(1).GetPolygonCount(), 1);  // in the called code
-    for (const char* op : {"60", "65", "66", "68", "6d", "1c", "32"})
+    for (const char* op : {"60", "53", "5e", "68", "6d", "1c", "32"})
         EXPECT_EQ(w.Count(std::string(" : Codigo desconhecido -> ") + op + "\n\n"), 1u) << op;
     EXPECT_EQ(w.Count("Codigo desconhecido"), 7u) << w.listing;
     EXPECT_EQ(w.Count("Return"), 1u) << w.listing;  // the one that ends the called code
-    const std::map<uint16_t, int64_t> notDrawn = {{0x1C, 1}, {0x32, 1}, {0x60, 1}, {0x65, 1},
-                                                  {0x66, 1}, {0x68, 1}, {0x6D, 1}};
+    const std::map<uint16_t, int64_t> notDrawn = {{0x1C, 1}, {0x32, 1}, {0x53, 1}, {0x5E, 1},
+                                                  {0x60, 1}, {0x68, 1}, {0x6D, 1}};
     EXPECT_EQ(w.notDrawn, notDrawn);
 }
 
@@ -506,25 +508,110 @@ TEST(BglWalker, ColourPointsAndPolygons)
     EXPECT_EQ(m->name, "MATERIAL");
     EXPECT_EQ(m->diffuse, PackARGB(255, 0, 0, 255));
     EXPECT_EQ(m->ambient, PackARGB(85, 85, 85, 255));
-    EXPECT_TRUE(w.Has("\tPoly( m 0 32767 0 0.000000   0 1 2 3 )\n")) << w.listing;
+    EXPECT_TRUE(w.Has("\tPoly( m 0 32767 0 0.000000   10 11 12 13 )\n")) << w.listing;
     EXPECT_TRUE(w.Has("\tPoints( 4, 10\n\t\t0 0 0\n\t\t100 0 0\n\t\t100 100 0\n\t\t0 100 0\n\t)\n")) << w.listing;
     EXPECT_TRUE(w.Has("\tSurfaceColor( F00F )\n"));
 }
 
 TEST(BglWalker, PolygonsThatNameNothingBuildNothing)
 {
-    // Before any colour there is no part; a second point list without a colour
-    // names points the part does not hold.
+    // Before any colour there is no part; a point never written names nothing. A
+    // second list without a colour writes over the first: the part's next polygon
+    // takes the new points.
     BglAsm a;
     a.Perspective().Points(0, kSquare).Poly({0, 32767, 0}, 0, {0, 1, 2});
     a.SurfaceColor(0xF004).Points(0, {{0, 0, 0}, {100, 0, 0}, {0, 0, 100}}).Poly({0, 32767, 0}, 0, {0, 1, 2});
-    a.Points(0, kSquare).Poly({0, 32767, 0}, 0, {1, 2, 3});
+    a.Poly({0, 32767, 0}, 0, {0, 1, 7});
+    a.Points(0, {{0, 0, 0}, {0, 300, 0}, {300, 300, 0}, {300, 0, 0}}).Poly({0, 32767, 0}, 0, {1, 2, 3});
     a.End();
     const Walked w = Walk(a);
     ASSERT_EQ(w.result, 1);
     ASSERT_EQ(w.object().GetPartCount(), 1);
-    EXPECT_EQ(w.part(0).GetVertexCount(), 3);
-    EXPECT_EQ(w.part(0).GetPolygonCount(), 1);
+    const CObjectPart& p = w.part(0);
+    ASSERT_EQ(p.GetVertexCount(), 6);
+    ASSERT_EQ(p.GetPolygonCount(), 2);
+    for (int32_t i : p.polygons[1].indices)
+        EXPECT_GE(i, 3);  // vertices of the new points
+    ExpectVertex(p.vertices[3], 0, 3, 0);
+    ExpectVertex(p.vertices[5], 3, 0, 0);
+}
+
+// Programs of the oldest generation load several lists into one point table (239
+// points at 0, then lists at 239 and further on, one of them in called code) and take
+// their colours from variables; their polygons index the whole table.
+TEST(BglWalker, PolygonsIndexTheWholePointTable)
+{
+    std::vector<std::array<int16_t, 3>> first;  // point i at (i, i % 7, i / 7) x 100
+    for (int16_t i = 0; i < 239; ++i)
+        first.push_back({int16_t(i * 100), int16_t(i % 7 * 100), int16_t(i / 7 * 100)});
+    std::vector<std::array<int16_t, 6>> called;  // points 239 ..., with normals
+    for (int16_t i = 0; i < 20; ++i)
+        called.push_back({int16_t(-100 - i * 100), 0, 500, 0, int16_t(10 + i), 0});
+    const std::vector<std::array<int16_t, 3>> further = {{0, 2000, 0}, {2000, 2000, 0}, {0, 2000, 2000}};
+    auto position = [&](uint16_t n) -> std::array<double, 3> {
+        if (n < 239)
+            return {first[n][0] * 0.01, first[n][1] * 0.01, first[n][2] * 0.01};
+        if (n < 259)
+            return {called[n - 239][0] * 0.01, called[n - 239][1] * 0.01, called[n - 239][2] * 0.01};
+        return {further[n - 400][0] * 0.01, further[n - 400][1] * 0.01, further[n - 400][2] * 0.01};
+    };
+    const std::vector<std::vector<uint16_t>> flat = {{0, 1, 8}, {238, 400, 10}, {100, 245, 401, 3}};
+    const std::vector<std::vector<uint16_t>> shaded = {{239, 240, 250}, {258, 5, 402}};
+
+    BglAsm a;
+    a.Perspective().SetWrd(0x300, 0xF005);  // variable 0x300 holds red; 0x301 nothing
+    a.Points(0, first).Call("more").Points(400, further);
+    a.VsColor(0x300);
+    for (const auto& p : flat)
+        a.Poly({0, 32767, 0}, 0, p);
+    a.Poly({0, 32767, 0}, 0, {1, 2, 300});  // entry 300 was never written
+    a.VgColor(0x301);
+    for (const auto& p : shaded)
+        a.ShadedPoly({0, 32767, 0}, 0, p);
+    a.End();
+    a.Label("more").VecPoints(239, called).Return();
+    const Walked w = Walk(a);
+    ASSERT_EQ(w.result, 1) << w.reason << w.listing;
+    ASSERT_EQ(w.object().GetPartCount(), 2);
+
+    // Every polygon the walk reached, with the points it names (in either turn).
+    const std::vector<std::vector<uint16_t>>* named[] = {&flat, &shaded};
+    for (size_t part = 0; part < 2; ++part) {
+        const CObjectPart& p = w.part(part);
+        const std::vector<std::vector<uint16_t>>& expected = *named[part];
+        size_t triangles = 0;
+        for (const auto& e : expected)
+            triangles += e.size() - 2;
+        ASSERT_EQ(size_t(p.GetPolygonCount()), triangles) << part;
+        std::multiset<std::array<double, 3>> corners, wanted;
+        for (const CPolygon& poly : p.polygons)
+            for (int32_t i : poly.indices) {
+                const CVertex& v = p.vertices[size_t(i)];
+                corners.insert({std::round(v.x * 100) / 100, std::round(v.y * 100) / 100, std::round(v.z * 100) / 100});
+            }
+        // A quad becomes the fan (0,1,2), (0,2,3).
+        for (const auto& e : expected) {
+            std::vector<uint16_t> fan;
+            for (size_t k = 1; k + 1 < e.size(); ++k)
+                fan.insert(fan.end(), {e[0], e[k], e[k + 1]});
+            for (uint16_t n : fan)
+                wanted.insert(position(n));
+        }
+        EXPECT_EQ(corners, wanted) << part;
+    }
+    auto colour = [&](size_t part) {
+        return w.doc->materials.GetMaterial(w.doc->materials.MapSlot(w.part(part).material))->diffuse;
+    };
+    EXPECT_EQ(colour(0), PackARGB(252, 60, 60, 255));   // the variable's colour code
+    EXPECT_EQ(colour(1), PackARGB(128, 128, 128, 255));  // none held: mid grey
+    // The shaded polygons carry the normals of their points.
+    const CObjectPart& s = w.part(1);
+    for (const CVertex& v : s.vertices)
+        EXPECT_TRUE(v.ny == -1 || v.ny >= 10) << v.ny;
+    EXPECT_NEAR(s.vertices[0].ny, 10, 1e-5);
+    EXPECT_TRUE(w.Has("\tVSCOLOR( 300 )\n")) << w.listing;
+    EXPECT_TRUE(w.Has("\tVGCOLOR( 301 )\n"));
+    EXPECT_TRUE(w.notDrawn.empty());
 }
 
 TEST(BglWalker, TexturedPolygonsShareOrCopyVertices)
@@ -549,7 +636,7 @@ TEST(BglWalker, TexturedPolygonsShareOrCopyVertices)
     ASSERT_EQ(p.GetPolygonCount(), 2);
     EXPECT_EQ(p.polygons[0].indices, (std::vector<int32_t>{0, 1, 2}));
     EXPECT_EQ(p.polygons[1].indices, (std::vector<int32_t>{0, 3, 2}));
-    EXPECT_TRUE(w.Has("\t\t vert = 1,  uh = 3,  uv = 4\n")) << w.listing;
+    EXPECT_TRUE(w.Has("\t\t vert = 6,  uh = 3,  uv = 4\n")) << w.listing;
     EXPECT_TRUE(w.Has("\tBitmap( PLANE.BMP 1 2 3 4 )\n")) << w.listing;
 }
 

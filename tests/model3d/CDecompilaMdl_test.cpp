@@ -176,9 +176,10 @@ TEST_F(ModelReader, ModelsThatDrawNoTriangleDoNotOpen)
         {"MDLX whose data section runs past the file", cut.Take(),
          "No part with a triangle: chunk \"MDLD\" at offset 12: its 2147483647 bytes run past the end of the file "
          "at 20"},
-        {"lines only", BglRiffModel(lines.Code()), "The drawing code builds no part with a triangle"},
+        {"lines only", BglRiffModel(lines.Code()), "The drawing code builds no part with a triangle (the walk ended at 000056)"},
         {"a walk that ends at an opcode of unknown length", BglRiffModel(unknown.Code()),
-         "The drawing code builds no part with a triangle; a walk ended at the opcode 90 of unknown length at "
+         "The drawing code builds no part with a triangle (the walk ended at 000002); a walk ended at the opcode 90 "
+         "of unknown length at "
          "000002"},
     };
     for (const Case& c : cases) {

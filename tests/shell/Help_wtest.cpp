@@ -1,16 +1,28 @@
 #include "shell/Help.h"
 
+#include "editor/ui/Eg_area.h"
+#include "editor/ui/Eg_tela.h"
+#include "model3d/ui/Visual3dStandIn.h"
 #include "platform/ProgramFolder.h"
 #include "shell/MainWindow.h"
 #include "shell/OptionsCfg.h"
 #include "shell/ShellTestSupport.h"
+#include "shell/VariationDialog.h"
 #include "shell/core/Config.h"
+#include "textures/ui/CTextureInfo.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QToolBar>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTreeWidget>
@@ -117,5 +129,160 @@ TEST(Help, TheHelpWindowShowsAPageByName)
     ASSERT_TRUE(w.ShowPage(kHelpContentsPage));
     EXPECT_TRUE(w.Browser->toPlainText().contains("TINTORA"));
     ASSERT_TRUE(w.ShowPage("015_2_aircraft tab.htm"));
+    EXPECT_EQ(w.Browser->documentTitle(), "The Aircraft page");
+}
+
+namespace {
+
+// A started main window (no splash) whose F1 pages are recorded.
+class HelpKeysTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Visual3dStandIn::Install({});
+        Config = DefaultConfig();
+        HelpLauncher = [this](const std::string& p) { opened.push_back(p); };
+        window = std::make_unique<TMainWindow>(MainWindowOptions{0, 0});
+        ASSERT_TRUE(window->FormCreate());
+        window->show();
+        Focus(window->AExplorer);
+    }
+    void TearDown() override
+    {
+        delete Editor;
+        Editor = nullptr;
+        window.reset();
+        HelpLauncher = nullptr;
+        SetVisual3dFactory({});
+    }
+    static void Focus(QWidget* w)
+    {
+        QApplication::setActiveWindow(w->window());
+        w->window()->activateWindow();
+        w->setFocus();
+        QApplication::processEvents();
+    }
+    // F1 as the keyboard gives it: to the focused widget.
+    std::string F1()
+    {
+        opened.clear();
+        QWidget* target = QApplication::focusWidget();
+        if (!target)
+            target = QApplication::activeWindow();
+        if (!target)
+            return "(nothing to type into)";
+        QTest::keyClick(target, Qt::Key_F1);
+        return opened.empty() ? std::string() : opened.back();
+    }
+
+    ProgramFolderForTest program;
+    MessageRecorder messages;
+    std::unique_ptr<TMainWindow> window;
+    std::vector<std::string> opened;
+};
+
+}  // namespace
+
+TEST_F(HelpKeysTest, F1InThePaintEditorOpensTheChosenToolsPageAlsoFromTheMainWindow)
+{
+    Editor = new TEditor(window.get());
+    window->WireEditor(*Editor);
+    Editor->show();
+    QApplication::processEvents();
+    auto* pencil = Editor->findChild<QAbstractButton*>("BtPencil");
+    ASSERT_TRUE(pencil);
+    QTest::mouseClick(pencil, Qt::LeftButton);
+    Focus(Editor->EdArea);
+    ASSERT_TRUE(Editor->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(F1(), "ed_lapis.htm");
+    // The editor's page comes first wherever F1 is pressed, while the editor is open.
+    Focus(window->AExplorer);
+    EXPECT_EQ(F1(), "ed_lapis.htm");
+    Editor->close();
+    QApplication::processEvents();
+    Focus(window->AExplorer);
+    EXPECT_EQ(F1(), "015_2_aircraft tab.htm");
+}
+
+TEST_F(HelpKeysTest, TheEditBarsHelpButtonOpensTheContentsAndTheWebsiteItemTheBrowser)
+{
+    QWidget* button = window->EditBar->widgetForAction(window->btHelp);
+    ASSERT_TRUE(button && button->isEnabled());
+    opened.clear();
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(opened, std::vector<std::string>{kHelpContentsPage});
+
+    std::vector<QUrl> urls;
+    UrlLauncher = [&](const QUrl& u) { urls.push_back(u); };
+    window->miVisiteSite->trigger();
+    UrlLauncher = nullptr;
+    ASSERT_EQ(urls.size(), 1u);
+    EXPECT_EQ(urls[0].toString().toStdString(), kProductWebPage);
+}
+
+TEST_F(HelpKeysTest, F1OpensThePageOfEachPlaceThatHasOne)
+{
+    // A floating bar's window: the bar's page, on the window and on its slider; the
+    // editor's page does not take part there.
+    Editor = new TEditor(window.get());
+    Editor->HelpEntrada = "ed_lapis.htm";
+    window->FloatToolbar(kZoomBar, QRect(200, 200, 260, 40));
+    TMyCustomDockForm* form = window->FloatingForm(kZoomBar);
+    ASSERT_TRUE(form);
+    Focus(form);
+    EXPECT_EQ(F1(), "016_4_zoom toolbar.htm");
+    Focus(window->tbZoom);
+    ASSERT_EQ(QApplication::focusWidget(), window->tbZoom);
+    EXPECT_EQ(F1(), "016_4_zoom toolbar.htm");
+    Editor->HelpEntrada.clear();
+
+    // The main window's own places.
+    const std::pair<QWidget*, const char*> places[] = {
+        {window->PainelTexturas, "015_1_textures_tab.htm"},
+        {window->AmbientLightBar, "016_5_environment toolbar.htm"},
+    };
+    window->Tab->setCurrentIndex(1);
+    for (const auto& [w, page] : places) {
+        Focus(w);
+        EXPECT_EQ(F1(), page) << w->objectName().toStdString();
+    }
+
+    // An open menu: its page.
+    window->File1->popup(window->mapToGlobal(QPoint(10, 10)));
+    QApplication::processEvents();
+    opened.clear();
+    QTest::keyClick(window->File1, Qt::Key_F1);
+    EXPECT_EQ(opened, std::vector<std::string>{"014_2_file.htm"});
+    window->File1->hide();
+
+    // The dialogs.
+    TNewVariationDlg variation(window.get());
+    variation.show();
+    Focus(variation.findChildren<QLineEdit*>().value(0));
+    EXPECT_EQ(F1(), "050_3_creating_a_new_variation.htm");
+    variation.hide();
+    TTextureInfo info(window.get());
+    info.show();
+    Focus(&info);
+    EXPECT_EQ(F1(), "022_1_Viewing Texture Information.htm");
+}
+
+TEST(Help, TheHelpWindowGoesBackForwardHomeAndToTheContents)
+{
+    ProgramFolderForTest program;
+    fs::copy(BuiltHelp(), program.dir / "help");
+    THelpWindow w;
+    ASSERT_TRUE(w.OpenAt("015_2_aircraft tab.htm"));
+    EXPECT_FALSE(w.BackButton->isEnabled());
+    ASSERT_TRUE(w.ShowPage("014_2_file.htm"));
+    ASSERT_TRUE(w.BackButton->isEnabled());
+    QTest::mouseClick(w.BackButton, Qt::LeftButton);
+    EXPECT_EQ(w.Browser->documentTitle(), "The Aircraft page");
+    ASSERT_TRUE(w.ForwardButton->isEnabled());
+    QTest::mouseClick(w.ForwardButton, Qt::LeftButton);
+    EXPECT_EQ(w.Browser->documentTitle(), "The File menu");
+    QTest::mouseClick(w.ContentsButton, Qt::LeftButton);
+    EXPECT_EQ(w.Browser->documentTitle(), "Welcome");
+    QTest::mouseClick(w.HomeButton, Qt::LeftButton);
     EXPECT_EQ(w.Browser->documentTitle(), "The Aircraft page");
 }

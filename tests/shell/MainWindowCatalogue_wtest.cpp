@@ -82,4 +82,23 @@ TEST_F(MainWindowCatalogueTest, DeleteClosesTheOpenAircraftFirst)
     EXPECT_EQ(window->AExplorer->topLevelItem(0)->childCount(), 1);
 }
 
+// Deleting the first variation through the tree menu: the next one takes its number,
+// so the aircraft stays in the tree (and in the simulator, which stops at a gap).
+TEST_F(MainWindowCatalogueTest, DeletingTheFirstVariationKeepsTheAircraft)
+{
+    window->RefreshList1->trigger();
+    QTreeWidgetItem* first = Variation(0);
+    const QString kept = Variation(1)->text(0);
+    window->AExplorer->setCurrentItem(first);
+    messages.answers = {mrYes};
+    window->miDeleteVariation->trigger();
+    EXPECT_EQ(messages.Count("Variation deleted."), 1);
+    ASSERT_EQ(window->AExplorer->topLevelItemCount(), 1);
+    ASSERT_EQ(window->AExplorer->topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(Variation(0)->text(0), kept);
+    const std::string cfg = fixtures::ReadFile(jet / "aircraft.cfg");
+    EXPECT_NE(cfg.find("[fltsim.0]"), std::string::npos);
+    EXPECT_EQ(cfg.find("[fltsim.1]"), std::string::npos);
+}
+
 }  // namespace

@@ -30,6 +30,7 @@ TEST(MainWindowInfo, InfoShowsTheSelectedTexture)
     table.SetLookup({dir.path(), {}, {}});
     ASSERT_EQ(table.AddTexture({"Tail.bmp", TextureReference{"Tail.bmp", false, -1, true}, 0, false}), 0);
 
+    ProgramFolderForTest program;  // the settings file the window writes goes there
     Config = DefaultConfig();
     TMainWindow window(MainWindowOptions{0, 0});
     window.show();

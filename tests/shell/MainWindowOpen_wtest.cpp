@@ -3,14 +3,20 @@
 
 #include "OpenTestSupport.h"
 
+#include "fixtures/BglAsm.h"
+#include "fixtures/RiffWriter.h"
+#include "model3d/CDecompilaMdl.h"
 #include "model3d/Scene.h"
 #include "model3d/ViewSetting.h"
 #include "textures/TextureTable.h"
 #include "textures/ui/Cpainelimagens.h"
+#include "shell/LoadingWnd.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QSlider>
+
+#include <fstream>
 
 namespace {
 
@@ -129,7 +135,10 @@ TEST_F(MainWindowOpenTest, AFailedOpenAfterAGoodOneLeavesTheWindowClosedAndTheTr
     OpenProp(0);
     Click(Variation("Demo Aircraft Co. Demo Jet", 0));
     ASSERT_EQ(messages.boxes.size(), 1u);
-    EXPECT_EQ(messages.boxes[0].request.text, "Tintora cannot read or display this aircraft!");
+    // The fixed text, and under it why (its model file is empty).
+    const std::string& text = messages.boxes[0].request.text;
+    EXPECT_EQ(text.rfind("Tintora cannot read or display this aircraft!\n", 0), 0u) << text;
+    EXPECT_GT(text.size(), std::string("Tintora cannot read or display this aircraft!\n").size() + 5) << text;
     EXPECT_FALSE(AircraftOpen);
     EXPECT_EQ(window->AExplorer->currentItem(), prop);
     EXPECT_EQ(window->windowTitle(), "Tintora");
@@ -217,3 +226,84 @@ TEST_F(MainWindowOpenTest, TheViewItemsWriteAndWarnOnlyWhenTheyChange)
 }
 
 }  // namespace
+
+namespace {
+
+std::string FileText(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The jet's model, given bytes.
+std::filesystem::path JetModel(const std::filesystem::path& sim) { return sim / "Aircraft" / "Demo Jet" / "model" / "demojet.mdl"; }
+
+}  // namespace
+
+// A model that cannot be read says why under the fixed text; the tree stays.
+TEST_F(MainWindowOpenTest, ARefusedModelSaysWhyUnderTheMessage)
+{
+    BglAsm lines;
+    lines.Perspective().VertexList({{0, 0, 0, 0, 1, 0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0}}).DrawLineList(0, 2, {0, 1});
+    lines.End();
+    RiffWriter cut;
+    cut.BeginForm("MDLX").RawHeader("MDLD", 0x7FFFFFFF);
+    const std::pair<std::vector<uint8_t>, std::string> cases[] = {
+        {BglRiffModel(lines.Code()), "The drawing code builds no part with a triangle (the walk ended at 000056)"},
+        {cut.Take(), "No part with a triangle: chunk \"MDLD\" at offset 12: its 2147483647 bytes run past the end of "
+                     "the file at 20"},
+    };
+    for (const auto& [bytes, why] : cases) {
+        messages.boxes.clear();
+        ASSERT_TRUE(fixtures::WriteFile(JetModel(sim.path()), bytes));
+        Click(Variation("Demo Aircraft Co. Demo Jet", 0));
+        ASSERT_EQ(messages.boxes.size(), 1u) << why;
+        EXPECT_EQ(messages.boxes[0].request.text, "Tintora cannot read or display this aircraft!\n" + why);
+        EXPECT_FALSE(AircraftOpen);
+    }
+}
+
+// A model that opens without some of its drawing (a polygon naming a point never
+// written, called code ended by an opcode of unknown length) says so in one line in
+// the wait window and the log, with the counts; the listing of its drawing code goes
+// to the program's folder, never to the aircraft's.
+TEST_F(MainWindowOpenTest, AModelOpenedWithProblemsSaysSoAndItsListingGoesToTheProgramFolder)
+{
+    BglAsm a;
+    a.Perspective().SurfaceColor(0xF004).Points(0, {{0, 0, 0}, {100, 0, 0}, {0, 0, 100}});
+    a.Poly({0, 32767, 0}, 0, {0, 1, 2});
+    a.Poly({0, 32767, 0}, 0, {0, 1, 9});  // point 9 was never written
+    a.Call("sub").End();
+    a.Label("sub").Op(0x90).W(0).Return();
+    ASSERT_TRUE(fixtures::WriteFile(JetModel(sim.path()), BglRiffModel(a.Code())));
+    std::filesystem::remove(folder.File("demojet.OUT"));
+    TLoadingWndZeltan wait;
+    LoadingWndZeltan = &wait;
+    struct Reset {
+        ~Reset() { LoadingWndZeltan = nullptr; }
+    } reset;
+    Click(Variation("Demo Aircraft Co. Demo Jet", 0));
+    ASSERT_TRUE(AircraftOpen);
+    EXPECT_TRUE(messages.boxes.empty());
+    const std::string line = "The model opened without some of its drawing: 1 polygon, 1 drawing path cut short";
+    EXPECT_EQ(LoadingWndZeltan->Note().toStdString(), line);
+    const std::string log = FileText(folder.File("tintora.dbg"));
+    EXPECT_NE(log.find(line + "\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("): 1 polygon refused (the first in the instruction at 000032); a walk ended at the opcode 90 "
+                       "of unknown length at "),
+              std::string::npos)
+        << log;
+
+    const std::string listing = FileText(folder.File("demojet.OUT"));
+    EXPECT_EQ(listing.rfind("000000 : \tPerspective\n", 0), 0u) << listing;
+    EXPECT_NE(listing.find("\tPoly( m 0 32767 0 0.000000   0 1 9 )\n"), std::string::npos) << listing;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(sim.path()))
+        EXPECT_NE(f.path().extension(), ".OUT") << f.path();
+
+    // The next open of a model without problems shows no line; an MDLX model writes no
+    // listing and leaves the older one's where it is.
+    Click(Variation("Tintora Aero Demo Prop", 0));
+    ASSERT_TRUE(AircraftOpen);
+    EXPECT_EQ(LoadingWndZeltan->Note(), QString());
+    EXPECT_EQ(FileText(folder.File("demojet.OUT")), listing);
+}

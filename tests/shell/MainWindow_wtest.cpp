@@ -5,6 +5,7 @@
 #include "shell/About.h"
 #include "shell/core/AircraftInfo.h"
 #include "shell/Application.h"
+#include "shell/OptionsCfg.h"
 #include "shell/core/Config.h"
 #include "shell/Splash.h"
 #include "ShellTestSupport.h"
@@ -23,6 +24,7 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QSplitter>
+#include <QTest>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -349,6 +351,46 @@ TEST_F(MainWindowTest, WithoutASplashTheBarsAreEnabledAtOnce)
     EXPECT_TRUE(messages.boxes.empty());
     EXPECT_TRUE(window->MenuBar->isEnabled());
     EXPECT_FALSE(window->BaseJanelas->TimerActive(3));
+}
+
+TEST_F(MainWindowTest, AtAStartWithoutASimulatorFolderNoCommandIsOfferedThatCannotAct)
+{
+    Start(false);  // the folder question answered No
+    ASSERT_EQ(messages.Count("Tintora needs to know the path"), 1);
+    ASSERT_TRUE(window->EditBar->isEnabled());
+    for (QAction* a : {window->btCreateNewVariation, window->btEdit, window->ToolButton12, window->Undo, window->Save,
+                       window->MainClose, window->ToolButton6, window->SaveFile, window->miCreateNewVariation})
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    for (QAction* a : {window->ToolButton18, window->btHelp, window->Options, window->Exit1, window->Contents})
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+}
+
+TEST_F(MainWindowTest, TheTexturesPageTakesTheLeftPanelColourAtOnceTheTreeAtTheNextStart)
+{
+    TempDir sim;
+    WriteConfig([&](ConfigRecord& c) { c.FsPath = sim.path().string(); });
+    Start(false);
+    window->Tab->setCurrentIndex(1);
+    QApplication::processEvents();
+    const QColor treeBefore = window->AExplorer->palette().color(QPalette::Base);
+
+    TOptionsScreen options;
+    const auto pick = OptionsCfgHooks.PickColor;
+    OptionsCfgHooks.PickColor = [](uint32_t& c) {
+        c = 0x0000C8;  // red 200
+        return true;
+    };
+    options.show();
+    options.TabCtrl->setCurrentIndex(2);
+    QTest::mouseClick(options.BtChangeAEColor, Qt::LeftButton);
+    QTest::mouseClick(options.BtOK, Qt::LeftButton);
+    OptionsCfgHooks.PickColor = pick;
+    EXPECT_EQ(Config.ExplorerColor, 0x0000C8u);
+
+    QWidget* page = window->PainelTexturas->viewport();
+    const QImage shown = page->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(page->width() - 3, page->height() - 3), QColor(200, 0, 0));
+    EXPECT_EQ(window->AExplorer->palette().color(QPalette::Base), treeBefore);
 }
 
 TEST_F(MainWindowTest, FirstShowHandsTheSimulatorPaletteToThe3DSystem)

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -87,3 +88,33 @@ TEST(Startup, FloatedBarComesBackInItsPlaceAfterARestart)
 }
 
 }  // namespace
+
+// The caption the desktop shows is the window's own, with nothing added to it.
+TEST(Startup, TheCaptionTheDesktopShowsIsExactlyTheWindowsCaption)
+{
+    ProgramFolderForTest folder;
+    ASSERT_TRUE(MakeSplashPicture().save(QString::fromStdString(folder.File("splash.bmp").string()), "BMP"));
+    MessageRecorder messages;
+    ResetTerminateRequest();
+    const QString caption = "Tintora - Tintora Aero Demo Prop Demo Air";
+    QString shown;
+    StartupOptions options;
+    options.window = MainWindowOptions{0, 0};
+    options.onStep = [&](const std::string& s) {
+        if (s != "loop")
+            return;
+        QTimer::singleShot(100, [&] {
+            MainWindow->setWindowTitle(caption);
+            QCoreApplication::processEvents();
+            QProcess xprop;
+            xprop.start("xprop", {"-id", QString::number(MainWindow->winId()), "-notype", "_NET_WM_NAME", "WM_NAME"});
+            if (xprop.waitForFinished(5000))
+                shown = QString::fromUtf8(xprop.readAllStandardOutput());
+            MainWindow->close();
+        });
+    };
+    messages.answers = {mrOK, mrNo};
+    EXPECT_EQ(RunTintora(options), kExitOk);
+    EXPECT_TRUE(shown.contains("_NET_WM_NAME = \"" + caption + "\"\n")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("WM_NAME = \"" + caption + "\"\n")) << shown.toStdString();
+}

@@ -114,10 +114,10 @@ TEST(DdsRead, RefusesDamagedFiles)
     auto file = fixtures::BuildDdsFile(good);
     cases.emplace_back("magic", std::vector<uint8_t>{'D', 'D', 'X', ' ', 0, 0});
     cases.emplace_back("header cut", std::vector<uint8_t>(file.begin(), file.begin() + 100));
-    // 24-bit and 16-bit uncompressed pictures are refused.
+    // Uncompressed: data short of the top level; 32-bit luminance is no format.
     auto rgb24 = fixtures::BuildDds32(2, 2, std::vector<uint32_t>(4), 0xFF0000, 0xFF00, 0xFF, 0);
     rgb24[88] = 24;
-    cases.emplace_back("24-bit", rgb24);
+    cases.emplace_back("24-bit short", std::vector<uint8_t>(rgb24.begin(), rgb24.begin() + 128 + 11));
     auto luminance = rgb24;
     luminance[88] = 32;
     luminance[80] = 0x20000 & 0xFF;  // flags: neither FourCC nor RGB

@@ -301,10 +301,14 @@ TEST(DibRead, RefusesDamagedFiles)
         cases.push_back({name, BuildBmp(s)});
     };
     with("not BM", [](BmpSpec& s) { s.type1 = 'X'; });
-    with("108-byte header", [](BmpSpec& s) { s.headerSize = 108; });
-    with("124-byte header", [](BmpSpec& s) { s.headerSize = 124; });
-    with("RLE8", [](BmpSpec& s) { s.bpp = 8; s.compression = 1; s.palette.assign(256, 0); });
-    with("RLE4", [](BmpSpec& s) { s.bpp = 4; s.compression = 2; s.palette.assign(16, 0); });
+    with("64-byte header", [](BmpSpec& s) { s.headerSize = 64; });
+    with("RLE8 at 24 bits", [](BmpSpec& s) { s.compression = 1; });
+    with("RLE8 run past the row", [](BmpSpec& s) {
+        s.bpp = 8;
+        s.compression = 1;
+        s.palette.assign(256, 0);
+        s.rows = {3, 1, 0, 1};
+    });
     with("JPEG compression", [](BmpSpec& s) { s.compression = 4; });
     with("bit fields at 24 bits", [](BmpSpec& s) { s.compression = 3; });
     with("2 bits per pixel", [](BmpSpec& s) { s.bpp = 2; });

@@ -142,3 +142,44 @@ TEST(Bmp8, JpegModeStaysWithinN)
     std::set<int> used(c.GetImagem().begin(), c.GetImagem().end());
     EXPECT_LE(used.size(), 256u);
 }
+
+// A livery with a graded alpha band: 64 alpha levels over a picture of 120 opaque
+// colours. The automatic reserve leaves the opaque colours at least half the palette,
+// so they come back exactly, and the band's pixels keep colours near their own.
+TEST(Bmp8, AutomaticReserveKeepsOpaqueColoursBesideAGradedBand)
+{
+    for (int size : {64, 512}) {
+        std::vector<uint32_t> pic(static_cast<size_t>(size) * size);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const uint32_t k = static_cast<uint32_t>((x / 4 + y / 4 * 7) % 120);
+                uint32_t p = 0xFF000000u | (k * 2) << 16 | (255 - k) << 8 | ((k * 37) & 0xFF);
+                if (y >= size / 2 && y < size / 2 + size / 8) {
+                    const uint32_t a = static_cast<uint32_t>(x * 64 / size) * 4;  // 64 levels
+                    p = (a << 24) | 0x00C08040u;
+                }
+                pic[static_cast<size_t>(y) * size + x] = p;
+            }
+        TEdBmp8 c = Converter(pic, size, size);
+        const int n = c.ConvertePara8Bits(-1);
+        EXPECT_GT(n, 0);
+        EXPECT_LE(n, TEdBmp8::kMostAutomaticEntries);
+        ASSERT_EQ(c.ConvertePara8Bits(n), n);
+        const auto& pal = c.GetPalheta();
+        long error = 0, translucent = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const uint32_t p = pic[static_cast<size_t>(y) * size + x];
+                const uint8_t i = IndexAt(c, x, y);
+                const uint32_t got = (pal[i * 4] << 16) | (pal[i * 4 + 1] << 8) | pal[i * 4 + 2];
+                if (p >> 24 == 255) {
+                    ASSERT_EQ(got, p & 0xFFFFFF) << size << " at " << x << "," << y;
+                    ASSERT_EQ(pal[i * 4 + 3], 255);
+                } else {
+                    error += std::abs(static_cast<int>(pal[i * 4 + 3]) - static_cast<int>(p >> 24));
+                    ++translucent;
+                }
+            }
+        EXPECT_LT(error / translucent, 8) << size;  // alpha stays close to the band's
+    }
+}

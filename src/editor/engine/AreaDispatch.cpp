@@ -16,6 +16,7 @@ int32_t CursorDaFerramenta(TFerramenta f)
     case tfFill: return 8;
     case tfEyed: return 3;
     case tfText: return 22;
+    case tfNulo: return kCursorSemFerramenta;
     default: return 1;
     }
 }

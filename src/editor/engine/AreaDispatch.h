@@ -7,7 +7,8 @@
 //
 // Cursor numbers: 1 cross, 2 pencil, 3 eyedropper, 4 arrow, 5 arrow plus, 6 arrow minus,
 // 7 arrow intersect, 8 bucket, 9 spray, 10 open hand, 11 to 14 the four stretch
-// directions (\ | / -), 15 rotate, 20 zoom, 21 closed hand, 22 text.
+// directions (\ | / -), 15 rotate, 20 zoom, 21 closed hand, 22 text, 23 no tool chosen
+// (nothing paints: the pointer says so).
 
 #include "editor/engine/Eg_tipos.h"
 #include "platform/Numbers.h"
@@ -55,6 +56,8 @@ struct TEstadoPassos {
     bool DesenhandoLapis = false, Apagando = false, ArrastandoSelecao = false, SelecionandoRetangulo = false,
          PescandoCor = false, DesenhandoGradiente = false, DesenhandoFigura = false;
 };
+
+constexpr int32_t kCursorSemFerramenta = 23;
 
 namespace AreaDispatch {
 

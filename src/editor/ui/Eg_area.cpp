@@ -1,6 +1,7 @@
 #include "editor/ui/Eg_area.h"
 
 #include "controls/Messages.h"
+#include "editor/ui/Eg_cursores.h"
 #include "editor/ui/Eg_rodape.h"
 
 #include <QApplication>
@@ -17,20 +18,15 @@ namespace {
 // The display's fill: the Windows colour 0x00FFFF (red and green: yellow) as a pixel value.
 const uint32_t kFundoTela = RetornaRGB(0x00FFFF);
 
-Qt::CursorShape FormaCursor(int32_t n)
+// The picture beside a stamp's outline, for the tools whose cursor is their stamp.
+const char* EmblemaDoTraco(TFerramenta f, TFerramenta sub)
 {
-    switch (n) {
-    case 4: case 5: case 6: case 7: case 15: return Qt::ArrowCursor;
-    case 8: return Qt::PointingHandCursor;
-    case 10: return Qt::OpenHandCursor;
-    case 11: return Qt::SizeFDiagCursor;
-    case 12: return Qt::SizeVerCursor;
-    case 13: return Qt::SizeBDiagCursor;
-    case 14: return Qt::SizeHorCursor;
-    case 21: return Qt::ClosedHandCursor;
-    case 22: return Qt::IBeamCursor;
-    case 100: return Qt::BlankCursor;
-    default: return Qt::CrossCursor;
+    switch (f) {
+    case tfPencil: return "pencil";
+    case tfBrush: return "brush";
+    case tfSpray: return "spray";
+    case tfEraser: return sub == tfEraserSelec ? "replace" : "eraser";
+    default: return nullptr;
     }
 }
 
@@ -751,7 +747,49 @@ void TCanvasScrollBox::VerificaBotoesShift(Qt::MouseButtons buttons, Qt::Keyboar
 void TCanvasScrollBox::MostraCursor(int32_t n)
 {
     cursor_ = n;
-    viewport()->setCursor(FormaCursor(n));
+    AtualizaCursorTela();
+}
+
+void TCanvasScrollBox::AtualizaCursorTela()
+{
+    ChaveCursor k;
+    k.numero = cursor_;
+    k.escalaTela = viewport()->devicePixelRatioF();
+    const TFerramenta f = Ferramenta();
+    const char* emblema = motor_ ? EmblemaDoTraco(f, motor_->EdFerra.PegaSubTipo()) : nullptr;
+    Plane8 pegada;
+    if (emblema) {
+        // The pixels one stamp covers, drawn by the tool's own stamp round the pointer's pixel.
+        const int32_t w = std::clamp(Largura(), 1, 32);
+        const int32_t c = w / 2 + 2;
+        pegada.Create(w + 4, w + 4);
+        pegada.State = {};
+        pegada.State.PenColour = 255;
+        pegada.State.BrushColour = 255;
+        if (f == tfBrush)
+            motor_->EdPenas.DesenhaBrush(pegada, c, c);
+        else
+            motor_->EdPenas.DesenhaPixel(pegada, c, c);
+        k.emblema = emblema;
+        k.origem = {-c, -c};
+        k.pegada.assign(pegada.Bytes(), pegada.Bytes() + pegada.ByteCount());
+        k.escala = vista_.Escala;
+        // Where the pointer lies inside its pixel, so that the outline sits on the grid.
+        if (vista_.FatorZoom >= 1) {
+            const int32_t s = vista_.ZoomInteiro;
+            k.desvio = {PosicaoCursorImagem.X - (PosicaoCursor.X - vista_.PosicaoDesenho.X) * s,
+                        PosicaoCursorImagem.Y - (PosicaoCursor.Y - vista_.PosicaoDesenho.Y) * s};
+            k.desvio = {std::clamp(k.desvio.x(), 0, s - 1), std::clamp(k.desvio.y(), 0, s - 1)};
+        }
+    } else if (cursor_ == 20) {
+        // The zoom's right button zooms out.
+        k.menos = BotaoDireito;
+    }
+    if (chaveCursor_ && *chaveCursor_ == k)
+        return;
+    chaveCursor_ = k;
+    viewport()->setCursor(emblema ? CursorDePegada(pegada, k.origem, k.escala, k.desvio, k.emblema, k.escalaTela)
+                                  : CursorEditor(k.numero, k.menos, k.escalaTela));
 }
 
 void TCanvasScrollBox::InstalaPassos(TPassos p)
@@ -788,7 +826,6 @@ void TCanvasScrollBox::InstalaPassos(TPassos p)
 
 void TCanvasScrollBox::MudaCursorEventoMouse()
 {
-    const int32_t antes = cursor_;
     const TFerramenta f = Ferramenta();
     const bool comSelecao = HasSelection() && motor_;
     const TSelecao modo = motor_ ? motor_->EdSelecao.TipoSelecao : tsIgual;
@@ -798,9 +835,9 @@ void TCanvasScrollBox::MudaCursorEventoMouse()
     if (d.MudaEsticar)
         TipoEsticar = d.Esticar;
     InstalaPassos(d.Passos);
-    // The new cursor shows at once.
-    if (d.Cursor != antes)
-        MostraCursor(d.Cursor);
+    // The new cursor shows at once; a stamp's outline also follows the width, the zoom and
+    // the pointer's place in its pixel.
+    MostraCursor(d.Cursor);
 }
 
 void TCanvasScrollBox::RodaPasso(Passo p)
@@ -832,6 +869,8 @@ void TCanvasScrollBox::AreaMouseDown(Qt::MouseButton, Qt::MouseButtons buttons, 
         return;
     Ocupado = true;
     CalculaMostraPosicaoCursor(X, Y);
+    if (cursor_ == 20)
+        AtualizaCursorTela();
     if (BotaoEsquerdo || BotaoDireito) {
         PontoInicial = PontoFinal = PosicaoCursor;
         CoordenadasSeSelecao();
@@ -933,6 +972,8 @@ void TCanvasScrollBox::AreaMouseUp(Qt::MouseButton button, Qt::MouseButtons butt
     const TPassos p = passos_;
     const bool comSelecao = HasSelection();
     RodaPasso(passoFinaliza_);
+    if (cursor_ == 20)
+        AtualizaCursorTela();
     // A painting tool that worked on the floating pixels changed them.
     if (comSelecao && HasSelection() && p >= TPassos::Desenhar && p <= TPassos::Gradiente)
         FlutuanteMudou();

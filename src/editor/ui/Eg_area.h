@@ -292,6 +292,9 @@ private:
     void VerificaBotoesShift(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, bool duplo);
     // The dispatch's side: the cursor shown at once, the three steps installed and run.
     void MostraCursor(int32_t n);
+    // Puts the cursor of the number shown on the screen (the stamp tools' outline, the
+    // zoom's minus while its right button is held); nothing when it is already there.
+    void AtualizaCursorTela();
     void InstalaPassos(TPassos p);
     void RodaPasso(Passo p);
     void CoordenadasSeSelecao();
@@ -343,6 +346,18 @@ private:
     bool editarRGB_ = true, editarAlfa_ = true, mostrarRGB_ = true;
     bool ajustandoBarras_ = false;
     int32_t cursor_ = 1;
+    // What the cursor on the screen was made from.
+    struct ChaveCursor {
+        int32_t numero = 0;
+        bool menos = false;
+        qreal escalaTela = 1;
+        const char* emblema = nullptr;
+        std::vector<uint8_t> pegada;
+        QPoint origem, desvio;
+        double escala = 1;
+        bool operator==(const ChaveCursor&) const = default;
+    };
+    std::optional<ChaveCursor> chaveCursor_;
     Passo passoInicia_ = nullptr, passoDurante_ = nullptr, passoFinaliza_ = nullptr;
     TPassos passos_ = TPassos::Nenhum;
     // The stretch pair no longer matches the floating pair.

@@ -1,5 +1,8 @@
 #include "editor/ui/Eg_barras.h"
 
+#include "editor/ui/Eg_icones.h"
+
+#include <QAction>
 #include <QButtonGroup>
 #include <QToolBar>
 #include <QToolButton>
@@ -7,14 +10,22 @@
 namespace {
 
 const TBotaoFerramenta kBotoes[] = {
-    {"BtSelec", "Rectangular Selection", "[ ]", tfSelec}, {"BtSelecPoly", "Polygonal Selection", "/\\", tfSelecPoly},
-    {"BtMagic", "Magic Wand", "*", tfSelecVarinha},        {"BtZoom", "Zoom", "Z", tfZoom},
-    {"BtPencil", "Pencil", "P", tfPencil},                 {"BtBrush", "Brush", "B", tfBrush},
-    {"BtSpray", "Spray", "S", tfSpray},                    {"BtEraser", "Eraser", "E", tfEraser},
-    {"BtFill", "Fill", "F", tfFill},                       {"BtGrad", "Gradient Fill", "G", tfGrad},
-    {"BtText", "Text", "T", tfText},                       {"BtEyed", "Eye Dropper", "I", tfEyed},
-    {"BtLine", "Line", "\\", tfLine},                      {"BtEllipse", "Ellipse", "O", tfEllipse},
-    {"BtRect", "Rectangle", "[]", tfRect},                 {"BtRound", "Round Rectangle", "()", tfRound},
+    {"BtSelec", "Rectangular Selection", "sel_rect", tfSelec},
+    {"BtSelecPoly", "Polygonal Selection", "sel_poly", tfSelecPoly},
+    {"BtMagic", "Magic Wand", "magic_wand", tfSelecVarinha},
+    {"BtZoom", "Zoom", "zoom", tfZoom},
+    {"BtPencil", "Pencil", "pencil", tfPencil},
+    {"BtBrush", "Brush", "brush", tfBrush},
+    {"BtSpray", "Spray", "spray", tfSpray},
+    {"BtEraser", "Eraser", "eraser", tfEraser},
+    {"BtFill", "Fill", "fill", tfFill},
+    {"BtGrad", "Gradient Fill", "gradient", tfGrad},
+    {"BtText", "Text", "text", tfText},
+    {"BtEyed", "Eye Dropper", "eyedropper", tfEyed},
+    {"BtLine", "Line", "line", tfLine},
+    {"BtEllipse", "Ellipse", "ellipse", tfEllipse},
+    {"BtRect", "Rectangle", "rect", tfRect},
+    {"BtRound", "Round Rectangle", "round_rect", tfRound},
 };
 
 constexpr TSelecao kModos[] = {tsIgual, tsMais, tsMenos, tsInterseccao};
@@ -23,24 +34,39 @@ constexpr TSelecao kModos[] = {tsIgual, tsMais, tsMenos, tsInterseccao};
 
 std::span<const TBotaoFerramenta> BotoesFerramentas() { return kBotoes; }
 
-QToolButton* BotaoBarra(QWidget* pai, const char* nome, const QString& texto, const QString& dica, bool marcavel)
+QToolButton* BotaoBarra(QWidget* pai, const char* nome, const QString& imagem, const QString& dica, bool marcavel)
 {
     auto* b = new QToolButton(pai);
     b->setObjectName(nome);
-    b->setText(texto);
+    b->setIconSize(QSize(20, 20));
+    FixaImagem(b, imagem);
     b->setToolTip(dica);
     b->setCheckable(marcavel);
     b->setAutoRaise(true);
     return b;
 }
 
+void FixaImagem(QToolButton* b, const QString& imagem)
+{
+    b->setText(QString());
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    b->setIcon(imagem.isEmpty() ? QIcon() : IconeEditor(imagem));
+    b->setProperty("imagem", imagem);
+}
+
+void FixaImagem(QAction* a, const QString& imagem)
+{
+    a->setIcon(IconeEditor(imagem));
+    a->setProperty("imagem", imagem);
+}
+
 std::array<QToolButton*, 4> CriaBotoesModoSelecao(QToolBar* barra, QButtonGroup* grupo)
 {
     const std::array<QToolButton*, 4> b{
-        BotaoBarra(barra, "BtSelec01", "=", "New Selection", true),
-        BotaoBarra(barra, "BtSelec02", "+", "Add Selection", true),
-        BotaoBarra(barra, "BtSelec03", "-", "Subtract Selection", true),
-        BotaoBarra(barra, "BtSelec04", "&&", "Intersect Selection", true),
+        BotaoBarra(barra, "BtSelec01", "sel_new", "New Selection", true),
+        BotaoBarra(barra, "BtSelec02", "sel_add", "Add Selection", true),
+        BotaoBarra(barra, "BtSelec03", "sel_sub", "Subtract Selection", true),
+        BotaoBarra(barra, "BtSelec04", "sel_int", "Intersect Selection", true),
     };
     for (QToolButton* t : b) {
         barra->addWidget(t);

@@ -11,6 +11,7 @@
 #include <span>
 
 class QAbstractButton;
+class QAction;
 class QButtonGroup;
 class QToolBar;
 class QToolButton;
@@ -19,15 +20,19 @@ class QWidget;
 struct TBotaoFerramenta {
     const char* nome;
     const char* dica;
-    const char* rotulo;
+    const char* imagem;  // the picture in the editor's resources
     TFerramenta ferramenta;
 };
 
 // The editor's tool bar, in its order.
 std::span<const TBotaoFerramenta> BotoesFerramentas();
 
-// A flat tool bar button with its name, label and hint.
-QToolButton* BotaoBarra(QWidget* pai, const char* nome, const QString& texto, const QString& dica, bool marcavel);
+// A flat tool bar button with its name, picture (from the editor's resources) and hint.
+QToolButton* BotaoBarra(QWidget* pai, const char* nome, const QString& imagem, const QString& dica, bool marcavel);
+// Shows the picture on the button; an empty name leaves the button blank.
+void FixaImagem(QToolButton* b, const QString& imagem);
+// The picture beside a menu item.
+void FixaImagem(QAction* a, const QString& imagem);
 
 // BtSelec01 to BtSelec04 ("New", "Add", "Subtract", "Intersect Selection") on the bar, in
 // one exclusive group, the first down.

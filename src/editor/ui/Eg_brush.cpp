@@ -2,6 +2,8 @@
 
 #include "controls/EdSpinEdit.h"
 #include "controls/Messages.h"
+#include "editor/ui/Eg_barras.h"
+#include "editor/ui/Eg_cursores.h"
 #include "platform/AtomicFile.h"
 #include "textures/Dibs32.h"
 
@@ -48,23 +50,19 @@ TFormBrush::TFormBrush(QWidget* parent) : QDialog(parent)
     barra->setGeometry(0, 0, 326, 29);
     barra->setFrameStyle(QFrame::Panel | QFrame::Raised);
     int x = 2;
-    auto botao = [&](QToolButton*& b, const char* nome, const char* texto, const char* dica) {
-        b = new QToolButton(barra);
-        b->setObjectName(nome);
-        b->setText(texto);
-        b->setToolTip(dica);
-        b->setAutoRaise(true);
+    auto botao = [&](QToolButton*& b, const char* nome, const char* imagem, const char* dica) {
+        b = BotaoBarra(barra, nome, imagem, dica, false);
         b->setGeometry(x, 1, 27, 27);
         x += 28;
     };
-    botao(TbUndo, "TbUndo", "\u21B6", "Undo");
-    botao(TbRedo, "TbRedo", "\u21B7", "Redo");
+    botao(TbUndo, "TbUndo", "undo", "Undo");
+    botao(TbRedo, "TbRedo", "redo", "Redo");
     x += 6;
-    botao(TbLimpa, "TbLimpa", "\u25A1", "Clear All");
-    botao(TbInverte, "TbInverte", "\u25D1", "Invert");
+    botao(TbLimpa, "TbLimpa", "clear_all", "Clear All");
+    botao(TbInverte, "TbInverte", "invert", "Invert");
     x += 6;
-    botao(TbLapis, "TbLapis", "\u270E", "Pencil");
-    botao(TbBorracha, "TbBorracha", "\u232B", "Eraser");
+    botao(TbLapis, "TbLapis", "pencil", "Pencil");
+    botao(TbBorracha, "TbBorracha", "eraser", "Eraser");
     for (QToolButton* b : {TbLapis, TbBorracha})
         b->setCheckable(true);
     auto* grupo = new QButtonGroup(this);
@@ -368,7 +366,8 @@ bool TFormBrush::eventFilter(QObject* o, QEvent* e)
 TBrushGrade::TBrushGrade(TFormBrush& dono, QWidget* parent) : QWidget(parent), dono_(dono)
 {
     setObjectName("ImgEdit");
-    setCursor(Qt::CrossCursor);
+    // The editor's pencil.
+    setCursor(CursorEditor(2, false, devicePixelRatioF()));
 }
 
 void TBrushGrade::paintEvent(QPaintEvent*)

@@ -80,40 +80,40 @@ const LinhaBarra& LinhaDe(TFerramenta f)
     return kBarras[0];
 }
 
-// The short label of a glyph, in the manner of the tool bar's own (36 and 37, the brush
-// patterns, are pictures).
-const char* Rotulo(int glifo)
+// The picture of a glyph of the tool image list (36 and 37, the brush patterns, are drawn
+// from the patterns themselves).
+const char* ImagemGlifo(int glifo)
 {
     switch (glifo) {
-    case 0: return "[ ]";
-    case 1: return "/\\";
-    case 2: return "*";
-    case 30: return "Sz";
-    case 31: return "Rot";
-    case 17: return "-";
-    case 39: return "1:1";
-    case 16: return "+";
-    case 12: return "\\";
-    case 19: return "(";
-    case 38: return "Ed";
-    case 7: return "E";
-    case 28: return "Rp";
-    case 29: return "All";
-    case 9: return "Ln";
-    case 22: return "Rc";
-    case 23: return "El";
-    case 13: return "O";
-    case 20: return "O+";
-    case 21: return "O#";
-    case 14: return "[]";
-    case 24: return "[+]";
-    case 25: return "[#]";
-    case 15: return "()";
-    case 26: return "(+)";
-    case 27: return "(#)";
-    case 32: return "L";
-    case 33: return "C";
-    case 34: return "R";
+    case 0: return "sel_rect";
+    case 1: return "sel_poly";
+    case 2: return "magic_wand";
+    case 30: return "resize";
+    case 31: return "rotate";
+    case 17: return "zoom_out";
+    case 39: return "actual_size";
+    case 16: return "zoom_in";
+    case 12: return "line";
+    case 19: return "arc";
+    case 38: return "edit_brush";
+    case 7: return "eraser";
+    case 28: return "replace";
+    case 29: return "replace_all";
+    case 9: return "grad_linear";
+    case 22: return "grad_rect";
+    case 23: return "grad_ellipse";
+    case 13: return "ellipse";
+    case 20: return "ellipse_fb";
+    case 21: return "ellipse_f";
+    case 14: return "rect";
+    case 24: return "rect_fb";
+    case 25: return "rect_f";
+    case 15: return "round_rect";
+    case 26: return "round_rect_fb";
+    case 27: return "round_rect_f";
+    case 32: return "align_left";
+    case 33: return "align_center";
+    case 34: return "align_right";
     default: return "";
     }
 }
@@ -144,15 +144,20 @@ const PaginaAjuda kPaginas[] = {
 };
 
 // A 32 x 32 pattern shrunk to a 20 x 20 picture, each pixel taken from source pixel
-// (x * 32 / 20, y * 32 / 20).
+// (x * 32 / 20, y * 32 / 20); at twice the screen scale 40 x 40 pixels taken the same way.
 QIcon GlifoDe(const Plane8& p)
 {
-    constexpr int kLado = 20;
-    QImage g(kLado, kLado, QImage::Format_Grayscale8);
-    for (int y = 0; y < kLado; ++y)
-        for (int x = 0; x < kLado; ++x)
-            g.scanLine(y)[x] = p.Get(x * p.Width() / kLado, y * p.Height() / kLado);
-    return QIcon(QPixmap::fromImage(g));
+    QIcon icone;
+    for (int escala : {1, 2}) {
+        const int lado = 20 * escala;
+        QImage g(lado, lado, QImage::Format_Grayscale8);
+        for (int y = 0; y < lado; ++y)
+            for (int x = 0; x < lado; ++x)
+                g.scanLine(y)[x] = p.Get(x * p.Width() / lado, y * p.Height() / lado);
+        g.setDevicePixelRatio(escala);
+        icone.addPixmap(QPixmap::fromImage(g));
+    }
+    return icone;
 }
 
 }  // namespace
@@ -209,13 +214,11 @@ void TEditor::AjustaBarrasFerramentas()
         b->setProperty("glifo", glifo);
         b->setToolTip(linha.dicas[i]);
         if (glifo == 36 || glifo == 37) {
+            FixaImagem(b, {});
             b->setIcon(glifosBrush_[size_t(glifo - 36)]);
-            b->setText(QString());
-            b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+            b->setProperty("imagem", glifo == 36 ? "brush01" : "brush02");
         } else {
-            b->setIcon(QIcon());
-            b->setText(Rotulo(glifo));
-            b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            FixaImagem(b, ImagemGlifo(glifo));
         }
         bool ativo = false;
         switch (linha.habilita) {

@@ -55,16 +55,16 @@ const LinhaBarra& LinhaDe(TFerramenta f)
     return kBarras[0];
 }
 
-// The short label standing for a picture of the window's tool bar.
-const char* Rotulo(int glifo)
+// The picture of a glyph of the window's tool bar.
+const char* ImagemGlifo(int glifo)
 {
     switch (glifo) {
-    case 0: return "[ ]";
-    case 1: return "/\\";
-    case 2: return "*";
-    case 4: return "+";
-    case 5: return "-";
-    case 6: return "Sz";
+    case 0: return "sel_rect";
+    case 1: return "sel_poly";
+    case 2: return "magic_wand";
+    case 4: return "zoom_in";
+    case 5: return "zoom_out";
+    case 6: return "resize";
     default: return "";
     }
 }
@@ -75,9 +75,9 @@ const std::pair<TFerramenta, const char*> kPaginas[] = {
 };
 
 // Tool bar buttons never take the keyboard from the picture.
-QToolButton* Botao(QWidget* pai, const char* nome, const QString& texto, const QString& dica, bool marcavel)
+QToolButton* Botao(QWidget* pai, const char* nome, const QString& imagem, const QString& dica, bool marcavel)
 {
-    QToolButton* b = BotaoBarra(pai, nome, texto, dica, marcavel);
+    QToolButton* b = BotaoBarra(pai, nome, imagem, dica, marcavel);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
 }
@@ -171,6 +171,14 @@ void TEdLoadImage::CriaMenus()
     MnZoomIn = item(MnView, "MnZoomIn", "Zoom In", QKeySequence(Qt::CTRL | Qt::Key_I));
     MnZoomOut = item(MnView, "MnZoomOut", "Zoom Out", QKeySequence(Qt::CTRL | Qt::Key_O));
     MnActualSize = item(MnView, "MnActualSize", "Actual Size", QKeySequence(Qt::CTRL | Qt::Key_S));
+    const std::pair<QAction*, const char*> imagens[] = {
+        {MnUndo, "undo"},           {MnRedo, "redo"},           {MnCopy, "copy"},
+        {MnDelete, "delete"},       {MnPaste, "paste"},         {MnSelectAll, "select_all"},
+        {MnSelectNone, "select_none"}, {MnInverse, "select_inverse"}, {MnZoomIn, "zoom_in"},
+        {MnZoomOut, "zoom_out"},    {MnActualSize, "actual_size"},
+    };
+    for (const auto& [a, nome] : imagens)
+        FixaImagem(a, nome);
 
     connect(MnEdit, &QMenu::aboutToShow, this, [this] { MnDelete->setEnabled(EdArea2->HasSelection()); });
     auto comando = [this](QAction* a, void (TCanvasScrollBox::*f)()) {
@@ -285,7 +293,7 @@ void TEdLoadImage::CriaPaineis()
     std::array<QToolButton*, 4> botoes{};
     for (size_t i = 0; i < botoes.size(); ++i) {
         const TBotaoFerramenta& b = BotoesFerramentas()[i];
-        botoes[i] = Botao(BFerram, b.nome, b.rotulo, b.dica, true);
+        botoes[i] = Botao(BFerram, b.nome, b.imagem, b.dica, true);
         botoes[i]->setFixedSize(27, 27);
         coluna->addWidget(botoes[i]);
         GrupoFerramentas->addButton(botoes[i], b.ferramenta);
@@ -364,6 +372,7 @@ void TEdLoadImage::MostraFerramenta()
     }
     AjustaBarrasFerramentas();
     AjustaHelpEntrada();
+    rodape_->SetSemFerramenta(f == tfNulo);
     EdArea2->MudaCursorEventoMouse();
 }
 
@@ -405,7 +414,7 @@ void TEdLoadImage::AjustaBarrasFerramentas()
             grupoSub_->addButton(b, int(i) + 1);
             b->setChecked(sub == (i == 0 ? tfSelec : tfSelecR));
         }
-        b->setText(Rotulo(linha.glifos[i]));
+        FixaImagem(b, ImagemGlifo(linha.glifos[i]));
         b->setToolTip(linha.dicas[i]);
         bool ativo = false;
         if (selecao)

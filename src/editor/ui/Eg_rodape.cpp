@@ -49,6 +49,11 @@ std::string MontaTextoRodape(const TEdRodapeValores& v)
             s += "A:" + std::to_string(v.A);
         }
     }
+    if (v.SemFerramenta) {
+        if (!s.empty())
+            s += "    ";
+        s += kTextoSemFerramenta;
+    }
     if (s.size() > 255)
         s.resize(255);
     return s;
@@ -91,6 +96,7 @@ void TEdRodape::SetMostrarDimensao(bool b) { Set(v_.MostrarDimensao, b); }
 void TEdRodape::SetMostrarCores(bool b) { Set(v_.MostrarCores, b); }
 void TEdRodape::SetMostrarRGB(bool b) { Set(v_.MostrarRGB, b); }
 void TEdRodape::SetMostrarAlfa(bool b) { Set(v_.MostrarAlfa, b); }
+void TEdRodape::SetSemFerramenta(bool b) { Set(v_.SemFerramenta, b); }
 void TEdRodape::SetP1(TPoint p) { Set(v_.P1, p); }
 void TEdRodape::SetP2(TPoint p) { Set(v_.P2, p); }
 

@@ -17,12 +17,16 @@ class QWidget;
 struct TEdRodapeValores {
     bool MostrarP1 = false, MostrarP2 = false, MostrarDimensao = false, MostrarCores = false;
     bool MostrarRGB = true, MostrarAlfa = true;
+    // No tool is chosen: nothing paints, and the footer says so after the values.
+    bool SemFerramenta = false;
     TPoint P1{}, P2{};
     uint8_t R = 0, G = 0, B = 0, A = 0;
 };
 
 // The footer's text for these values (at most 255 characters).
 std::string MontaTextoRodape(const TEdRodapeValores& v);
+// What the footer adds while no tool is chosen.
+constexpr const char* kTextoSemFerramenta = "No tool chosen: click a tool on the tool bar";
 
 class TEdRodape {
 public:
@@ -41,6 +45,7 @@ public:
     void SetMostrarCores(bool b);
     void SetMostrarRGB(bool b);
     void SetMostrarAlfa(bool b);
+    void SetSemFerramenta(bool b);
     void SetP1(TPoint p);
     void SetP2(TPoint p);
     void RGBA(uint8_t r, uint8_t g, uint8_t b, uint8_t a);

@@ -78,10 +78,20 @@ QFrame* Painel(QWidget* pai, const char* nome)
     return f;
 }
 
-QToolButton* Botao(QWidget* pai, const char* nome, const QString& texto, const QString& dica, bool marcavel)
+QToolButton* Botao(QWidget* pai, const char* nome, const QString& imagem, const QString& dica, bool marcavel)
 {
-    return BotaoBarra(pai, nome, texto, dica, marcavel);
+    return BotaoBarra(pai, nome, imagem, dica, marcavel);
 }
+
+// Hands each event it watches to a function; true takes the event.
+class FiltroEventos final : public QObject {
+public:
+    FiltroEventos(QObject* dono, std::function<bool(QObject*, QEvent*)> f) : QObject(dono), f_(std::move(f)) {}
+    bool eventFilter(QObject* o, QEvent* e) override { return f_(o, e) || QObject::eventFilter(o, e); }
+
+private:
+    std::function<bool(QObject*, QEvent*)> f_;
+};
 
 QSpinBox* Spin(QWidget* pai, const char* nome, int lo, int hi)
 {
@@ -115,6 +125,7 @@ TEditor::TEditor(QWidget* parent) : QWidget(parent, Qt::Tool)
     raiz->addWidget(cliente_);
     CriaMenus();
     CriaPaineis();
+    filtroSetas_ = new FiltroEventos(this, [this](QObject* o, QEvent* e) { return TeclaSeta(o, e); });
     // What the drawing area's commands reach through the window.
     EdArea->HelpEntrada = &HelpEntrada;
     EdArea->PnCorFrente = PnCorFrente;
@@ -210,6 +221,8 @@ void TEditor::CriaMenus()
     }
     for (QAction* a : {MnFlipBoth, MnFlipHorizontal, MnFlipVertical})
         a->setProperty("helpContext", 102);
+
+    MostraImagensMenu();
 
     connect(MnFile, &QMenu::aboutToShow, this, &TEditor::AtualizaMenuFile);
     connect(MnEdit, &QMenu::aboutToShow, this, &TEditor::AtualizaMenuEdit);
@@ -337,9 +350,9 @@ void TEditor::CriaPaineis()
     BFSuperior->setContentsMargins(0, 0, 0, 0);
     BFSuperior->layout()->setContentsMargins(0, 0, 0, 0);
     BFSuperior->layout()->setSpacing(0);
-    Bt01 = Botao(BFSuperior, "Bt01", "1", "", true);
-    Bt02 = Botao(BFSuperior, "Bt02", "2", "", true);
-    Bt03 = Botao(BFSuperior, "Bt03", "3", "", true);
+    Bt01 = Botao(BFSuperior, "Bt01", "", "", true);
+    Bt02 = Botao(BFSuperior, "Bt02", "", "", true);
+    Bt03 = Botao(BFSuperior, "Bt03", "", "", true);
     grupoSub_ = new QButtonGroup(this);
     for (QToolButton* b : {Bt01, Bt02, Bt03}) {
         b->setFixedSize(27, 25);
@@ -441,7 +454,7 @@ void TEditor::CriaPaineis()
     GrupoFerramentas->setExclusive(false);
     int i = 0;
     for (const TBotaoFerramenta& b : BotoesFerramentas()) {
-        QToolButton* t = Botao(BFerram, b.nome, b.rotulo, b.dica, true);
+        QToolButton* t = Botao(BFerram, b.nome, b.imagem, b.dica, true);
         t->setFixedSize(27, 27);
         grade->addWidget(t, i / 2, i % 2);
         GrupoFerramentas->addButton(t, b.ferramenta);
@@ -458,10 +471,10 @@ void TEditor::CriaPaineis()
     auto* cores = new QGridLayout(PnCores);
     cores->setContentsMargins(1, 2, 1, 2);
     cores->setSpacing(1);
-    SbDesRgb = Botao(PnCores, "SbDesRgb", "RGB", "Edit RGB Channel", true);
-    SbDesAlfa = Botao(PnCores, "SbDesAlfa", "A", "Edit Alpha Channel", true);
-    SbVisRgb = Botao(PnCores, "SbVisRgb", "RGB", "View RGB Channel", true);
-    SbVisAlfa = Botao(PnCores, "SbVisAlfa", "A", "View Alpha Channel", true);
+    SbDesRgb = Botao(PnCores, "SbDesRgb", "edit_rgb", "Edit RGB Channel", true);
+    SbDesAlfa = Botao(PnCores, "SbDesAlfa", "edit_alpha", "Edit Alpha Channel", true);
+    SbVisRgb = Botao(PnCores, "SbVisRgb", "view_rgb", "View RGB Channel", true);
+    SbVisAlfa = Botao(PnCores, "SbVisAlfa", "view_alpha", "View Alpha Channel", true);
     auto* vis = new QButtonGroup(this);
     vis->addButton(SbVisRgb);
     vis->addButton(SbVisAlfa);
@@ -479,7 +492,7 @@ void TEditor::CriaPaineis()
     PnCorFrente->setProperty("helpContext", 130);
     cores->addWidget(PnCorFrente, 2, 0);
     cores->addWidget(PnCorFundo, 2, 1);
-    TrocaCores = Botao(PnCores, "TrocaCores", "<->", "Invert Colors", false);
+    TrocaCores = Botao(PnCores, "TrocaCores", "swap_colors", "Invert Colors", false);
     cores->addWidget(TrocaCores, 3, 0, 1, 2);
     // The palette grid takes this place.
     EdPalCores = Painel(PnCores, "EdPalCores");
@@ -559,6 +572,7 @@ void TEditor::CriaPaineis()
         MudaEstadoMenu(ativo);
     };
     EdArea->AoMudarCores = [this] { PintaPaineisCores(); };
+    LigaPaineisCores();
     EdArea->LigaTextoEdit(TextoEdit);
 }
 
@@ -580,28 +594,26 @@ bool TEditor::EhAtalhoDeMenu(const QKeySequence& tecla) const
     return false;
 }
 
-bool TEditor::eventFilter(QObject* o, QEvent* e)
+bool TEditor::TeclaSeta(QObject* o, QEvent* e)
 {
     // The arrow keys move the selection whichever control of this window has the focus,
     // except a control that types (a text field or a spin edit), which keeps them.
-    if (e->type() == QEvent::KeyPress && emEdicao_ && motor_) {
-        auto* w = qobject_cast<QWidget*>(o);
-        const auto* k = static_cast<QKeyEvent*>(e);
-        const int tecla = k->key();
-        const bool seta = tecla == Qt::Key_Left || tecla == Qt::Key_Up || tecla == Qt::Key_Right ||
-                          tecla == Qt::Key_Down;
-        const bool digita = qobject_cast<QLineEdit*>(o) || qobject_cast<QAbstractSpinBox*>(o);
-        if (seta && w && w->window() == this && !digita && EdArea->PodeArrastarSelecao() &&
-            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            const uint16_t codigo = tecla == Qt::Key_Left    ? 37
-                                    : tecla == Qt::Key_Up    ? 38
-                                    : tecla == Qt::Key_Right ? 39
-                                                             : 40;
-            EdArea->ArrastaSelecao(codigo, k->modifiers().testFlag(Qt::ShiftModifier));
-            return true;
-        }
-    }
-    return QWidget::eventFilter(o, e);
+    if (e->type() != QEvent::KeyPress || !emEdicao_ || !motor_)
+        return false;
+    auto* w = qobject_cast<QWidget*>(o);
+    const auto* k = static_cast<QKeyEvent*>(e);
+    const int tecla = k->key();
+    const bool seta = tecla == Qt::Key_Left || tecla == Qt::Key_Up || tecla == Qt::Key_Right || tecla == Qt::Key_Down;
+    const bool digita = qobject_cast<QLineEdit*>(o) || qobject_cast<QAbstractSpinBox*>(o);
+    if (!seta || !w || w->window() != this || digita || !EdArea->PodeArrastarSelecao() ||
+        (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    const uint16_t codigo = tecla == Qt::Key_Left    ? 37
+                            : tecla == Qt::Key_Up    ? 38
+                            : tecla == Qt::Key_Right ? 39
+                                                     : 40;
+    EdArea->ArrastaSelecao(codigo, k->modifiers().testFlag(Qt::ShiftModifier));
+    return true;
 }
 
 bool TEditor::event(QEvent* e)
@@ -630,7 +642,7 @@ void TEditor::showEvent(QShowEvent* e)
 void TEditor::FormShow()
 {
     emEdicao_ = true;
-    qApp->installEventFilter(this);
+    qApp->installEventFilter(filtroSetas_);
     HelpEntrada = "ed_interface.htm";
     EdArea->FixaMotor(nullptr, nullptr);
     motor_ = std::make_unique<EditorEngine>();
@@ -782,7 +794,7 @@ void TEditor::FormClose()
     // Every step runs whatever an earlier one did; the failures are told once the owner
     // has heard that editing ended, so a failed write never leaves editing locked.
     emEdicao_ = false;
-    qApp->removeEventFilter(this);
+    qApp->removeEventFilter(filtroSetas_);
     std::vector<std::string> falhas;
     auto passo = [&falhas](const std::function<void()>& f) {
         try {
@@ -977,8 +989,10 @@ void TEditor::MostraFerramenta()
         ferra.FixaLargura(SpinLargura->value());
     AjustaBarrasFerramentas();
     AjustaHelpEntrada();
-    if (rodape_)
+    if (rodape_) {
         rodape_->SetMostrarCores(f == tfEyed);
+        rodape_->SetSemFerramenta(f == tfNulo);
+    }
     EdArea->MudaCursorEventoMouse();
 }
 
@@ -1176,7 +1190,8 @@ void TEditor::MnPaletteCreateTextClick(bool daSelecao)
     EdArea->CriaPalhetaPelaTextura(daSelecao, entradas);
     for (size_t i = 0; i < entradas.size(); ++i)
         PalhetaCores->SetEntrada(int32_t(i), entradas[i]);
-    PalhetaCores->update();
+    // The squares show the new entries (a click takes the colour it shows).
+    PalhetaCores->PintaQuadrados();
 }
 
 void TEditor::CarregaPaletaEditor()
@@ -1219,19 +1234,7 @@ void TEditor::PalhetaDblClick()
     d.SetCor(epFrente, RGBA(e.R, e.G, e.B, 0), RGBA(e.A, e.A, e.A, 0));
     d.SetCor(epFundo, b.CorFundo, b.CorFundoA);
     d.EditarFrente = true;
-    d.HelpEntrada = &HelpEntrada;
-    // Centred on the editor, but never left of 80 pixels into it.
-    const QRect g = frameGeometry();
-    int x = g.left() + (g.width() - d.width()) / 2;
-    const int y = g.top() + (g.height() - d.height()) / 2;
-    if (x < g.left() + 80)
-        x = g.left() + 80;
-    d.move(x, y);
-    SalvaHelpEntrada();
-    d.exec();
-    RestauraHelpEntrada();
-    d.HelpEntrada = nullptr;
-    if (d.Resultado != 1)
+    if (MostraDialogoCores(d) != 1)
         return;
     uint32_t frente, frenteA, fundo, fundoA;
     d.GetCor(epFrente, frente, frenteA);

@@ -47,6 +47,7 @@ class TEdRodape;
 class TFormBrush;
 class TPonteEditor3;
 class TPalhetaCores;
+class TEdPalheta;
 
 // Texture N was written back inside Area (its own coordinates, right and bottom
 // exclusive); N = 255: editing ended (Area empty).
@@ -195,12 +196,15 @@ public:
 protected:
     bool EhAtalhoDeMenu(const QKeySequence& tecla) const;
     bool event(QEvent* e) override;
+    // The swatches' double click and drag (Eg_cores.cpp).
     bool eventFilter(QObject* o, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
     void CriaMenus();
+    // The pictures beside the menu items that have one (Eg_cores.cpp).
+    void MostraImagensMenu();
     void CriaPaineis();
     void FormShow();
     void FormClose();
@@ -222,6 +226,12 @@ private:
     void CarregaPaletaEditor();
     void PalhetaMouseUp(Qt::MouseButton botao);
     void PalhetaDblClick();
+    // The swatches (Eg_cores.cpp): their events, "Colors" opened on them, a drop on the palette.
+    void LigaPaineisCores();
+    void DialogoCoresPainel(bool frente);
+    void SoltaPainelCor(bool frente, QPoint global);
+    // Places "Colors" over the editor and shows it modally; its result (1: OK).
+    int MostraDialogoCores(TEdPalheta& d);
     void CanalClick();
     void FixaLargura(int32_t v);
     // Shows the engine's current tool on the tool bar and option panels.
@@ -233,6 +243,8 @@ private:
     bool MenusLigados() const;
     // An error told once the event being handled is over and no press is going on.
     void AvisaDepois(std::string texto, int espera = 0);
+    // An arrow key for a control of this window: moves the selection (true: taken).
+    bool TeclaSeta(QObject* o, QEvent* e);
 
     std::unique_ptr<EditorEngine> motor_;
     std::unique_ptr<TEdRodape> rodape_;
@@ -245,6 +257,16 @@ private:
     bool emEdicao_ = false;
     QButtonGroup* grupoSub_ = nullptr;
     std::array<QIcon, 2> glifosBrush_;
+    // Watches the application's keys while editing: the arrow keys move the selection
+    // whichever control of this window has the focus.
+    QObject* filtroSetas_ = nullptr;
+    // A swatch pressed with the left button: where, and whether it is being dragged.
+    struct Arraste {
+        QFrame* painel = nullptr;
+        QPoint inicio;
+        bool arrastando = false;
+    };
+    Arraste arraste_;
 };
 
 // The editor window of the program, created and destroyed with the other forms.

@@ -25,11 +25,11 @@ void ShowTextureTableMessages(TextureTable& table)
         MessageDlg(text, MsgIcon::Error, mbOK);
 }
 
-void ReportSceneFailure(SceneData& scene, TextureTable& table)
+void ReportSceneFailure(SceneData& scene, TextureTable& table, const std::string& reason)
 {
     ShowTextureTableMessages(table);
     ReleaseScene(scene, table);
-    MessageDlg(kModelReadFailed, MsgIcon::Error, mbOK);
+    MessageDlg(ModelFailureText(reason), MsgIcon::Error, mbOK);
 }
 
 bool UnloadAircraft(SceneData& scene, TextureTable& table, Visual3dInterface* views, bool& aircraftOpen,

@@ -21,8 +21,9 @@ void AddModelToViews(const SceneData& scene, Visual3dInterface& views);
 void ShowTextureTableMessages(TextureTable& table);
 
 // After a failed open: releases what it loaded (meshes, textures, document) and tells
-// the user "Tintora cannot read or display this aircraft!".
-void ReportSceneFailure(SceneData& scene, TextureTable& table);
+// the user "Tintora cannot read or display this aircraft!", with the reason (where the
+// read failed) on a line of its own when there is one.
+void ReportSceneFailure(SceneData& scene, TextureTable& table, const std::string& reason = {});
 
 // Releases every mesh and texture and frees the document.
 void ReleaseScene(SceneData& scene, TextureTable& table);

@@ -67,6 +67,45 @@ bool IsVariationSection(const std::string& name)
     return AsciiCase::ToUpper(name).find("FLTSIM") != std::string::npos;
 }
 
+// The number of a "fltsim.N" section name, or -1 for any other name.
+long long VariationNumber(std::string_view name, std::string_view* prefix = nullptr)
+{
+    constexpr std::string_view kPrefix = "FLTSIM.";
+    if (name.size() <= kPrefix.size() || name.size() > kPrefix.size() + 9 ||
+        AsciiCase::ToUpper(std::string(name.substr(0, kPrefix.size()))) != kPrefix)
+        return -1;
+    long long n = 0;
+    for (char c : name.substr(kPrefix.size())) {
+        if (c < '0' || c > '9')
+            return -1;
+        n = n * 10 + (c - '0');
+    }
+    if (prefix)
+        *prefix = name.substr(0, kPrefix.size());
+    return n;
+}
+
+// The simulators read fltsim.0, fltsim.1, ... up to the first missing number: after
+// the section `erased` is gone, the run of sections that followed it moves down by one.
+void CloseNumberGap(IniFile& ini, const std::string& erased)
+{
+    long long gap = VariationNumber(erased);
+    if (gap < 0 || ini.HasSection(erased))
+        return;
+    const std::vector<std::string> names = ini.SectionNames();
+    for (long long next = gap + 1;; ++next) {
+        auto it = std::find_if(names.begin(), names.end(),
+                               [&](const std::string& s) { return VariationNumber(s) == next; });
+        if (it == names.end())
+            return;
+        std::string_view prefix;
+        VariationNumber(*it, &prefix);
+        if (!ini.RenameSection(*it, std::string(prefix) + std::to_string(gap)))
+            return;
+        gap = next;
+    }
+}
+
 bool SameFolder(const fs::path& a, const fs::path& b)
 {
     std::error_code ec;
@@ -110,11 +149,17 @@ std::string ValueToDescription(const std::string& value)
 std::string CheckVariationInput(int mode, const std::string& title, const std::string& name,
                                 const std::vector<std::string>& listedTitles)
 {
-    if (title.empty())
+    // A title of blanks is no title: the settings file would hold it as empty.
+    if (title.find_first_not_of(" \t") == std::string::npos)
         return kNeedTitle;
+    // The settings file keeps values trimmed: the title compared is the one it will hold.
+    auto trimmed = [](const std::string& t) {
+        const size_t a = t.find_first_not_of(" \t"), b = t.find_last_not_of(" \t");
+        return a == std::string::npos ? std::string() : t.substr(a, b - a + 1);
+    };
     if (mode == 0)
         for (const auto& t : listedTitles)
-            if (t == title)
+            if (trimmed(t) == trimmed(title))
                 return kDuplicateTitle;
     if (name.empty())
         return kNeedName;
@@ -204,25 +249,32 @@ VariationResult DeleteVariation(const CAircraftInfo& entry)
     if (named.refused())
         return Failed(kUnsafeFolder);
     const fs::path folder = named.found() ? named.path : fs::path();
+    std::error_code ec;
+    if (!folder.empty() && !fs::is_directory(fs::symlink_status(folder, ec)))
+        return Failed("The texture folder could not be deleted: \"" + folder.string() + "\" is not a folder.");
     ini.EraseSection(entry.Section);
+    CloseNumberGap(ini, entry.Section);
 
-    VariationResult r;
+    bool shared = false;
     if (!folder.empty()) {
         const std::vector<std::string> sections = ini.SectionNames();
-        const bool shared = std::any_of(sections.begin(), sections.end(), [&](const std::string& s) {
+        shared = std::any_of(sections.begin(), sections.end(), [&](const std::string& s) {
             return IsVariationSection(s) && SameFolder(SectionTextureFolder(ini, s, cfgFolder).path, folder);
         });
-        if (shared) {
-            r.note = "The texture folder \"" + folder.string() + "\" is still used by another variation and was kept.";
-        } else {
-            std::string why;
-            if (!ShellOps::DeleteFolder(folder, &why))
-                return Failed("The texture folder could not be deleted: " + why);
-        }
     }
+    // The settings file goes first: a failed write leaves both the section and its
+    // folder, never a section that names a deleted folder.
     WriteResult w = ini.Save(entry.CfgFile);
     if (!w)
         return Failed("The settings file could not be written: " + w.error);
+    VariationResult r;
     r.ok = true;
+    if (shared) {
+        r.note = "The texture folder \"" + folder.string() + "\" is still used by another variation and was kept.";
+    } else if (!folder.empty()) {
+        std::string why;
+        if (!ShellOps::DeleteFolder(folder, &why))
+            r.note = "The texture folder \"" + folder.string() + "\" could not be deleted: " + why;
+    }
     return r;
 }

@@ -87,6 +87,7 @@ std::function<void(TTextureInfo&)> TTextureInfo::Presenter = [](TTextureInfo& d)
 TTextureInfo::TTextureInfo(QWidget* parent) : QDialog(parent)
 {
     setObjectName("TextureInfo");
+    setProperty("helpContext", 22);
     setFixedSize(513, 225);
     auto heading = [this](const char* name, int y) {
         auto* l = new QLabel(this);

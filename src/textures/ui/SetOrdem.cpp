@@ -20,6 +20,7 @@ constexpr int kButtonHeight = 25;
 TSetOrder::TSetOrder(QWidget* parent) : QDialog(parent)
 {
     setObjectName("SetOrder");
+    setProperty("helpContext", 21);  // grouping for editing
     setWindowTitle("Set Texture Order");
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     painelOrdem = new TQorPanel(this);

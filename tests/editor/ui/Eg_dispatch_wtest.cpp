@@ -30,7 +30,7 @@ TEST(EdDispatch, CursorAndStepsByToolModeAndZone)
     };
     using P = TPassos;
     const Caso casos[] = {
-        {tfNulo, 0, tsIgual, {5, 5}, 1, P::Nenhum},
+        {tfNulo, 0, tsIgual, {5, 5}, kCursorSemFerramenta, P::Nenhum},
         {tfSelec, 0, tsIgual, {5, 5}, 4, P::Selecionar},
         {tfSelecPoly, 0, tsIgual, {5, 5}, 4, P::SelecionarPoly},
         {tfSelecVarinha, 0, tsIgual, {5, 5}, 4, P::SelecionarVarinha},
@@ -108,7 +108,8 @@ TEST(EdDispatch, TheCursorShowsAtOnceAndAHandleSetsTheStretchDirection)
     }
     // Outside, the direction of the last handle stays.
     SendAreaMouse(a.area, QEvent::MouseMove, {55, 45}, Qt::NoButton, Qt::NoButton);
-    EXPECT_EQ(a.area.viewport()->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(a.area.Cursor(), 4);
+    EXPECT_EQ(a.area.viewport()->cursor().shape(), Qt::BitmapCursor);
     EXPECT_EQ(a.area.TipoEsticar, teCentroDireita);
     // Pressed inside the selection the hand closes.
     SendAreaMouse(a.area, QEvent::MouseMove, {20, 20}, Qt::NoButton, Qt::NoButton);

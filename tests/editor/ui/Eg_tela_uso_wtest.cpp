@@ -355,6 +355,7 @@ TEST(EditorInUse, TheMovedSelectionsHoleShowsThePictureAsItIsNow)
 TEST(EditorInUse, TheFooterShowsWholeCoordinatesAtTheFarRightOfTenTextures)
 {
     Uso u(10, 2048, 32);
+    u.Ferramenta(tfPencil);
     TCanvasScrollBox& a = u.Area();
     QScrollBar* h = a.horizontalScrollBar();
     h->setValue(h->maximum());

@@ -146,9 +146,73 @@ TEST_F(VariationsTest, DeleteErasesTheSectionAndItsFolder)
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_TRUE(r.note.empty());
     size_t from = before.find("[fltsim.1]"), to = before.find("[fltsim.2]");
-    EXPECT_EQ(ReadFile(jet / "aircraft.cfg"), before.substr(0, from) + before.substr(to));
+    // The later section takes the freed number; its folder keeps its name.
+    std::string expected = before.substr(0, from) + before.substr(to);
+    expected.replace(expected.find("[fltsim.2]"), 10, "[fltsim.1]");
+    EXPECT_EQ(ReadFile(jet / "aircraft.cfg"), expected);
     EXPECT_FALSE(fs::exists(jet / "texture.1"));
     EXPECT_TRUE(fs::exists(jet / "texture.2"));
+    // The renumbered variation is still found, with its own folder.
+    Rescan();
+    EXPECT_EQ(Entry("Jet 2").Section, "FLTSIM.1");
+    EXPECT_EQ(fs::path(Entry("Jet 2").TextureFolder).filename(), "texture.2");
+}
+
+// The simulators stop at the first missing fltsim number: a deletion moves the run of
+// sections after it down by one, and changes no other byte of the file.
+TEST(VariationNumbers, DeleteKeepsTheNumbersConsecutive)
+{
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string erase;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"middle", "[fltsim.0]\r\ntitle=A\r\n\r\n[fltsim.1]\r\ntitle=B\r\n\r\n[fltsim.2]\r\ntitle=C\r\n\r\n[General]\r\nx=1\r\n",
+         "FLTSIM.1", "[fltsim.0]\r\ntitle=A\r\n\r\n[fltsim.1]\r\ntitle=C\r\n\r\n[General]\r\nx=1\r\n"},
+        {"first, other case, LF ends", "[General]\nx=1\n[FLTSIM.0]\ntitle=A\n[Fltsim.1]\ntitle=B\n; note\n[fltsim.2] ; tail\ntitle=C",
+         "FLTSIM.0", "[General]\nx=1\n[Fltsim.0]\ntitle=B\n; note\n[fltsim.1] ; tail\ntitle=C"},
+        {"last", "[fltsim.0]\ntitle=A\n[fltsim.1]\ntitle=B\n", "FLTSIM.1", "[fltsim.0]\ntitle=A\n"},
+        {"a gap already there stays", "[fltsim.0]\ntitle=A\n[fltsim.1]\ntitle=B\n[fltsim.3]\ntitle=D\n", "FLTSIM.0",
+         "[fltsim.0]\ntitle=B\n[fltsim.3]\ntitle=D\n"},
+        {"sections interleaved", "[fltsim.2]\ntitle=C\n[fltsim.0]\ntitle=A\n[fltsim.1]\ntitle=B\n", "FLTSIM.0",
+         "[fltsim.1]\ntitle=C\n[fltsim.0]\ntitle=B\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        fs::path plane = dir / "Plane";
+        WriteFile(plane / "aircraft.cfg", c.file);
+        CAircraftInfo e;
+        e.Section = c.erase;
+        e.CfgFile = (plane / "aircraft.cfg").string();
+        VariationResult r = DeleteVariation(e);
+        ASSERT_TRUE(r.ok) << c.what << ": " << r.error;
+        EXPECT_EQ(ReadFile(plane / "aircraft.cfg"), c.expected) << c.what;
+    }
+}
+
+TEST_F(VariationsTest, DeletingTheFirstVariationKeepsTheAircraftListed)
+{
+    ASSERT_TRUE(DeleteVariation(Entry("Jet 0")).ok);
+    Rescan();
+    EXPECT_EQ(Entry("Jet 1").Section, "FLTSIM.0");
+    EXPECT_EQ(Entry("Jet 2").Section, "FLTSIM.1");
+}
+
+// A settings file that cannot be written keeps the variation whole: its section and
+// its texture folder.
+TEST_F(VariationsTest, AFailedSettingsWriteDeletesNoFolder)
+{
+    const std::string before = ReadFile(jet / "aircraft.cfg");
+    const CAircraftInfo e = Entry("Jet 1");
+    SimulateWriteFailureForTests(true);
+    VariationResult r = DeleteVariation(e);
+    SimulateWriteFailureForTests(false);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("The settings file could not be written"), std::string::npos) << r.error;
+    EXPECT_EQ(ReadFile(jet / "aircraft.cfg"), before);
+    EXPECT_TRUE(fs::exists(jet / "texture.1" / "sub" / "panel.bmp"));
 }
 
 TEST_F(VariationsTest, DeleteKeepsAFolderAnotherVariationUses)
@@ -229,7 +293,8 @@ TEST(VariationInput, ChecksInOrder)
     };
     const std::vector<std::string> listed = {"Jet 0", "Jet 1"};
     const Case cases[] = {
-        {0, "", "", kNeedTitle},           {0, "Jet 1", "", kDuplicateTitle}, {0, "jet 1", "", kNeedName},
+        {0, "", "", kNeedTitle},           {0, "   ", "x", kNeedTitle},       {1, " \t ", "x", kNeedTitle},
+        {0, " Jet 9", "x", ""},            {0, " Jet 1 ", "x", kDuplicateTitle},           {0, "Jet 1", "", kDuplicateTitle}, {0, "jet 1", "", kNeedName},
         {0, "jet 1", "n", ""},             {1, "Jet 1", "n", ""},             {1, "Jet 1", "", kNeedName},
     };
     for (const auto& c : cases)
