@@ -1,5 +1,6 @@
 // Painting strokes on a 2048 x 2048 livery: strokes of 1,000 dabs with the brush (the round
-// pattern stamped at 32 pixels), the pencil at 32 and the spray at 32. Each dab is drawn,
+// pattern stamped at 32 pixels, stamps at most 8 pixels apart along each move; once more
+// with 25 pixels between moves), the pencil at 32 and the spray at 32. Each dab is drawn,
 // composed and written back to the texture, twice over: through the engine alone (figure,
 // change map, composition of the mapped pixels, write-back), and through the drawing area's
 // pointer moves, which also rebuild the display image of a 1280 x 960 view. One line per
@@ -63,10 +64,21 @@ int main(int argc, char** argv)
     area.Apresentar = true;
     area.ApresentaDesenho(true, false, false);
 
+    // A quick hand: 25 pixels between the pointer's events, to and fro along rows 40
+    // pixels apart.
+    auto rapido = [](int i) {
+        constexpr int por = 1800 / 25;
+        const int linha = i / por, k = i % por;
+        return QPoint(100 + (linha % 2 ? por - 1 - k : k) * 25, 100 + linha * 40);
+    };
     const struct {
         const char* nome;
         TFerramenta tool;
-    } strokes[] = {{"brush (round pattern at 32)", tfBrush}, {"pencil at 32", tfPencil}, {"spray at 32", tfSpray}};
+        bool rapido;
+    } strokes[] = {{"brush (round pattern at 32)", tfBrush, false},
+                   {"brush at 32, 25 px between moves", tfBrush, true},
+                   {"pencil at 32", tfPencil, false},
+                   {"spray at 32", tfSpray, false}};
     auto linha = [&](const char* nome, std::vector<double> ms) {
         double total = 0;
         for (double m : ms)
@@ -78,13 +90,14 @@ int main(int argc, char** argv)
     };
     // A spiral over the whole texture, a few pixels between dabs (at the area's zoom step
     // 1 its image starts at the drawing's origin, so image and drawing points agree).
-    auto ponto = [&](int i) {
+    auto espiral = [&](int i) {
         const double t = i * 0.02, r = 100 + i * 0.85;
         return QPoint(int(1024 + r * std::cos(t)), int(1024 + r * std::sin(t)));
     };
     std::printf("%-40s %8s %8s %8s   goal: mean < 2 ms, max < 16 ms\n", "stroke of 1000 dabs", "mean ms", "p99 ms",
                 "max ms");
     for (const auto& s : strokes) {
+        const auto ponto = [&](int i) { return s.rapido ? rapido(i) : espiral(i); };
         engine.EdFerra.Registros[krBrush].SubTipo = tfBrush01;
         engine.EdFerra.FixaTipo(s.tool);
         engine.EdFerra.FixaLargura(32);
@@ -105,6 +118,7 @@ int main(int argc, char** argv)
         linha((std::string("engine: ") + s.nome).c_str(), ms);
     }
     for (const auto& s : strokes) {
+        const auto ponto = [&](int i) { return s.rapido ? rapido(i) : espiral(i); };
         engine.EdFerra.Registros[krBrush].SubTipo = tfBrush01;
         engine.EdFerra.FixaTipo(s.tool);
         engine.EdFerra.FixaLargura(32);

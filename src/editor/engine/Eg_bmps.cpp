@@ -139,8 +139,14 @@ Result TGerenciaBitmaps::TransfereSuperficies()
             falhas.push_back(num);
             if (DestravaSuperficie)
                 DestravaSuperficie(num);
+            if (!falhaAvisada_[size_t(i)]) {
+                falhaAvisada_[size_t(i)] = true;
+                if (OnFalhaEscrita)
+                    OnFalhaEscrita(i);
+            }
             continue;
         }
+        falhaAvisada_[size_t(i)] = false;
         TRect escrita{};
         bool algum = false;
         for (int32_t k = 0; k < n; ++k) {
@@ -174,13 +180,19 @@ Result TGerenciaBitmaps::TransfereSuperficies()
     return Result::Success();
 }
 
-void TGerenciaBitmaps::CarregaBitmap(const Plane32& imagem)
+void TGerenciaBitmaps::CarregaBitmap(const Plane32& imagem, const Plane8* alfa)
 {
     BmpDesenho = imagem;
     BmpImagem = imagem;
     BmpSalvo = imagem;
     for (Plane8* p : {&BmpDesenhoAlfa, &BmpImagemAlfa, &BmpSalvoAlfa, &BmpFlutuanteAlfa, &BmpEsticarAlfa})
         p->Create(0, 0);
+    if (alfa && alfa->Width() == imagem.Width() && alfa->Height() == imagem.Height() && !alfa->Empty()) {
+        BmpDesenhoAlfa = *alfa;
+        BmpImagemAlfa = *alfa;
+        BmpSalvoAlfa = *alfa;
+        AplicaCores();
+    }
     BmpFlutuante.Create(0, 0);
     BmpEsticar.Create(0, 0);
     NumTexturas = 0;

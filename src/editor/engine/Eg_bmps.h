@@ -14,6 +14,7 @@
 #include "platform/Raster.h"
 #include "platform/Result.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -34,6 +35,10 @@ public:
     TEventoTransfereImagem TransfereImagem;
     // false binds TransfereImagem to TransfereSuperficies.
     void AssinalaEventoTransferencia(bool nenhum);
+    // A write-back found texture `indice` (its place in the group) locked away: its
+    // surface keeps its pixels and its 3D view stops following. Heard once until a
+    // write-back to it succeeds again.
+    std::function<void(int indice)> OnFalhaEscrita;
 
     Plane32 BmpImagem, BmpEsticar, BmpDesenho, BmpFlutuante, BmpSalvo;
     Plane8 BmpImagemAlfa, BmpEsticarAlfa, BmpDesenhoAlfa, BmpFlutuanteAlfa, BmpSalvoAlfa;
@@ -55,9 +60,10 @@ public:
     // change detection starts again from its pixels; the others keep theirs.
     void SalvaBitmap(int32_t indice);
     // A picture that belongs to no texture (the Load Image window's): the drawing, the
-    // composed image and the saved copy become copies of it; the alpha planes and the
-    // floating and stretch pairs are left empty.
-    void CarregaBitmap(const Plane32& imagem);
+    // composed image and the saved copy become copies of it, their alpha planes copies of
+    // `alfa` when one of the picture's size is given (else empty); the floating and
+    // stretch pairs are left empty.
+    void CarregaBitmap(const Plane32& imagem, const Plane8* alfa = nullptr);
     void VerificaTexturasAlteradas(TEstadosTextura& estados) const;
     static void CopiaBitmap(const Plane32& origem, Plane32& destino) { destino = origem; }
     static void CopiaBitmap(const Plane8& origem, Plane8& destino) { destino = origem; }
@@ -92,4 +98,5 @@ private:
     void AplicaCores();
     TEdMapa& mapa_;
     bool temNomes_ = false, temIndices_ = false;
+    std::array<bool, kMaxEditTextures> falhaAvisada_{};
 };

@@ -19,8 +19,9 @@ void TEdImagem::Progresso(int64_t k, int64_t n)
 
 Result TEdImagem::Falha(const std::string& texto, const std::string& motivo)
 {
+    // The message says what could not be done and, on its own line, what was missing.
     if (!texto.empty() && OnMensagem)
-        OnMensagem(texto);
+        OnMensagem(texto + "\r\n(" + motivo + ")");
     return Result::Failure(motivo);
 }
 
@@ -108,8 +109,9 @@ Result TEdImagem::RotationaBitmap(int32_t graus, const Plane32& sc, Plane32& dc,
     const TPoint c1 = EixoRetangulo({caixa.Left, caixa.Top, caixa.Right, caixa.Bottom});
 
     // The region over the source pixels.
+    auto cabe = [this](int64_t largura, int64_t altura) { return largura * altura <= MaxPixelsTrabalho; };
     Plane8 dentro;
-    if (!dentro.Create(w, h).ok)
+    if (!cabe(w, h) || !dentro.Create(w, h).ok)
         return Falha(kMensagemSemMemoria, "no memory for the source mask");
     dentro.State.BrushColour = 1;
     FillRegion(dentro, r->translated(-caixa.Left, -caixa.Top));
@@ -117,7 +119,7 @@ Result TEdImagem::RotationaBitmap(int32_t graus, const Plane32& sc, Plane32& dc,
     const Giro g(graus, w, h);
     const RasterRect area = g.Caixa(w, h);
     Plane8 mascara;
-    if (!mascara.Create(area.Width(), area.Height()).ok)
+    if (!cabe(area.Width(), area.Height()) || !mascara.Create(area.Width(), area.Height()).ok)
         return Falha(kMensagemSemMemoria, "no memory for a turned mask of " + std::to_string(area.Width()) + " x " +
                                               std::to_string(area.Height()));
     mascara.Fill(255);
@@ -138,7 +140,8 @@ Result TEdImagem::RotationaBitmap(int32_t graus, const Plane32& sc, Plane32& dc,
     const RasterRect b = RegionBox(*girada);
     Plane32 novaCor;
     Plane8 novoAlfa;
-    if (!novaCor.Create(b.Width(), b.Height()).ok || !novoAlfa.Create(b.Width(), b.Height()).ok)
+    if (!cabe(b.Width(), b.Height()) || !novaCor.Create(b.Width(), b.Height()).ok ||
+        !novoAlfa.Create(b.Width(), b.Height()).ok)
         return Falha(kMensagemSemMemoria, "no memory for turned planes of " + std::to_string(b.Width()) + " x " +
                                               std::to_string(b.Height()));
     for (int32_t y = 0; y < b.Height(); ++y) {

@@ -32,6 +32,8 @@ public:
     TEventoProgresso OnProgresso;
     // Shows an error message with an OK button (the editor binds the message service).
     std::function<void(const std::string& texto)> OnMensagem;
+    // The largest work plane a turn allocates, in pixels (tests lower it to see a refusal).
+    int64_t MaxPixelsTrabalho = kRasterMaxPixels;
 
     // In place; a plane too small to change (under 2 pixels across the flip) is left.
     void FlipHorizontal(Plane32& bmp) { FlipH(bmp); }

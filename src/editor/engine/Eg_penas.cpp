@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <random>
 
 namespace {
@@ -133,7 +134,7 @@ void TEdPenas::DesenhaFigura(RasterPlane<T>& p, TPoint P, TPoint Q)
         else
             linha();
         break;
-    case tfBrush: DesenhaBrush(p, Q.X, Q.Y); break;
+    case tfBrush: DesenhaBrushTraco(p, P, Q); break;
     case tfSpray: DesenhaPixels(p, Q.X, Q.Y); break;
     case tfEraser:
         if (sub == tfEraser) {
@@ -246,13 +247,11 @@ void TEdPenas::DesenhaPixels(RasterPlane<T>& p, int32_t x, int32_t y)
             DrawPixel(p, x - m + q.X, y - m + q.Y);
 }
 
-template <typename T>
-void TEdPenas::DesenhaBrush(RasterPlane<T>& p, int32_t x, int32_t y)
+const uint8_t* TEdPenas::MascaraBrush(int32_t w)
 {
     const Plane8* padrao = ferra_.PegaBrush();
-    const int32_t w = ferra_.PegaLargura();
     if (!padrao || padrao->Empty() || w < 1 || w > 32)
-        return;
+        return nullptr;
     if (brush_.Width() != w)
         brush_.Create(w, w);
     StretchNearest(*padrao, {0, 0, padrao->Width(), padrao->Height()}, brush_, {0, 0, w, w});
@@ -260,7 +259,38 @@ void TEdPenas::DesenhaBrush(RasterPlane<T>& p, int32_t x, int32_t y)
     uint8_t* m = brush_.Bytes();
     for (size_t k = 0; k < size_t(w) * size_t(w); ++k)
         m[k] = m[k] == 0 ? 255 : 0;
-    ApplyMask(p, m, w, w, w, x - w / 2, y - w / 2);
+    return m;
+}
+
+template <typename T>
+void TEdPenas::DesenhaBrush(RasterPlane<T>& p, int32_t x, int32_t y)
+{
+    const int32_t w = ferra_.PegaLargura();
+    if (const uint8_t* m = MascaraBrush(w))
+        ApplyMask(p, m, w, w, w, x - w / 2, y - w / 2);
+}
+
+template <typename T>
+void TEdPenas::DesenhaBrushTraco(RasterPlane<T>& p, TPoint P, TPoint Q)
+{
+    const int32_t w = ferra_.PegaLargura();
+    const uint8_t* m = MascaraBrush(w);
+    if (!m)
+        return;
+    // The stamps lie along the segment at most a quarter of the width apart, so however far
+    // the pointer went since the last step the stroke has no gap. P was stamped by that step.
+    const double dx = double(Q.X) - P.X, dy = double(Q.Y) - P.Y;
+    const double passo = std::max(1, w / 4);
+    const int64_t n = int64_t(std::ceil(std::hypot(dx, dy) / passo));
+    if (n <= 0) {
+        ApplyMask(p, m, w, w, w, Q.X - w / 2, Q.Y - w / 2);
+        return;
+    }
+    for (int64_t k = 1; k <= n; ++k) {
+        const double t = double(k) / double(n);
+        const int32_t x = P.X + RoundHalfEven(dx * t), y = P.Y + RoundHalfEven(dy * t);
+        ApplyMask(p, m, w, w, w, x - w / 2, y - w / 2);
+    }
 }
 
 template <typename T>
@@ -388,6 +418,16 @@ void TEdPenas::AjustaCursorAtivo(bool ligado)
         if (OnCursor)
             OnCursor();
     }
+}
+
+void TEdPenas::MostraCursorJa()
+{
+    if (!timer_->isActive())
+        return;
+    timer_->start();
+    CursorVisivel = true;
+    if (OnCursor)
+        OnCursor();
 }
 
 void TEdPenas::SobreTempoTexto()
@@ -551,6 +591,7 @@ void TEdPenas::EscreveFinal(const RasterPlane<T>& origem, RasterPlane<T>& destin
     template void TEdPenas::DesenhaPixel(RasterPlane<T>&, int32_t, int32_t);                               \
     template void TEdPenas::DesenhaPixels(RasterPlane<T>&, int32_t, int32_t);                              \
     template void TEdPenas::DesenhaBrush(RasterPlane<T>&, int32_t, int32_t);                               \
+    template void TEdPenas::DesenhaBrushTraco(RasterPlane<T>&, TPoint, TPoint);                             \
     template void TEdPenas::DesenhaPixelReplace(RasterPlane<T>&, int32_t, int32_t);                        \
     template void TEdPenas::DesenhaLinhaReplace(RasterPlane<T>&, TPoint, TPoint);                          \
     template void TEdPenas::Escreve(RasterPlane<T>&, T) const;                                             \

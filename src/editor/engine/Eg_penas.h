@@ -58,6 +58,9 @@ public:
     template <typename T> void DesenhaPixel(RasterPlane<T>& p, int32_t x, int32_t y);
     template <typename T> void DesenhaPixels(RasterPlane<T>& p, int32_t x, int32_t y);
     template <typename T> void DesenhaBrush(RasterPlane<T>& p, int32_t x, int32_t y);
+    // A brush stroke from P (already stamped) to Q: stamps along the segment, at most a
+    // quarter of the width apart; P = Q stamps Q once.
+    template <typename T> void DesenhaBrushTraco(RasterPlane<T>& p, TPoint P, TPoint Q);
     // Pixels of the foreground colour under a dab or a segment take the background colour.
     template <typename T> void DesenhaPixelReplace(RasterPlane<T>& p, int32_t x, int32_t y);
     template <typename T> void DesenhaLinhaReplace(RasterPlane<T>& p, TPoint P, TPoint Q);
@@ -86,6 +89,9 @@ public:
     void AjustaInicioTexto(TPoint p) { InicioTexto = p; }
     // Starts or stops the caret's blinking.
     void AjustaCursorAtivo(bool ligado);
+    // While the caret blinks: shows it at once and starts the blink again, so it stays in
+    // sight while keys are typed.
+    void MostraCursorJa();
     // The caret at character index and the text rectangle, for the view v.
     void AjustaPosicaoCursor(int32_t indice, const ViewLayout& v);
     // The caret line (x1, y1, x2, y2) in window coordinates for the view v.
@@ -129,6 +135,8 @@ private:
     int32_t LarguraTexto(int32_t caracteres) const;
     template <typename T> void Troca(RasterPlane<T>& p, const Plane8* mascara, RasterRect area) const;
     template <typename T> void MascaraReplace(RasterPlane<T>& p, TPoint P, TPoint Q, bool ponto);
+    // The brush pattern scaled to w x w as a mask (255 paints); null without a pattern.
+    const uint8_t* MascaraBrush(int32_t w);
 
     TGerenciaBitmaps& bmp_;
     TEdFerramentas& ferra_;

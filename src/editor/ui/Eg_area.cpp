@@ -53,6 +53,7 @@ void TCanvasScrollBox::FixaMotor(EditorEngine* motor, TEdRodape* rodape)
         s.OnApaga = nullptr;
         s.OnMostra = nullptr;
         s.OnMensagem = nullptr;
+        motor_->EdImagem.OnMensagem = nullptr;
     }
     motor_ = motor;
     rodape_ = rodape;
@@ -69,6 +70,8 @@ void TCanvasScrollBox::FixaMotor(EditorEngine* motor, TEdRodape* rodape)
     s.OnApaga = [this](const QRegion&) { MarcaSobreposicao(); };
     s.OnMostra = [this] { MarcaSobreposicao(); };
     s.OnMensagem = [](const std::string& texto) { MessageDlg(texto, MsgIcon::Error, mbOK); };
+    // A turn that cannot be made says so.
+    motor_->EdImagem.OnMensagem = [](const std::string& texto) { MessageDlg(texto, MsgIcon::Error, mbOK); };
 }
 
 void TCanvasScrollBox::FixaCor(uint32_t corFundoArea)
@@ -241,20 +244,38 @@ void TCanvasScrollBox::AtualizaImagens()
 
 void TCanvasScrollBox::ComposeFloating()
 {
+    TGerenciaBitmaps& b = motor_->EdBmp;
+    CopiaFlutuantePara(b.BmpImagem, b.BmpImagemAlfa);
+}
+
+void TCanvasScrollBox::CopiaFlutuantePara(Plane32& cor, Plane8& alfa)
+{
     const Region& regiao = motor_->EdSelecao.RetornaRegiao();
     if (!HasSelection() || !regiao)
         return;
-    TGerenciaBitmaps& b = motor_->EdBmp;
+    const TGerenciaBitmaps& b = motor_->EdBmp;
     // The floating pixels' top-left lies at the region's box, which a stretch moves.
     const TRect caixa = motor_->EdSelecao.RetanguloSelecionado();
     const int32_t ox = caixa.Left, oy = caixa.Top;
     for (const QRect& r : *regiao) {
         const RasterRect fonte{r.left() - ox, r.top() - oy, r.right() + 1 - ox, r.bottom() + 1 - oy};
         if (editarRGB_)
-            CopyRect(b.BmpFlutuante, fonte, b.BmpImagem, r.left(), r.top());
+            CopyRect(b.BmpFlutuante, fonte, cor, r.left(), r.top());
         if (editarAlfa_ && TemAlfa())
-            CopyRect(b.BmpFlutuanteAlfa, fonte, b.BmpImagemAlfa, r.left(), r.top());
+            CopyRect(b.BmpFlutuanteAlfa, fonte, alfa, r.left(), r.top());
     }
+}
+
+void TCanvasScrollBox::AssentaPinturaFlutuante()
+{
+    // With Make Float the lifted pixels also stay in the drawing; paint put on them since
+    // goes there too before they move, so the place they leave shows the picture as it was
+    // last seen, not as it was before the paint.
+    if (pintouFlutuante_ && TornarFlutuante && HasSelection()) {
+        TGerenciaBitmaps& b = motor_->EdBmp;
+        CopiaFlutuantePara(b.BmpDesenho, b.BmpDesenhoAlfa);
+    }
+    pintouFlutuante_ = false;
 }
 
 void TCanvasScrollBox::MoveDesenhoParaImagem()
@@ -461,6 +482,7 @@ void TCanvasScrollBox::RetiraSelecoes(bool commit, bool undo, bool writeBack, bo
 {
     if (QuantidadeSelecao == 0 || !motor_)
         return;
+    pintouFlutuante_ = false;
     TGerenciaBitmaps& b = motor_->EdBmp;
     TEdSelecao& s = motor_->EdSelecao;
     if (commit) {
@@ -542,6 +564,7 @@ void TCanvasScrollBox::PintaRegiaoSelecao()
 void TCanvasScrollBox::LevantaSelecao()
 {
     TomaSelecao();
+    pintouFlutuante_ = false;
     TGerenciaBitmaps& b = motor_->EdBmp;
     const TRect r = RetanguloSelecao;
     const int32_t w = r.Right - r.Left, h = r.Bottom - r.Top;
@@ -580,6 +603,8 @@ void TCanvasScrollBox::MarcaTudo()
 void TCanvasScrollBox::AposUndo()
 {
     FlutuanteMudou();
+    // The step brought back the drawing and the floating pixels as they were together.
+    pintouFlutuante_ = false;
     TEdSelecao& s = motor_->EdSelecao;
     s.RecriaRegioes();
     TomaSelecao();
@@ -618,6 +643,9 @@ void TCanvasScrollBox::Desfaz()
         RelerSelecao();
         return;
     }
+    // Nothing to go back to: nothing is redrawn or written back.
+    if (!motor_->EdUndo.PodeDesfazer)
+        return;
     motor_->EdUndo.PegaImagemTras();
     AposUndo();
 }
@@ -630,6 +658,8 @@ void TCanvasScrollBox::Refaz()
         RelerSelecao();
         return;
     }
+    if (!motor_->EdUndo.PodeRefazer)
+        return;
     motor_->EdUndo.PegaImagemFrente();
     AposUndo();
 }
@@ -647,8 +677,9 @@ void TCanvasScrollBox::CopiaParaClipboard()
     c.AbreClipboard();
     c.LimpaClipboard();
     c.EnviaImagemClipboard(fiRGB, cor, alfa);
-    // A context without an alpha picture puts the colour image only.
-    if (!motor_->Reduzido())
+    // Without an alpha picture (the Load Image window's picture of an opaque file) the
+    // colour image goes alone.
+    if (TemAlfa())
         c.EnviaImagemClipboard(fiAlfa, cor, alfa);
     c.FechaClipboard();
     QApplication::restoreOverrideCursor();
@@ -1017,9 +1048,14 @@ void TCanvasScrollBox::keyPressEvent(QKeyEvent* e)
 
 // ---- the arrow keys ----
 
+bool TCanvasScrollBox::PodeArrastarSelecao() const
+{
+    return motor_ && HasSelection() && !Ocupado && AreaDispatch::FerramentaDeSelecao(Ferramenta());
+}
+
 void TCanvasScrollBox::ArrastaSelecao(uint16_t key, bool shift)
 {
-    if (!motor_ || !HasSelection() || Ocupado || !AreaDispatch::FerramentaDeSelecao(Ferramenta()))
+    if (!PodeArrastarSelecao())
         return;
     if (key < 37 || key > 40)
         return;
@@ -1167,6 +1203,7 @@ void TCanvasScrollBox::IniciaArrastar()
 {
     if (BotaoDireito)
         return;
+    AssentaPinturaFlutuante();
     motor_->EdSelecao.FixaAtivada(false);
     motor_->EdSelecao.FixaMIcones(false);
     ArrastandoSelecao = true;
@@ -1203,6 +1240,7 @@ void TCanvasScrollBox::FinalizaArrastar()
 
 void TCanvasScrollBox::IniciaEsticar()
 {
+    AssentaPinturaFlutuante();
     TEdSelecao& s = motor_->EdSelecao;
     s.FixaAtivada(false);
     s.FixaMIcones(false);
@@ -1295,8 +1333,6 @@ void TCanvasScrollBox::FinalizaSelecionarPoly()
     // Only the double click's press closes the polygon (it has already added its point).
     if (!CliqueDuplo || BotaoDireito || !SelecionandoPoligono)
         return;
-    if (MudaEstadoMenu)
-        MudaEstadoMenu(true);
     SelecionandoPoligono = false;
     TEdSelecao& s = motor_->EdSelecao;
     s.ApagaLinhas();
@@ -1306,6 +1342,10 @@ void TCanvasScrollBox::FinalizaSelecionarPoly()
     LevantaSelecao();
     motor_->EdUndo.AdicionaImagens();
     ApresentaDesenho(false, false, false);
+    // The bars and menus come back on once the selection and its undo step are made, so
+    // each item follows them.
+    if (MudaEstadoMenu)
+        MudaEstadoMenu(true);
     AvisaBarras();
 }
 

@@ -197,6 +197,8 @@ public:
     void FinalizaSelecionarZoom();
     // The arrow keys (key codes 37 to 40) move the selection by 1, with Shift by 10.
     void ArrastaSelecao(uint16_t key, bool shift);
+    // An arrow key would move the selection now.
+    bool PodeArrastarSelecao() const;
     // Shift makes lines 45 degrees and shapes squares and circles.
     void RecalculaPontoMovel();
     // Ends a polygon selection in progress without making it (Escape, the window's close):
@@ -329,6 +331,12 @@ private:
     void RelerSelecao();
     void MarcaSobreposicao();
     void ComposeFloating();
+    // The floating pixels under the selection region into a colour and alpha pair of the
+    // drawing's size, in the edited channels.
+    void CopiaFlutuantePara(Plane32& cor, Plane8& alfa);
+    // Before the floating pixels move or stretch: what was painted on them since they were
+    // lifted goes into the drawing under them too (Make Float only).
+    void AssentaPinturaFlutuante();
     void Display();
     void SincronizaTamanho();
 
@@ -354,6 +362,8 @@ private:
     TPassos passos_ = TPassos::Nenhum;
     // The stretch pair no longer matches the floating pair.
     bool esticarVelho_ = false;
+    // A painting tool changed the floating pixels since they were lifted or last set down.
+    bool pintouFlutuante_ = false;
     Plane32 tela_, fonte_, sobre_;
     // What the display image was last built whole for: while it holds, a redisplay
     // rebuilds only the mapped part.

@@ -159,6 +159,13 @@ void TCanvasScrollBox::CopiaClipboardParaSelecao()
     if (!temCor || cor.Empty())
         return;
     temAlfa = temAlfa && alfa.Width() == cor.Width() && alfa.Height() == cor.Height();
+    // Without our own alpha image, a picture with transparency (another program's) brings
+    // its own alpha.
+    if (!temAlfa && c.AbreClipboard()) {
+        alfa = Plane8();
+        temAlfa = c.PegaAlfaDaImagemClipboard(alfa) && alfa.Width() == cor.Width() && alfa.Height() == cor.Height();
+        c.FechaClipboard();
+    }
     // An empty floating pair takes the image's size; a selection keeps its own, the image
     // filling it from its top-left corner.
     if (b.BmpFlutuante.Empty())

@@ -152,8 +152,10 @@ void TCanvasScrollBox::FinalizaDesenharGradiente()
     MapeiaGuia(mapa, guia, sel ? TPoint{RetanguloSelecao.Left, RetanguloSelecao.Top} : TPoint{});
     if (rodape_)
         rodape_->FinalizaProgresso();
-    if (sel)
+    if (sel) {
         FlutuanteMudou();
+        pintouFlutuante_ = true;
+    }
     motor_->EdUndo.AdicionaImagens();
     ApresentaDesenho(false, true, false);
     mapa.Limpa();

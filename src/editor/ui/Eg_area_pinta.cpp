@@ -71,8 +71,10 @@ void TCanvasScrollBox::DesenhaLapis()
         motor_->EdSelecao.FixaAtivada(false);
     motor_->EdPenas.Desenha(sel ? tbSelecao : tbDesenho, sel ? PontoInicialSelecao : PontoInicial,
                             sel ? PontoFinalSelecao : PontoFinal, Canais());
-    if (sel && motor_->EdBmp.PegaModoEdicao() == PenMode::Copy)
+    if (sel && motor_->EdBmp.PegaModoEdicao() == PenMode::Copy) {
         FlutuanteMudou();
+        pintouFlutuante_ = true;
+    }
 }
 
 // ---- shapes ----
@@ -296,8 +298,10 @@ void TCanvasScrollBox::FinalizaApagar()
             p.TrocaCoresBitmap(sel ? b.BmpFlutuante : b.BmpDesenho);
         if (editarAlfa_)
             p.TrocaCoresBitmap(sel ? b.BmpFlutuanteAlfa : b.BmpDesenhoAlfa);
-        if (sel)
+        if (sel) {
             FlutuanteMudou();
+            pintouFlutuante_ = true;
+        }
         MarcaTudo();
     } else {
         return;
@@ -339,8 +343,10 @@ void TCanvasScrollBox::FinalizaSelecionarPreenchimento()
                                          Canais());
     if (trocar)
         b.FixaTrocarCores(false);
-    if (sel)
+    if (sel) {
         FlutuanteMudou();
+        pintouFlutuante_ = true;
+    }
     MarcaTudo();
     motor_->EdUndo.AdicionaImagens();
     ApresentaDesenho(false, true, false);
@@ -441,6 +447,7 @@ void TCanvasScrollBox::IniciaDigitacaoTexto()
     if (textoEdit_)
         textoEdit_->setFocus();
     MapeiaTexto(antes);
+    t.MostraCursorJa();
     if (MudaEstadoMenu)
         MudaEstadoMenu(false);
 }
@@ -494,8 +501,10 @@ void TCanvasScrollBox::TextoChange()
     const TRect antes = t.RetanguloComMargem();
     t.AjustaTexto(textoEdit_->text(), textoEdit_->cursorPosition(), vista_);
     textoEdit_->deselect();
-    if (t.Digitando)
+    if (t.Digitando) {
         MapeiaTexto(antes);
+        t.MostraCursorJa();
+    }
 }
 
 void TCanvasScrollBox::AtualizaTexto()
@@ -525,6 +534,7 @@ void TCanvasScrollBox::LigaTextoEdit(QLineEdit* edit)
         if (!motor_ || !motor_->EdPenas.Digitando)
             return;
         motor_->EdPenas.AjustaPosicaoCursor(pos, vista_);
+        motor_->EdPenas.MostraCursorJa();
         MarcaSobreposicao();
     });
     connect(edit, &QObject::destroyed, this, [this] {

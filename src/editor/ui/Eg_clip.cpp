@@ -111,6 +111,20 @@ bool TEdClipboard::PegaRGBClipboard(Plane32& destino)
     return Desenha(trabalho, destino);
 }
 
+bool TEdClipboard::PegaAlfaDaImagemClipboard(Plane8& destino)
+{
+    if (!ClipboardAberto || !TemRGBClipboard())
+        return false;
+    const QImage imagem = qvariant_cast<QImage>(Oferta()->imageData());
+    if (imagem.isNull() || !imagem.hasAlphaChannel())
+        return false;
+    Plane32 cor;
+    Plane8 trabalho;
+    if (!DeImagem(imagem, cor, &trabalho).ok || trabalho.Empty())
+        return false;
+    return Desenha(trabalho, destino);
+}
+
 bool TEdClipboard::PegaAlfaClipboard(Plane8& destino)
 {
     if (!ClipboardAberto || !TemAlfaClipboard())
@@ -133,33 +147,35 @@ QImage TEdClipboard::ParaImagem(const Plane32& cor)
     return out;
 }
 
-Result TEdClipboard::DeImagem(const QImage& imagem, Plane32& cor)
+Result TEdClipboard::DeImagem(const QImage& imagem, Plane32& cor, Plane8* alfa)
 {
     QImage fonte = imagem;
     switch (imagem.format()) {
     case QImage::Format_RGB32:
     case QImage::Format_ARGB32:
-    case QImage::Format_ARGB32_Premultiplied:
     case QImage::Format_RGBX8888:
     case QImage::Format_RGBA8888:
-    case QImage::Format_RGBA8888_Premultiplied:
         break;
     default:
-        // Other layouts become non-premultiplied ARGB, which keeps the colour of every
-        // pixel whose source keeps it.
+        // Other layouts (premultiplied ones too) become non-premultiplied ARGB, which
+        // keeps the colour of every pixel whose source keeps it.
         fonte = imagem.convertToFormat(QImage::Format_ARGB32);
         break;
     }
     if (fonte.isNull())
         return Result::Failure("the clipboard's image could not be converted");
+    const bool comAlfa = alfa && fonte.hasAlphaChannel();
     Plane32 out;
+    Plane8 outAlfa;
     if (Result r = out.Create(fonte.width(), fonte.height()); !r.ok)
         return r;
-    const bool bytes8888 = fonte.format() == QImage::Format_RGBX8888 || fonte.format() == QImage::Format_RGBA8888 ||
-                           fonte.format() == QImage::Format_RGBA8888_Premultiplied;
+    if (Result r = outAlfa.Create(comAlfa ? fonte.width() : 0, comAlfa ? fonte.height() : 0); !r.ok)
+        return r;
+    const bool bytes8888 = fonte.format() == QImage::Format_RGBX8888 || fonte.format() == QImage::Format_RGBA8888;
     for (int32_t y = 0; y < out.Height(); ++y) {
         const uchar* s = fonte.constScanLine(y);
         uint32_t* d = out.Row(y);
+        uint8_t* a = comAlfa ? outAlfa.Row(y) : nullptr;
         for (int32_t x = 0; x < out.Width(); ++x) {
             const uchar* p = s + size_t(x) * 4;
             if (bytes8888) {
@@ -169,9 +185,19 @@ Result TEdClipboard::DeImagem(const QImage& imagem, Plane32& cor)
                 std::memcpy(&v, p, 4);
                 d[x] = v & 0x00FFFFFFu;
             }
+            if (a)
+                a[x] = p[3];
         }
     }
+    // An alpha channel that is opaque everywhere holds no transparency: none is given.
+    bool transparente = false;
+    for (size_t i = 0; i < outAlfa.ByteCount() && !transparente; ++i)
+        transparente = outAlfa.Bytes()[i] != 255;
+    if (!transparente)
+        outAlfa = Plane8();
     cor = std::move(out);
+    if (alfa)
+        *alfa = std::move(outAlfa);
     return Result::Success();
 }
 

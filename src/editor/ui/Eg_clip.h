@@ -8,7 +8,8 @@
 //
 // A paste takes any image another program offers: its pixels are converted by our own
 // row code (32-bit and 8888 formats byte by byte, other formats through a conversion to
-// non-premultiplied ARGB first), so the colour of a pixel is kept whatever its alpha.
+// non-premultiplied ARGB first), so the colour of a pixel is kept whatever its alpha; an
+// image with an alpha channel can give that alpha as an alpha plane.
 //
 // The callers open, use and close the clipboard around each command: Copy opens,
 // empties, puts the colour and the alpha image and closes (what was put reaches the
@@ -51,10 +52,15 @@ public:
     bool PegaImagemClipboard(TFormatoImagem f, Plane32& cor, Plane8& alfa);
     bool PegaRGBClipboard(Plane32& destino);
     bool PegaAlfaClipboard(Plane8& destino);
+    // The alpha of the colour image itself, when it has transparency (a picture another
+    // program put there); the same drawing rule.
+    bool PegaAlfaDaImagemClipboard(Plane8& destino);
 
     // The conversions, for the tests and for other users of the same formats.
     static QImage ParaImagem(const Plane32& cor);
-    static Result DeImagem(const QImage& imagem, Plane32& cor);
+    // With `alfa`, an image with an alpha channel that is not opaque everywhere also gives
+    // its alpha plane (else alfa comes back empty).
+    static Result DeImagem(const QImage& imagem, Plane32& cor, Plane8* alfa = nullptr);
     static QByteArray ParaDadosAlfa(const Plane8& alfa);
     static Result DeDadosAlfa(const QByteArray& dados, Plane8& alfa);
 

@@ -319,12 +319,16 @@ void TEdLoadImage::CriaPaineis()
 void TEdLoadImage::CopiaBitmap(const QImage& bitmap)
 {
     Plane32 imagem;
-    if (!TEdClipboard::DeImagem(bitmap, imagem))
+    Plane8 alfa;
+    if (!TEdClipboard::DeImagem(bitmap, imagem, &alfa)) {
         imagem.Create(0, 0);
+        alfa.Create(0, 0);
+    }
     // The old picture's selection goes with it.
     EdArea2->CancelaSelecaoPoly();
     EdArea2->RetiraSelecoes(false, false, false, true);
-    motor_->EdBmp.CarregaBitmap(imagem);
+    // A picture with transparency keeps its alpha, which Copy hands on with the colour.
+    motor_->EdBmp.CarregaBitmap(imagem, alfa.Empty() ? nullptr : &alfa);
     EdArea2->Apresentar = true;
     EdArea2->ApresentaDesenho(true, false, true);
     AjustaBarrasFerramentas();

@@ -1,11 +1,11 @@
 #pragma once
 // The Load Image window: a picture from disk shown so that the user can cut a part out of
-// it. It runs a reduced editor engine of its own (no undo, no change map, no write-back,
-// no alpha picture) under the editor's drawing area, with the rectangle, polygon and magic
-// wand selections in their four combine modes, the resize handles, zoom, Select All, None
-// and Inverse, Delete, Paste, and Copy, which puts the selected colour pixels on the
-// clipboard. Nothing else leaves the window: the user closes it and pastes the part into
-// the editor.
+// it. It runs a reduced editor engine of its own (no undo, no change map, no write-back;
+// an alpha picture only when the picture has transparency) under the editor's drawing
+// area, with the rectangle, polygon and magic wand selections in their four combine modes,
+// the resize handles, zoom, Select All, None and Inverse, Delete, Paste, and Copy, which
+// puts the selected pixels (colour, and alpha where the picture has it) on the clipboard.
+// Nothing else leaves the window: the user closes it and pastes the part into the editor.
 //
 // The window is modal and keeps its engine for the program's run: the last picture, zoom
 // and tool stay until the next CopiaBitmap. Closing it ends a polygon in progress and
@@ -39,8 +39,8 @@ public:
     explicit TEdLoadImage(QWidget* parent = nullptr);
     ~TEdLoadImage() override;
 
-    // A copy of the picture becomes the drawing (its colour only); the display is laid out
-    // anew and the bars and menus follow.
+    // A copy of the picture becomes the drawing, with its alpha when it has an alpha
+    // channel; the display is laid out anew and the bars and menus follow.
     void CopiaBitmap(const QImage& bitmap);
     void AjustaMenu();
     // Enables or disables the menus and all their items (a polygon in progress).

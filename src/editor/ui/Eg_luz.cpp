@@ -9,12 +9,15 @@
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -138,9 +141,9 @@ TEdLuz::TEdLuz(QWidget* parent) : QDialog(parent)
     gbPos->setObjectName("GbPosicao");
     gbPos->setGeometry(312, 70, 264, 82);
     QLabel* lbH = label(gbPos, "LbHorizontal", "Horizontal", 8, 24);
-    SeHorizontal = spin(gbPos, "SeHorizontal", 0, 0, 0, 78, 22, 60);
+    SeHorizontal = spin(gbPos, "SeHorizontal", -2, 3, 0, 78, 22, 60);
     QLabel* lbV = label(gbPos, "LbVertical", "Vertical", 8, 52);
-    SeVertical = spin(gbPos, "SeVertical", 0, 0, 0, 78, 50, 60);
+    SeVertical = spin(gbPos, "SeVertical", -2, 3, 0, 78, 50, 60);
     QLabel* lbD = label(gbPos, "LbDirecao", "Direction", 146, 24, 56);
     SeDirecao = spin(gbPos, "SeDirecao", 0, 359, 3, 200, 22, 48);
     QLabel* lbD2 = label(gbPos, "LbDirecao2", "o", 250, 20, 10);
@@ -220,6 +223,8 @@ TEdLuz::TEdLuz(QWidget* parent) : QDialog(parent)
                 BarraMudou(campos_[i]);
                 barraSolta_ = false;
             };
+            // Moved with the keys, a slider previews when the key is let go, as after a drag.
+            c.tb->installEventFilter(this);
         }
     }
     lbModelo->setProperty("porQuantidade", true);
@@ -303,8 +308,13 @@ TEdLuz::TEdLuz(QWidget* parent) : QDialog(parent)
 
 TPoint TEdLuz::ParaMostrador(TPoint p) const
 {
-    return {RoundHalfEven(double(p.X) * FatorEscala) + RectImagem.Left,
-            RoundHalfEven(double(p.Y) * FatorEscala) + RectImagem.Top};
+    // In 64 bits, and held far enough inside the 32-bit range that a marker and its handle
+    // around the point never overflow; a point that far out shows nowhere on the preview.
+    static constexpr int64_t kLonge = int64_t(1) << 24;
+    auto eixo = [](int32_t v, float fator, int32_t origem) {
+        return int32_t(std::clamp<int64_t>(int64_t(RoundHalfEven(double(v) * fator)) + origem, -kLonge, kLonge));
+    };
+    return {eixo(p.X, FatorEscala, RectImagem.Left), eixo(p.Y, FatorEscala, RectImagem.Top)};
 }
 
 TPoint TEdLuz::ParaImagem(TPoint p) const
@@ -324,6 +334,15 @@ void TEdLuz::showEvent(QShowEvent* e)
     const int32_t sw = RoundHalfEven(double(w) * FatorEscala), sh = RoundHalfEven(double(h) * FatorEscala);
     RectImagem = {(kLadoMostrador - sw) / 2, (kLadoMostrador - sh) / 2, (kLadoMostrador - sw) / 2 + sw,
                   (kLadoMostrador - sh) / 2 + sh};
+    // A light may stand a little way off the picture, never further than twice its size.
+    const int32_t lw = std::max(w, 1), lh = std::max(h, 1);
+    SeHorizontal->MinValue = -2 * lw, SeHorizontal->MaxValue = 3 * lw;
+    SeVertical->MinValue = -2 * lh, SeVertical->MaxValue = 3 * lh;
+    for (int32_t i = 2; i <= Quantidade; ++i) {
+        TLuz& l = Lampada(i);
+        l.X = std::clamp(l.X, SeHorizontal->MinValue, SeHorizontal->MaxValue);
+        l.Y = std::clamp(l.Y, SeVertical->MinValue, SeVertical->MaxValue);
+    }
     Resultado = -1;
     Reagir = true;
     LuzAtual = 1;
@@ -562,11 +581,26 @@ void TEdLuz::TomaSpin(TEdSpinEdit* se)
 
 void TEdLuz::ReiniciaTempo()
 {
-    TempoDigitacao->start(1000);
+    // One second of quiet (the timer's interval).
+    TempoDigitacao->start();
 }
 
 bool TEdLuz::eventFilter(QObject* o, QEvent* e)
 {
+    if (e->type() == QEvent::KeyRelease && qobject_cast<TEdTrackBar*>(o)) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        const int t = k->key();
+        const bool move = t == Qt::Key_Left || t == Qt::Key_Right || t == Qt::Key_Up || t == Qt::Key_Down ||
+                          t == Qt::Key_PageUp || t == Qt::Key_PageDown || t == Qt::Key_Home || t == Qt::Key_End;
+        if (move && !k->isAutoRepeat())
+            for (const Campo& c : campos_)
+                if (c.tb == o) {
+                    barraSolta_ = true;
+                    BarraMudou(c);
+                    barraSolta_ = false;
+                }
+        return QDialog::eventFilter(o, e);
+    }
     if (o == PnCor) {
         if (e->type() == QEvent::MouseButtonRelease && PnCor->isEnabled() && LuzAtual >= 2) {
             TLuz& l = Lampada(LuzAtual);

@@ -7,10 +7,24 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace {
+
+// A coordinate in at least four characters, padded with '0' after the sign; a longer one
+// is shown whole (a group of ten textures is 20480 pixels wide).
+std::string Coordenada(int32_t n)
+{
+    const std::string s = std::to_string(n);
+    return s.size() >= 4 ? s : InteiroParaString4(n);
+}
+
+constexpr int kLarguraMinimaLabel = 260;
+
+}  // namespace
+
 std::string MontaTextoRodape(const TEdRodapeValores& v)
 {
     std::string s;
-    auto ponto = [](TPoint p) { return "(" + InteiroParaString4(p.X) + ", " + InteiroParaString4(p.Y) + ")"; };
+    auto ponto = [](TPoint p) { return "(" + Coordenada(p.X) + ", " + Coordenada(p.Y) + ")"; };
     if (v.MostrarP1)
         s += ponto(v.P1);
     if (v.MostrarP2) {
@@ -58,7 +72,7 @@ void TEdRodape::SetPainel(QWidget* painel)
     painel_ = painel;
     label_ = new QLabel(painel);
     label_->setObjectName("LbRodape");
-    label_->setGeometry(5, 4, 260, 13);
+    label_->setGeometry(5, 4, kLarguraMinimaLabel, 13);
     barra_ = new QProgressBar(painel);
     barra_->setObjectName("PbRodape");
     barra_->setTextVisible(false);
@@ -99,11 +113,14 @@ std::string TEdRodape::Texto() const { return MontaTextoRodape(v_); }
 void TEdRodape::AjustaLabel()
 {
     ++reconstrucoes_;
-    if (label_) {
-        label_->setText(QString::fromStdString(Texto()));
-        // A longer text widens the label rather than being cut.
-        label_->resize(std::max(260, label_->sizeHint().width()), label_->height());
-    }
+    if (!label_)
+        return;
+    const QString t = QString::fromStdString(Texto());
+    label_->setText(t);
+    // As wide as its text, so that a long drag's points and size are never cut.
+    const int largura = std::max(kLarguraMinimaLabel, label_->fontMetrics().horizontalAdvance(t) + 4);
+    if (largura != label_->width())
+        label_->resize(largura, label_->height());
 }
 
 void TEdRodape::IniciaProgresso(int32_t maximo)

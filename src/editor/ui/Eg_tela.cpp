@@ -32,11 +32,13 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QAbstractSpinBox>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QLayout>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include <exception>
@@ -81,6 +83,16 @@ QToolButton* Botao(QWidget* pai, const char* nome, const QString& imagem, const 
     return BotaoBarra(pai, nome, imagem, dica, marcavel);
 }
 
+// Hands each event it watches to a function; true takes the event.
+class FiltroEventos final : public QObject {
+public:
+    FiltroEventos(QObject* dono, std::function<bool(QObject*, QEvent*)> f) : QObject(dono), f_(std::move(f)) {}
+    bool eventFilter(QObject* o, QEvent* e) override { return f_(o, e) || QObject::eventFilter(o, e); }
+
+private:
+    std::function<bool(QObject*, QEvent*)> f_;
+};
+
 QSpinBox* Spin(QWidget* pai, const char* nome, int lo, int hi)
 {
     auto* s = new QSpinBox(pai);
@@ -113,6 +125,7 @@ TEditor::TEditor(QWidget* parent) : QWidget(parent, Qt::Tool)
     raiz->addWidget(cliente_);
     CriaMenus();
     CriaPaineis();
+    filtroSetas_ = new FiltroEventos(this, [this](QObject* o, QEvent* e) { return TeclaSeta(o, e); });
     // What the drawing area's commands reach through the window.
     EdArea->HelpEntrada = &HelpEntrada;
     EdArea->PnCorFrente = PnCorFrente;
@@ -234,7 +247,7 @@ void TEditor::CriaMenus()
     auto comando = [this](QAction* a, void (TCanvasScrollBox::*f)()) {
         connect(a, &QAction::triggered, this, [this, f] {
             (EdArea->*f)();
-            AjustaMenu();
+            AplicaRegrasMenu();
         });
     };
     comando(MnUndo, &TCanvasScrollBox::Desfaz);
@@ -252,7 +265,7 @@ void TEditor::CriaMenus()
         // A paste floats in a new selection: the plain combine mode.
         if (EdArea->HasSelection())
             BtSelec01->setChecked(true);
-        AjustaMenu();
+        AplicaRegrasMenu();
     });
     comando(MnDelete, &TCanvasScrollBox::ApagaSelecao);
     comando(MnFlipHorizontal, &TCanvasScrollBox::ExecutaFlipHorizontal);
@@ -276,7 +289,7 @@ void TEditor::CriaMenus()
     }
     RotacionaImagem = [this](int32_t graus) {
         EdArea->RotacionaImagem(graus);
-        AjustaMenu();
+        AplicaRegrasMenu();
     };
     connect(MnRGB, &QAction::triggered, this, [this] {
         EdArea->SetEditarRGB(!EdArea->EditarRGB());
@@ -547,7 +560,11 @@ void TEditor::CriaPaineis()
         AjustaBarrasFerramentas();
     };
     // The area's steps reach the window's bars, menus and colour panels.
-    EdArea->AjustaBarrasFerramentas = [this] { AjustaBarrasFerramentas(); };
+    EdArea->AjustaBarrasFerramentas = [this] {
+        AjustaBarrasFerramentas();
+        // A selection made or dropped: the items that follow it follow at once.
+        AplicaRegrasMenu();
+    };
     EdArea->MudaEstadoMenu = [this](bool ativo) {
         // Typing leaves the tool bars usable (a tool button ends it); a polygon does not.
         if (ativo || !EdArea->DigitandoTexto()) {
@@ -579,6 +596,28 @@ bool TEditor::EhAtalhoDeMenu(const QKeySequence& tecla) const
     return false;
 }
 
+bool TEditor::TeclaSeta(QObject* o, QEvent* e)
+{
+    // The arrow keys move the selection whichever control of this window has the focus,
+    // except a control that types (a text field or a spin edit), which keeps them.
+    if (e->type() != QEvent::KeyPress || !emEdicao_ || !motor_)
+        return false;
+    auto* w = qobject_cast<QWidget*>(o);
+    const auto* k = static_cast<QKeyEvent*>(e);
+    const int tecla = k->key();
+    const bool seta = tecla == Qt::Key_Left || tecla == Qt::Key_Up || tecla == Qt::Key_Right || tecla == Qt::Key_Down;
+    const bool digita = qobject_cast<QLineEdit*>(o) || qobject_cast<QAbstractSpinBox*>(o);
+    if (!seta || !w || w->window() != this || digita || !EdArea->PodeArrastarSelecao() ||
+        (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    const uint16_t codigo = tecla == Qt::Key_Left    ? 37
+                            : tecla == Qt::Key_Up    ? 38
+                            : tecla == Qt::Key_Right ? 39
+                                                     : 40;
+    EdArea->ArrastaSelecao(codigo, k->modifiers().testFlag(Qt::ShiftModifier));
+    return true;
+}
+
 bool TEditor::event(QEvent* e)
 {
     // A menu's items follow the selection when the menu opens; a key that stands for an item
@@ -605,6 +644,7 @@ void TEditor::showEvent(QShowEvent* e)
 void TEditor::FormShow()
 {
     emEdicao_ = true;
+    qApp->installEventFilter(filtroSetas_);
     HelpEntrada = "ed_interface.htm";
     EdArea->FixaMotor(nullptr, nullptr);
     motor_ = std::make_unique<EditorEngine>();
@@ -621,6 +661,9 @@ void TEditor::FormShow()
     EdArea->FixaMotor(motor_.get(), rodape_.get());
 
     motor_->EdUndo.EstadoMudou = [this](bool desfazer, bool refazer) {
+        // Off while a polygon is drawn or text typed; the end of either sets them.
+        if (!MenusLigados())
+            return;
         MnUndo->setEnabled(desfazer);
         MnRedo->setEnabled(refazer);
     };
@@ -697,6 +740,14 @@ Result TEditor::EditarSuperficie(uint8_t n, int32_t largura, int32_t altura, TVi
         if (AlteraSuperficie)
             AlteraSuperficie(t, area);
     };
+    b.OnFalhaEscrita = [this](int i) {
+        const TGerenciaBitmaps& m = motor_->EdBmp;
+        const std::string& nome = m.Nomes[size_t(i)];
+        AvisaDepois("The changes to texture " +
+                    (nome.empty() ? std::to_string(m.Indices[size_t(i)]) : "\"" + nome + "\"") +
+                    " could not be written: its surface could not be locked.\r\nThe texture and its 3D view "
+                    "keep their pixels; the editor keeps your changes.");
+    };
     b.AssinalaEventoTransferencia(false);
     b.NumTexturas = n;
     b.FixaTamanho({largura, altura});
@@ -710,7 +761,7 @@ Result TEditor::EditarSuperficie(uint8_t n, int32_t largura, int32_t altura, TVi
     motor_->EdUndo.AdicionaImagens();
     EdArea->Apresentar = true;
     EdArea->ApresentaDesenho(true, false, false);
-    AjustaMenu();
+    AplicaRegrasMenu();
     return Result::Success();
 }
 
@@ -751,6 +802,7 @@ void TEditor::FormClose()
     // Every step runs whatever an earlier one did; the failures are told once the owner
     // has heard that editing ended, so a failed write never leaves editing locked.
     emEdicao_ = false;
+    qApp->removeEventFilter(filtroSetas_);
     std::vector<std::string> falhas;
     auto passo = [&falhas](const std::function<void()>& f) {
         try {
@@ -808,6 +860,18 @@ void TEditor::FormClose()
         MessageDlg(f, MsgIcon::Error, mbOK);
 }
 
+void TEditor::AvisaDepois(std::string texto, int espera)
+{
+    // Never in the middle of a press: the message waits until the mouse is released.
+    QTimer::singleShot(espera, this, [this, texto = std::move(texto)]() mutable {
+        if (EdArea->Ocupado) {
+            AvisaDepois(std::move(texto), 50);
+            return;
+        }
+        MessageDlg(texto, MsgIcon::Error, mbOK);
+    });
+}
+
 // ---- menus ----
 
 bool TEditor::ComSelecao() const { return EdArea->HasSelection(); }
@@ -835,8 +899,13 @@ void TEditor::AtualizaMenuSelect()
 
 void TEditor::AtualizaMenuPalette() { MnPaletteCreateSel->setEnabled(ComSelecao()); }
 
+bool TEditor::MenusLigados() const { return MnEdit->menuAction()->isEnabled(); }
+
 void TEditor::AjustaMenu()
 {
+    // While a polygon is drawn or text typed every item stays off.
+    if (!MenusLigados())
+        return;
     MnZoomIn->setEnabled(EdArea->PodeZoomIn());
     MnZoomOut->setEnabled(EdArea->PodeZoomOut());
     MnActualSize->setEnabled(EdArea->PodeActualSize());
@@ -854,7 +923,23 @@ void TEditor::MudaEstadoMenu(bool ativo)
             if (a != MnLoadImage && a != MnBrilhoContraste && a != MnLights)
                 a->setEnabled(ativo);
     }
+    // Switched on again, each item follows its own rule at once: Undo and Redo their
+    // history, the zoom items the zoom, the others the selection and the clipboard.
+    if (ativo)
+        AplicaRegrasMenu();
     VerificaTrocarVisualizacao();
+}
+
+void TEditor::AplicaRegrasMenu()
+{
+    if (!MenusLigados())
+        return;
+    MnUndo->setEnabled(motor_ && motor_->EdUndo.PodeDesfazer);
+    MnRedo->setEnabled(motor_ && motor_->EdUndo.PodeRefazer);
+    AjustaMenu();
+    AtualizaMenuEdit();
+    AtualizaMenuSelect();
+    AtualizaMenuPalette();
 }
 
 void TEditor::VerificaTrocarVisualizacao()
@@ -1038,7 +1123,7 @@ void TEditor::LoadTemplateClick()
         return;
     if (EdArea->CarregaTemplate(*f) == 0 && EdArea->HasSelection())
         BtSelec01->setChecked(true);
-    AjustaMenu();
+    AplicaRegrasMenu();
 }
 
 void TEditor::SaveTemplateClick()
@@ -1065,6 +1150,8 @@ void TEditor::PintaPaineisCores()
     pinta(PnCorFrente, motor_->EdBmp.CorFrente);
     pinta(PnCorFundo, motor_->EdBmp.CorFundo);
     EdArea->AjustaHintPaineisCores();
+    // Text being typed takes the new foreground at once.
+    EdArea->AtualizaTexto();
 }
 
 void TEditor::TrocaCoresClick()

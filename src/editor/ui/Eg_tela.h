@@ -128,6 +128,8 @@ public:
     // For the engine.
     void AjustaMenu();
     void MudaEstadoMenu(bool ativo);
+    // Every item as its rule has it now (nothing while the menus are switched off).
+    void AplicaRegrasMenu();
     void VerificaTrocarVisualizacao();
     // Chooses a tool, as a tool bar button does.
     void FixaFerramenta(TFerramenta f);
@@ -239,6 +241,12 @@ private:
     // The two brush buttons' pictures from the patterns (Eg_ferrabar.cpp).
     void MostraGlifosBrush();
     bool ComSelecao() const;
+    // The menus are on (not switched off for a polygon or typing).
+    bool MenusLigados() const;
+    // An error told once the event being handled is over and no press is going on.
+    void AvisaDepois(std::string texto, int espera = 0);
+    // An arrow key for a control of this window: moves the selection (true: taken).
+    bool TeclaSeta(QObject* o, QEvent* e);
 
     std::unique_ptr<EditorEngine> motor_;
     std::unique_ptr<TEdRodape> rodape_;
@@ -251,6 +259,9 @@ private:
     bool emEdicao_ = false;
     QButtonGroup* grupoSub_ = nullptr;
     std::array<QIcon, 2> glifosBrush_;
+    // Watches the application's keys while editing: the arrow keys move the selection
+    // whichever control of this window has the focus.
+    QObject* filtroSetas_ = nullptr;
     // A swatch pressed with the left button: where, and whether it is being dragged.
     struct Arraste {
         QFrame* painel = nullptr;

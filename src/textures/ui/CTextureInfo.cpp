@@ -227,10 +227,28 @@ void TOpenTexture::LoadImageForEditor(QObject*, QImage*& bitmap, std::string& na
     bool ok = true;
     ExibeBitmap(file, ok);
     name = file.toStdString();
-    if (!previewBitmap_.Carrega(name, -1).ok || !previewBitmap_.Bitmap ||
+    // Mode 0 keeps the alpha of a 32-bit BMP; a picture without transparency comes opaque
+    // (its fourth byte then carries no meaning).
+    if (!previewBitmap_.Carrega(name, 0).ok || !previewBitmap_.Bitmap ||
         previewBitmap_.Bitmap->format() != SurfaceFormat::Argb32)
         return;
     const Surface& s = *previewBitmap_.Bitmap;
+    // Paint programs often leave the fourth byte of a 32-bit BMP at 0 for every pixel: such
+    // a file has no transparency, and is taken opaque.
+    bool algumVisivel = false;
+    for (int y = 0; y < s.height() && !algumVisivel && previewBitmap_.HasAlpha; ++y) {
+        const uint8_t* p = s.bits() + size_t(y) * s.pitch();
+        for (int x = 0; x < s.width(); ++x)
+            if (p[size_t(x) * 4 + 3] != 0) {
+                algumVisivel = true;
+                break;
+            }
+    }
+    if (!previewBitmap_.HasAlpha || !algumVisivel) {
+        picture_ = OpaqueImage(s);
+        bitmap = &picture_;
+        return;
+    }
     picture_ = QImage(s.width(), s.height(), QImage::Format_ARGB32);
     for (int y = 0; y < s.height(); ++y)
         std::memcpy(picture_.scanLine(y), s.bits() + size_t(y) * s.pitch(), size_t(s.width()) * 4);

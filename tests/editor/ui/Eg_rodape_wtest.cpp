@@ -20,6 +20,8 @@ TEST(EdRodape, TextOfEachPart)
     TEdRodapeValores dim;
     dim.MostrarP1 = dim.MostrarP2 = dim.MostrarDimensao = true;
     dim.P1 = {10, 10}, dim.P2 = {40, 30};
+    TEdRodapeValores largo = dim;
+    largo.P1 = {-20479, 5}, largo.P2 = {20479, -10240};
     TEdRodapeValores cores;
     cores.MostrarCores = true, cores.R = 255, cores.A = 128;
     TEdRodapeValores alfa = cores;
@@ -34,7 +36,7 @@ TEST(EdRodape, TextOfEachPart)
     so2.MostrarP2 = so2.MostrarDimensao = true, so2.P2 = {3, 4};
     const Row rows[] = {
         {p1, "(0012, 0007)"},
-        {neg, "(-005, 1234)"},
+        {neg, "(-005, 12345)"},  // a coordinate past four digits is shown whole
         {dim, "(0010, 0010) - (0040, 0030)  W: 30  H: 20"},
         {cores, "R:255, G:0, B:0, A:128"},
         {alfa, "A:128"},
@@ -42,6 +44,7 @@ TEST(EdRodape, TextOfEachPart)
         {nenhum, ""},
         {tudo, "(0010, 0010) - (0040, 0030)  W: 30  H: 20    R:0, G:9, B:0, A:0"},
         {so2, "(0003, 0004)  W: 3  H: 4"},
+        {largo, "(-20479, 0005) - (20479, -10240)  W: 40958  H: 10245"},
     };
     for (const Row& r : rows)
         EXPECT_EQ(MontaTextoRodape(r.v), r.texto);

@@ -165,6 +165,52 @@ TEST(OpenTexture, LoadImageForEditorCancelAndChoice)
     EXPECT_EQ(o.OpenTexture()->PictureLabel->text(), "Compressed - DXT5");
 }
 
+// The Load Image command's picture keeps the transparency a file has: a 32-bit BMP with
+// alpha arrives with it; one whose fourth bytes are all 0 (as paint programs write them)
+// and a 24-bit one arrive opaque.
+TEST(OpenTexture, LoadImageForEditorKeepsAlphaWhereTheFileHasIt)
+{
+    TempDir dir;
+    const std::vector<uint32_t> conAlfa = {0x80FF0000u, 0x00123456u, 0xFF00FF00u, 0x400000FFu};
+    const std::vector<uint32_t> semAlfa = {0x00FF0000u, 0x00123456u, 0x0000FF00u, 0x000000FFu};
+    auto bmp = [](const std::vector<uint32_t>& px, uint16_t bpp) {
+        fixtures::BmpSpec b;
+        b.width = 2, b.height = 2, b.bpp = bpp;
+        b.rows = fixtures::RowsFromPicture(px, 2, 2, bpp);
+        return fixtures::BuildBmp(b);
+    };
+    const struct {
+        const char* nome;
+        std::vector<uint8_t> bytes;
+        bool alfa;
+    } casos[] = {
+        {"decal32.bmp", bmp(conAlfa, 32), true},
+        {"zeros32.BMP", bmp(semAlfa, 32), false},
+        {"plain24.bmp", bmp(semAlfa, 24), false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_TRUE(fixtures::WriteFile(dir / c.nome, c.bytes));
+        TOpenTexture o;
+        const QString f = QString::fromStdString((dir / c.nome).string());
+        o.Executa = [&](TQOROpenPictDiag& d) {
+            d.selectFile(f);
+            return true;
+        };
+        QImage* bitmap = nullptr;
+        std::string name;
+        o.LoadImageForEditor(nullptr, bitmap, name);
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_EQ(bitmap->hasAlphaChannel(), c.alfa);
+        const std::vector<uint32_t>& px = c.alfa ? conAlfa : semAlfa;
+        for (int i = 0; i < 4; ++i) {
+            const QRgb v = bitmap->pixel(i % 2, i / 2);
+            EXPECT_EQ(v & 0xFFFFFFu, px[size_t(i)] & 0xFFFFFFu) << i;
+            EXPECT_EQ(qAlpha(v), c.alfa ? int(px[size_t(i)] >> 24) : 255) << i;
+        }
+    }
+}
+
 // From selection to picture on 2048 x 2048 textures: reported, and held to a loose bound
 // so a slow machine does not fail it.
 TEST(OpenTexture, PreviewTimeOfLargeTextures)
