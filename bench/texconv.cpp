@@ -80,9 +80,8 @@ std::unique_ptr<Surface> ReadPng(const fs::path& path, std::string& why)
 
 bool WritePng(const Surface& s, const fs::path& path)
 {
-    QImage img(s.width(), s.height(), QImage::Format_ARGB32);
-    for (int y = 0; y < s.height(); ++y)
-        std::memcpy(img.scanLine(y), s.bits() + y * s.pitch(), s.pitch());
+    // The surface's own rows, not a copy: a big texture costs its picture once.
+    const QImage img(s.bits(), s.width(), s.height(), qsizetype(s.pitch()), QImage::Format_ARGB32);
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);

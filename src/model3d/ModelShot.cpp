@@ -61,7 +61,7 @@ void LoadSceneTextures(const CPelmarDoc& doc, TextureTable& table, const QImage&
         TextureRequest r;
         r.name = e ? e->GetName() : std::string();
         r.listIndex = i;
-        r.topDown = doc.kind == kModelMdlx;
+        r.topDown = TexturesTopDown(doc);
         if (e) {
             TextureReference ref;
             ref.listName = e->GetName();

@@ -2,7 +2,6 @@
 
 std::unique_ptr<CPelmarDoc> CurrentDoc;
 CFSObject* CurrentObject = nullptr;
-int32_t DocKind = 0;
 
 void FreeDocument()
 {

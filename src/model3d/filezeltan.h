@@ -133,10 +133,14 @@ private:
     CFSObject* first_ = nullptr;
 };
 
-// The open document and its first object; DocKind is copied when the scene loads.
+// The open document and its first object. The document's `kind` is the one record of
+// which model kind is open.
 extern std::unique_ptr<CPelmarDoc> CurrentDoc;
 extern CFSObject* CurrentObject;
-extern int32_t DocKind;
+
+// The newer (MDLX) models' textures store the rows of their DXT data top-down: the
+// textures of such a document are read and written that way.
+inline bool TexturesTopDown(const CPelmarDoc& doc) { return doc.kind == kModelMdlx; }
 
 // Frees the open document and clears both pointers.
 void FreeDocument();

@@ -34,6 +34,22 @@ std::string ErrnoText(const std::string& what, const fs::path& p)
     return what + " \"" + p.string() + "\": " + std::strerror(errno);
 }
 
+// Why an existing target may not be replaced, or nullptr. Its permission bits say
+// whether the user may write it, so a file made read-only stays so even for the
+// superuser, whom the system itself would let write anything.
+const char* RefusedTarget(const fs::path& path, const struct stat& st)
+{
+    if (S_ISDIR(st.st_mode))
+        return "it is a folder";
+    if (!S_ISREG(st.st_mode))
+        return "it is not a regular file";
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return "the file is read-only";
+    if (::access(path.c_str(), W_OK) != 0)
+        return errno == EROFS ? "the file is on a read-only file system" : "the user may not write the file";
+    return nullptr;
+}
+
 }  // namespace
 
 void SimulateWriteFailureForTests(bool fail) { g_simulateFailure = fail; }
@@ -48,15 +64,28 @@ WriteResult WriteFileAtomically(const fs::path& path, std::span<const uint8_t> b
         dir = ".";
     fs::path tmp = dir / TempName(path);
 
-    // Keep the permissions of the file being replaced.
+    // Only a regular file that the user may write is replaced; it keeps its permissions.
     mode_t mode = 0644;
+    bool replacing = false;
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0)
+    if (::stat(path.c_str(), &st) == 0) {
+        if (const char* why = RefusedTarget(path, st)) {
+            r.error = "Cannot replace \"" + path.string() + "\": " + why;
+            return r;
+        }
         mode = st.st_mode & 07777;
+        replacing = true;
+    }
 
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) {
         r.error = ErrnoText("Cannot create", tmp);
+        return r;
+    }
+    if (replacing && ::fchmod(fd, mode) != 0) {  // the bits the creation mask took away
+        r.error = ErrnoText("Cannot create", tmp);
+        ::close(fd);
+        ::unlink(tmp.c_str());
         return r;
     }
     size_t done = 0;

@@ -2,6 +2,11 @@
 // Every file the program writes goes through here: the bytes are written to a
 // temporary name in the same folder, flushed, checked and renamed over the old file.
 // A failed write leaves the old file as it was and says why.
+//
+// An existing target is replaced only when it is a regular file the user may write:
+// a read-only file (no write permission bit, whoever runs the program), a folder, a
+// pipe or a device is refused ("Cannot replace ...: the file is read-only"). A replaced
+// file keeps its permission bits.
 
 #include "platform/Result.h"
 

@@ -1,10 +1,13 @@
 #include "platform/Surface.h"
 
 #include "platform/DxtEncoder.h"
+#include "platform/Memory.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
 #include <squish.h>
 
 namespace {
@@ -336,6 +339,34 @@ void FlipRows32(uint8_t* bgra, int width, int height, size_t pitch)
     }
 }
 
+namespace {
+constexpr size_t kHugePage = size_t(2) << 20;
+constexpr size_t kHugeFrom = size_t(4) << 20;  // smaller stores would waste too much of a page
+}  // namespace
+
+void* AllocatePixelMemory(size_t bytes)
+{
+    if (bytes >= kHugeFrom) {
+        const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        if (void* p = std::aligned_alloc(kHugePage, rounded)) {
+#ifdef MADV_HUGEPAGE
+            ::madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+            return p;
+        }
+        throw std::bad_alloc();
+    }
+    return ::operator new(bytes);
+}
+
+void FreePixelMemory(void* p, size_t bytes) noexcept
+{
+    if (bytes >= kHugeFrom)
+        std::free(p);
+    else
+        ::operator delete(p);
+}
+
 Surface::Surface(SurfaceFormat f, int w, int h, size_t pitch, size_t bytes)
     : format_(f), width_(w), height_(h), pitch_(pitch), bits_(bytes, 0)
 {
@@ -362,7 +393,7 @@ std::unique_ptr<Surface> Surface::Create(SurfaceFormat format, int width, int he
         return std::unique_ptr<Surface>(new Surface(format, width, height, pitch, bytes));
     } catch (const std::bad_alloc&) {
         if (error)
-            *error = "Out of memory for a surface of " + std::to_string(width) + " x " + std::to_string(height);
+            *error = std::string(kNotEnoughMemory) + " for a surface of " + std::to_string(width) + " x " + std::to_string(height);
         return nullptr;
     }
 }
@@ -419,7 +450,7 @@ bool Surface::Blt(const Surface& src, const BltOptions& options, std::string* er
         if (!options.mirrorUpDown) {
             DxtEncode(df, src.bits_.data(), width_, height_, src.pitch_, bits_.data(), options.dxt);
         } else {
-            std::vector<uint8_t> flipped(src.bits_);
+            std::vector<uint8_t> flipped(src.bits_.begin(), src.bits_.end());
             FlipRows32(flipped.data(), width_, height_, src.pitch_);
             DxtEncode(df, flipped.data(), width_, height_, src.pitch_, bits_.data(), options.dxt);
         }

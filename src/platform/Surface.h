@@ -65,6 +65,29 @@ struct BltOptions {
     DxtEncodeOptions dxt = DefaultDxtOptions();
 };
 
+// Memory for pixel stores: stores of a few megabytes and more go on the system's huge
+// pages where it offers them, so a large texture is faulted in with a few dozen page
+// faults instead of thousands (which cost more than decoding it).
+void* AllocatePixelMemory(size_t bytes);
+void FreePixelMemory(void* p, size_t bytes) noexcept;
+
+template <class T>
+struct PixelAllocator {
+    using value_type = T;
+    PixelAllocator() = default;
+    template <class U>
+    PixelAllocator(const PixelAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(size_t n) { return static_cast<T*>(AllocatePixelMemory(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { FreePixelMemory(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const PixelAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
 class Surface {
 public:
     // Creates a surface; nullptr (and the reason in *error) when the size is outside
@@ -113,7 +136,7 @@ private:
     int width_;
     int height_;
     size_t pitch_;
-    std::vector<uint8_t> bits_;
+    std::vector<uint8_t, PixelAllocator<uint8_t>> bits_;
     std::array<uint32_t, 256> palette_{};
     int locks_ = 0;
 };

@@ -314,6 +314,7 @@ TMainWindow::TMainWindow(MainWindowOptions options) : options_(options)
     BuildTexturesPage();
     WireHelp(this);
     WireOpenAndView();
+    WireSaveCommands();
     WireViewCommands();
     SaveTable = &AircraftTextures;
     sizeMoveSettle_.setSingleShot(true);

@@ -344,7 +344,7 @@ public:
         std::function<bool()> TemTexturasAlteradas;  // the editor holds unsaved changes
         std::function<bool(int slot)> EditsSlot;     // slot n is open in the editor
         std::function<bool()> GetEditorAtivo;
-        std::function<void()> TexturaSalva;          // change detection starts from the saved pixels
+        std::function<void(int slot)> TexturaSalva;  // slot n's file was written: its change detection starts again
     } EditorSave;
     // Save As's file dialog: the chosen path, empty after Cancel (tests replace it).
     std::function<std::string(const std::string& folder, const std::string& name)> ChooseSaveAsFile;
@@ -477,6 +477,7 @@ private:
     QAction* ShowItem(int index) const;
     void ResetAfterClose();     // what File > Close does to the window once the aircraft is gone
     void WireOpenAndView();     // connects this part's menus, buttons and timers
+    void WireSaveCommands();    // File > Save, its Ctrl+S and the File bar's Save button
     void WireThumbnails(CPainelImagens& panel);
     QWidget* ThumbnailsOwner();
     void FitCamera();

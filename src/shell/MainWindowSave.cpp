@@ -12,6 +12,7 @@
 #include "textures/ui/Cpainelimagens.h"
 #include "textures/ui/Fmconvtext.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
@@ -43,7 +44,7 @@ TextureSaveSettings SettingsNow()
     TextureSaveSettings s;
     s.savingFormat = Config.SavingFormat;
     s.fsxLayout = Config.FsxLayout != 0;
-    s.topDown = DocKind == 6;
+    s.topDown = CurrentDoc && TexturesTopDown(*CurrentDoc);  // as the open read them
     return s;
 }
 
@@ -120,6 +121,13 @@ int SelectedSlot() { return TextureThumbnails ? TextureThumbnails->TexturaSeleci
 
 }  // namespace
 
+void TMainWindow::WireSaveCommands()
+{
+    // Enabled while an aircraft is open (the open and the close set them).
+    for (QAction* a : {Save, SaveFile})
+        connect(a, &QAction::triggered, this, [this] { SaveClick(); });
+}
+
 bool TMainWindow::SaveClick()
 {
     if (!AircraftOpen || g_saving)
@@ -146,8 +154,11 @@ bool TMainWindow::SaveAllTextures(bool all, bool quiet)
     if (all)
         alsoWrite = EditorSave.EditsSlot ? EditorSave.EditsSlot : std::function<bool(int)>([](int) { return true; });
     const SaveAllOutcome o = ::SaveAllTextures(*SaveTable, alsoWrite, quiet, SettingsNow(), HooksFor(this, *SaveTable));
+    // Only a texture whose file was written starts the editor's change detection again;
+    // one skipped or failed stays changed, so the close asks and the next save writes it.
     if (EditorSave.GetEditorAtivo && EditorSave.GetEditorAtivo() && EditorSave.TexturaSalva)
-        EditorSave.TexturaSalva();
+        for (int n : o.writtenSlots)
+            EditorSave.TexturaSalva(n);
     return o.ok() && o.deferred == 0;
 }
 
@@ -164,15 +175,18 @@ void TMainWindow::SaveText()
         return;
     const TextureSaveSettings settings = SettingsNow();
     const SavePreparation p = PrepareTextureSave(*s, n, false, settings, HooksFor(this, *SaveTable));
+    bool wrote = false;
     {
         WaitScope wait(" Texture ");
         if (s->SystemSurface) {
-            if (Result r = SaveTexture(*s, s->FileName, p.kind, p.automatic, p.reserved, settings, p.kindAsGiven); !r)
-                MessageDlg(SaveFailureText(s->FileName), MsgIcon::Error, mbOK);
+            const Result r = SaveTexture(*s, s->FileName, p.kind, p.automatic, p.reserved, settings, p.kindAsGiven);
+            if (!r)
+                MessageDlg(SaveFailureText(s->FileName, r.error), MsgIcon::Error, mbOK);
+            wrote = r.ok;
         }
     }
-    if (EditingTexture && EditorSave.TexturaSalva)
-        EditorSave.TexturaSalva();
+    if (wrote && EditingTexture && EditorSave.TexturaSalva)
+        EditorSave.TexturaSalva(n);
 }
 
 void TMainWindow::SaveTextAs()
@@ -203,15 +217,20 @@ void TMainWindow::SaveTextAs()
     if (file.empty())
         return;
     s->Kind = choice->kind;
+    const TextureSaveSettings settings = SettingsNow();
+    // Written as chosen; the slot keeps its own file, and its modified flag for it: the
+    // editor's change detection starts again only when that file is the one written.
+    const bool ownFile = SavesToOwnFile(*s, file, choice->kind, settings, true);
+    bool wrote = false;
     {
         WaitScope wait(" Texture ");
-        // Written as chosen; the slot keeps its own file, and its modified flag for it.
-        if (Result r = SaveTexture(*s, file, choice->kind, choice->automatic, choice->reserved, SettingsNow(), true);
-            !r)
-            MessageDlg(SaveFailureText(file), MsgIcon::Error, mbOK);
+        const Result r = SaveTexture(*s, file, choice->kind, choice->automatic, choice->reserved, settings, true);
+        if (!r)
+            MessageDlg(SaveFailureText(file, r.error), MsgIcon::Error, mbOK);
+        wrote = r.ok;
     }
-    if (EditingTexture && EditorSave.TexturaSalva)
-        EditorSave.TexturaSalva();
+    if (wrote && ownFile && EditingTexture && EditorSave.TexturaSalva)
+        EditorSave.TexturaSalva(n);
 }
 
 void TMainWindow::PreviewTextureFormat()

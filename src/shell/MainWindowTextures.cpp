@@ -200,7 +200,8 @@ void TMainWindow::GroupTextureClick()
     }
     const int slot = panel.TexturaSelecionada();
     const CImagem* item = slot >= 0 ? panel.ItemDaTextura(slot) : nullptr;
-    if (!item)
+    // A texture that did not load has nothing to edit.
+    if (!item || item->failed)
         return;
     switch (panel.Agrupa(slot, item->width, item->height)) {
     case 1:
@@ -261,7 +262,7 @@ void TMainWindow::WireEditor(TEditor& editor)
     EditorBusy = [e] { return e->Ocupado(); };
     EditorSave.TemTexturasAlteradas = [e] { return e->TemTexturasAlteradas(); };
     EditorSave.GetEditorAtivo = [e] { return e->GetEditorAtivo(); };
-    EditorSave.TexturaSalva = [e] { e->TexturaSalva(); };
+    EditorSave.TexturaSalva = [e](int slot) { e->TexturaSalva(slot); };
     EditorSave.EditsSlot = [this](int slot) {
         return EditingTexture && std::find(editSlots_.begin(), editSlots_.end(), slot) != editSlots_.end();
     };
@@ -315,7 +316,7 @@ bool TMainWindow::EditTexture(int32_t slot, bool alpha)
     Editor->move(Config.EditorLeft, Config.EditorTop);
     if (ConfigLoaded)
         EditorConfig = Config.EditorSettings;
-    editUndo_ = TakeUndoEntry(table, list);
+    editUndo_ = TakeUndoEntry(table, list, &undo_);
     if (Config.EditorAutosize)
         Editor->AlteraTamanho(w * n, h);
     else

@@ -1,5 +1,7 @@
 #include "textures/Jpeg.h"
 
+#include "platform/Memory.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -229,7 +231,7 @@ public:
         try {
             indices.assign(static_cast<size_t>(cinfo.output_width) * cinfo.output_height, 0);
         } catch (const std::bad_alloc&) {
-            why = "Out of memory for a picture of " + std::to_string(cinfo.output_width) + " x " +
+            why = std::string(kNotEnoughMemory) + " for a picture of " + std::to_string(cinfo.output_width) + " x " +
                   std::to_string(cinfo.output_height);
             return false;
         }

@@ -10,6 +10,7 @@
 #include "textures/TextureTable.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <sched.h>
@@ -24,9 +25,13 @@ const char* const kDxt1OneBitAlphaQuestion =
     "every pixel below half opacity would become a hole and every other pixel fully opaque.\n"
     "Would you like to convert to another format (DXT5 keeps every alpha level)?";
 
-std::string SaveFailureText(const std::string& name)
+std::string SaveFailureText(const std::string& name, const std::string& reason)
 {
-    return "Could not save texture file " + name + ".\nPlease, check if this file is using the read only attribute.";
+    std::string text =
+        "Could not save texture file " + name + ".\nPlease, check if this file is using the read only attribute.";
+    if (!reason.empty())
+        text += "\n" + reason;
+    return text;
 }
 
 std::string ForceBmpExtension(const std::string& name)
@@ -226,8 +231,9 @@ std::vector<uint8_t> BuildHeader(SurfaceFormat f, int w, int h, bool dds, uint32
 }
 
 // Writes the surface as DXT. With `state` holding the file's blocks of the same format
-// and size, only blocks whose pixels differ from state->pixels are encoded; on success
-// to the slot's own file (`commit`) the state takes the blocks and pixels just written.
+// and size, only blocks whose pixels differ from what they were last encoded from (or,
+// for a block no save encoded, from what its stored bytes decode to) are encoded; on
+// success to the slot's own file (`commit`) the state takes the blocks just written.
 Result WriteDxt(const TextureSavePlan& plan, const Surface& surface, const TextureSaveSettings& settings,
                 std::shared_ptr<DxtSaveState>& state, bool commit)
 {
@@ -238,8 +244,7 @@ Result WriteDxt(const TextureSavePlan& plan, const Surface& surface, const Textu
     const bool mirrored = !plan.dds && !settings.topDown;
     const DxtStoredBlocks* prior = state && state->stored ? state->stored.get() : nullptr;
     bool blockwise = prior && prior->format == f && prior->width == w && prior->height == h &&
-                     prior->blocks.size() == linear && state->pixels.size() == surface.linearSize() &&
-                     (h % 4 == 0 || h < 4);
+                     prior->blocks.size() == linear && (h % 4 == 0 || h < 4);
     // The stored blocks in the row order of the file to write.
     std::vector<uint8_t> flipped;
     if (blockwise && prior->mirrored != mirrored) {
@@ -265,27 +270,36 @@ Result WriteDxt(const TextureSavePlan& plan, const Surface& surface, const Textu
         std::memcpy(blocks, flipped.empty() ? prior->blocks.data() : flipped.data(), linear);
         changed.assign(size_t(bw) * size_t(bh), 0);
         const uint8_t* now = surface.bits();
-        const uint8_t* was = state->pixels.data();
         const size_t pitch = surface.pitch();
+        const auto& savedFrom = state->savedFrom;
         Parallel(bh, [&](int from, int to) {
             std::vector<uint8_t> band(size_t(bw) * 64);
+            uint8_t decoded[64];
             int count = 0;
             for (int by = from; by < to; ++by) {
                 const int rows = std::min(4, h - 4 * by);
+                const int fy = mirrored ? bh - 1 - by : by;
                 uint8_t* flags = changed.data() + size_t(by) * size_t(bw);
                 for (int bx = 0; bx < bw; ++bx) {
                     const int cols = std::min(4, w - 4 * bx);
                     const size_t x0 = size_t(bx) * 16;
+                    // What the block was last encoded from, else what its stored bytes
+                    // decode to (rows of 16 bytes, in the file's row order).
+                    const auto it = savedFrom.find(uint32_t(by) * uint32_t(bw) + uint32_t(bx));
+                    const bool kept = it != savedFrom.end();
+                    if (!kept)
+                        DxtDecode(f, blocks + (size_t(fy) * size_t(bw) + size_t(bx)) * bb, 4, 4, decoded, 16);
+                    const uint8_t* was = kept ? it->second.data() : decoded;
                     bool same = true;
                     for (int k = 0; k < rows && same; ++k) {
-                        const size_t o = pitch * size_t(4 * by + k) + x0;
-                        same = std::memcmp(now + o, was + o, size_t(cols) * 4) == 0;
+                        const int y = 4 * by + k;
+                        const int r = kept || !mirrored ? k : (h - 1 - y) - 4 * fy;
+                        same = std::memcmp(now + pitch * size_t(y) + x0, was + size_t(r) * 16, size_t(cols) * 4) == 0;
                     }
                     flags[bx] = same ? 0 : 1;
                 }
                 // Each run of changed blocks is encoded in one call; blocks are encoded
                 // on their own, so this gives what block by block would.
-                const int fy = mirrored ? bh - 1 - by : by;
                 for (int b0 = 0; b0 < bw;) {
                     if (!flags[b0]) {
                         ++b0;
@@ -342,20 +356,22 @@ Result WriteDxt(const TextureSavePlan& plan, const Surface& surface, const Textu
     stored->header = std::move(header);
     stored->blocks.assign(blocks, blocks + linear);
     if (blockwise) {
+        // The pixels each re-encoded block came from: the next save compares with them,
+        // so a block saved once and not painted since is not encoded again.
         const size_t pitch = surface.pitch();
         for (int by = 0; by < bh; ++by)
             for (int bx = 0; bx < bw; ++bx) {
                 if (!changed[size_t(by) * size_t(bw) + size_t(bx)])
                     continue;
+                std::array<uint8_t, 64>& from = state->savedFrom[uint32_t(by) * uint32_t(bw) + uint32_t(bx)];
+                from.fill(0);
                 const int cols = std::min(4, w - 4 * bx);
-                for (int k = 0; k < std::min(4, h - 4 * by); ++k) {
-                    const size_t o = pitch * size_t(4 * by + k) + size_t(bx) * 16;
-                    std::memcpy(state->pixels.data() + o, surface.bits() + o, size_t(cols) * 4);
-                }
+                for (int k = 0; k < std::min(4, h - 4 * by); ++k)
+                    std::memcpy(from.data() + size_t(k) * 16, surface.bits() + pitch * size_t(4 * by + k) + size_t(bx) * 16,
+                                size_t(cols) * 4);
             }
     } else {
         state = std::make_shared<DxtSaveState>();
-        state->pixels.assign(surface.bits(), surface.bits() + surface.linearSize());
     }
     state->stored = std::move(stored);
     return Result::Success();
@@ -373,6 +389,14 @@ bool SameFile(const std::string& a, const std::string& b)
 
 }  // namespace
 
+bool SavesToOwnFile(const TextureSlot& slot, const std::string& name, TextureFormatKind kind,
+                    const TextureSaveSettings& settings, bool kindAsGiven)
+{
+    const TextureSavePlan plan = PlanTextureSave(slot, name, kind, settings, kindAsGiven);
+    const TextureSavePlan own = PlanTextureSave(slot, slot.FileName, kind, settings, kindAsGiven);
+    return plan.error.empty() && own.error.empty() && SameFile(plan.path, own.path);
+}
+
 Result SaveTexture(TextureSlot& slot, const std::string& name, TextureFormatKind kind, bool automatic,
                    int32_t reserved, const TextureSaveSettings& settings, bool kindAsGiven)
 {
@@ -382,8 +406,7 @@ Result SaveTexture(TextureSlot& slot, const std::string& name, TextureFormatKind
     const TextureSavePlan plan = PlanTextureSave(slot, name, kind, settings, kindAsGiven);
     if (!plan.error.empty())
         return Result::Failure(plan.error);
-    const TextureSavePlan own = PlanTextureSave(slot, slot.FileName, kind, settings, kindAsGiven);
-    const bool ownFile = own.error.empty() && SameFile(plan.path, own.path);
+    const bool ownFile = SavesToOwnFile(slot, name, kind, settings, kindAsGiven);
 
     Surface& surface = *slot.SystemSurface;
     if (!surface.Lock())
@@ -499,10 +522,11 @@ SaveAllOutcome SaveAllTextures(TextureTable& table, const std::function<bool(int
         }
         if (Result r = SaveTexture(*s, s->FileName, p.kind, p.automatic, p.reserved, settings, p.kindAsGiven); r) {
             ++out.written;
+            out.writtenSlots.push_back(i);
         } else {
             ++out.failed;
             if (hooks.showError)
-                hooks.showError(SaveFailureText(s->FileName));
+                hooks.showError(SaveFailureText(s->FileName, r.error));
         }
     }
     return out;

@@ -20,6 +20,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class TextureTable;
 struct TextureSlot;
@@ -35,8 +36,9 @@ struct TextureSaveSettings {
 // The texts the user is shown.
 extern const char* const kAlphaNotSupportedQuestion;
 extern const char* const kDxt1OneBitAlphaQuestion;
-// "Could not save texture file " + name + ".\nPlease, check if ...".
-std::string SaveFailureText(const std::string& name);
+// "Could not save texture file " + name + ".\nPlease, check if ...", then the reason
+// the write gave (a full disk, a refused name, a read-only file) on a line of its own.
+std::string SaveFailureText(const std::string& name, const std::string& reason);
 
 // The name unchanged when it contains ".bmp" or ".BMP" anywhere, else the name with its
 // extension replaced by ".bmp" (".bmp" added when it has none).
@@ -70,6 +72,11 @@ TextureSavePlan PlanTextureSave(const TextureSlot& slot, const std::string& name
 // A failure leaves the old file as it was.
 Result SaveTexture(TextureSlot& slot, const std::string& name, TextureFormatKind kind, bool automatic,
                    int32_t reserved, const TextureSaveSettings& settings, bool kindAsGiven = false);
+
+// Whether SaveTexture with these arguments writes the slot's own file (the one it was
+// read from), not another one.
+bool SavesToOwnFile(const TextureSlot& slot, const std::string& name, TextureFormatKind kind,
+                    const TextureSaveSettings& settings, bool kindAsGiven = false);
 
 // Blocks encoded again by the last DXT save on this thread (the rest were kept).
 int LastSaveEncodedBlocks();
@@ -125,12 +132,13 @@ struct SaveAllOutcome {
     int written = 0;
     int failed = 0;
     int deferred = 0;  // left modified because a question was due
+    std::vector<int> writtenSlots;  // the slots whose own file was written
     bool ok() const { return failed == 0; }
 };
 
 // Walks every file texture (never the environment picture): progress n x 100 / count,
 // skips failed slots and, unless `alsoWrite` names it, slots that are not modified;
 // prepares, then writes each with SaveTexture under its FileName. Each failure is shown
-// once (SaveFailureText) and leaves the slot modified.
+// once (SaveFailureText with its reason) and leaves the slot modified.
 SaveAllOutcome SaveAllTextures(TextureTable& table, const std::function<bool(int slot)>& alsoWrite, bool quiet,
                                const TextureSaveSettings& settings, const TextureSaveHooks& hooks);

@@ -1,6 +1,8 @@
 #include "textures/TextureTable.h"
 
 #include "platform/AsciiCase.h"
+#include "platform/DebugLog.h"
+#include "platform/Memory.h"
 #include "platform/NameResolver.h"
 #include "textures/Cbitmapestendido.h"
 
@@ -8,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <thread>
 
 const char* const kTextureTableFullText =
@@ -219,7 +222,9 @@ struct TextureTable::Decoded {
 
 namespace {
 
-// Reads the file and stretches it onto a new surface of power-of-two sides.
+// Reads the file into a surface of power-of-two sides: the loader's own picture when its
+// sides are powers of two already (no second copy of a big texture), else a stretched
+// copy, the loader's picture freed at once.
 Result DecodeFile(const std::filesystem::path& path, bool topDown, std::unique_ptr<Surface>& surface,
                   CBitmapEstendido& loader)
 {
@@ -228,16 +233,54 @@ Result DecodeFile(const std::filesystem::path& path, bool topDown, std::unique_p
         return r;
     if (!loader.Bitmap || loader.Bitmap->width() <= 0 || loader.Bitmap->height() <= 0)
         return Result::Failure("the picture is empty");
-    const Surface& pic = *loader.Bitmap;
-    const int w = RoundToPowerOfTwo(pic.width()), h = RoundToPowerOfTwo(pic.height());
+    const int pw = loader.Bitmap->width(), ph = loader.Bitmap->height();
+    const int w = RoundToPowerOfTwo(pw), h = RoundToPowerOfTwo(ph);
+    loader.Dib = TDIB();  // the file's rows are in the picture now
+    if (w == pw && h == ph && loader.Bitmap->format() == SurfaceFormat::Argb32) {
+        surface = std::move(loader.Bitmap);
+        return Result::Success();
+    }
     std::string error;
     surface = Surface::Create(SurfaceFormat::Argb32, w, h, &error);
     if (!surface)
-        return Result::Failure("Could not create system texture surface.\n" + error);
-    if (w == pic.width() && h == pic.height())
-        std::memcpy(surface->bits(), pic.bits(), surface->linearSize());
-    else
-        StretchNearest(pic.bits(), pic.width(), pic.height(), pic.pitch(), surface->bits(), w, h, surface->pitch());
+        return Result::Failure(error);
+    const Surface& pic = *loader.Bitmap;
+    StretchNearest(pic.bits(), pic.width(), pic.height(), pic.pitch(), surface->bits(), w, h, surface->pitch());
+    loader.Bitmap.reset();
+    return Result::Success();
+}
+
+Result LoadFoundTexture(const std::filesystem::path& path, const TextureRequest& request, TextureSlot& slot)
+{
+    std::unique_ptr<Surface> surface;
+    std::shared_ptr<DxtStoredBlocks> blocks;
+    {
+        CBitmapEstendido loader;
+        Result r = DecodeFile(path, request.topDown, surface, loader);
+        if (!r)
+            return r;
+        slot.Kind = loader.Kind;
+        slot.HasAlpha = loader.HasAlpha;
+        slot.FS70Value = loader.FS70Value;
+        slot.HasFS70 = loader.HasFS70;
+        blocks = std::move(loader.DxtBlocks);
+    }
+    slot.SystemSurface = std::move(surface);
+    slot.Width = slot.SystemSurface->width();
+    slot.Height = slot.SystemSurface->height();
+    slot.ListIndex = request.listIndex;
+    // The blocks stay only where a save can write them back: DXT data of the slot's size.
+    if (blocks && blocks->width == slot.Width && blocks->height == slot.Height) {
+        slot.DxtState = std::make_shared<DxtSaveState>();
+        slot.DxtState->stored = std::move(blocks);
+    }
+    blocks.reset();
+    // The smaller mipmap levels are made here, on the loading thread, so the first draw
+    // only uploads.
+    slot.D3DTexture = std::make_shared<render3d::Texture>();
+    slot.D3DTexture->SetSource(slot.SystemSurface->bits(), slot.Width, slot.Height, int(slot.SystemSurface->pitch()));
+    if (!slot.D3DTexture->BuildLevels())
+        return Result::Failure(std::string(kNotEnoughMemory) + " for the texture's mipmap levels");
     return Result::Success();
 }
 
@@ -245,37 +288,26 @@ Result DecodeFile(const std::filesystem::path& path, bool topDown, std::unique_p
 
 Result LoadTexture(const TextureLookup& lookup, const TextureRequest& request, TextureSlot& slot)
 {
-    const std::filesystem::path path = FindTexture(lookup, request.name);
-    if (path.empty())
-        return Result::Failure("texture file not found: " + request.name);
-    CBitmapEstendido loader;
-    std::unique_ptr<Surface> surface;
-    Result r = DecodeFile(path, request.topDown, surface, loader);
-    if (!r)
-        return r;
-    slot.SystemSurface = std::move(surface);
-    slot.Width = slot.SystemSurface->width();
-    slot.Height = slot.SystemSurface->height();
-    slot.ThumbName = slot.FileName = path.string();
-    slot.Kind = loader.Kind;
-    slot.HasAlpha = loader.HasAlpha;
-    slot.FS70Value = loader.FS70Value;
-    slot.HasFS70 = loader.HasFS70;
-    slot.ListIndex = request.listIndex;
-    const bool ok = loader.DxtBlocks && loader.DxtBlocks->width == slot.Width &&
-                                 loader.DxtBlocks->height == slot.Height;
-    if (ok) {
-        slot.DxtState = std::make_shared<DxtSaveState>();
-        slot.DxtState->stored = std::move(loader.DxtBlocks);
-        const uint8_t* bits = slot.SystemSurface->bits();
-        slot.DxtState->pixels.assign(bits, bits + slot.SystemSurface->linearSize());
+    std::filesystem::path path;
+    Result r;
+    try {
+        path = FindTexture(lookup, request.name);
+        if (path.empty())
+            return Result::Failure("File not found");
+        slot.ThumbName = slot.FileName = path.string();
+        r = LoadFoundTexture(path, request, slot);
+    } catch (const std::bad_alloc&) {
+        r = Result::Failure(kNotEnoughMemory);
+    } catch (const std::exception& e) {
+        r = Result::Failure(e.what());
     }
-    // The smaller mipmap levels are made here, on the loading thread, so the first draw
-    // only uploads.
-    slot.D3DTexture = std::make_shared<render3d::Texture>();
-    slot.D3DTexture->SetSource(slot.SystemSurface->bits(), slot.Width, slot.Height, int(slot.SystemSurface->pitch()));
-    slot.D3DTexture->BuildLevels();
-    return Result::Success();
+    if (!r) {
+        // Nothing of a failed load stays but the name of the file it read.
+        const std::string name = slot.FileName;
+        slot = TextureSlot{};
+        slot.ThumbName = slot.FileName = name;
+    }
+    return r;
 }
 
 TextureTable::Decoded TextureTable::Decode(const TextureRequest& request) const
@@ -283,6 +315,37 @@ TextureTable::Decoded TextureTable::Decode(const TextureRequest& request) const
     Decoded d;
     d.result = LoadTexture(lookup_, request, d.slot);
     return d;
+}
+
+// ---- what did not load ----
+
+std::string TextureFailureText(const std::vector<TextureFailure>& failures)
+{
+    if (failures.empty())
+        return {};
+    // A box stays readable: the first lines, then how many more (the log has them all).
+    constexpr size_t kShown = 20;
+    std::string text = failures.size() == 1 ? "This texture could not be loaded:\n"
+                                            : "These textures could not be loaded:\n";
+    for (size_t i = 0; i < failures.size() && i < kShown; ++i)
+        text += "\n" + failures[i].name + ": " + failures[i].reason;
+    if (failures.size() > kShown)
+        text += "\n... and " + std::to_string(failures.size() - kShown) + " more (see tintora.dbg)";
+    return text;
+}
+
+std::vector<std::string> TextureTable::TakeMessages()
+{
+    std::vector<std::string> out = std::exchange(messages_, {});
+    if (!failures_.empty()) {
+        std::vector<std::string> lines{"Textures not loaded:"};
+        for (const TextureFailure& f : failures_)
+            lines.push_back(f.name + ": " + f.reason);
+        DebugLog::Lines(lines);
+        out.push_back(TextureFailureText(failures_));
+        failures_.clear();
+    }
+    return out;
 }
 
 // ---- the table ----
@@ -298,6 +361,7 @@ void TextureTable::Clear()
     }
     count_ = 0;
     envSlot_ = -1;
+    failures_.clear();
 }
 
 TextureSlot* TextureTable::Slot(int n)
@@ -361,8 +425,11 @@ int TextureTable::Place(const TextureRequest& request, Decoded&& d)
     ++count_;
     if (!d.result || !d.slot.SystemSurface) {
         s.Failed = true;
-        if (d.result.error.rfind("Could not create", 0) == 0)
-            messages_.push_back(d.result.error);
+        if (!d.slot.FileName.empty())
+            s.FileName = s.ThumbName = d.slot.FileName;
+        s.FailReason = d.result ? std::string("The file holds no picture") : d.result.error;
+        const std::string file = std::filesystem::path(s.FileName).filename().string();
+        failures_.push_back({file.empty() ? request.name : file, s.FailReason});
         return -1;
     }
     s.SystemSurface = std::move(d.slot.SystemSurface);
@@ -399,8 +466,14 @@ std::vector<int> TextureTable::AddTextures(const std::vector<TextureRequest>& re
     };
     const unsigned threads = std::min<unsigned>(unsigned(n), std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::thread> pool;
-    for (unsigned t = 1; t < threads; ++t)
-        pool.emplace_back(work);
+    for (unsigned t = 1; t < threads; ++t) {
+        // Without another thread the files go to the threads already running.
+        try {
+            pool.emplace_back(work);
+        } catch (const std::exception&) {
+            break;
+        }
+    }
     work();
     for (std::thread& t : pool)
         t.join();

@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -57,12 +58,15 @@ struct TextureRect {
 };
 
 // What a texture read from DXT data keeps of its file: the blocks as the file holds them
-// and the pixels those blocks were last decoded to or saved from (rows top-down, pitch
-// width x 4). A save in the same DXT kind re-encodes only the blocks whose pixels differ
-// from these and writes every other block back byte for byte.
+// (a quarter or an eighth of the working surface). A save in the same DXT kind
+// re-encodes only the blocks whose pixels changed, and writes every other block back
+// byte for byte.
 struct DxtSaveState {
     std::shared_ptr<const DxtStoredBlocks> stored;
-    std::vector<uint8_t> pixels;
+    // For the blocks a save encoded: the 4 x 4 pixels they were encoded from (rows of 16
+    // bytes), by picture block (row x blocks across + column). Only painted and saved
+    // blocks have an entry.
+    std::unordered_map<uint32_t, std::array<uint8_t, 64>> savedFrom;
 };
 
 struct TextureSlot {
@@ -83,7 +87,20 @@ struct TextureSlot {
     bool HasFS70 = false;
     // The file's DXT blocks; null unless the file holds DXT data of the slot's own size.
     std::shared_ptr<DxtSaveState> DxtState;
+    // Why the load of a Failed slot failed ("File not found", "Not enough memory", the
+    // reader's reason); empty for a slot that loaded.
+    std::string FailReason;
 };
+
+// A texture of the list that did not load: its file name and why.
+struct TextureFailure {
+    std::string name;
+    std::string reason;
+};
+
+// The one message that lists every texture of an open that did not load, one line each
+// ("name: reason"); empty for none.
+std::string TextureFailureText(const std::vector<TextureFailure>& failures);
 
 // One texture to add: the list entry's name and what the model says of it.
 struct TextureRequest {
@@ -102,10 +119,13 @@ public:
 
     void SetLookup(TextureLookup lookup) { lookup_ = std::move(lookup); }
     const TextureLookup& Lookup() const { return lookup_; }
-    // The texts the user must be told (the full-table message, surface failures), in
-    // the order they arose, handed over once: the caller shows them through the
-    // program's message boxes.
-    std::vector<std::string> TakeMessages() { return std::exchange(messages_, {}); }
+    // The texts the user must be told, handed over once: the full-table message, then
+    // one message listing every texture that did not load since the last call (whose
+    // lines also go to the debug log). The caller shows them through the program's
+    // message boxes.
+    std::vector<std::string> TakeMessages();
+    // The textures that did not load since the last TakeMessages, in list order.
+    const std::vector<TextureFailure>& Failures() const { return failures_; }
 
     // Slots in use, failed ones and the environment picture's included.
     int TextureCount() const { return count_; }
@@ -160,6 +180,7 @@ private:
     bool fullShown_ = false;
     TextureLookup lookup_;
     std::vector<std::string> messages_;
+    std::vector<TextureFailure> failures_;
 };
 
 // Finds the file of `name` along the lookup's four places, each name through the
@@ -171,7 +192,9 @@ std::filesystem::path FindTexture(const TextureLookup& lookup, const std::string
 // two, creates the working surface and stretches the picture in, and makes the drawn
 // texture (its smaller mipmap levels made on the calling thread). Sets what the file
 // tells; the table sets the numbering and the model's flags. Thread-safe for distinct
-// slots: the table runs it in parallel for a whole list.
+// slots: the table runs it in parallel for a whole list. Never throws: memory that
+// cannot be had at any step fails the load with "Not enough memory" and leaves the slot
+// without surfaces (FileName still names the file found).
 Result LoadTexture(const TextureLookup& lookup, const TextureRequest& request, TextureSlot& slot);
 
 // The power of two a texture side rounds to (300 -> 256, 362 -> 256, 363 -> 512).

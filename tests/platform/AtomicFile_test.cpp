@@ -180,6 +180,72 @@ TEST(AtomicFile, ReplacesAndKeepsPermissions)
     EXPECT_EQ(FilesIn(dir.path()), 1u);  // no temporary left behind
 }
 
+TEST(AtomicFile, ReplacedFileKeepsItsBitsWhateverTheCreationMask)
+{
+    TempDir dir;
+    const mode_t mask = ::umask(022);
+    for (mode_t mode : {0666u, 0755u, 0640u}) {
+        const auto p = dir / ("f" + std::to_string(mode));
+        Put(p, "old");
+        ASSERT_EQ(::chmod(p.c_str(), mode), 0);
+        ASSERT_TRUE(WriteFileAtomically(p, std::string("new")));
+        struct stat st{};
+        ::stat(p.c_str(), &st);
+        EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
+    }
+    ::umask(mask);
+}
+
+// What may not be replaced is refused before anything is written: a file the user made
+// read-only (refused by its bits, so also when the tests run as the superuser), a
+// folder, a pipe, a device. It stays as it was and no temporary file is left.
+TEST(AtomicFile, RefusesTargetsThatMayNotBeReplaced)
+{
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"ro.bmp",
+         [](const std::filesystem::path& p) {
+             Put(p, "old");
+             ::chmod(p.c_str(), 0444);
+         },
+         "the file is read-only"},
+        {"none.bmp",
+         [](const std::filesystem::path& p) {
+             Put(p, "old");
+             ::chmod(p.c_str(), 0);
+         },
+         "the file is read-only"},
+        {"folder.bmp", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }, "it is a folder"},
+        {"pipe.bmp", [](const std::filesystem::path& p) { ::mkfifo(p.c_str(), 0666); }, "not a regular file"},
+        {"null.bmp", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/null", p); },
+         "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        const auto p = dir / c.name;
+        c.make(p);
+        struct stat before{};
+        ASSERT_EQ(::stat(p.c_str(), &before), 0) << c.name;
+        const WriteResult r = WriteFileAtomically(p, std::string("new"));
+        EXPECT_FALSE(r.ok) << c.name;
+        EXPECT_NE(r.error.find(c.reason), std::string::npos) << c.name << ": " << r.error;
+        EXPECT_NE(r.error.find(c.name), std::string::npos) << r.error;
+        struct stat after{};
+        ASSERT_EQ(::stat(p.c_str(), &after), 0) << c.name;
+        EXPECT_EQ(after.st_mode, before.st_mode) << c.name;
+        EXPECT_EQ(after.st_ino, before.st_ino) << c.name << " was replaced";
+        if (S_ISREG(after.st_mode)) {
+            ::chmod(p.c_str(), 0600);
+            EXPECT_EQ(Slurp(p), "old") << c.name;
+        }
+    }
+    EXPECT_EQ(FilesIn(dir.path()), std::size(cases));
+}
+
 TEST(AtomicFile, FailedWriteKeepsOldFile)
 {
     TempDir dir;

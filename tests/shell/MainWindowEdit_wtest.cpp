@@ -139,14 +139,14 @@ TEST_F(EditLinkTest, AnEditWithoutChangeLeavesEvenAFullStackAsItWas)
     for (int i = 0; i < kUndoSteps; ++i)
         EditOnce(files[size_t(i % 3)], i / 3);
     ASSERT_EQ(window->UndoSteps().Count(), kUndoSteps);
-    const Surface* oldest = window->UndoSteps().Entry(0).Surfaces[0].get();
+    const TileSnapshot* oldest = window->UndoSteps().Entry(0).Surfaces[0].get();
     ASSERT_NE(oldest, nullptr);
-    const uint32_t oldestPixel = oldest->pixels32()[0];
+    const uint32_t oldestPixel = oldest->Pixel(0, 0);
     AircraftTextures.Slot(files[1])->Modified = false;
     EditOnce(files[1], -1);
     EXPECT_EQ(window->UndoSteps().Count(), kUndoSteps);
     EXPECT_EQ(window->UndoSteps().Entry(0).Surfaces[0].get(), oldest);
-    EXPECT_EQ(window->UndoSteps().Entry(0).Surfaces[0]->pixels32()[0], oldestPixel);
+    EXPECT_EQ(window->UndoSteps().Entry(0).Surfaces[0]->Pixel(0, 0), oldestPixel);
     EXPECT_FALSE(AircraftTextures.Slot(files[1])->Modified);
     // The eleventh edit with a change drops the oldest.
     EditOnce(files[1], 5);

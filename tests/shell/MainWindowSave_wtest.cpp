@@ -239,7 +239,8 @@ TEST_F(SaveTest, FailedWriteIsShownAndKeepsTheTextureModified)
     boxes.answers = {mrYes, mrNo};
     EXPECT_FALSE(window->SaveClick());
     EXPECT_EQ(boxes.Count("Could not save texture file " + File(0).string() + ".\nPlease, check if this file is "
-                                                                              "using the read only attribute."),
+                                                                              "using the read only attribute.\n"
+                                                                              "Cannot write"),
               1);
     EXPECT_EQ(Slurp(File(0)), before);
     EXPECT_TRUE(table.Slot(0)->Modified);

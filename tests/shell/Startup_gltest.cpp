@@ -36,16 +36,23 @@ void DragBarTo(QToolBar* bar, const QPoint& target)
     SendMouse(bar, QEvent::MouseButtonRelease, target, Qt::NoButton);
 }
 
-TEST(Startup, FloatedBarComesBackInItsPlaceAfterARestart)
-{
+// A program folder with the splash picture, and the start's options.
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(MakeSplashPicture().save(QString::fromStdString(folder.File("splash.bmp").string()), "BMP"));
+        ResetTerminateRequest();
+        options.window = MainWindowOptions{0, 0};
+    }
     ProgramFolderForTest folder;
-    ASSERT_TRUE(MakeSplashPicture().save(QString::fromStdString(folder.File("splash.bmp").string()), "BMP"));
     MessageRecorder messages;
-    ResetTerminateRequest();
-
-    QRect floated;
     StartupOptions options;
-    options.window = MainWindowOptions{0, 0};
+};
+
+TEST_F(Startup, FloatedBarComesBackInItsPlaceAfterARestart)
+{
+    QRect floated;
     options.onStep = [&](const std::string& s) {
         if (s != "loop")
             return;
@@ -90,16 +97,10 @@ TEST(Startup, FloatedBarComesBackInItsPlaceAfterARestart)
 }  // namespace
 
 // The caption the desktop shows is the window's own, with nothing added to it.
-TEST(Startup, TheCaptionTheDesktopShowsIsExactlyTheWindowsCaption)
+TEST_F(Startup, TheCaptionTheDesktopShowsIsExactlyTheWindowsCaption)
 {
-    ProgramFolderForTest folder;
-    ASSERT_TRUE(MakeSplashPicture().save(QString::fromStdString(folder.File("splash.bmp").string()), "BMP"));
-    MessageRecorder messages;
-    ResetTerminateRequest();
     const QString caption = "Tintora - Tintora Aero Demo Prop Demo Air";
     QString shown;
-    StartupOptions options;
-    options.window = MainWindowOptions{0, 0};
     options.onStep = [&](const std::string& s) {
         if (s != "loop")
             return;

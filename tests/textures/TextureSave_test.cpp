@@ -250,6 +250,7 @@ TEST(TextureSave, SaveAllWalksModifiedFileTexturesWithProgress)
     const SaveAllOutcome o = SaveAllTextures(t.table, {}, false, TextureSaveSettings{}, hooks);
     EXPECT_EQ(progress, (std::vector<int>{0, 25, 50}));
     EXPECT_EQ(o.written, 2);
+    EXPECT_EQ(o.writtenSlots, (std::vector<int>{0, 2}));
     EXPECT_FALSE(t.table.Slot(0)->Modified);
     EXPECT_FALSE(t.table.Slot(2)->Modified);
     EXPECT_EQ(Slurp(t.dir / "t1.bmp"), before);
@@ -260,6 +261,7 @@ TEST(TextureSave, SaveAllWalksModifiedFileTexturesWithProgress)
     const SaveAllOutcome named =
         SaveAllTextures(t.table, [](int n) { return n == 2; }, false, TextureSaveSettings{}, TextureSaveHooks{});
     EXPECT_EQ(named.written, 1);
+    EXPECT_EQ(named.writtenSlots, (std::vector<int>{2}));
     EXPECT_EQ(fs::last_write_time(t.dir / "t0.bmp"), t0);
 }
 
@@ -352,7 +354,7 @@ namespace {
 // Saves slot 0 of a one-texture table whose file lies in `folder`; the old file must
 // stay byte for byte and the slot modified, with the message shown once.
 void ExpectFailedSaveKeepsFile(const fs::path& folder, const std::function<void()>& breakIt,
-                               const std::function<void()>& mendIt = {})
+                               const std::function<void()>& mendIt = {}, const std::string& reason = {})
 {
     TextureLookup lookup;
     lookup.modelFolder = folder;
@@ -384,7 +386,13 @@ void ExpectFailedSaveKeepsFile(const fs::path& folder, const std::function<void(
     EXPECT_EQ(o.failed, 1);
     EXPECT_TRUE(table.Slot(0)->Modified);
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0], SaveFailureText((folder / "Wing.BMP").string()));
+    // The message, then the reason on a line of its own.
+    const std::string message = SaveFailureText((folder / "Wing.BMP").string(), "") + "\n";
+    EXPECT_EQ(shown[0].rfind(message, 0), 0u) << shown[0];
+    EXPECT_GT(shown[0].size(), message.size()) << "the reason is given";
+    if (!reason.empty()) {
+        EXPECT_NE(shown[0].find(reason, message.size()), std::string::npos) << shown[0];
+    }
     // No temporary file is left behind.
     for (const std::string& n : left)
         EXPECT_TRUE(n == "Wing.BMP" || n == "filler") << n;
@@ -402,7 +410,17 @@ TEST(TextureSaveFailure, InjectedWriterFailure)
 {
     TempDir dir;
     ExpectFailedSaveKeepsFile(
-        dir.path(), [] { SimulateWriteFailureForTests(true); }, [] { SimulateWriteFailureForTests(false); });
+        dir.path(), [] { SimulateWriteFailureForTests(true); }, [] { SimulateWriteFailureForTests(false); },
+        "no space left on device");
+}
+
+TEST(TextureSaveFailure, ReadOnlyFile)
+{
+    TempDir dir;
+    const fs::path file = dir / "Wing.BMP";
+    ExpectFailedSaveKeepsFile(
+        dir.path(), [&] { fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read); },
+        [&] { fs::permissions(file, fs::perms::owner_all); }, "the file is read-only");
 }
 
 TEST(TextureSaveFailure, ReadOnlyFolder)

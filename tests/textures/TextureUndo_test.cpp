@@ -36,7 +36,7 @@ TEST(TextureUndo, ElevenStepsKeepTheLastTenAndPopNewestFirst)
     }
     ASSERT_EQ(undo.Count(), kUndoSteps);
     // The first step's copy went; the oldest held is the second.
-    EXPECT_EQ(undo.Entry(0).Surfaces[0]->pixels32()[0], 0x10000001u);
+    EXPECT_EQ(undo.Entry(0).Surfaces[0]->Pixel(0, 0), 0x10000001u);
     for (uint32_t step = 10; step >= 1; --step) {
         t.table.Slot(0)->Modified = false;
         EXPECT_EQ(undo.Pop(t.table), std::vector<int>{0});
@@ -103,4 +103,80 @@ TEST(TextureUndo, TheCopyIsTakenAtTheHandOverNotAtThePush)
     undo.Push(std::move(e));
     undo.Pop(t.table);
     EXPECT_EQ(t.Pixel(0), 0xFF000000u);
+}
+
+// Copies are kept in tiles: a copy shares every tile that did not change since the
+// slot's newest copy, and each copy restores exactly the pixels it was taken from,
+// edge tiles included.
+TEST(TextureUndo, StepsShareTheTilesThatDidNotChangeAndRestoreExactly)
+{
+    // 130 x 70: tiles of 64 x 64 with a thin right column and bottom row.
+    auto surface = Surface::Create(SurfaceFormat::Argb32, 130, 70);
+    uint32_t* px = surface->pixels32();
+    for (int i = 0; i < 130 * 70; ++i)
+        px[i] = uint32_t(i) * 2654435761u;
+    const std::vector<uint32_t> first(px, px + 130 * 70);
+    const auto a = TileSnapshot::Take(*surface, nullptr);
+    px[69 * 130 + 129] ^= 1u;  // the bottom-right corner tile (2 x 6 pixels)
+    px[10 * 130 + 70] ^= 1u;   // the middle tile of the top row
+    const std::vector<uint32_t> second(px, px + 130 * 70);
+    const auto b = TileSnapshot::Take(*surface, a.get());
+    ASSERT_EQ(a->Tiles().size(), 6u);
+    for (size_t t = 0; t < 6; ++t)
+        EXPECT_EQ(a->Tiles()[t] == b->Tiles()[t], t != 1 && t != 5) << "tile " << t;
+    EXPECT_EQ(b->Pixel(129, 69), second[69 * 130 + 129]);
+    ASSERT_TRUE(a->CopyTo(*surface));
+    EXPECT_EQ(std::vector<uint32_t>(px, px + 130 * 70), first);
+    ASSERT_TRUE(b->CopyTo(*surface));
+    EXPECT_EQ(std::vector<uint32_t>(px, px + 130 * 70), second);
+    // A copy of another size shares nothing and restores only a surface of its size.
+    auto other = Surface::Create(SurfaceFormat::Argb32, 64, 64);
+    EXPECT_EQ(TileSnapshot::Take(*other, a.get())->Tiles().size(), 1u);
+    EXPECT_FALSE(a->CopyTo(*other));
+
+    // Through the stack: ten steps of a group of three, each painting one tile of one
+    // texture, hold the three pictures once plus the ten painted tiles.
+    struct Group {
+        TempDir dir;
+        TextureTable table;
+    } g;
+    TextureLookup lookup;
+    lookup.modelFolder = g.dir.path();
+    g.table.SetLookup(lookup);
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = "big" + std::to_string(i) + ".bmp";
+        fixtures::BmpSpec s;
+        s.width = s.height = 256;
+        s.bpp = 32;
+        s.rows = fixtures::RowsFromPicture(std::vector<uint32_t>(256 * 256, 0xFF000000u + uint32_t(i)), 256, 256, 32);
+        fixtures::WriteFile(g.dir / name, fixtures::BuildBmp(s));
+        TextureRequest rq;
+        rq.name = name;
+        rq.listIndex = i;
+        g.table.AddTexture(rq);
+    }
+    TextureUndo undo;
+    std::vector<std::vector<std::vector<uint32_t>>> states;
+    for (int step = 0; step < kUndoSteps; ++step) {
+        std::vector<std::vector<uint32_t>> now;
+        for (int s = 0; s < 3; ++s) {
+            const uint32_t* p = g.table.Slot(s)->SystemSurface->pixels32();
+            now.emplace_back(p, p + 256 * 256);
+        }
+        states.push_back(now);
+        TextureUndoEntry e = TakeUndoEntry(g.table, {0, 1, 2}, &undo);
+        uint32_t* p = g.table.Slot(step % 3)->SystemSurface->pixels32();
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                p[size_t(64 * (step % 4) + y) * 256 + size_t(64 * (step / 4) + x)] = 0xFF00FF00u + uint32_t(step);
+        undo.Push(std::move(e));
+    }
+    EXPECT_EQ(undo.HeldBytes(), size_t(3 * 256 * 256 * 4 + (kUndoSteps - 1) * 64 * 64 * 4));
+    for (int step = kUndoSteps - 1; step >= 0; --step) {
+        undo.Pop(g.table);
+        for (int s = 0; s < 3; ++s) {
+            const uint32_t* p = g.table.Slot(s)->SystemSurface->pixels32();
+            EXPECT_EQ(std::vector<uint32_t>(p, p + 256 * 256), states[size_t(step)][size_t(s)]) << step << " " << s;
+        }
+    }
 }

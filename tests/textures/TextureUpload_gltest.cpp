@@ -34,9 +34,12 @@ TEST(TextureUpload, ChangedRectangleReachesEveryLevel)
         surface->pixels32()[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
     render3d::Texture tex;
     tex.SetSource(surface->bits(), W, H, int(surface->pitch()));
+    ASSERT_TRUE(tex.BuildLevels());
     const unsigned id = tex.GlTexture(*gl);
     ASSERT_NE(id, 0u);
     EXPECT_EQ(ReadLevel(*gl, id, 0, W, H), std::vector<uint32_t>(surface->pixels32(), surface->pixels32() + W * H));
+    // The card holds the levels now: this side keeps no copy of them.
+    EXPECT_TRUE(tex.MipLevels().empty());
 
     // Paint a stroke-sized rectangle, including a transparent pixel that keeps its colour.
     for (int y = 5; y < 12; ++y)
@@ -50,7 +53,7 @@ TEST(TextureUpload, ChangedRectangleReachesEveryLevel)
     // The smaller levels equal a fresh build from the changed surface.
     render3d::Texture fresh;
     fresh.SetSource(surface->bits(), W, H, int(surface->pitch()));
-    fresh.GlTexture(*gl);
+    ASSERT_TRUE(fresh.BuildLevels());
     ASSERT_EQ(tex.MipLevels().size(), fresh.MipLevels().size());
     int w = W, h = H;
     for (size_t l = 0; l < tex.MipLevels().size(); ++l) {

@@ -194,6 +194,27 @@ void TGerenciaBitmaps::SalvaBitmaps()
     BmpSalvoAlfa = BmpDesenhoAlfa;
 }
 
+void TGerenciaBitmaps::SalvaBitmap(int32_t indice)
+{
+    if (BmpSalvo.Width() != BmpDesenho.Width() || BmpSalvo.Height() != BmpDesenho.Height() ||
+        BmpSalvoAlfa.Width() != BmpDesenhoAlfa.Width() || BmpSalvoAlfa.Height() != BmpDesenhoAlfa.Height()) {
+        SalvaBitmaps();
+        return;
+    }
+    const int32_t W = LarguraTextura;
+    for (int i = 0; i < NumTexturas; ++i) {
+        if (Indices[size_t(i)] != indice)
+            continue;
+        const size_t at = size_t(i) * size_t(W);
+        if (at + size_t(W) > size_t(BmpDesenho.Width()))
+            return;
+        for (int32_t y = 0; y < BmpDesenho.Height(); ++y) {
+            std::copy_n(BmpDesenho.Row(y) + at, W, BmpSalvo.Row(y) + at);
+            std::copy_n(BmpDesenhoAlfa.Row(y) + at, W, BmpSalvoAlfa.Row(y) + at);
+        }
+    }
+}
+
 void TGerenciaBitmaps::VerificaTexturasAlteradas(TEstadosTextura& estados) const
 {
     TEstadosTextura t{};

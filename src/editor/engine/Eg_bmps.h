@@ -51,6 +51,9 @@ public:
     // names it.
     Result TransfereSuperficies();
     void SalvaBitmaps();
+    // The same for the one texture whose index (its texture slot) is `indice`: its
+    // change detection starts again from its pixels; the others keep theirs.
+    void SalvaBitmap(int32_t indice);
     // A picture that belongs to no texture (the Load Image window's): the drawing, the
     // composed image and the saved copy become copies of it; the alpha planes and the
     // floating and stretch pairs are left empty.

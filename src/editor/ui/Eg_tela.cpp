@@ -718,6 +718,12 @@ void TEditor::TexturaSalva()
         motor_->EdBmp.SalvaBitmaps();
 }
 
+void TEditor::TexturaSalva(int slot)
+{
+    if (motor_)
+        motor_->EdBmp.SalvaBitmap(slot);
+}
+
 bool TEditor::TemTexturasAlteradas()
 {
     if (!motor_)

@@ -103,6 +103,8 @@ public:
     Result EditarSuperficie(uint8_t n, int32_t largura, int32_t altura, TVisualizacao pos, bool semTransferencia,
                             const TNomesTextura* nomes, const TIndicesTextura* indices);
     void TexturaSalva();
+    // Only the texture of slot `slot` was written: its change detection starts again.
+    void TexturaSalva(int slot);
     bool TemTexturasAlteradas();
 
     // Editing in an outside editor, with this window hidden (Eg_tela3.cpp): ShowEditor3

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace render3d {
 
@@ -102,12 +103,12 @@ void Texture::SetSource(const uint8_t* bgra, int width, int height, int pitch)
     dirtyX0_ = dirtyY0_ = dirtyX1_ = dirtyY1_ = 0;
 }
 
-void Texture::BuildLevels()
+bool Texture::BuildLevels()
 {
     if (!source_)
-        return;
-    BuildMips(0, 0, width_, height_);
-    levelsReady_ = true;
+        return true;
+    levelsReady_ = TryBuildMips(0, 0, width_, height_);
+    return levelsReady_;
 }
 
 void Texture::DetachSource()
@@ -137,6 +138,17 @@ void Texture::Invalidate(int x, int y, int width, int height)
 }
 
 namespace {
+
+// The number of levels below the top of a w x h picture.
+int MipLevelCount(int w, int h)
+{
+    int n = 0;
+    while (w > 1 || h > 1) {
+        w = std::max(1, w / 2), h = std::max(1, h / 2);
+        ++n;
+    }
+    return n;
+}
 
 // One level from the level above it: each pixel the mean of the 2 x 2 block it covers
 // (a side of one pixel repeats), for rows [y0, y1) and columns [x0, x1) of the new level.
@@ -178,6 +190,18 @@ void Texture::BuildMips(int x0, int y0, int x1, int y1)
     }
 }
 
+bool Texture::TryBuildMips(int x0, int y0, int x1, int y1)
+{
+    try {
+        BuildMips(x0, y0, x1, y1);
+        return true;
+    } catch (const std::bad_alloc&) {
+        mips_.clear();
+        mips_.shrink_to_fit();
+        return false;
+    }
+}
+
 unsigned Texture::GlTexture(GlContext& gl)
 {
     if (width_ <= 0)
@@ -203,42 +227,55 @@ unsigned Texture::GlTexture(GlContext& gl)
         f.glBindTexture(GL_TEXTURE_2D, texture_);
         f.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         if (sourceWhole_) {
-            if (!levelsReady_)
-                BuildMips(0, 0, width_, height_);
+            // Without memory for the levels here the card makes them itself.
+            const bool levels = levelsReady_ || TryBuildMips(0, 0, width_, height_);
             // The level count told first, so the driver sizes the storage once.
             f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-            f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(mips_.size()));
+            f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(MipLevelCount(width_, height_)));
             f.glPixelStorei(GL_UNPACK_ROW_LENGTH, sourcePitch_ / 4);
             f.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                            source_);
             f.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-            int w = width_, h = height_;
-            for (size_t l = 0; l < mips_.size(); ++l) {
-                w = std::max(1, w / 2), h = std::max(1, h / 2);
-                f.glTexImage2D(GL_TEXTURE_2D, GLint(l + 1), GL_RGBA8, w, h, 0, GL_BGRA,
-                               GL_UNSIGNED_INT_8_8_8_8_REV, mips_[l].data());
+            if (levels) {
+                int w = width_, h = height_;
+                for (size_t l = 0; l < mips_.size(); ++l) {
+                    w = std::max(1, w / 2), h = std::max(1, h / 2);
+                    f.glTexImage2D(GL_TEXTURE_2D, GLint(l + 1), GL_RGBA8, w, h, 0, GL_BGRA,
+                                   GL_UNSIGNED_INT_8_8_8_8_REV, mips_[l].data());
+                }
+            } else {
+                f.glGenerateMipmap(GL_TEXTURE_2D);
             }
+            // The card holds the levels now: this side's copy goes until a partial
+            // update needs it again.
+            mips_.clear();
+            mips_.shrink_to_fit();
+            levelsReady_ = false;
         } else {
             int x0 = dirtyX0_, y0 = dirtyY0_, x1 = dirtyX1_, y1 = dirtyY1_;
-            if (!levelsReady_)
-                BuildMips(0, 0, width_, height_);
-            BuildMips(x0, y0, x1, y1);
+            bool levels = levelsReady_ || TryBuildMips(0, 0, width_, height_);
+            levels = levels && TryBuildMips(x0, y0, x1, y1);
+            levelsReady_ = levels;
             f.glPixelStorei(GL_UNPACK_ROW_LENGTH, sourcePitch_ / 4);
             f.glTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, x1 - x0, y1 - y0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                               source_ + size_t(sourcePitch_) * size_t(y0) + size_t(x0) * 4);
-            int w = width_, h = height_;
-            for (size_t l = 0; l < mips_.size(); ++l) {
-                w = std::max(1, w / 2), h = std::max(1, h / 2);
-                x0 /= 2, y0 /= 2;
-                x1 = std::min(w, (x1 + 1) / 2), y1 = std::min(h, (y1 + 1) / 2);
-                f.glPixelStorei(GL_UNPACK_ROW_LENGTH, w);
-                f.glTexSubImage2D(GL_TEXTURE_2D, GLint(l + 1), x0, y0, x1 - x0, y1 - y0, GL_BGRA,
-                                  GL_UNSIGNED_INT_8_8_8_8_REV, mips_[l].data() + (size_t(w) * size_t(y0) + x0) * 4);
+            if (!levels) {
+                f.glGenerateMipmap(GL_TEXTURE_2D);
+            } else {
+                int w = width_, h = height_;
+                for (size_t l = 0; l < mips_.size(); ++l) {
+                    w = std::max(1, w / 2), h = std::max(1, h / 2);
+                    x0 /= 2, y0 /= 2;
+                    x1 = std::min(w, (x1 + 1) / 2), y1 = std::min(h, (y1 + 1) / 2);
+                    f.glPixelStorei(GL_UNPACK_ROW_LENGTH, w);
+                    f.glTexSubImage2D(GL_TEXTURE_2D, GLint(l + 1), x0, y0, x1 - x0, y1 - y0, GL_BGRA,
+                                      GL_UNSIGNED_INT_8_8_8_8_REV,
+                                      mips_[l].data() + (size_t(w) * size_t(y0) + size_t(x0)) * 4);
+                }
             }
             f.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         }
         sourceWhole_ = false;
-        levelsReady_ = true;
         dirtyX0_ = dirtyY0_ = dirtyX1_ = dirtyY1_ = 0;
     }
     return texture_;

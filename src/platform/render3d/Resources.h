@@ -4,6 +4,8 @@
 // only when a device draws with them, so they can be built and filled without a
 // display (tests, benchmarks, headless tools).
 
+#include "platform/Surface.h"
+
 #include <QVector4D>
 
 #include <cstdint>
@@ -92,18 +94,26 @@ public:
     // and its share of the smaller mipmap levels, goes up at the next draw.
     void Invalidate(int x, int y, int width, int height);
     // Computes the smaller mipmap levels of a source-fed texture now, on any thread, so
-    // that the first draw only uploads them.
-    void BuildLevels();
+    // that the first draw only uploads them. False (and no levels kept) when their
+    // memory cannot be had.
+    bool BuildLevels();
     int Width() const { return width_; }
     int Height() const { return height_; }
 
     unsigned GlTexture(GlContext& gl);
 
-    // Levels below the top kept for partial updates (level 1 first), for tests.
-    const std::vector<std::vector<uint8_t>>& MipLevels() const { return mips_; }
+    // Levels below the top held on this side (level 1 first), for tests. They are held
+    // from BuildLevels to the whole upload, which lets them go; the first partial
+    // update builds them again and keeps them while the texture is being painted.
+    using Level = std::vector<uint8_t, PixelAllocator<uint8_t>>;
+    const std::vector<Level>& MipLevels() const { return mips_; }
 
 private:
+    // Fills the levels for the rectangle; throws std::bad_alloc when a level's memory
+    // cannot be had.
     void BuildMips(int x0, int y0, int x1, int y1);
+    // The same without throwing: false (levels dropped) when memory ran out.
+    bool TryBuildMips(int x0, int y0, int x1, int y1);
 
     int width_ = 0, height_ = 0;
     std::vector<uint8_t> pixels_;  // waiting for the upload; freed once uploaded
@@ -112,7 +122,7 @@ private:
     bool sourceWhole_ = false;                 // the whole source waits for the upload
     bool levelsReady_ = false;                 // mips_ already follow the whole source
     int dirtyX0_ = 0, dirtyY0_ = 0, dirtyX1_ = 0, dirtyY1_ = 0;  // waiting part, x1/y1 exclusive
-    std::vector<std::vector<uint8_t>> mips_;   // levels 1.. of a source-fed texture, rows tight
+    std::vector<Level> mips_;                  // levels 1.. of a source-fed texture, rows tight
     unsigned texture_ = 0;
     std::shared_ptr<GlContext> owner_;
 };

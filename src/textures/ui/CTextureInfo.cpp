@@ -134,6 +134,12 @@ TTextureInfo::TTextureInfo(QWidget* parent) : QDialog(parent)
     Formato = field("Formato", 278, 95, 230);
     field("Label7", 220, 119, 56)->setText("Size:");
     Tamanho = field("Tamanho", 278, 119, 230);
+    FailReason = new QLabel(this);
+    FailReason->setObjectName("FailReason");
+    FailReason->setGeometry(220, 143, 285, 40);
+    FailReason->setWordWrap(true);
+    FailReason->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    FailReason->hide();
     OKBtn = new QPushButton(this);
     OKBtn->setObjectName("OKBtn");
     OKBtn->setGeometry(425, 188, 80, 27);
@@ -148,6 +154,14 @@ void TTextureInfo::Mostra(const TextureSlot& slot)
     HasAlpha->setVisible(slot.HasAlpha);
     NightTexture->setVisible(slot.IsNight);
     ReflectiveTexture->setVisible(slot.Reflective);
+    if (slot.Failed) {
+        Formato->setText("Not loaded");
+        Tamanho->setText("-");
+        FailReason->setText(QString::fromStdString("The texture could not be loaded: " + slot.FailReason));
+        FailReason->show();
+        return;
+    }
+    FailReason->hide();
     Formato->setText(QString::fromStdString(FormatTextInfo(slot.Kind)));
     Tamanho->setText(QString::number(slot.Width) + " x " + QString::number(slot.Height));
 }

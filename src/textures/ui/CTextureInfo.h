@@ -40,6 +40,8 @@ public:
     QLabel *HasAlpha, *NightTexture, *ReflectiveTexture;
     QLabel *LabelHasAlpha, *LabelNightTexture, *LabelReflective;
     QLabel *Formato, *Tamanho;
+    // Why a texture that did not load failed; hidden for a loaded one.
+    QLabel* FailReason;
     QPushButton* OKBtn;
 
     // Shows the dialog modally; tests replace it.

@@ -16,8 +16,10 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <cstdlib>
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
 #include <thread>
 
 CPainelImagens* TextureThumbnails = nullptr;
@@ -29,6 +31,7 @@ constexpr int kFrame = 3;           // the frame around an item's image
 constexpr int kDragThreshold = 50;  // pixels the mouse moves before a drag begins
 const char* const kHintSuffix = "\n(double click to edit)";
 const char* const kGroupedMark = "GROUPED";
+const char* const kFailedMark = "NOT LOADED";
 
 // Slots are told apart by their low 8 bits in the group (they are below 100).
 bool SameSlot(int a, int b) { return (a & 0xFF) == (b & 0xFF); }
@@ -195,6 +198,23 @@ int CPainelImagens::Adiciona(int slot, const QImage& picture, const std::string&
     return AdicionaCopia(slot, ThumbnailBitmap(picture), picture.width(), picture.height(), name, layOut);
 }
 
+int CPainelImagens::AdicionaFalha(int slot, const std::string& name, bool layOut)
+{
+    QImage grey(kThumbnailSide, kThumbnailSide, QImage::Format_RGB32);
+    grey.fill(QColor(160, 160, 160));
+    const int n = AdicionaCopia(slot, grey, 0, 0, name, false);
+    if (CImagem* item = ItemDaTextura(slot)) {
+        item->failed = true;
+        if (item->panel)
+            item->panel->setToolTip(QString::fromStdString(name) + "\n(not loaded)");
+        if (item->shownSize.isValid())
+            ShowItem(*item, true);
+    }
+    if (layOut)
+        Organiza(true, Count() - 1);
+    return n;
+}
+
 int CPainelImagens::AdicionaCopia(int slot, const QImage& bitmap, int sourceWidth, int sourceHeight,
                                   const std::string& name, bool layOut)
 {
@@ -222,7 +242,8 @@ int CPainelImagens::AdicionaCopia(int slot, const QImage& bitmap, int sourceWidt
 void CPainelImagens::Atualiza(int slot, const QImage& picture)
 {
     CImagem* item = ItemDaTextura(slot);
-    if (!item)
+    // A texture that did not load keeps its mark.
+    if (!item || item->failed)
         return;
     item->bitmap = ThumbnailBitmap(picture);
     ShowItem(*item, true);
@@ -244,6 +265,28 @@ void CPainelImagens::ShowItem(CImagem& item, bool force)
     if (!force && size == item.shownSize && item.grouped == item.shownGrouped)
         return;
     QImage picture = item.bitmap.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (item.failed && !picture.isNull()) {
+        // A red cross over grey, the mark and the file's name, so the place says what
+        // is missing.
+        QPainter p(&picture);
+        p.setPen(QPen(QColor(200, 0, 0), 2));
+        p.drawLine(0, 0, picture.width() - 1, picture.height() - 1);
+        p.drawLine(picture.width() - 1, 0, 0, picture.height() - 1);
+        QFont font = item.image->font();
+        font.setPixelSize(std::max(7, std::min(12, picture.height() / 6)));
+        p.setFont(font);
+        const QFontMetrics fm(font);
+        const int th = fm.height();
+        const QRect mark(0, picture.height() / 2 - th, picture.width(), th);
+        p.fillRect(mark, QColor(255, 255, 255));
+        p.setPen(QColor(200, 0, 0));
+        p.drawText(mark, Qt::AlignCenter, kFailedMark);
+        const QString name = QString::fromStdString(std::filesystem::path(item.name).filename().string());
+        const QRect line(0, picture.height() / 2, picture.width(), th);
+        p.fillRect(line, QColor(255, 255, 255));
+        p.setPen(Qt::black);
+        p.drawText(line, Qt::AlignCenter, fm.elidedText(name, Qt::ElideMiddle, picture.width()));
+    }
     if (item.grouped) {
         QPainter p(&picture);
         p.setFont(item.image->font());
@@ -510,7 +553,7 @@ void AddTextureThumbnails(CPainelImagens& panel, const TextureTable& table)
     std::vector<int> withThumbnail;
     for (int n = 0; n < table.TextureCount(); ++n) {
         const TextureSlot* s = table.Slot(n);
-        if (n != table.EnvSlot() && s && !s->Failed && s->SystemSurface)
+        if (n != table.EnvSlot() && s && (s->Failed || s->SystemSurface))
             withThumbnail.push_back(n);
     }
     // Each picture is scaled straight to the thumbnail's size once, on as many
@@ -518,8 +561,14 @@ void AddTextureThumbnails(CPainelImagens& panel, const TextureTable& table)
     std::vector<QImage> bitmaps(withThumbnail.size());
     std::atomic<size_t> next{0};
     auto work = [&] {
-        for (size_t i = next++; i < withThumbnail.size(); i = next++)
-            bitmaps[i] = ThumbnailBitmap(SlotPicture(*table.Slot(withThumbnail[i])));
+        for (size_t i = next++; i < withThumbnail.size(); i = next++) {
+            // A picture that cannot be scaled for want of memory leaves a black thumbnail.
+            try {
+                bitmaps[i] = ThumbnailBitmap(SlotPicture(*table.Slot(withThumbnail[i])));
+            } catch (const std::bad_alloc&) {
+                bitmaps[i] = QImage();
+            }
+        }
     };
     const size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), withThumbnail.size());
     std::vector<std::thread> pool;
@@ -530,6 +579,10 @@ void AddTextureThumbnails(CPainelImagens& panel, const TextureTable& table)
         t.join();
     for (size_t i = 0; i < withThumbnail.size(); ++i) {
         const TextureSlot& s = *table.Slot(withThumbnail[i]);
+        if (s.Failed) {
+            panel.AdicionaFalha(withThumbnail[i], s.ThumbName, false);
+            continue;
+        }
         const QImage picture = SlotPicture(s);
         panel.AdicionaCopia(withThumbnail[i], bitmaps[i], picture.width(), picture.height(), s.ThumbName, false);
     }

@@ -31,6 +31,7 @@ struct CImagem {
     QPointer<QWidget> panel;    // the frame around it
     std::string name;           // the texture's path
     bool grouped = false;
+    bool failed = false;        // the texture did not load: the item shows its name and a mark
     int slot_ = -1;             // the texture slot it shows
     int width = 0, height = 0;  // the size of the picture it was made from (the slot's)
     // What the image control shows now: its size and mark, so that a layout that
@@ -75,6 +76,8 @@ public:
     // of sourceWidth x sourceHeight.
     int AdicionaCopia(int slot, const QImage& bitmap, int sourceWidth, int sourceHeight, const std::string& name,
                       bool layOut);
+    // Adds the place of a texture that did not load: its name and the failed mark.
+    int AdicionaFalha(int slot, const std::string& name, bool layOut);
     // Copies the picture again into the slot's thumbnail.
     void Atualiza(int slot, const QImage& picture);
     void CalculaTamanho(int ownerWidth, int ownerHeight);

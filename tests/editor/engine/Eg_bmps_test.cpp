@@ -182,6 +182,20 @@ TEST(EdBmp, ChangeReport)
     s.bmp.SalvaBitmaps();
     s.bmp.VerificaTexturasAlteradas(st);
     EXPECT_EQ(st[0].Alterada, 0);
+
+    // Both changed, one saved (by its slot): only the other one is still changed.
+    s.bmp.BmpDesenho.Row(1)[1] ^= 0x00000100;
+    s.bmp.BmpDesenho.Row(1)[6] ^= 0x00000100;
+    s.bmp.SalvaBitmap(1);
+    s.bmp.VerificaTexturasAlteradas(st);
+    EXPECT_EQ(st[0].Alterada, 1);
+    EXPECT_EQ(st[1].Alterada, 0);
+    s.bmp.SalvaBitmap(7);  // a slot the editor does not hold changes nothing
+    s.bmp.VerificaTexturasAlteradas(st);
+    EXPECT_EQ(st[0].Alterada, 1);
+    s.bmp.SalvaBitmap(0);
+    s.bmp.VerificaTexturasAlteradas(st);
+    EXPECT_EQ(st[0].Alterada, 0);
 }
 
 TEST(EdBmp, ColourUnderAlphaZeroIsKept)

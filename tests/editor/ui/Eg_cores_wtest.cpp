@@ -5,15 +5,13 @@
 
 #include "editor/ui/Eg_tela.h"
 
-#include "FakeTextureHost.h"
+#include "EditorSession.h"
 #include "controls/EdSpinEdit.h"
 #include "controls/Palhetacores.h"
 #include "editor/engine/EditorEngine.h"
 #include "editor/ui/Eg_area.h"
 #include "editor/ui/Eg_pal.h"
-#include "platform/ProgramFolder.h"
 #include "support/MessageRecorder.h"
-#include "support/TempDir.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -27,27 +25,15 @@
 
 namespace {
 
-struct Sessao {
-    TempDir dir;
-    TEditorConfig config = DefaultEditorConfig();
-    FakeTextureHost host;
-    TNomesTextura names{{"wing.bmp"}};
-    TIndicesTextura numbers{{4}};
-    std::unique_ptr<TEditor> editor;
-
+struct Sessao : EditorSession {
     Sessao()
+        : EditorSession(32, [](TEditorConfig& c) {
+              c.CorFrente = RGBA(10, 20, 30, 0);
+              c.AlfaFrente = 200;
+              c.CorFundo = RGBA(240, 230, 220, 0);
+              c.AlfaFundo = 255;
+          })
     {
-        ProgramFolder::Override(dir.path());
-        config.CorFrente = RGBA(10, 20, 30, 0);
-        config.AlfaFrente = 200;
-        config.CorFundo = RGBA(240, 230, 220, 0);
-        config.AlfaFundo = 255;
-        editor = host.OpenOne(config, 4, 32, names, numbers);
-    }
-    ~Sessao()
-    {
-        editor.reset();
-        ProgramFolder::Override({});
     }
     TPalhetaCores& Grid() { return *editor->PalhetaCores; }
     TGerenciaBitmaps& Bmp() { return editor->Motor()->EdBmp; }

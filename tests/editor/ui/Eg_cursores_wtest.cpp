@@ -6,13 +6,11 @@
 #include "editor/ui/Eg_tela.h"
 
 #include "AreaMouse.h"
-#include "FakeTextureHost.h"
+#include "EditorSession.h"
 #include "editor/engine/EditorEngine.h"
 #include "editor/ui/Eg_area.h"
 #include "editor/ui/Eg_cursores.h"
 #include "editor/ui/Eg_rodape.h"
-#include "platform/ProgramFolder.h"
-#include "support/TempDir.h"
 
 #include <QButtonGroup>
 #include <QImage>
@@ -28,24 +26,8 @@
 
 namespace {
 
-struct Sessao {
-    TempDir dir;
-    TEditorConfig config = DefaultEditorConfig();
-    FakeTextureHost host;
-    TNomesTextura names{{"wing.bmp"}};
-    TIndicesTextura numbers{{4}};
-    std::unique_ptr<TEditor> editor;
-
-    Sessao()
-    {
-        ProgramFolder::Override(dir.path());
-        editor = host.OpenOne(config, 4, 64, names, numbers);
-    }
-    ~Sessao()
-    {
-        editor.reset();
-        ProgramFolder::Override({});
-    }
+struct Sessao : EditorSession {
+    Sessao() : EditorSession(64) {}
     TCanvasScrollBox& Area() { return *editor->EdArea; }
     // A click on the tool's own button, then the pointer over the picture.
     void Escolhe(TFerramenta f, QPoint em = {20, 20})

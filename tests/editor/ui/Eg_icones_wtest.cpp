@@ -7,7 +7,7 @@
 #include "editor/ui/Eg_tela.h"
 
 #include "AreaMouse.h"
-#include "FakeTextureHost.h"
+#include "EditorSession.h"
 #include "editor/engine/EditorEngine.h"
 #include "editor/ui/Eg_area.h"
 #include "editor/ui/Eg_barras.h"
@@ -15,8 +15,6 @@
 #include "editor/ui/Eg_cursores.h"
 #include "editor/ui/Eg_icones.h"
 #include "editor/ui/Eg_ldimg.h"
-#include "platform/ProgramFolder.h"
-#include "support/TempDir.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -32,24 +30,8 @@
 
 namespace {
 
-struct Sessao {
-    TempDir dir;
-    TEditorConfig config = DefaultEditorConfig();
-    FakeTextureHost host;
-    TNomesTextura names{{"wing.bmp"}};
-    TIndicesTextura numbers{{4}};
-    std::unique_ptr<TEditor> editor;
-
-    Sessao()
-    {
-        ProgramFolder::Override(dir.path());
-        editor = host.OpenOne(config, 4, 256, names, numbers);
-    }
-    ~Sessao()
-    {
-        editor.reset();
-        ProgramFolder::Override({});
-    }
+struct Sessao : EditorSession {
+    Sessao() : EditorSession(256) {}
 };
 
 // The button shows its picture, drawn at both screen scales from the picture itself.
@@ -147,13 +129,21 @@ TEST(EditorPictures, TheLoadImageWindowAndTheBrushEditorShowPictures)
 
 // ---- what the user sees, written on request ----
 
-QImage Pilha(const std::vector<QImage>& partes, int margem = 8)
+// A picture of `tamanho` logical pixels at the screen's scale.
+QImage Folha(QSize tamanho, qreal escala, QColor fundo)
+{
+    QImage r(tamanho * escala, QImage::Format_ARGB32);
+    r.setDevicePixelRatio(escala);
+    r.fill(fundo);
+    return r;
+}
+
+QImage Pilha(const std::vector<QImage>& partes, qreal escala, int margem = 8)
 {
     int w = 0, h = margem;
     for (const QImage& p : partes)
         w = std::max(w, int(p.deviceIndependentSize().width())), h += int(p.deviceIndependentSize().height()) + margem;
-    QImage r(w + 2 * margem, h, QImage::Format_ARGB32);
-    r.fill(QColor(236, 236, 236));
+    QImage r = Folha(QSize(w + 2 * margem, h), escala, QColor(236, 236, 236));
     QPainter p(&r);
     int y = margem;
     for (const QImage& q : partes) {
@@ -181,16 +171,15 @@ TEST(EditorPictures, ScreenshotsOnRequest)
     std::vector<QImage> barras;
     for (QAbstractButton* t : e.GrupoFerramentas->buttons()) {
         QTest::mouseClick(t, Qt::LeftButton);
-        QImage linha(e.BFerram->width() + 12 + e.PnSuperior->width(), std::max(e.BFerram->height(), 29),
-                     QImage::Format_ARGB32);
-        linha.fill(QColor(236, 236, 236));
+        QImage linha = Folha(QSize(e.BFerram->width() + 12 + e.PnSuperior->width(), std::max(e.BFerram->height(), 29)),
+                             e.devicePixelRatioF(), QColor(236, 236, 236));
         QPainter p(&linha);
         p.drawImage(0, 0, e.BFerram->grab().toImage());
         p.drawImage(e.BFerram->width() + 12, 0, e.PnSuperior->grab().toImage());
         p.drawText(e.BFerram->width() + 100, 50, t->toolTip());
         barras.push_back(linha);
     }
-    Pilha(barras).save(dir + "/subtools" + sufixo + ".png");
+    Pilha(barras, e.devicePixelRatioF()).save(dir + "/subtools" + sufixo + ".png");
 
     // Every cursor on a mid grey, its hot spot marked in red.
     std::vector<std::pair<QString, QCursor>> cursores;
@@ -203,11 +192,11 @@ TEST(EditorPictures, ScreenshotsOnRequest)
         cursores.emplace_back(t->toolTip(), a.viewport()->cursor());
     }
     for (int n : {5, 6, 7, 15, kCursorSemFerramenta})
-        cursores.emplace_back(QString("cursor %1").arg(n), CursorEditor(n));
-    cursores.emplace_back("zoom, right button", CursorEditor(20, true));
+        cursores.emplace_back(QString("cursor %1").arg(n), CursorEditor(n, false, e.devicePixelRatioF()));
+    cursores.emplace_back("zoom, right button", CursorEditor(20, true, e.devicePixelRatioF()));
     const int celula = 110;
-    QImage folha(celula * 6, celula * ((int(cursores.size()) + 5) / 6), QImage::Format_ARGB32);
-    folha.fill(QColor(150, 150, 150));
+    QImage folha = Folha(QSize(celula * 6, celula * ((int(cursores.size()) + 5) / 6)), e.devicePixelRatioF(),
+                         QColor(150, 150, 150));
     QPainter p(&folha);
     for (size_t i = 0; i < cursores.size(); ++i) {
         const QPoint canto(int(i % 6) * celula, int(i / 6) * celula);

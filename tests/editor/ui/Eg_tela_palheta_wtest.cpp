@@ -3,7 +3,7 @@
 // click edits the entry in "Colors".
 #include "editor/ui/Eg_tela.h"
 
-#include "FakeTextureHost.h"
+#include "EditorSession.h"
 #include "controls/EdSpinEdit.h"
 #include "controls/Palhetacores.h"
 #include "editor/engine/EditorEngine.h"
@@ -23,21 +23,9 @@
 
 namespace {
 
-struct PaletteSession {
-    TempDir dir;
-    TEditorConfig config = DefaultEditorConfig();
-    FakeTextureHost host;
-    TNomesTextura names{{"wing.bmp"}};
-    TIndicesTextura numbers{{4}};
-    std::unique_ptr<TEditor> editor;
-
-    PaletteSession() { ProgramFolder::Override(dir.path()); }
-    ~PaletteSession()
-    {
-        editor.reset();
-        ProgramFolder::Override({});
-    }
-    void Open() { editor = host.OpenOne(config, 4, 32, names, numbers); }
+struct PaletteSession : EditorSession {
+    PaletteSession() : EditorSession(0) {}
+    void Open() { EditorSession::Open(32); }
     std::filesystem::path File() const { return dir / "EDITOR.LVP"; }
     TPalhetaCores& Grid() { return *editor->PalhetaCores; }
     QPoint Centre(int i) { return {(i % 4) * Grid().LarguraQuadrado() + 3, (i / 4) * Grid().AlturaQuadrado() + 3}; }

@@ -394,19 +394,27 @@ TEST(TableThumbnails, OnePerLoadedFileTextureAndRefreshed)
     AddTextureThumbnails(panel, table);
     EXPECT_EQ(panel.Selected(), -1);
     EXPECT_EQ(panel.StretchCount(), 0);  // not laid out: the open does that once
-    ASSERT_EQ(panel.Count(), 2);
+    // The texture that did not load keeps its place, marked, under its name.
+    ASSERT_EQ(panel.Count(), 3);
     EXPECT_EQ(panel.Item(0)->slot_, 0);
-    EXPECT_EQ(panel.Item(1)->slot_, 2);
+    EXPECT_EQ(panel.Item(1)->slot_, 1);
+    EXPECT_EQ(panel.Item(2)->slot_, 2);
+    EXPECT_FALSE(panel.Item(0)->failed);
+    EXPECT_TRUE(panel.Item(1)->failed);
+    EXPECT_FALSE(panel.Item(2)->failed);
+    EXPECT_EQ(panel.Item(1)->name, "missing.bmp");
     EXPECT_EQ(panel.Item(0)->name, table.Slot(0)->ThumbName);
     EXPECT_EQ(std::make_pair(panel.Item(0)->width, panel.Item(0)->height), std::make_pair(256, 128));
     EXPECT_EQ(panel.Item(0)->bitmap.pixel(64, 64), 0xFF0000FFu);
-    EXPECT_EQ(panel.Item(1)->bitmap.pixel(64, 64), 0xFFFF0000u);
+    EXPECT_EQ(panel.Item(2)->bitmap.pixel(64, 64), 0xFFFF0000u);
 
     // The editor changed slot 0: its thumbnail follows.
     std::fill_n(table.Slot(0)->SystemSurface->pixels32(), 256 * 128, 0xFF00FF00u);
     RefreshTextureThumbnail(table, 0);
     EXPECT_EQ(panel.Item(0)->bitmap.pixel(64, 64), 0xFF00FF00u);
-    RefreshTextureThumbnail(table, 1);  // no thumbnail: nothing
+    const QImage failedMark = panel.Item(1)->bitmap;
+    RefreshTextureThumbnail(table, 1);  // no picture: the mark stays
+    EXPECT_EQ(panel.Item(1)->bitmap, failedMark);
     TextureThumbnails = nullptr;
     RefreshTextureThumbnail(table, 0);
 }

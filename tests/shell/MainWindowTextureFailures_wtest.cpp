@@ -1,0 +1,118 @@
+// Opening an aircraft, by a click on its variation in the tree, whose textures are
+// damaged, cut short or missing: one message names them all with their reasons, the
+// debug log has the same lines, each keeps its thumbnail place marked as failed, the
+// information dialog says why, and the rest of the aircraft opens and can be painted.
+#include "OpenTestSupport.h"
+
+#include "editor/ui/AreaMouse.h"
+#include "editor/ui/Eg_tela.h"
+#include "textures/TextureTable.h"
+#include "textures/ui/CTextureInfo.h"
+#include "textures/ui/Cpainelimagens.h"
+
+#include <QAction>
+#include <QLabel>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+class TextureFailureTest : public OpenWindowTest {
+protected:
+    void TearDown() override
+    {
+        delete Editor;
+        Editor = nullptr;
+        TTextureInfo::Presenter = [](TTextureInfo& d) { d.exec(); };
+        OpenWindowTest::TearDown();
+    }
+    // The slot whose file (or, for a missing one, list name) is `name`, in any case.
+    static int SlotNamed(const std::string& name)
+    {
+        for (int s = 0; s < AircraftTextures.TextureCount(); ++s)
+            if (QString::fromStdString(std::filesystem::path(AircraftTextures.Slot(s)->FileName).filename().string())
+                    .compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0)
+                return s;
+        return -1;
+    }
+};
+
+}  // namespace
+
+TEST_F(TextureFailureTest, OneMessageNamesEveryTextureThatDidNotLoadAndTheRestPaints)
+{
+    namespace fs = std::filesystem;
+    const fs::path tex = sim.path() / "Aircraft" / "Demo Prop" / "texture";
+    std::vector<uint8_t> noise(300);
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = uint8_t((i * 2654435761u) >> 13);
+    fixtures::WriteFile(tex / "demo_tail.bmp", noise);
+    fs::resize_file(tex / "DEMO_WINGS.BMP", 100);
+    fs::remove(tex / "demo_prop.bmp");
+    Editor = new TEditor(window.get());
+    window->WireEditor(*Editor);
+    messages.boxes.clear();
+    OpenProp();
+
+    // One box for the three, each with its reason.
+    std::vector<std::string> texts;
+    for (const RecordedMessage& m : messages.boxes)
+        texts.push_back(m.request.text);
+    ASSERT_EQ(texts.size(), 1u) << "one message, not one per file";
+    const std::string& text = texts[0];
+    const std::string log = [&] {
+        std::ifstream in(folder.File("tintora.dbg"));
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }();
+    // The model names the propeller "demo_prop.dds" (its ".bmp" sibling is what is looked for).
+    for (const char* name : {"demo_tail.bmp", "DEMO_WINGS.BMP", "demo_prop.dds"}) {
+        const int slot = SlotNamed(name);
+        ASSERT_GE(slot, 0) << name << " in " << [] {
+            std::string all;
+            for (int s = 0; s < AircraftTextures.TextureCount(); ++s)
+                all += AircraftTextures.Slot(s)->FileName + "; ";
+            return all;
+        }() << "\n" << text;
+        const TextureSlot& s = *AircraftTextures.Slot(slot);
+        EXPECT_TRUE(s.Failed) << name;
+        ASSERT_FALSE(s.FailReason.empty()) << name;
+        const std::string line = std::string(name) + ": " + s.FailReason;
+        EXPECT_NE(text.find(line), std::string::npos) << text;
+        EXPECT_NE(log.find(line), std::string::npos) << log;
+
+        // The thumbnail keeps its place, marked; the information dialog says why.
+        const CImagem* item = TextureThumbnails->ItemDaTextura(slot);
+        ASSERT_NE(item, nullptr) << name;
+        EXPECT_TRUE(item->failed);
+        TextureThumbnails->Seleciona(TextureThumbnails->PosicaoDaTextura(slot));
+        std::string shown;
+        TTextureInfo::Presenter = [&](TTextureInfo& d) {
+            shown = d.FailReason->isHidden() ? std::string() : d.FailReason->text().toStdString();
+        };
+        window->Info1->trigger();
+        EXPECT_NE(shown.find(s.FailReason), std::string::npos) << name << ": " << shown;
+        // Nothing to edit there.
+        EXPECT_FALSE(window->EditTexture(slot, false));
+    }
+    EXPECT_NE(text.find("demo_prop.dds: File not found"), std::string::npos) << text;
+    EXPECT_EQ(TextureThumbnails->Count(), 5) << "every texture keeps its place";
+
+    // The rest opened: a loaded texture has its thumbnail and takes a stroke in the
+    // editor, which the main window's undo takes back.
+    const int good = SlotNamed("demo_fuselage.bmp");
+    ASSERT_GE(good, 0);
+    ASSERT_FALSE(AircraftTextures.Slot(good)->Failed);
+    EXPECT_FALSE(TextureThumbnails->ItemDaTextura(good)->failed);
+    const Surface& surface = *AircraftTextures.Slot(good)->SystemSurface;
+    const std::vector<uint32_t> before(surface.pixels32(), surface.pixels32() + surface.width() * surface.height());
+    ASSERT_TRUE(window->EditTexture(good, false));
+    Editor->FixaFerramenta(tfPencil);
+    DragAreaMouse(*Editor->EdArea, {QPoint(1, 2), QPoint(6, 2)});
+    Editor->close();
+    EXPECT_NE(std::vector<uint32_t>(surface.pixels32(), surface.pixels32() + before.size()), before);
+    window->Undo->trigger();
+    EXPECT_EQ(std::vector<uint32_t>(surface.pixels32(), surface.pixels32() + before.size()), before);
+}
