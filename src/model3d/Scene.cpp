@@ -277,6 +277,16 @@ namespace {
 constexpr int32_t kUnsetSlot = -2;
 constexpr uint32_t kNightFactor = 0xFF141414u;
 
+// The mesh's index list as a buffer of the card, uploaded once.
+render3d::IndexBuffer& IndicesOnCard(d3dMeshEntry& e)
+{
+    if (!e.indexBuffer) {
+        e.indexBuffer = std::make_unique<render3d::IndexBuffer>();
+        e.indexBuffer->SetTriangles(e.indices, e.vertexCount);
+    }
+    return *e.indexBuffer;
+}
+
 class PassDrawer {
 public:
     PassDrawer(SceneDevice& d, SceneData& s, const DrawSettings& set) : dev_(d), scene_(s), set_(set) {}
@@ -315,7 +325,7 @@ public:
         if (e.lines)
             dev_.DrawLines(*e.vertexBuffer, e.vertexCount);
         else
-            dev_.DrawTriangles(*e.vertexBuffer, e.indices);
+            dev_.DrawTriangles(*e.vertexBuffer, IndicesOnCard(e));
         if (mdlx)
             for (int i = 4; i >= 0; --i)
                 dev_.SetRenderState(kSaved[i], saved[i]);

@@ -41,6 +41,9 @@ struct d3dMeshEntry {
     uint32_t indexCount = 0;
     int32_t lines = 0;
     std::vector<uint32_t> indices;  // triangles, every index below vertexCount
+    // The indices on the card: made from `indices` at the first draw and kept (drop it
+    // when the indices change).
+    std::unique_ptr<render3d::IndexBuffer> indexBuffer;
     // Newer-model materials only.
     int32_t sourceBlend = 0;
     int32_t destinationBlend = 0;
@@ -112,7 +115,7 @@ public:
     virtual void SetTexture(int stage, std::shared_ptr<render3d::Texture> t) = 0;
     virtual render3d::Matrix GetTransform(render3d::TransformType t) const = 0;
     virtual void DrawLines(render3d::VertexBuffer& vb, uint32_t count) = 0;
-    virtual void DrawTriangles(render3d::VertexBuffer& vb, const std::vector<uint32_t>& indices) = 0;
+    virtual void DrawTriangles(render3d::VertexBuffer& vb, render3d::IndexBuffer& ib) = 0;
 };
 
 // SceneDevice on the 3D layer's device.
@@ -133,9 +136,9 @@ public:
     {
         d_.DrawPrimitiveVB(render3d::Primitive::LineList, vb, 0, count);
     }
-    void DrawTriangles(render3d::VertexBuffer& vb, const std::vector<uint32_t>& indices) override
+    void DrawTriangles(render3d::VertexBuffer& vb, render3d::IndexBuffer& ib) override
     {
-        d_.DrawIndexedPrimitiveVB(render3d::Primitive::TriangleList, vb, indices);
+        d_.DrawIndexedPrimitiveVB(render3d::Primitive::TriangleList, vb, ib);
     }
 
 private:

@@ -44,9 +44,9 @@ public:
     }
     Matrix GetTransform(TransformType t) const override { return t == TransformType::World ? world : view; }
     void DrawLines(VertexBuffer&, uint32_t count) override { calls.push_back("lines " + std::to_string(count)); }
-    void DrawTriangles(VertexBuffer&, const std::vector<uint32_t>& idx) override
+    void DrawTriangles(VertexBuffer&, IndexBuffer& ib) override
     {
-        calls.push_back("tris " + std::to_string(idx.size()));
+        calls.push_back("tris " + std::to_string(ib.Count()));
     }
 
     // The calls of one kind only ("rs", "ts0", "tex"...).
