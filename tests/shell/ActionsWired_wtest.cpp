@@ -109,10 +109,6 @@ std::string NameOf(const QWidget* top, const QObject* o)
 // windows show has an effect.)
 const std::map<std::string, const char*> kWithoutEffect = {};
 
-// File > Save and the File bar's Save come with the change that wires the save
-// commands; until it is in, they may still be unconnected here.
-const std::set<std::string> kWiredBySaveChange = {"MainWindow/Save", "MainWindow/SaveFile"};
-
 // Walks one window: every action, button and slider that a user can reach. The
 // unconnected ones go into `loose`.
 void Walk(const QWidget* top, std::set<std::string>& loose, int& seen)
@@ -200,8 +196,6 @@ TEST(ActionsWired, EveryActionAndButtonDoesSomethingOrIsListedWithItsReason)
         EXPECT_TRUE(loose.count(name)) << name << " is listed as without effect (" << reason << ") but is connected";
         loose.erase(name);
     }
-    for (const std::string& name : kWiredBySaveChange)
-        loose.erase(name);
     for (const std::string& name : loose)
         ADD_FAILURE() << name << " is connected to nothing";
 
