@@ -1,3 +1,4 @@
+#include "platform/AsciiCase.h"
 #include "Journey.h"
 
 #include "editor/engine/Eg_tipos.h"
@@ -399,7 +400,7 @@ PaintCheck ComparePaint(const Picture& before, const Picture& painted, const Pic
     }
     for (int by = 0; by < before.height / 4; ++by)
         for (int bx = 0; bx < before.width / 4; ++bx) {
-            bool touched = false, changed = false;
+            bool touched = false, changed = false, far = false;
             for (int y = by * 4; y < by * 4 + 4; ++y)
                 for (int x = bx * 4; x < bx * 4 + 4; ++x) {
                     const uint32_t b = before.at(x, y), p = painted.at(x, y), r = readBack.at(x, y);
@@ -414,10 +415,14 @@ PaintCheck ComparePaint(const Picture& before, const Picture& painted, const Pic
                     }
                     if (b != r)
                         changed = true;
+                    if (ChannelDistance(b, r) > tolerance)
+                        far = true;
                 }
             if (touched)
                 continue;
             ++c.unpaintedBlocks;
+            if (far)
+                ++c.unpaintedFar;
             if (changed) {
                 ++c.unpaintedChanged;
                 if (c.firstFault.empty())
@@ -453,16 +458,29 @@ void RunPaintSaveReopen(const JourneyCase& c, SaveBy how)
     EXPECT_FALSE(AircraftOpen);
     EXPECT_TRUE(j.TakeMessages().empty()) << "nothing was left to ask about";
     ASSERT_TRUE(j.OpenVariation(0));
-    EXPECT_EQ(j.FoundFile(), j.TextureFile()) << "the next open reads the file that was saved";
+    // The older simulator reads BMP only: a DDS texture there is saved to its .bmp
+    // sibling, which that layout's lookup takes first.
+    std::filesystem::path saved = j.TextureFile();
+    const bool toSibling = !c.newer && AsciiCase::ToLower(saved.extension().string()) == ".dds";
+    if (toSibling)
+        saved.replace_extension(".bmp");
+    EXPECT_EQ(j.FoundFile(), saved) << "the next open reads the file that was saved";
+    if (toSibling) {
+        EXPECT_EQ(Bytes(j.TextureFile()), fileBefore) << "the DDS file itself stays as it was";
+    }
 
     for (const Picture& back : {j.Shown(), j.ReadThroughLookup()}) {
         const PaintCheck check = ComparePaint(before, painted, back, c.tolerance);
         EXPECT_GT(check.painted, 40) << "the stroke changed the texture";
         EXPECT_EQ(check.paintedKept, check.painted) << check.firstFault;
         EXPECT_GT(check.unpaintedBlocks, 100);
-        EXPECT_EQ(check.unpaintedChanged, 0) << check.firstFault;
+        if (!c.lossy) {
+            EXPECT_EQ(check.unpaintedChanged, 0) << check.firstFault;
+        } else {
+            EXPECT_EQ(check.unpaintedFar, 0) << check.firstFault;
+        }
     }
-    if (c.changedBlocks) {
+    if (c.changedBlocks && !toSibling) {
         const std::set<std::pair<int, int>> changed =
             c.changedBlocks(fileBefore, Bytes(j.TextureFile()), c.side, c.newer);
         EXPECT_FALSE(changed.empty());

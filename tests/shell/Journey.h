@@ -58,6 +58,9 @@ struct JourneyCase {
     // The largest difference of a channel between a painted pixel as the editor showed
     // it and as it reads back (a lossy format moves colours a little).
     int tolerance = 40;
+    // A lossy format (JPEG) encodes the whole picture again: unpainted pixels come back
+    // within `tolerance`, not bit for bit.
+    bool lossy = false;
 };
 
 // Blocks of DXT data in the BMP container (74-byte header, blocks from there; the rows
@@ -139,6 +142,7 @@ struct PaintCheck {
     int paintedKept = 0;       // of those, pixels that read back near their painted colour
     int unpaintedBlocks = 0;   // 4 x 4 blocks the stroke did not touch
     int unpaintedChanged = 0;  // of those, blocks whose pixels read back changed
+    int unpaintedFar = 0;      // of those, blocks with a pixel further than the tolerance
     std::string firstFault;    // where the first difference was seen
 };
 PaintCheck ComparePaint(const Picture& before, const Picture& painted, const Picture& readBack, int tolerance);
