@@ -2,6 +2,7 @@
 // once-only targets, the ends of walks), its bounds, and the documents it builds from
 // older-style and newer-style models.
 #include "model3d/CCaminhoBgl.h"
+#include "support/TestProgramFolder.h"
 
 #include "fixtures/BglAsm.h"
 #include "fixtures/PeWriter.h"
@@ -53,7 +54,7 @@ Walked ReadModel(const std::vector<uint8_t>& file)
         w.messages.push_back(reader.Outcome().message);
     w.reason = reader.Outcome().reason;
     w.notDrawn = reader.OpcodesNotDrawn();
-    ProgramFolder::Override({});
+    UseTestProgramFolder();
     return w;
 }
 

@@ -1,6 +1,7 @@
 // The model reader: recognition of the kinds, where the drawing code is found, the
 // variable presets, the listing file and the one failure message.
 #include "model3d/CDecompilaMdl.h"
+#include "support/TestProgramFolder.h"
 
 #include "fixtures/BglAsm.h"
 #include "fixtures/MdlxWriter.h"
@@ -19,7 +20,7 @@ class ModelReader : public ::testing::Test {
 protected:
     // The debug log, where a failed read writes its reason, goes in the test's folder.
     void SetUp() override { ProgramFolder::Override(dir.path()); }
-    void TearDown() override { ProgramFolder::Override({}); }
+    void TearDown() override { UseTestProgramFolder(); }
 
     std::filesystem::path Write(const std::string& name, const std::vector<uint8_t>& bytes)
     {

@@ -1,4 +1,5 @@
 #include "platform/AtomicFile.h"
+#include "support/TestProgramFolder.h"
 #include "platform/DebugLog.h"
 #include "platform/ProgramFolder.h"
 #include "support/TempDir.h"
@@ -294,5 +295,5 @@ TEST(DebugLog, WritersInterleaveInCallOrder)
     EXPECT_EQ(Slurp(dir / "tintora.dbg"), "Ponto 1\nscan a\nscan b\nPonto 2 1.50\nscan c\n");
     DebugLog::Reset();
     EXPECT_FALSE(std::filesystem::exists(dir / "tintora.dbg"));
-    ProgramFolder::Override({});
+    UseTestProgramFolder();
 }

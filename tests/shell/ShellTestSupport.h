@@ -3,6 +3,7 @@
 // test's own.
 
 #include "platform/ProgramFolder.h"
+#include "support/TestProgramFolder.h"
 #include "shell/Application.h"
 #include "support/MessageRecorder.h"
 #include "support/TempDir.h"
@@ -21,7 +22,7 @@
 class ProgramFolderForTest {
 public:
     ProgramFolderForTest() { ProgramFolder::Override(dir.path()); }
-    ~ProgramFolderForTest() { ProgramFolder::Override({}); }
+    ~ProgramFolderForTest() { UseTestProgramFolder(); }
     std::filesystem::path File(const std::string& name) const { return dir.path() / name; }
     TempDir dir;
 };

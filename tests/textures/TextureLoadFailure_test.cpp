@@ -3,6 +3,7 @@
 // cannot be had at any step of a load (reading, decoding, the working surface, the
 // mipmap levels, the undo copies) fails that texture alone and ends nothing.
 #include "fixtures/ImageFixtures.h"
+#include "support/TestProgramFolder.h"
 #include "platform/Memory.h"
 #include "platform/ProgramFolder.h"
 #include "support/TempDir.h"
@@ -171,7 +172,7 @@ TEST(TextureLoadFailure, EveryTextureThatDoesNotLoadIsNamedOnceWithItsReason)
     }
     EXPECT_EQ(messages[0].find("Good.bmp"), std::string::npos);
     EXPECT_TRUE(table.TakeMessages().empty()) << "told once";
-    ProgramFolder::Override({});
+    UseTestProgramFolder();
 }
 
 // Each allocation of a big texture's load fails in turn: that texture is listed as "Not

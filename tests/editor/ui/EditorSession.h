@@ -4,6 +4,7 @@
 // A session made with no size opens its window when Open is called.
 
 #include "FakeTextureHost.h"
+#include "support/TestProgramFolder.h"
 #include "editor/ui/Eg_tela.h"
 #include "platform/ProgramFolder.h"
 #include "support/TempDir.h"
@@ -32,6 +33,6 @@ struct EditorSession {
     ~EditorSession()
     {
         editor.reset();
-        ProgramFolder::Override({});
+        UseTestProgramFolder();
     }
 };

@@ -3,6 +3,7 @@
 // window's option bar takes its extremes and values past them, typed key by key, and
 // each is then used as the dialog uses it (its preview, the rotation, the filter on OK).
 #include "editor/ui/Eg_tela.h"
+#include "support/TestProgramFolder.h"
 
 #include "FakeTextureHost.h"
 #include "controls/EdSpinEdit.h"
@@ -112,7 +113,7 @@ struct Editor {
     ~Editor()
     {
         editor.reset();
-        ProgramFolder::Override({});
+        UseTestProgramFolder();
     }
     TCanvasScrollBox& Area() { return *editor->EdArea; }
 };

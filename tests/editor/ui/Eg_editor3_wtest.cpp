@@ -1,6 +1,7 @@
 // Editing in an outside editor: a stand-in editor program (built with the tests) works on
 // the exchange file the way real editors do, and the textures of a fake host follow.
 #include "editor/ui/Eg_tela.h"
+#include "support/TestProgramFolder.h"
 
 #include "FakeTextureHost.h"
 #include "editor/ui/Eg_area.h"
@@ -76,7 +77,7 @@ struct OutsideSession {
     ~OutsideSession()
     {
         editor.CloseEditor3();
-        ProgramFolder::Override({});
+        UseTestProgramFolder();
         unsetenv("TINTORA_FAKE_EDITOR");
         unsetenv("TINTORA_FAKE_EDITOR_LOG");
     }

@@ -2,6 +2,7 @@
 // tool, the sub-tool buttons, the tolerances, the brush buttons and files, the area's hooks.
 
 #include "editor/ui/Eg_tela.h"
+#include "support/TestProgramFolder.h"
 
 #include "AreaMouse.h"
 #include "FakeTextureHost.h"
@@ -65,7 +66,7 @@ struct Sessao {
     ~Sessao()
     {
         editor.reset();
-        ProgramFolder::Override({});
+        UseTestProgramFolder();
     }
     TEdFerramentas& Ferra() { return editor->Motor()->EdFerra; }
     QAbstractButton* Botao(TFerramenta f) { return editor->GrupoFerramentas->button(f); }

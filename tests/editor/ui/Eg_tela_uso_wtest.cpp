@@ -3,6 +3,7 @@
 // palette clicks, menu shortcuts) and is checked where the user looks (the texture the
 // host holds, the footer, the menu items, the screen).
 #include "editor/ui/Eg_tela.h"
+#include "support/TestProgramFolder.h"
 
 #include "AreaMouse.h"
 #include "FakeTextureHost.h"
@@ -66,7 +67,7 @@ struct Uso {
     ~Uso()
     {
         editor.reset();
-        ProgramFolder::Override({});
+        UseTestProgramFolder();
     }
     TCanvasScrollBox& Area() { return *editor->EdArea; }
     TGerenciaBitmaps& Bmp() { return editor->Motor()->EdBmp; }

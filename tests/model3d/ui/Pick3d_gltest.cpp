@@ -2,6 +2,7 @@
 // and at every pixel of a grid over each view the part picked is the part whose
 // colour the rendered frame shows there (the background: no part).
 #include "model3d/ui/Pick3d.h"
+#include "support/TestProgramFolder.h"
 
 #include "model3d/Scene.h"
 #include "model3d/ui/Janela3d.h"
@@ -41,7 +42,7 @@ struct Rig {
         v3d.reset();
         ReleaseScene(Scene);
         SceneDrawSettings = savedSettings;
-        ProgramFolder::Override({});
+        UseTestProgramFolder();
     }
     bool Start()
     {

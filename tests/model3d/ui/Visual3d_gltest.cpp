@@ -1,6 +1,7 @@
 // The 3D system on OpenGL: views drawing the model's visual, the layout of four
 // views, the background picture, the overlay text rule and the picture in the widget.
 #include "model3d/ui/Janela3d.h"
+#include "support/TestProgramFolder.h"
 #include "model3d/ui/Visual3d.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RegistryFixture.h"
@@ -43,7 +44,7 @@ struct Rig {
     ~Rig()
     {
         v3d.reset();
-        ProgramFolder::Override({});
+        UseTestProgramFolder();
     }
     bool Start(uint32_t background = 0x00400000) { return StartGlViews(*v3d, panel, background); }
     void AddTriangle(float r, float g, float b)

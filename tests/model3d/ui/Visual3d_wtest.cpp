@@ -1,6 +1,7 @@
 // The 3D system's start-up, device choice, layout and view handling, on the test
 // backend (no OpenGL: the offscreen platform has none, and nothing here draws).
 #include "support/Visual3dTestBackend.h"
+#include "support/TestProgramFolder.h"
 #include "model3d/ui/Janela3d.h"
 #include "model3d/ui/Visual3d.h"
 #include "textures/Cbitmapestendido.h"
@@ -70,7 +71,7 @@ struct System {
     ~System()
     {
         v3d.reset();
-        ProgramFolder::Override({});
+        UseTestProgramFolder();
     }
     int Start(QWidget* panel, bool& hardware) { return v3d->Init3DSystem(hardware, 0x00C80000, panel, ""); }
     // The boxes shown: questions (Yes and No) and warnings (OK).

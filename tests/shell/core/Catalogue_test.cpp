@@ -1,4 +1,5 @@
 #include "shell/core/Catalogue.h"
+#include "support/TestProgramFolder.h"
 
 #include "fixtures/AircraftTree.h"
 #include "platform/DebugLog.h"
@@ -45,7 +46,7 @@ protected:
         ProgramFolder::Override(dir / "prog");
         fs::create_directories(dir / "prog");
     }
-    void TearDown() override { ProgramFolder::Override({}); }
+    void TearDown() override { UseTestProgramFolder(); }
 
     // An older-layout simulator with the cases of interest.
     fs::path OlderSimulator()

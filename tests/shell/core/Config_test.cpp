@@ -1,4 +1,5 @@
 #include "shell/core/Config.h"
+#include "support/TestProgramFolder.h"
 
 #include "platform/ProgramFolder.h"
 #include "support/TempDir.h"
@@ -63,7 +64,7 @@ protected:
     }
     void TearDown() override
     {
-        ProgramFolder::Override({});
+        UseTestProgramFolder();
     }
     void WriteRaw(const std::vector<uint8_t>& bytes)
     {
