@@ -15,6 +15,7 @@
 // back what was freed; the peak is the high-water mark, reset before the open.
 
 #include "fixtures/ImageFixtures.h"
+#include "fixtures/TextureRequests.h"
 #include "platform/Surface.h"
 #include "textures/Bmpdxt.h"
 #include "textures/TextureTable.h"
@@ -123,18 +124,6 @@ void WriteBigPcx(const fs::path& path)
     fixtures::WriteFile(path, fixtures::BuildPcx(spec));
 }
 
-std::vector<TextureRequest> Requests(const std::vector<std::string>& names)
-{
-    std::vector<TextureRequest> out;
-    for (size_t i = 0; i < names.size(); ++i) {
-        TextureRequest r;
-        r.name = names[i];
-        r.listIndex = int(i);
-        out.push_back(r);
-    }
-    return out;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -157,7 +146,7 @@ int main(int argc, char** argv)
     {
         TextureTable warm;  // the threads and the allocator's arenas exist before measuring
         warm.SetLookup(lookup);
-        warm.AddTextures(Requests({names[0], names[1]}));
+        warm.AddTextures(fixtures::TextureRequests({names[0], names[1]}));
     }
     std::vector<double> one;
     for (int run = 0; run < 3; ++run) {
@@ -165,7 +154,7 @@ int main(int argc, char** argv)
         {
             TextureTable table;
             table.SetLookup(lookup);
-            table.AddTexture(Requests({names[0]})[0]);
+            table.AddTexture(fixtures::TextureRequests({names[0]})[0]);
             one.push_back(Resident() - before);
         }
     }
@@ -180,7 +169,7 @@ int main(int argc, char** argv)
         table.SetLookup(lookup);
         const double c0 = ProcessSeconds();
         const auto t0 = std::chrono::steady_clock::now();
-        table.AddTextures(Requests(names));
+        table.AddTextures(fixtures::TextureRequests(names));
         times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         cpu.push_back(ProcessSeconds() - c0);
         if (run == 0)
@@ -194,7 +183,7 @@ int main(int argc, char** argv)
     {
         TextureTable table;
         table.SetLookup(lookup);
-        table.AddTextures(Requests(names));
+        table.AddTextures(fixtures::TextureRequests(names));
         std::vector<int> group(10);
         for (int i = 0; i < 10; ++i)
             group[size_t(i)] = i;
@@ -224,7 +213,7 @@ int main(int argc, char** argv)
         TextureTable table;
         table.SetLookup(lookup);
         const auto t0 = std::chrono::steady_clock::now();
-        const int slot = table.AddTexture(Requests({"big.pcx"})[0]);
+        const int slot = table.AddTexture(fixtures::TextureRequests({"big.pcx"})[0]);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         const double peak = PeakResident() - before;
         if (slot < 0)

@@ -3,6 +3,7 @@
 // cannot be had at any step of a load (reading, decoding, the working surface, the
 // mipmap levels, the undo copies) fails that texture alone and ends nothing.
 #include "fixtures/ImageFixtures.h"
+#include "fixtures/TextureRequests.h"
 #include "support/TestProgramFolder.h"
 #include "platform/Memory.h"
 #include "platform/ProgramFolder.h"
@@ -85,18 +86,6 @@ std::vector<uint8_t> Dxt5File(const std::filesystem::path& at, int side)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-std::vector<TextureRequest> Requests(const std::vector<std::string>& names)
-{
-    std::vector<TextureRequest> out;
-    for (size_t i = 0; i < names.size(); ++i) {
-        TextureRequest r;
-        r.name = names[i];
-        r.listIndex = int(i);
-        out.push_back(r);
-    }
-    return out;
-}
-
 bool SamePixels(const TextureSlot& s, const std::vector<uint32_t>& want)
 {
     return s.SystemSurface && s.SystemSurface->linearSize() == want.size() * 4 &&
@@ -138,7 +127,7 @@ TEST(TextureLoadFailure, EveryTextureThatDoesNotLoadIsNamedOnceWithItsReason)
     table.SetLookup(lookup);
     // The model names them in its own letter case; the message names the files.
     const std::vector<int> placed =
-        table.AddTextures(Requests({"good.bmp", "damaged.bmp", "CUT.BMP", "missing.bmp", "cutdxt.bmp", "good.bmp"}));
+        table.AddTextures(fixtures::TextureRequests({"good.bmp", "damaged.bmp", "CUT.BMP", "missing.bmp", "cutdxt.bmp", "good.bmp"}));
     EXPECT_EQ(placed, (std::vector<int>{0, -1, -1, -1, -1, 5}));
     EXPECT_TRUE(SamePixels(*table.Slot(0), good));
     EXPECT_TRUE(SamePixels(*table.Slot(5), good));
@@ -190,7 +179,7 @@ TEST(TextureLoadFailure, MemoryThatCannotBeHadFailsOnlyThatTexture)
 
     for (const char* big : {"dxt.bmp", "odd.bmp"}) {
         SCOPED_TRACE(big);
-        const std::vector<TextureRequest> list = Requests({"a.bmp", big, "c.bmp"});
+        const std::vector<TextureRequest> list = fixtures::TextureRequests({"a.bmp", big, "c.bmp"});
         int steps = 0;
         {
             TextureTable table;
@@ -226,7 +215,7 @@ TEST(TextureLoadFailure, MemoryThatCannotBeHadFailsOnlyThatTexture)
     // the undo restores the others.
     TextureTable table;
     table.SetLookup(lookup);
-    ASSERT_EQ(table.AddTextures(Requests({"a.bmp", "dxt.bmp", "c.bmp"})), (std::vector<int>{0, 1, 2}));
+    ASSERT_EQ(table.AddTextures(fixtures::TextureRequests({"a.bmp", "dxt.bmp", "c.bmp"})), (std::vector<int>{0, 1, 2}));
     TextureUndoEntry e;
     {
         Armed fail(5, 16 * 1024);  // only the big texture's tiles are that large
