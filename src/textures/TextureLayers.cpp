@@ -91,6 +91,208 @@ struct Level {
     bool based = false;            // the file's old bytes are the starting point
 };
 
+// The rounded mean of each 2 x 2 square of `src` (rows `srcPitch` pixels apart) into the
+// ow x oh pixels of `dst` (rows `dstPitch` pixels apart).
+void Average2x2(const uint32_t* src, size_t srcPitch, uint32_t* dst, size_t dstPitch, int ow, int oh)
+{
+    for (int y = 0; y < oh; ++y) {
+        const uint32_t* r0 = src + size_t(2 * y) * srcPitch;
+        const uint32_t* r1 = r0 + srcPitch;
+        uint32_t* o = dst + size_t(y) * dstPitch;
+        for (int x = 0; x < ow; ++x) {
+            const uint32_t a = r0[2 * x], b = r0[2 * x + 1], c = r1[2 * x], d = r1[2 * x + 1];
+            uint32_t v = 0;
+            for (int k = 0; k < 32; k += 8) {
+                const unsigned sum = ((a >> k) & 255u) + ((b >> k) & 255u) + ((c >> k) & 255u) + ((d >> k) & 255u);
+                v |= ((sum + 2) / 4) << k;
+            }
+            o[x] = v;
+        }
+    }
+}
+
+// A hash of one block's pixels (cols x rows 32-bit pixels from `top`, rows `pitch` bytes
+// apart). Each step is a bijection of the running value, so blocks that differ in one
+// pair of pixels never share a hash. Never 0, which marks a block as the file had it.
+uint64_t BlockHash(const uint8_t* top, size_t pitch, int cols, int rows)
+{
+    uint64_t h = 0x243F6A8885A308D3ull ^ uint64_t(cols << 4 | rows);
+    for (int k = 0; k < rows; ++k) {
+        const uint8_t* row = top + pitch * size_t(k);
+        for (int x = 0; x < cols; x += 2) {
+            uint64_t v = 0;
+            std::memcpy(&v, row + 4 * size_t(x), cols - x >= 2 ? 8 : 4);
+            h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+            h ^= h >> 29;
+        }
+    }
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    return h ? h : 1;
+}
+
+// Per top-level block, in picture order: 1 where the surface's pixels differ from those
+// the stored block was made from. Those are the pixels a hash was kept of when a save
+// encoded the block, else the pixels the stored block decodes to (what the load showed).
+std::vector<uint8_t> ChangedTopBlocks(const Surface& surface, const DxtStoredBlocks& prior,
+                                      const std::vector<uint64_t>& hashes)
+{
+    const int w = surface.width(), h = surface.height();
+    const int bw = std::max(1, (w + 3) / 4), bh = std::max(1, (h + 3) / 4);
+    std::vector<uint8_t> changed(size_t(bw) * size_t(bh), 1);
+    const bool dxt = IsDxtFormat(prior.format);
+    if (prior.blocks.size() != LevelBytes(prior.format, w, h))
+        return changed;
+    const bool hashed = hashes.size() == changed.size();
+    const size_t pitch = surface.pitch(), storedPitch = size_t(w) * 4;
+    const size_t bb = dxt ? DxtBlockBytes(prior.format) : 0;
+    Parallel(bh, 16, [&](int from, int to) {
+        std::vector<uint8_t> band(dxt ? storedPitch * 4 : 0);  // one row of blocks, decoded
+        for (int by = from; by < to; ++by) {
+            const int rows = std::min(4, h - 4 * by);
+            bool decoded = false;
+            for (int bx = 0; bx < bw; ++bx) {
+                const int cols = std::min(4, w - 4 * bx);
+                const size_t i = size_t(by) * size_t(bw) + size_t(bx);
+                const uint8_t* now = surface.bits() + pitch * size_t(4 * by) + size_t(bx) * 16;
+                bool same = true;
+                if (hashed && hashes[i]) {
+                    same = BlockHash(now, pitch, cols, rows) == hashes[i];
+                } else if (!dxt) {
+                    const uint8_t* was = prior.blocks.data() + storedPitch * size_t(4 * by) + size_t(bx) * 16;
+                    for (int k = 0; k < rows && same; ++k)
+                        same = std::memcmp(now + pitch * size_t(k), was + storedPitch * size_t(k), size_t(cols) * 4) == 0;
+                } else {
+                    if (!decoded) {
+                        const int fy = prior.mirrored ? bh - 1 - by : by;
+                        DxtDecode(prior.format, prior.blocks.data() + size_t(fy) * size_t(bw) * bb, w, rows, band.data(),
+                                  storedPitch);
+                        decoded = true;
+                    }
+                    // A bottom-up file's block holds its rows the other way up.
+                    for (int k = 0; k < rows && same; ++k) {
+                        const int fk = prior.mirrored ? rows - 1 - k : k;
+                        same = std::memcmp(now + pitch * size_t(k), band.data() + storedPitch * size_t(fk) + size_t(bx) * 16,
+                                           size_t(cols) * 4) == 0;
+                    }
+                }
+                changed[i] = same ? 0 : 1;
+            }
+        }
+    });
+    return changed;
+}
+
+// Up to this many pixels, a smaller level's pixels are kept between saves.
+constexpr size_t kKeptLevelPixels = 65536;
+
+// The pixels of every level, made where a block to encode needs them. A picture whose
+// sides are powers of two is made tile by tile: a tile is the area of one block of the
+// deepest level made from the top level directly, and only tiles with a changed block
+// are made again; the levels from that one down are small, kept between saves and made
+// again whole. Other pictures make every level whole.
+struct LevelPixels {
+    std::vector<const uint32_t*> px;  // per level (level 0: the surface)
+    std::vector<size_t> pitch;        // per level, in pixels
+    std::vector<std::unique_ptr<uint32_t[]>> made;
+    int keptFrom = 0;                 // the first kept level, 0 for none
+    std::vector<std::vector<uint32_t>> kept;
+};
+
+LevelPixels MakeLevelPixels(const Surface& surface, const std::vector<Level>& levels, const DxtSaveState* state)
+{
+    const int count = int(levels.size());
+    const int w = surface.width(), h = surface.height();
+    LevelPixels out;
+    out.px.assign(size_t(count), nullptr);
+    out.pitch.assign(size_t(count), 0);
+    out.made.resize(size_t(count));
+    out.px[0] = surface.pixels32();
+    out.pitch[0] = surface.pitch() / 4;
+    if (count == 1)
+        return out;
+    auto makeBuffer = [&](int l) {
+        out.made[size_t(l)] = std::make_unique_for_overwrite<uint32_t[]>(size_t(levels[size_t(l)].w) * size_t(levels[size_t(l)].h));
+        out.px[size_t(l)] = out.made[size_t(l)].get();
+        out.pitch[size_t(l)] = size_t(levels[size_t(l)].w);
+    };
+
+    // The first level small enough to keep; the tile is the area of one of its blocks.
+    int small = 1;
+    while (small < MaxMipLevels(w, h) - 1 && size_t(MipSide(w, small)) * size_t(MipSide(h, small)) > kKeptLevelPixels)
+        ++small;
+    const int deepTile = std::min(small, count - 1);
+    const int tile = 4 << deepTile;
+    const bool powers = (w & (w - 1)) == 0 && (h & (h - 1)) == 0 && surface.pitch() == size_t(w) * 4;
+    if (!powers || w < tile || h < tile) {
+        for (int l = 1; l < count; ++l) {
+            makeBuffer(l);
+            const std::vector<uint32_t> v = BoxFilterLevel(out.px[size_t(l - 1)], levels[size_t(l - 1)].w, levels[size_t(l - 1)].h);
+            std::memcpy(out.made[size_t(l)].get(), v.data(), v.size() * 4);
+        }
+        return out;
+    }
+
+    const bool keep = small <= count - 1;
+    bool allTiles = false;
+    if (keep) {
+        out.keptFrom = small;
+        const bool valid = state && state->mipKeptFrom == small && state->mipKept.size() == size_t(count - small);
+        for (int l = small; l < count && valid; ++l)
+            if (state->mipKept[size_t(l - small)].size() != size_t(levels[size_t(l)].w) * size_t(levels[size_t(l)].h))
+                allTiles = true;
+        if (valid && !allTiles)
+            out.kept = state->mipKept;
+        else
+            allTiles = true;
+        if (allTiles) {
+            out.kept.clear();
+            for (int l = small; l < count; ++l)
+                out.kept.emplace_back(size_t(levels[size_t(l)].w) * size_t(levels[size_t(l)].h));
+        }
+        for (int l = small; l < count; ++l) {
+            out.px[size_t(l)] = out.kept[size_t(l - small)].data();
+            out.pitch[size_t(l)] = size_t(levels[size_t(l)].w);
+        }
+    }
+    for (int l = 1; l <= deepTile; ++l) {
+        if (!levels[size_t(l)].based)
+            allTiles = true;  // every block of the level is written
+        if (!keep || l < small)
+            makeBuffer(l);
+    }
+
+    // The tiles with a changed block, each made from the top level down.
+    const Level& top = levels[0];
+    const int tileBlocks = tile / 4, tilesX = w / tile, tilesY = h / tile;
+    Parallel(tilesY, 1, [&](int from, int to) {
+        for (int ty = from; ty < to; ++ty)
+            for (int tx = 0; tx < tilesX; ++tx) {
+                bool dirty = allTiles;
+                for (int by = ty * tileBlocks; by < (ty + 1) * tileBlocks && !dirty; ++by) {
+                    const uint8_t* flags = top.changed.data() + size_t(by) * size_t(top.bw) + size_t(tx * tileBlocks);
+                    dirty = std::find(flags, flags + tileBlocks, 1) != flags + tileBlocks;
+                }
+                if (!dirty)
+                    continue;
+                for (int l = 1; l <= deepTile; ++l) {
+                    const int side = tile >> l;
+                    const uint32_t* src = out.px[size_t(l - 1)] + size_t(ty * 2 * side) * out.pitch[size_t(l - 1)] + size_t(tx * 2 * side);
+                    uint32_t* dst = const_cast<uint32_t*>(out.px[size_t(l)]) + size_t(ty * side) * out.pitch[size_t(l)] + size_t(tx * side);
+                    Average2x2(src, out.pitch[size_t(l - 1)], dst, out.pitch[size_t(l)], side, side);
+                }
+            }
+    });
+    // The levels below the tiles' deepest, whole from the kept level above.
+    for (int l = deepTile + 1; l < count; ++l) {
+        out.kept[size_t(l - small)] = BoxFilterLevel(out.kept[size_t(l - 1 - small)].data(), levels[size_t(l - 1)].w,
+                                                     levels[size_t(l - 1)].h);
+        out.px[size_t(l)] = out.kept[size_t(l - small)].data();
+    }
+    return out;
+}
+
 }  // namespace
 
 std::vector<uint32_t> BoxFilterLevel(const uint32_t* pixels, int width, int height)
@@ -227,32 +429,11 @@ Result WriteLayeredTexture(const LayeredTarget& t, const Surface& surface, std::
         }
     }
 
-    // Which blocks' pixels changed: the top level by comparing with the pixels last
-    // written, each smaller level from the blocks of the level above it.
-    const bool compare = sameSize && state->pixels.size() == surface.linearSize() && aligned;
-    {
-        Level& top = levels[0];
-        top.changed.assign(size_t(top.bw) * size_t(top.bh), 1);
-        if (compare) {
-            const uint8_t* now = surface.bits();
-            const uint8_t* was = state->pixels.data();
-            const size_t pitch = surface.pitch();
-            Parallel(top.bh, 16, [&](int from, int to) {
-                for (int by = from; by < to; ++by) {
-                    const int rows = std::min(4, h - 4 * by);
-                    for (int bx = 0; bx < top.bw; ++bx) {
-                        const int cols = std::min(4, w - 4 * bx);
-                        bool same = true;
-                        for (int k = 0; k < rows && same; ++k) {
-                            const size_t o = pitch * size_t(4 * by + k) + size_t(bx) * 16;
-                            same = std::memcmp(now + o, was + o, size_t(cols) * 4) == 0;
-                        }
-                        top.changed[size_t(by) * size_t(top.bw) + size_t(bx)] = same ? 0 : 1;
-                    }
-                }
-            });
-        }
-    }
+    // Which blocks' pixels changed: the top level by comparing with the pixels its stored
+    // blocks were made from, each smaller level from the blocks of the level above it.
+    const bool compare = sameSize && aligned;
+    levels[0].changed = compare ? ChangedTopBlocks(surface, *prior, state->sourceHash)
+                                : std::vector<uint8_t>(size_t(levels[0].bw) * size_t(levels[0].bh), 1);
     int deepest = -1;  // the smallest level with a block to encode
     for (int l = 0; l < levelCount; ++l) {
         Level& v = levels[size_t(l)];
@@ -268,18 +449,16 @@ Result WriteLayeredTexture(const LayeredTarget& t, const Surface& surface, std::
             deepest = l;
     }
 
-    // Each level's pixels (the smaller ones made only as far as a block needs them), and
-    // the blocks encoded again.
+    // Each level's pixels where a block to encode needs them, and the blocks encoded again.
+    LevelPixels made;
+    if (deepest > 0)
+        made = MakeLevelPixels(surface, levels, state.get());
     std::atomic<int> encoded{0};
-    std::vector<uint32_t> below;  // the pixels of the level being written, below the top
     const size_t bb = IsDxtFormat(f) ? DxtBlockBytes(f) : 0;
     for (int l = 0; l <= deepest; ++l) {
         Level& v = levels[size_t(l)];
-        if (l > 0)
-            below = l == 1 ? BoxFilterLevel(surface.pixels32(), w, h) : BoxFilterLevel(below.data(), levels[size_t(l - 1)].w,
-                                                                                            levels[size_t(l - 1)].h);
-        const uint8_t* px = l == 0 ? surface.bits() : reinterpret_cast<const uint8_t*>(below.data());
-        const size_t pitch = l == 0 ? surface.pitch() : size_t(v.w) * 4;
+        const uint8_t* px = l == 0 ? surface.bits() : reinterpret_cast<const uint8_t*>(made.px[size_t(l)]);
+        const size_t pitch = l == 0 ? surface.pitch() : made.pitch[size_t(l)] * 4;
         uint8_t* out = file.data() + v.offset;
         Parallel(v.bh, 16, [&](int from, int to) {
             std::vector<uint8_t> band(size_t(v.bw) * 64);
@@ -350,22 +529,28 @@ Result WriteLayeredTexture(const LayeredTarget& t, const Surface& surface, std::
     stored->rest = std::move(rest);
     stored->faces = priorFaces ? prior->faces : 1;
     stored->caps2 = priorFaces ? prior->caps2 : 0;
-    if (compare) {
-        const Level& top = levels[0];
-        const size_t pitch = surface.pitch();
-        for (int by = 0; by < top.bh; ++by)
-            for (int bx = 0; bx < top.bw; ++bx) {
-                if (!top.changed[size_t(by) * size_t(top.bw) + size_t(bx)])
-                    continue;
-                const int cols = std::min(4, w - 4 * bx);
-                for (int k = 0; k < std::min(4, h - 4 * by); ++k) {
-                    const size_t o = pitch * size_t(4 * by + k) + size_t(bx) * 16;
-                    std::memcpy(state->pixels.data() + o, surface.bits() + o, size_t(cols) * 4);
-                }
-            }
-    } else {
+    // What the next save compares with: a hash of the pixels of every top-level block
+    // encoded now, and the smaller levels' kept pixels.
+    if (!state)
         state = std::make_shared<DxtSaveState>();
-        state->pixels.assign(surface.bits(), surface.bits() + surface.linearSize());
+    const Level& top = levels[0];
+    const size_t blockCount = size_t(top.bw) * size_t(top.bh);
+    if (!compare || !top.based || state->sourceHash.size() != blockCount)
+        state->sourceHash.assign(blockCount, 0);
+    const size_t pitch = surface.pitch();
+    Parallel(top.bh, 16, [&](int from, int to) {
+        for (int by = from; by < to; ++by)
+            for (int bx = 0; bx < top.bw; ++bx) {
+                const size_t i = size_t(by) * size_t(top.bw) + size_t(bx);
+                if (top.based && !top.changed[i])
+                    continue;
+                state->sourceHash[i] = BlockHash(surface.bits() + pitch * size_t(4 * by) + size_t(bx) * 16, pitch,
+                                                 std::min(4, w - 4 * bx), std::min(4, h - 4 * by));
+            }
+    });
+    if (deepest > 0 || !compare) {
+        state->mipKeptFrom = made.keptFrom;
+        state->mipKept = std::move(made.kept);
     }
     state->stored = std::move(stored);
     return Result::Success();

@@ -278,8 +278,6 @@ Result LoadFoundTexture(const std::filesystem::path& path, const TextureRequest&
     if (blocks && blocks->width == slot.Width && blocks->height == slot.Height) {
         slot.DxtState = std::make_shared<DxtSaveState>();
         slot.DxtState->stored = std::move(blocks);
-        const uint8_t* bits = slot.SystemSurface->bits();
-        slot.DxtState->pixels.assign(bits, bits + slot.SystemSurface->linearSize());
     }
     blocks.reset();
     // The smaller mipmap levels are made here, on the loading thread, so the first draw

@@ -69,7 +69,14 @@ struct TextureRect {
 // for byte.
 struct DxtSaveState {
     std::shared_ptr<const DxtStoredBlocks> stored;
-    std::vector<uint8_t> pixels;
+    // Per top-level block (picture order): a hash of the pixels its stored block was last
+    // encoded from, or 0 for a block as the file had it (its pixels are what it decodes
+    // to). Empty until a save writes the file.
+    std::vector<uint64_t> sourceHash;
+    // The pixels of the smaller levels from mipKeptFrom on, as the last save made them
+    // from those pixels; empty until then, or where no level is kept.
+    int mipKeptFrom = 0;
+    std::vector<std::vector<uint32_t>> mipKept;
 };
 
 struct TextureSlot {
