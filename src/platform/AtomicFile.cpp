@@ -58,6 +58,16 @@ void SetWholeFileReadHookForTests(void (*hook)(const fs::path& path)) { g_readHo
 
 WriteResult WriteFileAtomically(const fs::path& path, std::span<const uint8_t> bytes, Durability durability)
 {
+    const std::span<const uint8_t> pieces[1] = {bytes};
+    return WriteFileAtomically(path, pieces, durability);
+}
+
+WriteResult WriteFileAtomically(const fs::path& path, std::span<const std::span<const uint8_t>> pieces,
+                                Durability durability)
+{
+    size_t total = 0;
+    for (const auto& piece : pieces)
+        total += piece.size();
     WriteResult r;
     fs::path dir = path.parent_path();
     if (dir.empty())
@@ -88,18 +98,20 @@ WriteResult WriteFileAtomically(const fs::path& path, std::span<const uint8_t> b
         ::unlink(tmp.c_str());
         return r;
     }
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            r.error = ErrnoText("Cannot write", path);
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return r;
+    for (const auto& bytes : pieces) {
+        size_t done = 0;
+        while (done < bytes.size()) {
+            ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                r.error = ErrnoText("Cannot write", path);
+                ::close(fd);
+                ::unlink(tmp.c_str());
+                return r;
+            }
+            done += static_cast<size_t>(n);
         }
-        done += static_cast<size_t>(n);
     }
     if (durability == Durability::Flush && ::fsync(fd) != 0) {
         r.error = ErrnoText("Cannot flush", path);
@@ -114,7 +126,7 @@ WriteResult WriteFileAtomically(const fs::path& path, std::span<const uint8_t> b
     }
     // Check what landed before it replaces anything.
     struct stat tst;
-    if (::stat(tmp.c_str(), &tst) != 0 || static_cast<size_t>(tst.st_size) != bytes.size() || g_simulateFailure) {
+    if (::stat(tmp.c_str(), &tst) != 0 || static_cast<size_t>(tst.st_size) != total || g_simulateFailure) {
         r.error = g_simulateFailure ? "Cannot write \"" + path.string() + "\": no space left on device"
                                     : "Cannot write \"" + path.string() + "\": short write";
         ::unlink(tmp.c_str());

@@ -26,6 +26,9 @@ enum class Durability { Flush, Deferred };
 WriteResult WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes,
                                 Durability durability = Durability::Flush);
 WriteResult WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes);
+// The same for a file made of pieces, written one after the other.
+WriteResult WriteFileAtomically(const std::filesystem::path& path, std::span<const std::span<const uint8_t>> pieces,
+                                Durability durability = Durability::Flush);
 
 // Flushes everything written to the file system that holds `path`.
 WriteResult FlushFileSystem(const std::filesystem::path& path);

@@ -86,7 +86,8 @@ std::vector<uint8_t> ConvertLevel(SurfaceFormat from, const uint8_t* bytes, int 
 
 struct Level {
     int w = 0, h = 0, bw = 0, bh = 0;
-    size_t offset = 0, bytes = 0;  // in the file
+    size_t bytes = 0;
+    uint8_t* data = nullptr;       // the level's bytes, in the order of the file
     std::vector<uint8_t> changed;  // per block: its pixels changed
     bool based = false;            // the file's old bytes are the starting point
 };
@@ -266,23 +267,28 @@ LevelPixels MakeLevelPixels(const Surface& surface, const std::vector<Level>& le
     // The tiles with a changed block, each made from the top level down.
     const Level& top = levels[0];
     const int tileBlocks = tile / 4, tilesX = w / tile, tilesY = h / tile;
-    Parallel(tilesY, 1, [&](int from, int to) {
-        for (int ty = from; ty < to; ++ty)
-            for (int tx = 0; tx < tilesX; ++tx) {
-                bool dirty = allTiles;
-                for (int by = ty * tileBlocks; by < (ty + 1) * tileBlocks && !dirty; ++by) {
-                    const uint8_t* flags = top.changed.data() + size_t(by) * size_t(top.bw) + size_t(tx * tileBlocks);
-                    dirty = std::find(flags, flags + tileBlocks, 1) != flags + tileBlocks;
-                }
-                if (!dirty)
-                    continue;
-                for (int l = 1; l <= deepTile; ++l) {
-                    const int side = tile >> l;
-                    const uint32_t* src = out.px[size_t(l - 1)] + size_t(ty * 2 * side) * out.pitch[size_t(l - 1)] + size_t(tx * 2 * side);
-                    uint32_t* dst = const_cast<uint32_t*>(out.px[size_t(l)]) + size_t(ty * side) * out.pitch[size_t(l)] + size_t(tx * side);
-                    Average2x2(src, out.pitch[size_t(l - 1)], dst, out.pitch[size_t(l)], side, side);
-                }
+    std::vector<std::pair<int, int>> dirty;
+    for (int ty = 0; ty < tilesY; ++ty)
+        for (int tx = 0; tx < tilesX; ++tx) {
+            bool changed = allTiles;
+            for (int by = ty * tileBlocks; by < (ty + 1) * tileBlocks && !changed; ++by) {
+                const uint8_t* flags = top.changed.data() + size_t(by) * size_t(top.bw) + size_t(tx * tileBlocks);
+                changed = std::find(flags, flags + tileBlocks, 1) != flags + tileBlocks;
             }
+            if (changed)
+                dirty.emplace_back(tx, ty);
+        }
+    Parallel(int(dirty.size()), 16, [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            const auto [tx, ty] = dirty[size_t(i)];
+            for (int l = 1; l <= deepTile; ++l) {
+                const int side = tile >> l;
+                const size_t up = out.pitch[size_t(l - 1)], here = out.pitch[size_t(l)];
+                const uint32_t* src = out.px[size_t(l - 1)] + size_t(ty * 2 * side) * up + size_t(tx * 2 * side);
+                uint32_t* dst = const_cast<uint32_t*>(out.px[size_t(l)]) + size_t(ty * side) * here + size_t(tx * side);
+                Average2x2(src, up, dst, here, side, side);
+            }
+        }
     });
     // The levels below the tiles' deepest, whole from the kept level above.
     for (int l = deepTile + 1; l < count; ++l) {
@@ -399,15 +405,14 @@ Result WriteLayeredTexture(const LayeredTarget& t, const Surface& surface, std::
     }
     if (header.empty())
         header = DxtBmpHeader(f, w, h, t.fs70Value, dataBytes + rest.size());
-    std::vector<uint8_t> file(header.size() + dataBytes + rest.size());
-    std::memcpy(file.data(), header.data(), header.size());
-    size_t at = header.size();
-    for (Level& v : levels) {
-        v.offset = at;
-        at += v.bytes;
+    // Each level is made in the buffer that the state keeps once the file is written.
+    auto stored = std::make_shared<DxtStoredBlocks>();
+    stored->mips.resize(size_t(levelCount - 1));
+    for (int l = 0; l < levelCount; ++l) {
+        std::vector<uint8_t>& bytes = l == 0 ? stored->blocks : stored->mips[size_t(l - 1)];
+        bytes.resize(levels[size_t(l)].bytes);
+        levels[size_t(l)].data = bytes.data();
     }
-    if (!rest.empty())
-        std::memcpy(file.data() + at, rest.data(), rest.size());
 
     // The file's old bytes of each level, in the order of the file to write.
     if (sameSize && prior->format == f && aligned) {
@@ -417,12 +422,12 @@ Result WriteLayeredTexture(const LayeredTarget& t, const Surface& surface, std::
             if (old.size() != v.bytes)
                 continue;
             if (prior->mirrored == mirrored) {
-                std::memcpy(file.data() + v.offset, old.data(), v.bytes);
+                std::memcpy(v.data, old.data(), v.bytes);
                 v.based = true;
             } else if (l == 0 && IsDxtFormat(f)) {
                 const std::vector<uint8_t> flipped = FlippedBlocks(*prior);
                 if (flipped.size() == v.bytes) {
-                    std::memcpy(file.data() + v.offset, flipped.data(), v.bytes);
+                    std::memcpy(v.data, flipped.data(), v.bytes);
                     v.based = true;
                 }
             }
@@ -459,8 +464,10 @@ Result WriteLayeredTexture(const LayeredTarget& t, const Surface& surface, std::
         Level& v = levels[size_t(l)];
         const uint8_t* px = l == 0 ? surface.bits() : reinterpret_cast<const uint8_t*>(made.px[size_t(l)]);
         const size_t pitch = l == 0 ? surface.pitch() : made.pitch[size_t(l)] * 4;
-        uint8_t* out = file.data() + v.offset;
-        Parallel(v.bh, 16, [&](int from, int to) {
+        uint8_t* out = v.data;
+        // A few blocks are encoded on this thread.
+        const size_t work = v.based ? size_t(std::count(v.changed.begin(), v.changed.end(), 1)) : v.changed.size();
+        Parallel(v.bh, work < 512 ? v.bh : 16, [&](int from, int to) {
             std::vector<uint8_t> band(size_t(v.bw) * 64);
             int count = 0;
             for (int by = from; by < to; ++by) {
@@ -506,26 +513,21 @@ Result WriteLayeredTexture(const LayeredTarget& t, const Surface& surface, std::
     if (encodedOut)
         *encodedOut = encoded;
 
-    if (Result r = WriteFileAtomically(t.path, file); !r)
+    std::vector<std::span<const uint8_t>> pieces{header};
+    for (const Level& v : levels)
+        pieces.emplace_back(v.data, v.bytes);
+    pieces.emplace_back(rest);
+    if (Result r = WriteFileAtomically(t.path, pieces); !r)
         return r;
     if (!commit)
         return Result::Success();
 
-    auto stored = std::make_shared<DxtStoredBlocks>();
     stored->format = f;
     stored->width = w;
     stored->height = h;
     stored->mirrored = mirrored;
     stored->dds = t.dds;
     stored->header = std::move(header);
-    for (int l = 0; l < levelCount; ++l) {
-        const Level& v = levels[size_t(l)];
-        std::vector<uint8_t> bytes(file.begin() + std::ptrdiff_t(v.offset), file.begin() + std::ptrdiff_t(v.offset + v.bytes));
-        if (l == 0)
-            stored->blocks = std::move(bytes);
-        else
-            stored->mips.push_back(std::move(bytes));
-    }
     stored->rest = std::move(rest);
     stored->faces = priorFaces ? prior->faces : 1;
     stored->caps2 = priorFaces ? prior->caps2 : 0;
@@ -538,7 +540,7 @@ Result WriteLayeredTexture(const LayeredTarget& t, const Surface& surface, std::
     if (!compare || !top.based || state->sourceHash.size() != blockCount)
         state->sourceHash.assign(blockCount, 0);
     const size_t pitch = surface.pitch();
-    Parallel(top.bh, 16, [&](int from, int to) {
+    Parallel(top.bh, encoded < 4096 ? top.bh : 16, [&](int from, int to) {
         for (int by = from; by < to; ++by)
             for (int bx = 0; bx < top.bw; ++bx) {
                 const size_t i = size_t(by) * size_t(top.bw) + size_t(bx);
