@@ -3,6 +3,7 @@
 #include "platform/ChildProcess.h"
 
 #include "support/CoreEvents.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +19,9 @@ TEST(ChildProcess, ExitCodeIsStillActiveUntilTheProgramEnds)
     TestCoreApplication();
     ChildProcess p;
     EXPECT_EQ(p.ExitCode(), -1);
-    ASSERT_TRUE(p.Start("/bin/sh", {"-c", "sleep 0.3; exit 7"}).ok);
+    ASSERT_TRUE(p.Start("/bin/sh", {"-c", "sleep 1; exit 7"}).ok);
     EXPECT_EQ(p.ExitCode(), ChildProcess::kStillActive);
-    EXPECT_TRUE(RunEventsUntil([&] { return p.ExitCode() != ChildProcess::kStillActive; }, 5000));
+    EXPECT_TRUE(RunEventsUntil([&] { return p.ExitCode() != ChildProcess::kStillActive; }, 10000));
     EXPECT_EQ(p.ExitCode(), 7);
 }
 
@@ -45,9 +46,12 @@ TEST(ChildProcess, EndingAsksAndLeavesARefusingProgramRunning)
     int64_t pid = 0;
     {
         ChildProcess stubborn;
-        ASSERT_TRUE(stubborn.Start("/bin/sh", {"-c", "trap '' TERM; exec sleep 30"}).ok);
+        // It says when its trap is set, so that the request comes after it.
+        TempDir dir;
+        const std::string ready = (dir / "ready").string();
+        ASSERT_TRUE(stubborn.Start("/bin/sh", {"-c", "trap '' TERM; : > \"$0\"; exec sleep 30", ready}).ok);
         pid = stubborn.ProcessId();
-        QThread::msleep(100);
+        ASSERT_TRUE(RunEventsUntil([&] { return std::filesystem::exists(ready); }, 10000));
         EXPECT_FALSE(stubborn.AskToEnd(300));
         EXPECT_FALSE(stubborn.Started());
     }

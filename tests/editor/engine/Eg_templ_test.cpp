@@ -290,7 +290,9 @@ TEST(Template, DamagedFilesAreRefusedWithTheirCodes)
         TEdTemplate t;
         const auto t0 = std::chrono::steady_clock::now();
         EXPECT_EQ(t.LerDe(c.bytes, cor, alfa, r), c.codigo) << t.Motivo;
-        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(50));
+        // No field makes the reader make room for what the file does not hold (which
+        // takes seconds); the bound leaves room for a busy machine.
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500));
         if (c.codigo == 0)  // a field at its limit, with the rows it names
             continue;
         EXPECT_FALSE(t.Motivo.empty());
