@@ -113,22 +113,26 @@ void Average2x2(const uint32_t* src, size_t srcPitch, uint32_t* dst, size_t dstP
 }
 
 // A hash of one block's pixels (cols x rows 32-bit pixels from `top`, rows `pitch` bytes
-// apart). Each step is a bijection of the running value, so blocks that differ in one
-// pair of pixels never share a hash. Never 0, which marks a block as the file had it.
+// apart), in two lanes of a row's two pixel pairs. Each step is a bijection of its lane
+// and the lanes meet in a bijection of one of them, so blocks that differ in one pair of
+// pixels never share a hash. Never 0, which marks a block as the file had it.
 uint64_t BlockHash(const uint8_t* top, size_t pitch, int cols, int rows)
 {
-    uint64_t h = 0x243F6A8885A308D3ull ^ uint64_t(cols << 4 | rows);
+    uint64_t a = 0x243F6A8885A308D3ull ^ uint64_t(cols << 4 | rows), b = 0x13198A2E03707344ull;
     for (int k = 0; k < rows; ++k) {
         const uint8_t* row = top + pitch * size_t(k);
-        for (int x = 0; x < cols; x += 2) {
-            uint64_t v = 0;
-            std::memcpy(&v, row + 4 * size_t(x), cols - x >= 2 ? 8 : 4);
-            h = (h ^ v) * 0x9E3779B97F4A7C15ull;
-            h ^= h >> 29;
-        }
+        uint64_t v = 0, u = 0;
+        std::memcpy(&v, row, cols >= 2 ? 8 : 4);
+        if (cols > 2)
+            std::memcpy(&u, row + 8, cols >= 4 ? 8 : 4);
+        a = (a ^ v) * 0x9E3779B97F4A7C15ull;
+        b = (b ^ u) * 0xC2B2AE3D27D4EB4Full;
+        a ^= a >> 29;
+        b ^= b >> 31;
     }
+    uint64_t h = a ^ (b * 0xFF51AFD7ED558CCDull);
     h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDull;
+    h *= 0xC4CEB9FE1A85EC53ull;
     h ^= h >> 33;
     return h ? h : 1;
 }
