@@ -173,10 +173,10 @@ static int Run(const uint8_t* data, size_t size)
 
     t.area.CopiaClipboardParaSelecao();
 
-    Check(b.BmpDesenho == desenho0 && b.BmpDesenhoAlfa == desenhoAlfa0);
+    HOLDS(b.BmpDesenho == desenho0 && b.BmpDesenhoAlfa == desenhoAlfa0);
     if (imagem.isNull() || imagem.width() < 1 || imagem.height() < 1) {
-        Check(!t.area.HasSelection() && b.BmpFlutuante.Empty());
-        Check(t.surface == superficie0 && t.engine.EdUndo.Atual() == passos0);
+        HOLDS(!t.area.HasSelection() && b.BmpFlutuante.Empty());
+        HOLDS(t.surface == superficie0 && t.engine.EdUndo.Atual() == passos0);
         return 0;
     }
     const int32_t iw = imagem.width(), ih = imagem.height();
@@ -184,7 +184,7 @@ static int Run(const uint8_t* data, size_t size)
     const QImage argb = Direto(imagem.format()) ? imagem : imagem.convertToFormat(QImage::Format_ARGB32);
     Plane32 cor;
     Plane8 alfaPropria;
-    Check(cor.Create(iw, ih).ok && alfaPropria.Create(iw, ih).ok);
+    HOLDS(cor.Create(iw, ih).ok && alfaPropria.Create(iw, ih).ok);
     bool transparente = false;
     for (int32_t y = 0; y < ih; ++y)
         for (int32_t x = 0; x < iw; ++x) {
@@ -200,25 +200,25 @@ static int Run(const uint8_t* data, size_t size)
     } else if (transparente) {
         alfa = alfaPropria;
     } else {
-        Check(alfa.Create(iw, ih).ok);
+        HOLDS(alfa.Create(iw, ih).ok);
         alfa.Fill(255);
     }
-    Check(t.area.HasSelection());
-    Check(t.area.RetanguloSelecao.Left == 0 && t.area.RetanguloSelecao.Top == 0 &&
+    HOLDS(t.area.HasSelection());
+    HOLDS(t.area.RetanguloSelecao.Left == 0 && t.area.RetanguloSelecao.Top == 0 &&
           t.area.RetanguloSelecao.Right == iw && t.area.RetanguloSelecao.Bottom == ih);
-    Check(b.BmpFlutuante == cor);
-    Check(b.BmpFlutuanteAlfa == alfa);
-    Check(t.engine.EdUndo.Atual() == passos0 + 1);
+    HOLDS(b.BmpFlutuante == cor);
+    HOLDS(b.BmpFlutuanteAlfa == alfa);
+    HOLDS(t.engine.EdUndo.Atual() == passos0 + 1);
     for (int32_t y = 0; y < kH; ++y)
         for (int32_t x = 0; x < kW; ++x) {
             const uint8_t* p = t.Pixel(x, y);
             const uint8_t* q = &superficie0[(size_t(y) * kW + size_t(x)) * 4];
             if (x < iw && y < ih) {
                 const uint32_t c = cor.Get(x, y);
-                Check(p[0] == uint8_t(c) && p[1] == uint8_t(c >> 8) && p[2] == uint8_t(c >> 16));
-                Check(p[3] == alfa.Get(x, y));
+                HOLDS(p[0] == uint8_t(c) && p[1] == uint8_t(c >> 8) && p[2] == uint8_t(c >> 16));
+                HOLDS(p[3] == alfa.Get(x, y));
             } else {
-                Check(std::memcmp(p, q, 4) == 0);
+                HOLDS(std::memcmp(p, q, 4) == 0);
             }
         }
     return 0;

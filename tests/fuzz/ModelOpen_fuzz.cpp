@@ -92,7 +92,7 @@ void Close()
         delete Thumbnails;
         Thumbnails = nullptr;
     };
-    Check(UnloadAircraft(Scene, AircraftTextures, Views, Open, SelectedPart, hooks));
+    HOLDS(UnloadAircraft(Scene, AircraftTextures, Views, Open, SelectedPart, hooks));
 }
 
 // The main window's open, without the window.
@@ -157,7 +157,7 @@ static int Run(const uint8_t* data, size_t size)
     const fs::path aviao = sim / "Aircraft" / "Plane";
     const fs::path pastas[] = {aviao / "texture", aviao / "model", sim / "Texture", aviao / "texture"};
     const fs::path modelo = aviao / "model" / arquivos[0].nome;
-    Check(WriteBytes(modelo, arquivos[0].bytes));
+    HOLDS(WriteBytes(modelo, arquivos[0].bytes));
     for (size_t i = 1; i < arquivos.size(); ++i)
         if (aviao / "model" / arquivos[i].nome != modelo)
             WriteBytes(pastas[arquivos[i].pasta] / arquivos[i].nome, arquivos[i].bytes);
@@ -168,35 +168,35 @@ static int Run(const uint8_t* data, size_t size)
     const bool avisouFalha =
         std::any_of(ShownBoxes().shown.begin(), ShownBoxes().shown.end(),
                     [](const MessageRequest& r) { return r.text.rfind(kModelReadFailed, 0) == 0; });
-    Check(Thumbnails != nullptr);
+    HOLDS(Thumbnails != nullptr);
     if (!ok) {
-        Check(avisouFalha && !CurrentDoc && Scene.MeshCount() == 0 && Scene.TextureCount() == 0);
-        Check(AircraftTextures.TextureCount() == 0 && Views->visuals.empty() && Thumbnails->Count() == 0);
+        HOLDS(avisouFalha && !CurrentDoc && Scene.MeshCount() == 0 && Scene.TextureCount() == 0);
+        HOLDS(AircraftTextures.TextureCount() == 0 && Views->visuals.empty() && Thumbnails->Count() == 0);
     } else {
-        Check(!avisouFalha && CurrentDoc && CurrentObject && Scene.MeshCount() > 0);
-        Check(Views->visuals.size() == 1 && Views->visuals[0] == Scene.meshTable[0].userVisual);
+        HOLDS(!avisouFalha && CurrentDoc && CurrentObject && Scene.MeshCount() > 0);
+        HOLDS(Views->visuals.size() == 1 && Views->visuals[0] == Scene.meshTable[0].userVisual);
         const int32_t n = Scene.MeshCount();
         std::vector<int32_t> ordem = Scene.drawOrder;
         std::sort(ordem.begin(), ordem.end());
-        Check(int32_t(ordem.size()) == n);
+        HOLDS(int32_t(ordem.size()) == n);
         for (int32_t i = 0; i < n; ++i)
-            Check(ordem[size_t(i)] == i);
+            HOLDS(ordem[size_t(i)] == i);
         auto slotOk = [](int32_t s) { return s >= -1 && s < Scene.TextureCount(); };
         for (const d3dMeshEntry& m : Scene.meshTable) {
-            Check(m.vertexBuffer != nullptr);
+            HOLDS(m.vertexBuffer != nullptr);
             for (uint32_t i : m.indices)
-                Check(i < m.vertexCount);
-            Check(slotOk(m.textureSlot) && slotOk(m.nightTexture) && slotOk(m.environmentTexture));
+                HOLDS(i < m.vertexCount);
+            HOLDS(slotOk(m.textureSlot) && slotOk(m.nightTexture) && slotOk(m.environmentTexture));
         }
         int arquivosDeTextura = 0;
         for (int s = 0; s < AircraftTextures.TextureCount(); ++s)
             arquivosDeTextura += s != AircraftTextures.EnvSlot();
-        Check(Thumbnails->Count() == arquivosDeTextura);
+        HOLDS(Thumbnails->Count() == arquivosDeTextura);
     }
 
     Close();
-    Check(!CurrentDoc && Scene.MeshCount() == 0 && Scene.TextureCount() == 0 && AircraftTextures.TextureCount() == 0);
-    Check(Thumbnails == nullptr && !Open && Views->visuals.empty());
+    HOLDS(!CurrentDoc && Scene.MeshCount() == 0 && Scene.TextureCount() == 0 && AircraftTextures.TextureCount() == 0);
+    HOLDS(Thumbnails == nullptr && !Open && Views->visuals.empty());
     return 0;
 }
 

@@ -76,13 +76,13 @@ static int Run(const uint8_t* data, size_t size)
     TPonteEditor3 ponte(t.area, &janela);
     fs::path troca;
     if (desktop) {
-        Check(ponte.Editor3ArquivoBitmap());
+        HOLDS(ponte.Editor3ArquivoBitmap());
         troca = ponte.LVT_Editor->ObjectFile();
     } else {
-        Check(ponte.Editor3ExeGravaBitmap().ok);
+        HOLDS(ponte.Editor3ExeGravaBitmap().ok);
         troca = ponte.Editor3ExeNomeArqBmp;
     }
-    Check(fs::exists(troca));
+    HOLDS(fs::exists(troca));
     const Plane32 cor0 = t.B().BmpDesenho;
     const Plane8 alfa0 = t.B().BmpDesenhoAlfa;
     const std::vector<uint8_t> superficie0 = t.surface;
@@ -96,34 +96,34 @@ static int Run(const uint8_t* data, size_t size)
     ponte.TomaUltimaGravacao();
 
     const TGerenciaBitmaps& b = t.B();
-    Check(b.BmpDesenho.Width() == w && b.BmpDesenho.Height() == h);
+    HOLDS(b.BmpDesenho.Width() == w && b.BmpDesenho.Height() == h);
     if (!legivel) {
-        Check(b.BmpDesenho == cor0 && b.BmpDesenhoAlfa == alfa0 && t.surface == superficie0);
+        HOLDS(b.BmpDesenho == cor0 && b.BmpDesenhoAlfa == alfa0 && t.surface == superficie0);
     } else {
         // Only the edited plane took the picture, and the texture shows it.
-        Check(alfa ? (b.BmpDesenho == cor0 && b.BmpDesenhoAlfa == alfaLida)
+        HOLDS(alfa ? (b.BmpDesenho == cor0 && b.BmpDesenhoAlfa == alfaLida)
                    : (b.BmpDesenho == corLida && b.BmpDesenhoAlfa == alfa0));
         for (int32_t y = 0; y < h; ++y)
             for (int32_t x = 0; x < w; ++x) {
                 const uint8_t* p = t.Pixel(x, y);
                 const uint8_t* q = &superficie0[(size_t(y) * size_t(w) + size_t(x)) * 4];
                 const uint32_t c = b.BmpDesenho.Get(x, y);
-                Check(p[0] == uint8_t(c) && p[1] == uint8_t(c >> 8) && p[2] == uint8_t(c >> 16));
-                Check(p[3] == (alfa ? b.BmpDesenhoAlfa.Get(x, y) : q[3]));
+                HOLDS(p[0] == uint8_t(c) && p[1] == uint8_t(c >> 8) && p[2] == uint8_t(c >> 16));
+                HOLDS(p[3] == (alfa ? b.BmpDesenhoAlfa.Get(x, y) : q[3]));
             }
         // What was taken goes out and comes back the same.
         const fs::path de_novo = Scratch() / "again.bmp";
-        Check(GravaBitmapTroca(de_novo, alfa ? nullptr : &b.BmpDesenho, alfa ? &b.BmpDesenhoAlfa : nullptr,
+        HOLDS(GravaBitmapTroca(de_novo, alfa ? nullptr : &b.BmpDesenho, alfa ? &b.BmpDesenhoAlfa : nullptr,
                                desktop ? TFormatoTroca::Proprio : TFormatoTroca::Rgb24)
                   .ok);
         Plane32 cor2 = cor0;
         Plane8 alfa2 = alfa0;
-        Check(LeBitmapTroca(de_novo, alfa ? nullptr : &cor2, alfa ? &alfa2 : nullptr).ok);
-        Check(alfa ? alfa2 == b.BmpDesenhoAlfa : cor2 == b.BmpDesenho);
+        HOLDS(LeBitmapTroca(de_novo, alfa ? nullptr : &cor2, alfa ? &alfa2 : nullptr).ok);
+        HOLDS(alfa ? alfa2 == b.BmpDesenhoAlfa : cor2 == b.BmpDesenho);
     }
     // The end of the editing removes the exchange file.
     ponte.EliminaBitmapsTemporarios();
-    Check(!fs::exists(troca));
+    HOLDS(!fs::exists(troca));
     return 0;
 }
 

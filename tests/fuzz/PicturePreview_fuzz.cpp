@@ -46,7 +46,7 @@ static int Run(const uint8_t* data, size_t size)
                                          "Paint.pcx", "Paint.r8",  "paint.BMP", "Paint.DDS"};
     const std::filesystem::path file = Scratch() / kNames[data[0] % 8];
     const std::span<const uint8_t> bytes(data + 1, size - 1);
-    Check(WriteBytes(file, bytes));
+    HOLDS(WriteBytes(file, bytes));
     const QString nome = QString::fromStdString(file.string());
 
     TOpenTexture& o = *Aberto;
@@ -58,19 +58,19 @@ static int Run(const uint8_t* data, size_t size)
     CBitmapEstendido l;
     const bool carrega = l.Carrega(file, -1).ok && l.Bitmap;
     if (carrega) {
-        Check(d.PreviewButton->isEnabled());
-        Check(d.PictureLabel->text().toStdString() == FormatTextPreview(l.Kind) && !d.PictureLabel->text().isEmpty());
-        Check(!d.Picture.isNull() && d.Picture.width() == l.Bitmap->width() && d.Picture.height() == l.Bitmap->height());
+        HOLDS(d.PreviewButton->isEnabled());
+        HOLDS(d.PictureLabel->text().toStdString() == FormatTextPreview(l.Kind) && !d.PictureLabel->text().isEmpty());
+        HOLDS(!d.Picture.isNull() && d.Picture.width() == l.Bitmap->width() && d.Picture.height() == l.Bitmap->height());
         const QRect r = TQOROpenPictDiag::PictureRect(d.Picture.size(), d.PaintBox->rect());
-        Check(d.PaintBox->rect().contains(r) || r.isEmpty());
+        HOLDS(d.PaintBox->rect().contains(r) || r.isEmpty());
     } else {
-        Check(!d.PreviewButton->isEnabled() && d.PictureLabel->text() == "Picture:" && d.Picture.isNull());
+        HOLDS(!d.PreviewButton->isEnabled() && d.PictureLabel->text() == "Picture:" && d.Picture.isNull());
     }
     // The box as it is drawn, and the preview window as the button makes it.
     d.PaintBox->grab();
     {
         std::unique_ptr<QDialog> form(d.CreatePreviewForm());
-        Check(form != nullptr);
+        HOLDS(form != nullptr);
     }
 
     // The file chosen for the editor.
@@ -82,13 +82,13 @@ static int Run(const uint8_t* data, size_t size)
         return true;
     };
     o.LoadImageForEditor(nullptr, bitmap, escolhido);
-    Check(escolhido == file.string());
+    HOLDS(escolhido == file.string());
     if (bitmap != &antes) {
         // Handed over only what loads, at its loaded size.
         CBitmapEstendido l0;
-        Check(l0.Carrega(file, 0).ok && l0.Bitmap);
-        Check(bitmap->width() == l0.Bitmap->width() && bitmap->height() == l0.Bitmap->height());
-        Check(bitmap->format() == QImage::Format_RGB32 || bitmap->format() == QImage::Format_ARGB32);
+        HOLDS(l0.Carrega(file, 0).ok && l0.Bitmap);
+        HOLDS(bitmap->width() == l0.Bitmap->width() && bitmap->height() == l0.Bitmap->height());
+        HOLDS(bitmap->format() == QImage::Format_RGB32 || bitmap->format() == QImage::Format_ARGB32);
     }
     return 0;
 }

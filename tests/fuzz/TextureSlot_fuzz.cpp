@@ -69,7 +69,7 @@ static int Run(const uint8_t* data, size_t size)
     const fs::path sim = Scratch() / "sim";
     const fs::path aviao = sim / "Aircraft" / "Plane";
     const fs::path pastas[] = {aviao / "model", aviao / "texture", sim / "Texture", aviao / "texture"};
-    Check(WriteBytes(pastas[(a >> 5) & 3] / arquivo, std::span<const uint8_t>(data + 2, size - 2)));
+    HOLDS(WriteBytes(pastas[(a >> 5) & 3] / arquivo, std::span<const uint8_t>(data + 2, size - 2)));
 
     TextureTable table;
     table.SetLookup({aviao / "model", aviao / "texture", sim, (a & 128) == 0});
@@ -79,42 +79,42 @@ static int Run(const uint8_t* data, size_t size)
     req.topDown = (m & 8) != 0;
     const std::vector<int> placed = table.AddTextures({req});
 
-    Check(placed.size() == 1 && table.TextureCount() == 1);
+    HOLDS(placed.size() == 1 && table.TextureCount() == 1);
     const TextureSlot* s = table.Slot(0);
-    Check(s != nullptr);
-    Check(s->Reflective == ((m & 1) != 0) && s->IsNight == ((m & 2) != 0) && s->NightSlot == ((m & 4) ? 1 : -1));
+    HOLDS(s != nullptr);
+    HOLDS(s->Reflective == ((m & 1) != 0) && s->IsNight == ((m & 2) != 0) && s->NightSlot == ((m & 4) ? 1 : -1));
     if (placed[0] < 0) {
-        Check(s->Failed && !s->FailReason.empty() && !s->SystemSurface && !table.DrawnTexture(0));
-        Check(table.Failures().size() == 1 && table.Failures()[0].reason == s->FailReason);
+        HOLDS(s->Failed && !s->FailReason.empty() && !s->SystemSurface && !table.DrawnTexture(0));
+        HOLDS(table.Failures().size() == 1 && table.Failures()[0].reason == s->FailReason);
     } else {
-        Check(placed[0] == 0 && !s->Failed && s->FailReason.empty() && s->SystemSurface && table.DrawnTexture(0));
+        HOLDS(placed[0] == 0 && !s->Failed && s->FailReason.empty() && s->SystemSurface && table.DrawnTexture(0));
         const Surface& sf = *s->SystemSurface;
-        Check(sf.format() == SurfaceFormat::Argb32 && sf.width() == s->Width && sf.height() == s->Height);
-        Check(sf.pitch() == size_t(s->Width) * 4);
-        Check(PotenciaDeDois(s->Width) && PotenciaDeDois(s->Height));
-        Check(!FormatTextInfo(s->Kind).empty());
-        Check(fs::is_regular_file(s->FileName) && s->HasAlpha == table.TextureHasAlpha(0));
-        Check(table.Failures().empty());
+        HOLDS(sf.format() == SurfaceFormat::Argb32 && sf.width() == s->Width && sf.height() == s->Height);
+        HOLDS(sf.pitch() == size_t(s->Width) * 4);
+        HOLDS(PotenciaDeDois(s->Width) && PotenciaDeDois(s->Height));
+        HOLDS(!FormatTextInfo(s->Kind).empty());
+        HOLDS(fs::is_regular_file(s->FileName) && s->HasAlpha == table.TextureHasAlpha(0));
+        HOLDS(table.Failures().empty());
     }
 
     // The Info command's dialog for the slot.
     TTextureInfo dialog;
     dialog.Mostra(*s);
     TTextureInfo::Presenter(dialog);
-    Check(dialog.ebNomeArq->text().toStdString() == s->FileName);
-    Check(dialog.HasAlpha->isHidden() == !s->HasAlpha && dialog.LabelHasAlpha->isEnabled() == s->HasAlpha);
-    Check(dialog.NightTexture->isHidden() == !s->IsNight && dialog.ReflectiveTexture->isHidden() == !s->Reflective);
+    HOLDS(dialog.ebNomeArq->text().toStdString() == s->FileName);
+    HOLDS(dialog.HasAlpha->isHidden() == !s->HasAlpha && dialog.LabelHasAlpha->isEnabled() == s->HasAlpha);
+    HOLDS(dialog.NightTexture->isHidden() == !s->IsNight && dialog.ReflectiveTexture->isHidden() == !s->Reflective);
     if (s->Failed) {
-        Check(dialog.Formato->text() == "Not loaded" && dialog.Tamanho->text() == "-" && !dialog.FailReason->isHidden());
-        Check(dialog.FailReason->text().endsWith(QString::fromStdString(s->FailReason)));
+        HOLDS(dialog.Formato->text() == "Not loaded" && dialog.Tamanho->text() == "-" && !dialog.FailReason->isHidden());
+        HOLDS(dialog.FailReason->text().endsWith(QString::fromStdString(s->FailReason)));
     } else {
-        Check(dialog.Formato->text().toStdString() == FormatTextInfo(s->Kind));
-        Check(dialog.Tamanho->text() == QString::number(s->Width) + " x " + QString::number(s->Height));
-        Check(dialog.FailReason->isHidden());
+        HOLDS(dialog.Formato->text().toStdString() == FormatTextInfo(s->Kind));
+        HOLDS(dialog.Tamanho->text() == QString::number(s->Width) + " x " + QString::number(s->Height));
+        HOLDS(dialog.FailReason->isHidden());
     }
 
     table.Clear();
-    Check(table.TextureCount() == 0 && table.Slot(0) == nullptr && !table.DrawnTexture(0));
+    HOLDS(table.TextureCount() == 0 && table.Slot(0) == nullptr && !table.DrawnTexture(0));
     return 0;
 }
 

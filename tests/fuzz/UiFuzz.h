@@ -142,4 +142,5 @@ inline bool WriteBytes(const std::filesystem::path& file, std::span<const uint8_
 
 }  // namespace uifuzz
 
-#define Check(holds) ((holds) ? (void)0 : uifuzz::Failed(#holds, __FILE__, __LINE__))
+// HOLDS(property): the property of the code under test, checked; a fault when it fails.
+#define HOLDS(property) ((property) ? (void)0 : uifuzz::Failed(#property, __FILE__, __LINE__))
