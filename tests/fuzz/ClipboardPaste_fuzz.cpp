@@ -6,15 +6,19 @@
 // formats built from the bytes, as a platform hands one over: format, width, height,
 // colour table, pixels; 1: a BMP file, as "image/bmp" offers it; 2: a DIB without its
 // file header, as the Windows clipboard's CF_DIB holds it); bit 2: our own alpha image
-// comes too (a 16-bit length, then its bytes, before the picture's bytes).
+// comes too (a 16-bit length, then its bytes, before the picture's bytes); bit 3: a
+// rectangle is selected with the selection tool first.
 //
 // What the paste must do, worked out here from the offer itself: without a picture
-// nothing changes (drawing, texture, undo); with one, the floating selection is the
-// picture's colour at its size, its alpha is our alpha image when that holds its size,
-// else the picture's own transparency, else opaque; the drawing under it stays as it was,
-// and the texture shows the pasted pixels in the pasted box and nothing else changed.
+// nothing changes (drawing, texture, undo, selection); with one, the floating pixels are
+// the picture's colour (at its size, or filling the selection from its top-left corner,
+// the rest as it was), their alpha our alpha image when that holds the picture's size,
+// else the picture's own transparency, else opaque; the drawing under them stays as it
+// was, and the texture shows the floating pixels in the selection's box and nothing else
+// changed.
 #include "AreaFuzz.h"
 
+#include "editor/ui/AreaMouse.h"
 #include "editor/ui/Eg_clip.h"
 
 #include <QBuffer>
@@ -128,7 +132,7 @@ static int Run(const uint8_t* data, size_t size)
         return 0;
     ClearScratch();
     const int tipo = data[0] & 3;
-    const bool comAlfa = data[0] & 4;
+    const bool comAlfa = data[0] & 4, comSelecao = data[0] & 8;
     std::span<const uint8_t> resto(data + 1, size - 1);
     std::span<const uint8_t> alfaBytes;
     if (comAlfa) {
@@ -166,8 +170,16 @@ static int Run(const uint8_t* data, size_t size)
 
     EditedTexture t(kW, kH, EditedTexture::kBoth);
     const TGerenciaBitmaps& b = t.B();
-    const Plane32 desenho0 = b.BmpDesenho;
-    const Plane8 desenhoAlfa0 = b.BmpDesenhoAlfa;
+    if (comSelecao) {
+        t.engine.EdFerra.FixaTipo(tfSelec);
+        t.area.MudaCursorEventoMouse();
+        DragAreaMouse(t.area, {{2, 3}, {8, 7}, {14, 11}});
+        HOLDS(t.area.HasSelection() && b.BmpFlutuante.Width() == 12 && b.BmpFlutuante.Height() == 8);
+    }
+    const bool selecao0 = t.area.HasSelection();
+    const TRect caixa0 = t.area.RetanguloSelecao;
+    const Plane32 desenho0 = b.BmpDesenho, flutuante0 = b.BmpFlutuante;
+    const Plane8 desenhoAlfa0 = b.BmpDesenhoAlfa, flutuanteAlfa0 = b.BmpFlutuanteAlfa;
     const std::vector<uint8_t> superficie0 = t.surface;
     const int32_t passos0 = t.engine.EdUndo.Atual();
 
@@ -175,7 +187,7 @@ static int Run(const uint8_t* data, size_t size)
 
     HOLDS(b.BmpDesenho == desenho0 && b.BmpDesenhoAlfa == desenhoAlfa0);
     if (imagem.isNull() || imagem.width() < 1 || imagem.height() < 1) {
-        HOLDS(!t.area.HasSelection() && b.BmpFlutuante.Empty());
+        HOLDS(t.area.HasSelection() == selecao0 && b.BmpFlutuante == flutuante0 && b.BmpFlutuanteAlfa == flutuanteAlfa0);
         HOLDS(t.surface == superficie0 && t.engine.EdUndo.Atual() == passos0);
         return 0;
     }
@@ -193,30 +205,41 @@ static int Run(const uint8_t* data, size_t size)
             alfaPropria.Row(y)[x] = imagem.hasAlphaChannel() ? uint8_t(qAlpha(p)) : 255;
             transparente |= alfaPropria.Row(y)[x] != 255;
         }
-    Plane8 alfa;
+    const Plane8* alfa = nullptr;
     Plane8 nossa;
-    if (comAlfa && AlfaValida(alfaBytes, nossa) && nossa.Width() == iw && nossa.Height() == ih) {
-        alfa = nossa;
-    } else if (transparente) {
-        alfa = alfaPropria;
-    } else {
-        HOLDS(alfa.Create(iw, ih).ok);
-        alfa.Fill(255);
+    if (comAlfa && AlfaValida(alfaBytes, nossa) && nossa.Width() == iw && nossa.Height() == ih)
+        alfa = &nossa;
+    else if (transparente)
+        alfa = &alfaPropria;
+    // The floating pair: a new one of the picture's size, or the selection's own with the
+    // picture copied in at its corner; the alpha opaque when none came.
+    Plane32 flutuante = selecao0 ? flutuante0 : cor;
+    Plane8 flutuanteAlfa = selecao0 ? flutuanteAlfa0 : (alfa ? *alfa : Plane8());
+    if (selecao0) {
+        CopyRect(cor, {0, 0, iw, ih}, flutuante, 0, 0);
+        if (alfa)
+            CopyRect(*alfa, {0, 0, iw, ih}, flutuanteAlfa, 0, 0);
     }
+    if (!alfa) {
+        flutuanteAlfa = Plane8();
+        HOLDS(flutuanteAlfa.Create(flutuante.Width(), flutuante.Height()).ok);
+        flutuanteAlfa.Fill(255);
+    }
+    const TRect caixa = selecao0 ? caixa0 : TRect{0, 0, iw, ih};
     HOLDS(t.area.HasSelection());
-    HOLDS(t.area.RetanguloSelecao.Left == 0 && t.area.RetanguloSelecao.Top == 0 &&
-          t.area.RetanguloSelecao.Right == iw && t.area.RetanguloSelecao.Bottom == ih);
-    HOLDS(b.BmpFlutuante == cor);
-    HOLDS(b.BmpFlutuanteAlfa == alfa);
+    HOLDS(t.area.RetanguloSelecao.Left == caixa.Left && t.area.RetanguloSelecao.Top == caixa.Top &&
+          t.area.RetanguloSelecao.Right == caixa.Right && t.area.RetanguloSelecao.Bottom == caixa.Bottom);
+    HOLDS(b.BmpFlutuante == flutuante);
+    HOLDS(b.BmpFlutuanteAlfa == flutuanteAlfa);
     HOLDS(t.engine.EdUndo.Atual() == passos0 + 1);
     for (int32_t y = 0; y < kH; ++y)
         for (int32_t x = 0; x < kW; ++x) {
             const uint8_t* p = t.Pixel(x, y);
             const uint8_t* q = &superficie0[(size_t(y) * kW + size_t(x)) * 4];
-            if (x < iw && y < ih) {
-                const uint32_t c = cor.Get(x, y);
+            if (x >= caixa.Left && x < caixa.Right && y >= caixa.Top && y < caixa.Bottom) {
+                const uint32_t c = flutuante.Get(x - caixa.Left, y - caixa.Top);
                 HOLDS(p[0] == uint8_t(c) && p[1] == uint8_t(c >> 8) && p[2] == uint8_t(c >> 16));
-                HOLDS(p[3] == alfa.Get(x, y));
+                HOLDS(p[3] == flutuanteAlfa.Get(x - caixa.Left, y - caixa.Top));
             } else {
                 HOLDS(std::memcmp(p, q, 4) == 0);
             }

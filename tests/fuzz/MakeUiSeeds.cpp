@@ -200,6 +200,9 @@ void ClipboardSeeds()
     };
     for (const auto& k : formats)
         Seed("ClipboardPaste", std::string("raw-") + k.name, Prefixed({0}, RawImage(k.f, 7, 5)));
+    // Into a selection: a picture smaller than it and one larger.
+    Seed("ClipboardPaste", "selection-raw-argb32", Prefixed({8}, RawImage(QImage::Format_ARGB32, 7, 5)));
+    Seed("ClipboardPaste", "selection-raw-rgb32-16x10", Prefixed({8}, RawImage(QImage::Format_RGB32, 16, 10)));
     // With our own alpha image: of the picture's size, and of another.
     for (int aw : {7, 3}) {
         Bytes alpha;
@@ -212,6 +215,8 @@ void ClipboardSeeds()
         const Bytes img = RawImage(QImage::Format_RGB32, 7, 5);
         s.insert(s.end(), img.begin(), img.end());
         Seed("ClipboardPaste", "raw-rgb32-alpha" + std::to_string(aw), s);
+        s[0] |= 8;
+        Seed("ClipboardPaste", "selection-raw-rgb32-alpha" + std::to_string(aw), s);
     }
 }
 
