@@ -85,9 +85,7 @@ static int Run(const uint8_t* data, size_t size)
     HOLDS(escolhido == file.string());
     if (bitmap != &antes) {
         // Handed over only what loads, at its loaded size.
-        CBitmapEstendido l0;
-        HOLDS(l0.Carrega(file, 0).ok && l0.Bitmap);
-        HOLDS(bitmap->width() == l0.Bitmap->width() && bitmap->height() == l0.Bitmap->height());
+        HOLDS(carrega && bitmap->width() == l.Bitmap->width() && bitmap->height() == l.Bitmap->height());
         HOLDS(bitmap->format() == QImage::Format_RGB32 || bitmap->format() == QImage::Format_ARGB32);
     }
     return 0;
