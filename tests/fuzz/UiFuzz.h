@@ -27,11 +27,12 @@
 #include <system_error>
 #include <vector>
 
-// What the leak check leaves out: fontconfig keeps blocks of its configuration that it
-// read at its one set-up (FcInitLoadConfigAndFonts parsing fonts.conf) without a pointer
-// to them, a leak of the library known and listed by its own maintainers' test setups.
-// It happens once a process, at the first text drawn; nothing of ours is in it. (Each
-// target is one file, so this header is included once a program.)
+// What the leak check leaves out, for these targets only: fontconfig keeps blocks of the
+// configuration it read at its one set-up (FcInitLoadConfigAndFonts parsing fonts.conf,
+// reached from Qt's font database at the first text drawn) without a pointer to them.
+// It is a known leak of the library, once a process, that other projects' sanitizer
+// builds suppress the same way; nothing of ours is in it. (Each target is one file, so
+// this header is included once a program.)
 extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions()
 {
     // By the library: the quick stack walk of the leak check stops inside it.
