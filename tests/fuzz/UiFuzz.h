@@ -53,19 +53,21 @@ inline Boxes& ShownBoxes()
 
 inline const std::filesystem::path& Root()
 {
-    static const std::filesystem::path root = [] {
+    // Kept to the very end (never destroyed), so that the removal at exit still has it.
+    static const std::filesystem::path* root = [] {
         std::error_code ec;
         std::string t = (std::filesystem::temp_directory_path(ec) / "tintora-fuzz-XXXXXX").string();
         const char* made = ::mkdtemp(t.data());
         if (!made)
             std::abort();
+        auto* p = new std::filesystem::path(made);
         std::atexit([] {
             std::error_code e;
             std::filesystem::remove_all(Root(), e);
         });
-        return std::filesystem::path(made);
+        return p;
     }();
-    return root;
+    return *root;
 }
 
 // The folder each input writes its files in; empty at the start of each input.
