@@ -64,7 +64,8 @@ struct Rig {
             });
         v3d->AddVisual(visual);
     }
-    QRgb Pixel(int x, int y) { return v3d->Device()->BackBuffer().pixel(x, y); }
+    // A pixel of the 3D area (device pixels) as the views show it after a paint.
+    QRgb Pixel(int x, int y) { return AreaPicture(*v3d).pixel(x, y); }
 };
 
 }  // namespace
@@ -82,7 +83,7 @@ TEST(Visual3dGl, ViewDrawsTheModelLitAndShowsItInTheWidget)
     EXPECT_GT(qRed(centre), 240);
     EXPECT_LT(qGreen(centre), 10);
     EXPECT_EQ(rig.Pixel(5, 5), qRgb(0, 0, 0x40));
-    // The widget shows its part of the back buffer.
+    // A picture of the view's widget holds what the view draws.
     const QImage shown = rig.views[0]->grab().toImage();
     ASSERT_FALSE(shown.isNull());
     EXPECT_EQ(shown.pixel(200, 150), centre);
@@ -139,14 +140,18 @@ TEST(Visual3dGl, FourViewsLaidOutAtTheirOrigins)
     rig.v3d->RenderAll();
     const QPoint origins[4] = {{0, 0}, {401, 0}, {0, 301}, {401, 301}};
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(rig.v3d->View(i)->ViewRect(), QRect(origins[i], QSize(400, 300))) << i;
+        CJanela3d* v = rig.v3d->View(i);
+        EXPECT_EQ(v->ViewRect(), QRect(origins[i], QSize(400, 300))) << i;
+        // Each view draws on a surface that covers its widget exactly.
+        EXPECT_EQ(v->Control()->geometry(), QRect(origins[i], QSize(400, 300))) << i;
+        EXPECT_EQ(v->Surface()->geometry(), QRect(0, 0, 400, 300)) << i;
         // Each view has the model in its own centre, the background at its corners.
-        const QRgb c = rig.Pixel(origins[i].x() + 200, origins[i].y() + 150);
-        EXPECT_GT(qGreen(c), 240) << i;
-        EXPECT_EQ(rig.Pixel(origins[i].x() + 2, origins[i].y() + 290), qRgb(0, 0, 0x40)) << i;
+        const QImage shown = ViewPicture(*v);
+        ASSERT_EQ(shown.size(), QSize(400, 300)) << i;
+        EXPECT_GT(qGreen(shown.pixel(200, 150)), 240) << i;
+        EXPECT_EQ(shown.pixel(2, 290), qRgb(0, 0, 0x40)) << i;
+        EXPECT_EQ(shown.pixel(399, 0), qRgb(0, 0, 0x40)) << i;
     }
-    // The gap between the views is not drawn into.
-    EXPECT_EQ(rig.Pixel(400, 150), qRgb(0, 0, 0));
 }
 
 TEST(Visual3dGl, BackgroundPictureBehindTheScene)
@@ -174,10 +179,11 @@ TEST(Visual3dGl, OverlayTextFollowsTheRotationRule)
     Rig rig(2, 400, 300);
     ASSERT_TRUE(rig.Start(0x00000000));  // black: white text
     auto whiteIn = [&](QRect r) {
+        const QImage area = AreaPicture(*rig.v3d);
         int n = 0;
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x)
-                n += qGray(rig.Pixel(x, y)) > 100;  // text is drawn smoothed
+                n += qGray(area.pixel(x, y)) > 100;  // text is drawn smoothed
         return n;
     };
     const QRect textArea(2, 0, 60, 14);
