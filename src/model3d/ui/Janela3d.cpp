@@ -241,8 +241,10 @@ void CJanela3d::Render() { RenderViews({this}); }
 
 void CJanela3d::RenderViews(const std::vector<CJanela3d*>& views)
 {
-    // Every surface is marked, then each window paints what is marked at once and
-    // shows it: one picture of the window for all its views.
+    // Every surface is marked, then each window's request to paint what is marked is
+    // delivered now instead of later: the window paints its views and shows them at
+    // once, one picture of the window for all its views, and no request is left to
+    // show the same picture again.
     std::vector<QWidget*> windows;
     for (CJanela3d* v : views) {
         if (!v || !v->surface_ || !v->surface_->isVisible())
@@ -252,10 +254,8 @@ void CJanela3d::RenderViews(const std::vector<CJanela3d*>& views)
         if (std::find(windows.begin(), windows.end(), w) == windows.end())
             windows.push_back(w);
     }
-    for (QWidget* w : windows) {
-        QEvent request(QEvent::UpdateRequest);
-        QCoreApplication::sendEvent(w, &request);
-    }
+    for (QWidget* w : windows)
+        QCoreApplication::sendPostedEvents(w, QEvent::UpdateRequest);
 }
 
 void CJanela3d::DrawFrame(ViewSurface& surface)
@@ -273,6 +273,10 @@ void CJanela3d::DrawFrame(ViewSurface& surface)
     target.area = QRect(vr.topLeft(), surface.size());
     target.scale = surface.devicePixelRatioF();
     device->BeginTarget(target);
+    struct EndTarget {
+        render3d::Device& d;
+        ~EndTarget() { d.EndTarget(); }
+    } end{*device};  // also when a visual throws
     // Where the widget reaches past the viewport nothing is drawn: black there.
     if (surface.width() > vr.width() || surface.height() > vr.height())
         device->Clear(target.area, QVector3D(0, 0, 0), true, true);
@@ -302,7 +306,6 @@ void CJanela3d::DrawFrame(ViewSurface& surface)
             texts_->For(texts, vr.size(), owner_->OverlayTextColor(), owner_->BackgroundColor());
         device->DrawOverlay(picture, vr.topLeft() + texts_->Origin(), vr);
     }
-    device->EndTarget();
 }
 
 bool CJanela3d::eventFilter(QObject* watched, QEvent* event)

@@ -9,6 +9,8 @@
 #include "support/Visual3dGlStart.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -204,6 +206,87 @@ TEST(Visual3dGl, OverlayTextFollowsTheRotationRule)
     const QRect second = rig.v3d->View(1)->ViewRect();
     EXPECT_GT(whiteIn(QRect(second.x() + 2, second.y() + 2, 50, 14)), 5) << "Active";
     EXPECT_EQ(whiteIn(QRect(2, 2, 50, 14)), 0);
+}
+
+// The texts look as text on the view always has: the application's font drawn with
+// an opaque box of the background colour, pixel for pixel, over the scene.
+TEST(Visual3dGl, TextsAreDrawnPixelForPixelAsTextOnThePicture)
+{
+    Rig rig(2, 400, 300);
+    ASSERT_TRUE(rig.Start(0x00400000));  // dark blue: white text
+    rig.AddTriangle(1, 0, 0);
+    rig.v3d->SetOverlayText(2, 0, "25 fps", false);
+    rig.v3d->SetActiveView(rig.v3d->View(0));
+    rig.v3d->RenderAll();
+    const QImage shown = ViewPicture(*rig.v3d->View(0));
+    QImage expected(shown.size(), QImage::Format_RGB32);
+    expected.fill(qRgb(0, 0, 0x40));
+    {
+        QPainter p(&expected);
+        p.setFont(QApplication::font());
+        p.setBackgroundMode(Qt::OpaqueMode);
+        p.setBackground(QColor(0, 0, 0x40));
+        p.setPen(Qt::white);
+        const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
+        p.drawText(QRect(2, 0, 400, 300), flags, "25 fps");
+        p.drawText(QRect(2, 2, 400, 300), flags, "Active");
+    }
+    const QRect texts(0, 0, 120, 40);
+    int differing = 0, lit = 0;
+    for (int y = texts.top(); y <= texts.bottom(); ++y)
+        for (int x = texts.left(); x <= texts.right(); ++x) {
+            differing += shown.pixel(x, y) != expected.pixel(x, y);
+            lit += qGray(expected.pixel(x, y)) > 100;
+        }
+    EXPECT_GT(lit, 20);
+    EXPECT_EQ(differing, 0);
+    // The scene still shows beside the texts.
+    EXPECT_GT(qRed(shown.pixel(shown.width() / 2, shown.height() / 2)), 240);
+}
+
+// A view keeps drawing with what the other contexts uploaded after its widget moves
+// to another window (whose context is a new one) and back.
+TEST(Visual3dGl, AViewMovedToAnotherWindowDrawsTheSameTexturedPicture)
+{
+    Rig rig(1);
+    ASSERT_TRUE(rig.Start());
+    auto texture = std::make_shared<render3d::Texture>();
+    const uint32_t green = 0xFF20C040u;
+    std::vector<uint32_t> px(16 * 16, green);
+    texture->Update(reinterpret_cast<const uint8_t*>(px.data()), 16, 16, 16 * 4);
+    auto visual = std::make_shared<render3d::UserVisual>(
+        [&](render3d::UserVisual&, render3d::VisualReason, render3d::Viewport& vp) {
+            auto d = vp.GetDevice();
+            render3d::Material m;
+            m.ambient = QVector4D(0, 0, 0, 1);
+            m.emissive = QVector4D(1, 1, 1, 1);
+            d->SetMaterial(m);
+            d->SetTexture(0, texture);
+            d->SetTextureStageState(0, render3d::StageState::ColorOp, render3d::TopSelectArg1);
+            d->SetTextureStageState(0, render3d::StageState::ColorArg1, render3d::TaTexture);
+            d->SetTextureStageState(1, render3d::StageState::ColorOp, render3d::TopDisable);
+            d->DrawPrimitiveVB(render3d::Primitive::TriangleList, *rig.tri, 0, 3);
+            return true;
+        });
+    rig.v3d->AddVisual(visual);
+    CJanela3d* view = rig.v3d->View(0);
+    const QImage before = ViewPicture(*view);
+    EXPECT_EQ(before.pixel(200, 150), qRgb(0x20, 0xC0, 0x40));
+    EXPECT_EQ(before.pixel(5, 5), qRgb(0, 0, 0x40));
+
+    QWidget other;
+    other.resize(400, 300);
+    QWidget* control = view->Control();
+    control->setParent(&other);
+    control->show();
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    rig.v3d->RenderAll();
+    EXPECT_EQ(ViewPicture(*view), before) << "in the other window";
+    control->setParent(&rig.panel);
+    control->show();
+    rig.v3d->RenderAll();
+    EXPECT_EQ(ViewPicture(*view), before) << "back in its own";
 }
 
 // The start's log names the DirectX version the Wine prefix's registry records, and
