@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -206,6 +207,94 @@ TEST(Visual3dGl, OverlayTextFollowsTheRotationRule)
     const QRect second = rig.v3d->View(1)->ViewRect();
     EXPECT_GT(whiteIn(QRect(second.x() + 2, second.y() + 2, 50, 14)), 5) << "Active";
     EXPECT_EQ(whiteIn(QRect(2, 2, 50, 14)), 0);
+}
+
+// A view shows exactly the picture the device's own offscreen target draws of the
+// same scene (the pictures taken offscreen and the tests of the layer): lit, with
+// specular light, textured with mip-maps, in the second of two views, whose widget
+// sits below the first.
+TEST(Visual3dGl, TheViewShowsThePictureTheOffscreenTargetDraws)
+{
+    Rig rig(2, 320, 400);
+    ASSERT_TRUE(rig.Start());
+    rig.v3d->SetAmbientLight(0.3f);
+    rig.v3d->SetDirectionalLight(0.15f);
+    rig.v3d->SetTextureQuality(render3d::QualityLinearMipLinear);
+    // A bent sheet facing the camera, with a texture of fine stripes.
+    constexpr int n = 24;
+    auto sheet = std::make_unique<render3d::VertexBuffer>((n + 1) * (n + 1));
+    render3d::Vertex* v = sheet->Lock();
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j) {
+            const float y = -30.0f + 60.0f * float(i) / n, z = -30.0f + 60.0f * float(j) / n;
+            const QVector3D nrm = QVector3D(-1.0f, 0.5f * std::sin(y * 0.1f), 0.3f * std::cos(z * 0.1f)).normalized();
+            v[i * (n + 1) + j] = {5.0f * std::sin(z * 0.1f), y, z, nrm.x(), nrm.y(), nrm.z(), float(j) / n * 3,
+                                  float(i) / n * 3, 0, 0};
+        }
+    sheet->Unlock();
+    std::vector<uint32_t> idx;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const uint32_t a = uint32_t(i * (n + 1) + j), b = a + 1, c = a + n + 1, d = c + 1;
+            idx.insert(idx.end(), {a, b, d, a, d, c});
+        }
+    render3d::IndexBuffer ib;
+    ib.SetTriangles(idx, sheet->Count());
+    auto texture = std::make_shared<render3d::Texture>();
+    std::vector<uint32_t> px(64 * 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            px[size_t(y * 64 + x)] = 0xFF000000u | ((x * 4) & 255) << 16 | (y & 1 ? 0xC000u : 0x2000u) | (x ^ y);
+    texture->Update(reinterpret_cast<const uint8_t*>(px.data()), 64, 64, 64 * 4);
+    auto visual = std::make_shared<render3d::UserVisual>(
+        [&](render3d::UserVisual&, render3d::VisualReason, render3d::Viewport& vp) {
+            auto d = vp.GetDevice();
+            render3d::Material m;
+            m.specular = QVector4D(0.5f, 0.5f, 0.5f, 1);
+            m.power = 12;
+            d->SetMaterial(m);
+            d->SetTexture(0, texture);
+            d->SetTextureStageState(0, render3d::StageState::ColorOp, render3d::TopModulate);
+            d->SetTextureStageState(0, render3d::StageState::ColorArg1, render3d::TaTexture);
+            d->SetTextureStageState(0, render3d::StageState::ColorArg2, render3d::TaDiffuse);
+            d->SetTextureStageState(1, render3d::StageState::ColorOp, render3d::TopDisable);
+            d->DrawIndexedPrimitiveVB(render3d::Primitive::TriangleList, *sheet, ib);
+            return true;
+        });
+    rig.v3d->AddVisual(visual);
+    CJanela3d* view = rig.v3d->View(1);
+    ASSERT_GT(view->Viewport()->Y(), 0);
+    rig.v3d->RenderAll();
+    const QImage shown = ViewPicture(*view);
+
+    // The same scene through the same camera on an offscreen device with the view
+    // device's states.
+    auto own = rig.v3d->Device();
+    auto offscreen = std::make_shared<render3d::Device>(own->Width(), own->Height(), own->IsHardware());
+    ASSERT_TRUE(offscreen->Realize());
+    for (auto s : {render3d::RenderState::ZEnable, render3d::RenderState::SpecularEnable, render3d::RenderState::CullMode})
+        offscreen->SetRenderState(s, own->GetRenderState(s));
+    offscreen->SetTextureQuality(own->GetTextureQuality());
+    const render3d::Viewport* vp = view->Viewport();
+    render3d::Viewport same(offscreen, view->CameraFrame()->shared_from_this(), vp->X(), vp->Y(), vp->Width(),
+                            vp->Height());
+    same.SetFront(vp->Front());
+    same.SetBack(vp->Back());
+    same.SetField(vp->Field());
+    view->SceneFrame()->Move(1.0f);  // the step a paint takes
+    same.Clear();
+    same.Render(view->SceneFrame());
+    offscreen->ReadBack(QRect(vp->X(), vp->Y(), vp->Width(), vp->Height()));
+    const QImage drawn = offscreen->BackBuffer().copy(vp->X(), vp->Y(), vp->Width(), vp->Height());
+    ASSERT_EQ(shown.size(), drawn.size());
+    int lit = 0, differing = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            differing += shown.pixel(x, y) != (drawn.pixel(x, y) | 0xFF000000u);
+            lit += shown.pixel(x, y) != qRgb(0, 0, 0x40);
+        }
+    EXPECT_GT(lit, shown.width() * shown.height() / 4) << "the sheet fills much of the view";
+    EXPECT_EQ(differing, 0);
 }
 
 // The texts look as text on the view always has: the application's font drawn with
