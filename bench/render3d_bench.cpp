@@ -294,7 +294,9 @@ int main(int argc, char** argv)
         v3d.RecreateDevice(i % 2 ? 1920 : 1918, 1080, hw);
         recreate.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    std::printf("RecreateDevice at 1920 x 1080: median %.2f ms\n", Median(recreate));
+    std::printf("RecreateDevice at 1920 x 1080 (the view's widget takes the new size and draws itself anew): "
+                "median %.2f ms\n",
+                Median(recreate));
 
     // A full-screen 3D area with one and four views, with and without a background
     // picture (1024 x 768, stretched behind each view).
