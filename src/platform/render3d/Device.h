@@ -21,12 +21,12 @@
 #include <QRect>
 #include <QString>
 
-class QOpenGLContext;
-class QOpenGLFunctions_3_3_Core;
-
 #include <memory>
 #include <unordered_map>
 #include <vector>
+
+class QOpenGLContext;
+class QOpenGLFunctions_3_3_Core;
 
 namespace render3d {
 
