@@ -3,6 +3,7 @@
 // button held), measured with getrusage of the process.
 //   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/idle_cpu
 #include "OpenBenchSupport.h"
+#include "platform/render3d/GlContext.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -34,6 +35,7 @@ double RunFor(int milliseconds)
 
 int main(int argc, char** argv)
 {
+    render3d::GlContext::PrepareApplication();  // the views draw as in the program
     QApplication app(argc, argv);
     bench::OpenBench b;
     if (!b.Start(argv[0]))

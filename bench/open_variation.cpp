@@ -3,6 +3,7 @@
 // opened while the other is open (so the time holds closing it); medians of five.
 //   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/open_variation
 #include "OpenBenchSupport.h"
+#include "platform/render3d/GlContext.h"
 
 #include "model3d/Scene.h"
 
@@ -11,6 +12,7 @@
 
 int main(int argc, char** argv)
 {
+    render3d::GlContext::PrepareApplication();  // the views draw as in the program
     QApplication app(argc, argv);
     bench::OpenBench b;
     if (!b.Start(argv[0]))

@@ -1,11 +1,15 @@
 // Frames per second of the 3D view: a generated mesh of 100,000 lit, textured
 // triangles (1024 x 1024 texture, linear mip-mapped filtering) in one 1024 x 768 view.
 // Needs an X display with OpenGL 3.3; run for instance:
-//   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 2000x1200x24" build/bench/render3d_bench
-// Figures: the layer alone (clear, draw, read back) and the whole view (the 3D
-// system's render with the picture shown in the view widget), the device's
-// re-creation, and a 1920 x 1080 area with one and four views, with and without a
-// background picture; medians over the frames.
+//   LP_NUM_THREADS=8 LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 2000x1200x24" build/bench/render3d_bench
+// Every frame goes the program's way: the 3D system's RenderAll on a shown window,
+// each view drawn into its widget's framebuffer and the window shown, then the
+// event loop's turn. Figures: the frame of one view (with its goal) and where its
+// time goes (the drawing alone on an offscreen target, the share of the drawing
+// call itself, a read-back of the picture, the showing of a frame with nothing to
+// draw), the device's re-creation, a 1920 x 1080 area with one and four views, with
+// and without a background picture (four views with their goal), and the scene's
+// drawing code; medians over the frames.
 #include "model3d/Scene.h"
 #include "model3d/ui/Janela3d.h"
 #include "model3d/ui/Visual3d.h"
@@ -14,6 +18,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QWindow>
 #include <QWidget>
 
 #include <algorithm>
@@ -119,6 +125,30 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// One frame the program's way: the views drawn and shown, then the event loop.
+double TimedFrame(CInterfaceVisual3d& sys)
+{
+    QElapsedTimer t;
+    t.start();
+    sys.RenderAll();
+    QApplication::processEvents();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// Shows the window and waits until it is on the display.
+bool ShowAndWait(QWidget& w)
+{
+    w.show();
+    QElapsedTimer t;
+    t.start();
+    while (!(w.windowHandle() && w.windowHandle()->isExposed()) && t.elapsed() < 5000)
+        QApplication::processEvents();
+    QApplication::processEvents();
+    return w.windowHandle() && w.windowHandle()->isExposed();
+}
+
+const char* Verdict(double framesPerSecond, double goal) { return framesPerSecond >= goal ? "met" : "NOT met"; }
+
 }  // namespace
 
 // A 3D area of `views` views at width x height, with the given background picture
@@ -131,11 +161,11 @@ static double MedianRenderAll(int views, int width, int height, const std::strin
     area.resize(width, height);
     for (int i = 0; i < 4; ++i)
         (new QWidget(&area))->setEnabled(i < views);
-    area.show();
-    QApplication::processEvents();
     CInterfaceVisual3d sys;
     bool hardware = true;
     if (sys.Init3DSystem(hardware, 0x00404040, &area, picture) != 0)
+        return -1;
+    if (!ShowAndWait(area))
         return -1;
     sys.RecreateDevice(width, height, hardware);
     sys.SetAmbientLight(0.3f);
@@ -145,13 +175,10 @@ static double MedianRenderAll(int views, int width, int height, const std::strin
     sys.SetTextureQuality(QualityLinearMipLinear);
     sys.AddVisual(visual);
     sys.RenderAll();
+    QApplication::processEvents();
     std::vector<double> frames;
-    QElapsedTimer t;
-    for (int i = 0; i < kFrames / 2; ++i) {
-        t.start();
-        sys.RenderAll();
-        frames.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
+    for (int i = 0; i < kFrames / 2; ++i)
+        frames.push_back(TimedFrame(sys));
     return Median(frames);
 }
 
@@ -159,6 +186,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    GlContext::PrepareApplication();
     QApplication app(argc, argv);
     const auto folder = std::filesystem::temp_directory_path() / "tintora-render3d-bench";
     std::filesystem::create_directories(folder);
@@ -168,14 +196,17 @@ int main(int argc, char** argv)
     panel.resize(1024, 768);
     auto* view = new QWidget(&panel);
     view->setGeometry(0, 0, 1024, 768);
-    panel.show();
-    QApplication::processEvents();
 
+    // Started before the window shows, as the program does.
     CInterfaceVisual3d v3d;
     bool hw = true;
     const int err = v3d.Init3DSystem(hw, 0x00404040, &panel, "");
     if (err) {
         std::printf("3D system did not start: %s\n", Visual3dErrorText(err).c_str());
+        return 1;
+    }
+    if (!ShowAndWait(panel)) {
+        std::printf("the window does not show\n");
         return 1;
     }
     v3d.RecreateDevice(1024, 768, hw);
@@ -195,27 +226,65 @@ int main(int argc, char** argv)
     std::printf("mesh: %u triangles, %u vertices, texture 1024 x 1024, view %d x %d\n", mesh.ib.Count() / 3,
                 mesh.vb->Count(), jan->Viewport()->Width(), jan->Viewport()->Height());
 
-    // Warm-up: uploads and shader compilation.
-    v3d.RenderAll();
-    v3d.RenderAll();
-
-    std::vector<double> layer, whole;
-    QElapsedTimer t;
-    // The two kinds of frame take turns, so that a change in the machine's load
-    // touches both alike.
-    for (int i = 0; i < kFrames; ++i) {
-        t.start();
-        jan->Viewport()->Clear();
-        jan->Viewport()->Render(jan->SceneFrame());
-        device->ReadBack(QRect(0, 0, 1024, 768));
-        layer.push_back(double(t.nsecsElapsed()) / 1e6);
-        t.start();
-        v3d.RenderAll();
-        whole.push_back(double(t.nsecsElapsed()) / 1e6);
+    // The same drawing on an offscreen target of the view's size, as pictures taken
+    // offscreen are drawn.
+    auto offscreen = std::make_shared<Device>(1024, 768, hw);
+    if (!offscreen->Realize()) {
+        std::printf("offscreen device did not start\n");
+        return 1;
     }
-    const double ml = Median(layer), mw = Median(whole);
-    std::printf("layer (clear, draw, read back): median %.2f ms/frame, %.1f frames/s\n", ml, 1000.0 / ml);
-    std::printf("view (RenderAll, shown in the widget): median %.2f ms/frame, %.1f frames/s\n", mw, 1000.0 / mw);
+    offscreen->SetTextureQuality(QualityLinearMipLinear);
+    offscreen->SetRenderState(RenderState::ZEnable, 1);
+    offscreen->SetRenderState(RenderState::TextureMapBlend, TmbModulateAlpha);
+    offscreen->SetRenderState(RenderState::SpecularEnable, 1);
+    Viewport offscreenView(offscreen, jan->CameraFrame()->shared_from_this(), 0, 0, 1024, 768);
+    offscreenView.SetFront(jan->Viewport()->Front());
+    offscreenView.SetBack(jan->Viewport()->Back());
+    offscreenView.SetField(jan->Viewport()->Field());
+
+    // Warm-up: uploads and shader compilation.
+    for (int i = 0; i < 3; ++i) {
+        v3d.RenderAll();
+        QApplication::processEvents();
+        offscreenView.Clear();
+        offscreenView.Render(jan->SceneFrame());
+        offscreen->ReadBack(QRect(0, 0, 1024, 768));
+    }
+
+    std::vector<double> whole, drawing, drawCall, readBack, empty;
+    QElapsedTimer t;
+    // The kinds of frame take turns, so that a change in the machine's load touches
+    // them alike.
+    for (int i = 0; i < kFrames; ++i) {
+        whole.push_back(TimedFrame(v3d));
+        t.start();
+        offscreenView.Clear();
+        offscreenView.Render(jan->SceneFrame());
+        drawCall.push_back(double(t.nsecsElapsed()) / 1e6);
+        offscreen->Gl()->F().glFinish();
+        drawing.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.start();
+        offscreen->ReadBack(QRect(0, 0, 1024, 768));
+        readBack.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    // A frame with nothing to draw: what clearing and showing the window costs.
+    v3d.RemoveModel();
+    v3d.ResetModelFrames();
+    v3d.SetModelPosition(0, 0, 0);
+    for (int i = 0; i < kFrames; ++i)
+        empty.push_back(TimedFrame(v3d));
+    v3d.AddVisual(visual);
+    const double mw = Median(whole);
+    std::printf("GOAL one view, 100,000 triangles, 1024 x 768: median %.2f ms/frame, %.1f frames/s "
+                "(goal: at least 60 frames/s, %s)\n",
+                mw, 1000.0 / mw, Verdict(1000.0 / mw, 60));
+    std::printf("  where the time goes: the drawing alone, offscreen, until finished: median %.2f ms\n",
+                Median(drawing));
+    std::printf("    of it the drawing calls themselves (vertices and triangle setup on the calling thread): "
+                "median %.2f ms\n",
+                Median(drawCall));
+    std::printf("  a read-back of the picture (no longer paid per frame): median %.2f ms\n", Median(readBack));
+    std::printf("  a frame with nothing to draw (clear, window shown): median %.2f ms\n", Median(empty));
 
     // The device is re-created on every resize of the 3D area (a splitter drag
     // resizes it continuously): its cost at a full-screen size.
@@ -225,7 +294,9 @@ int main(int argc, char** argv)
         v3d.RecreateDevice(i % 2 ? 1920 : 1918, 1080, hw);
         recreate.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    std::printf("RecreateDevice at 1920 x 1080: median %.2f ms\n", Median(recreate));
+    std::printf("RecreateDevice at 1920 x 1080 (the view's widget takes the new size and draws itself anew): "
+                "median %.2f ms\n",
+                Median(recreate));
 
     // A full-screen 3D area with one and four views, with and without a background
     // picture (1024 x 768, stretched behind each view).
@@ -240,8 +311,13 @@ int main(int argc, char** argv)
             const double m = MedianRenderAll(views, 1920, 1080, withPicture ? picturePath : "", visual);
             if (m < 0)
                 return 1;
-            std::printf("RenderAll, 1920 x 1080, %d view%s, %s background picture: median %.2f ms, %.1f frames/s\n",
-                        views, views > 1 ? "s" : "", withPicture ? "with" : "no", m, 1000.0 / m);
+            if (views == 4 && !withPicture)
+                std::printf("GOAL four views, 100,000 triangles each, 1920 x 1080: median %.2f ms, %.1f frames/s "
+                            "(goal: at least 30 frames/s, %s)\n",
+                            m, 1000.0 / m, Verdict(1000.0 / m, 30));
+            else
+                std::printf("RenderAll, 1920 x 1080, %d view%s, %s background picture: median %.2f ms, %.1f frames/s\n",
+                            views, views > 1 ? "s" : "", withPicture ? "with" : "no", m, 1000.0 / m);
         }
 
     // The scene's drawing code at 1024 x 768, reflections off and on (the sphere map

@@ -481,11 +481,6 @@ TEST(Render3dDevice, IndexedTrianglesBeyondTheBufferAreDropped)
     };
     const QPoint c = rig.Pixel(QVector3D(0, -1, 0));
     ExpectNear(PixelOf(rig.Render(), c.x(), c.y()), {255, 255, 0}, 2, "index buffer");
-    rig.draw = [&](Device& d) {
-        d.SetMaterial(Diffuse(0, 1, 1));
-        d.DrawIndexedPrimitiveVB(Primitive::TriangleList, *vb, std::span<const uint32_t>(indices));
-    };
-    ExpectNear(PixelOf(rig.Render(), c.x(), c.y()), {0, 255, 255}, 2, "indices per call");
 }
 
 TEST(Render3dDevice, BackgroundPictureAndViewportRectangle)

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QOpenGLWidget>
 #include <QSlider>
 
 #include <cmath>
@@ -137,12 +138,11 @@ protected:
         Press(v, p, b);
         Release(v, p, b);
     }
-    // The colour the back buffer shows at a view pixel.
+    // The colour a view's framebuffer shows at a view pixel.
     QRgb Shown(CJanela3d* v, QPoint p) const
     {
         RedrawView();
-        return System().Device()->BackBuffer().pixel(p + QPoint(v->Viewport()->X(), v->Viewport()->Y())) |
-               0xFF000000u;
+        return v->Surface()->grabFramebuffer().pixel(p) | 0xFF000000u;
     }
 
     std::vector<QPoint> menuShownAt;

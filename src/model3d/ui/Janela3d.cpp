@@ -1,6 +1,8 @@
 #include "model3d/ui/Janela3d.h"
 
+#include "model3d/ui/ViewSurface.h"
 #include "model3d/ui/Visual3d.h"
+#include "platform/render3d/Device.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -8,7 +10,8 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMouseEvent>
-#include <QPainter>
+
+#include <algorithm>
 
 using render3d::Frame;
 using render3d::Light;
@@ -32,17 +35,19 @@ ViewMouseMessage MessageOf(const QMouseEvent* e)
     return m;
 }
 
-QColor ColorOf(uint32_t colorref)
-{
-    return QColor(int(colorref & 255), int((colorref >> 8) & 255), int((colorref >> 16) & 255));
-}
-
 }  // namespace
+
+CJanela3d::CJanela3d() = default;
 
 CJanela3d::~CJanela3d() { Detach(); }
 
+QOpenGLWidget* CJanela3d::Surface() const { return surface_; }
+
 void CJanela3d::Detach()
 {
+    // The surface goes first: its last frame still draws with this view's scene.
+    delete surface_.data();
+    surface_ = nullptr;
     if (control_) {
         control_->removeEventFilter(this);
         control_->setAcceptDrops(hadAcceptDrops_);
@@ -90,6 +95,14 @@ bool CJanela3d::Attach(CInterfaceVisual3d* owner, QWidget* control)
     hadMouseTracking_ = control->hasMouseTracking();
     control->setMouseTracking(true);
     control->installEventFilter(this);
+    // A device that draws with OpenGL gets a surface to draw on; one without (a test's
+    // stand-in device) leaves the widget as it is.
+    texts_ = std::make_unique<ViewTextPicture>();
+    if (owner->Device()->IsRealized()) {
+        surface_ = new ViewSurface(control, [this](ViewSurface& s) { DrawFrame(s); });
+        surface_->setObjectName(control->objectName() + "Surface");
+        surface_->show();
+    }
     return true;
 }
 
@@ -224,74 +237,75 @@ void CJanela3d::SetCaption(const std::string& text, int x, int y)
     captionY_ = y;
 }
 
-void CJanela3d::Render()
+void CJanela3d::Render() { RenderViews({this}); }
+
+void CJanela3d::RenderViews(const std::vector<CJanela3d*>& views)
 {
-    if (RenderToBackBuffer())
-        Show(false);
+    // Every surface is marked, then each window's request to paint what is marked is
+    // delivered now instead of later: the window paints its views and shows them at
+    // once, one picture of the window for all its views, and no request is left to
+    // show the same picture again.
+    std::vector<QWidget*> windows;
+    for (CJanela3d* v : views) {
+        if (!v || !v->surface_ || !v->surface_->isVisible())
+            continue;
+        v->surface_->update();
+        QWidget* w = v->surface_->window();
+        if (std::find(windows.begin(), windows.end(), w) == windows.end())
+            windows.push_back(w);
+    }
+    for (QWidget* w : windows)
+        QCoreApplication::sendPostedEvents(w, QEvent::UpdateRequest);
 }
 
-bool CJanela3d::RenderToBackBuffer()
+void CJanela3d::DrawFrame(ViewSurface& surface)
 {
-    if (!viewport_)
-        return false;
-    auto device = viewport_->GetDevice();
-    if (!device)
-        return false;
+    auto device = viewport_ ? viewport_->GetDevice() : nullptr;
+    if (!device || !owner_)
+        return;
+    // The surface's framebuffer shows the device's rectangle under the view's widget.
+    render3d::ViewTarget target;
+    target.context = surface.context();
+    target.functions = surface.Functions();
+    target.framebuffer = surface.defaultFramebufferObject();
+    target.vertexArray = surface.VertexArray();
+    const QRect vr(viewport_->X(), viewport_->Y(), viewport_->Width(), viewport_->Height());
+    target.area = QRect(vr.topLeft(), surface.size());
+    target.scale = surface.devicePixelRatioF();
+    device->BeginTarget(target);
+    struct EndTarget {
+        render3d::Device& d;
+        ~EndTarget() { d.EndTarget(); }
+    } end{*device};  // also when a visual throws
+    // Where the widget reaches past the viewport nothing is drawn: black there.
+    if (surface.width() > vr.width() || surface.height() > vr.height())
+        device->Clear(target.area, QVector3D(0, 0, 0), true, true);
     // 1. One time step for the rotations and velocities of the scene's frames.
     scene_->Move(1.0f);
     // 2. to 4.
     viewport_->Clear();
-    const QRect vr(viewport_->X(), viewport_->Y(), viewport_->Width(), viewport_->Height());
-    if (const QImage* pic = owner_->BackgroundPicture()) {
-        const QSize size = control_ ? control_->size() : vr.size();
-        device->DrawBackground(*pic, QRect(vr.topLeft(), size));
-    }
+    if (const QImage* pic = owner_->BackgroundPicture())
+        device->DrawBackground(*pic, target.area);
     viewport_->Render(scene_.get());
-    device->ReadBack(vr);
 
-    // 5. and 6. Texts on the back buffer, on the background colour.
+    // 5. and 6. Texts over the scene, on the background colour.
     const std::string& overlay = owner_->OverlayText();
     float angle = 0.0f;
     if (model_)
         model_->GetRotation(nullptr, nullptr, &angle);
     const bool showOverlay = !overlay.empty() && !(owner_->OverlayOnlyWhileRotating() && angle == 0.0f);
-    if (showOverlay || !caption_.empty()) {
-        QPainter p(&device->BackBuffer());
-        p.setClipRect(vr);
-        p.setFont(QApplication::font());
-        p.setBackgroundMode(Qt::OpaqueMode);
-        p.setBackground(ColorOf(owner_->BackgroundColor()));
-        p.setPen(ColorOf(owner_->OverlayTextColor()));
-        auto text = [&](int x, int y, const std::string& s) {
-            p.drawText(QRect(x, y, vr.width(), vr.height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                       QString::fromStdString(s));
-        };
-        if (showOverlay)
-            text(vr.x() + owner_->OverlayX(), vr.y() + owner_->OverlayY(), overlay);
-        if (!caption_.empty()) {
-            const int below = !overlay.empty() && owner_->OverlayOnlyWhileRotating() ? 15 : 0;
-            text(vr.x() + captionX_, vr.y() + captionY_ + below, caption_);
-        }
+    std::vector<ViewText> texts;
+    if (showOverlay)
+        texts.push_back({owner_->OverlayX(), owner_->OverlayY(), overlay});
+    if (!caption_.empty()) {
+        const int below = !overlay.empty() && owner_->OverlayOnlyWhileRotating() ? 15 : 0;
+        texts.push_back({captionX_, captionY_ + below, caption_});
     }
-    return true;
-}
-
-void CJanela3d::Show(bool inPaint)
-{
-    if (!control_)
-        return;
-    // 7. The view's rectangle of the back buffer goes to its widget.
-    if (!inPaint) {
-        showing_ = true;
-        control_->repaint();
-        showing_ = false;
-        return;
+    if (!texts.empty()) {
+        const QImage& picture =
+            texts_->For(texts, vr.size(), owner_->OverlayTextColor(), owner_->BackgroundColor());
+        device->DrawOverlay(picture, vr.topLeft() + texts_->Origin(), vr);
     }
-    auto device = viewport_ ? viewport_->GetDevice() : nullptr;
-    if (!device)
-        return;
-    QPainter p(control_);
-    p.drawImage(QPoint(0, 0), device->BackBuffer(), viewRect_);
 }
 
 bool CJanela3d::eventFilter(QObject* watched, QEvent* event)
@@ -317,11 +331,11 @@ bool CJanela3d::eventFilter(QObject* watched, QEvent* event)
         return mouse(b == Qt::LeftButton ? left : right);
     };
     switch (event->type()) {
-    case QEvent::Paint:
-        if (!showing_)
-            RenderToBackBuffer();
-        Show(true);
-        return false;  // the widget still paints what it paints
+    case QEvent::Resize:
+        // The surface covers the widget.
+        if (surface_)
+            surface_->setGeometry(control_->rect());
+        return false;
     case QEvent::MouseMove:
         return mouse(ev.OnMouseMove);
     case QEvent::MouseButtonPress:

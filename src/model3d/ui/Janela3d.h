@@ -1,10 +1,11 @@
 #pragma once
 // One 3D view: a scene of its own (scene frame with an ambient light, a light frame
 // with a directional light, a model frame carrying the aircraft's visual, a camera
-// frame) and a viewport on the 3D system's shared device. The view watches its
-// widget: a paint renders the view and shows its part of the back buffer, mouse
-// buttons and moves become events of the 3D system (and do not reach the widget),
-// drags over the widget are relayed.
+// frame) and a viewport on the 3D system's shared device. The view draws on an
+// OpenGL widget of its own laid over its widget (ViewSurface): every paint of that
+// surface renders the view into the surface's framebuffer, texts included. The view
+// watches its widget: mouse buttons and moves become events of the 3D system (and
+// do not reach the widget), drags over the widget are relayed.
 
 #include "platform/render3d/Frames.h"
 #include "platform/render3d/Viewport.h"
@@ -16,12 +17,16 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CInterfaceVisual3d;
+class QOpenGLWidget;
+class ViewSurface;
+class ViewTextPicture;
 
 class CJanela3d : public QObject {
 public:
-    CJanela3d() = default;
+    CJanela3d();
     ~CJanela3d() override;
 
     // False when the viewport cannot be created; nothing is then left attached.
@@ -43,8 +48,10 @@ public:
     void SetCaption(const std::string& text, int x, int y);
     const std::string& Caption() const { return caption_; }
 
-    // Renders into the back buffer and shows the view's part of it.
+    // Renders the view and shows it before returning (when its widget is shown).
     void Render();
+    // Renders and shows every view given, each window drawn once.
+    static void RenderViews(const std::vector<CJanela3d*>& views);
 
     // The camera position as last set.
     float CameraX() const { return cameraX_; }
@@ -58,6 +65,9 @@ public:
     render3d::Light* AmbientLight() const { return ambient_.get(); }
     render3d::Light* DirectionalLight() const { return directional_.get(); }
     QWidget* Control() const { return control_; }
+    // The OpenGL widget the view draws on (grabFramebuffer renders the view and
+    // returns its picture).
+    QOpenGLWidget* Surface() const;
     QRect ViewRect() const { return viewRect_; }
     QRect ScreenRect() const { return screenRect_; }
 
@@ -67,8 +77,8 @@ protected:
 private:
     void CreateCamera();
     bool CreateViewport(int x, int y, int width, int height);
-    bool RenderToBackBuffer();
-    void Show(bool inPaint);
+    // Draws a frame into the surface's framebuffer (the surface is painting).
+    void DrawFrame(ViewSurface& surface);
     void Detach();
 
     CInterfaceVisual3d* owner_ = nullptr;
@@ -80,8 +90,9 @@ private:
     int captionX_ = 0, captionY_ = 0;
     std::shared_ptr<render3d::Frame> scene_, model_, camera_;
     QPointer<QWidget> control_;
+    QPointer<ViewSurface> surface_;
+    std::unique_ptr<ViewTextPicture> texts_;
     std::unique_ptr<render3d::Viewport> viewport_;
     float cameraX_ = 0, cameraY_ = 0, cameraZ_ = 0;
     bool hadAcceptDrops_ = false, hadMouseTracking_ = false;
-    bool showing_ = false;  // a paint event caused by Render itself
 };

@@ -662,6 +662,8 @@ void CInterfaceVisual3d::SetOverlayText(int x, int y, const std::string& text, b
 
 void CInterfaceVisual3d::RenderAll()
 {
+    std::vector<CJanela3d*> views;
     for (auto& v : views_)
-        v->Render();
+        views.push_back(v.get());
+    CJanela3d::RenderViews(views);
 }

@@ -51,10 +51,6 @@ QVector4D ColorOf(uint32_t argb)
                      float(argb & 255) / 255.0f, float(argb >> 24) / 255.0f);
 }
 
-// The bottom row of a rectangle of the target in OpenGL's window coordinates, whose y
-// counts up from the target's bottom edge.
-GLint GlBottom(const QRect& r, int targetHeight) { return targetHeight - r.y() - r.height(); }
-
 int ActiveStages(const StateBlock& b)
 {
     int n = 0;
@@ -91,31 +87,75 @@ std::string CascadeDefines(const StateBlock& b, const bool hasTex[kStageCount], 
 }  // namespace
 
 Device::Device(int width, int height, bool hardware)
-    : width_(std::max(width, 1)), height_(std::max(height, 1)), hardware_(hardware),
-      backBuffer_(width_, height_, QImage::Format_RGB32)
+    : width_(std::max(width, 1)), height_(std::max(height, 1)), hardware_(hardware)
 {
-    backBuffer_.fill(Qt::black);
 }
 
 Device::~Device()
 {
-    if (gl_ && gl_->MakeCurrent()) {
+    if (!gl_)
+        return;
+    if (hasTarget_)
+        gl_->EndLend();
+    // The framebuffer belongs to the layer's own context; the rest to the group.
+    if (fbo_ && gl_->MakeOwnCurrent()) {
         auto& f = gl_->F();
-        if (fbo_)
-            f.glDeleteFramebuffers(1, &fbo_);
-        if (colorRb_)
-            f.glDeleteRenderbuffers(1, &colorRb_);
-        if (depthRb_)
-            f.glDeleteRenderbuffers(1, &depthRb_);
+        f.glDeleteFramebuffers(1, &fbo_);
+        f.glDeleteRenderbuffers(1, &colorRb_);
+        f.glDeleteRenderbuffers(1, &depthRb_);
+    }
+    if (realized_ && gl_->MakeCurrent()) {
+        auto& f = gl_->F();
         f.glDeleteSamplers(kStageCount, samplers_);
-        if (backgroundTexture_)
-            f.glDeleteTextures(1, &backgroundTexture_);
+        for (PictureTexture* p : {&background_, &overlay_})
+            if (p->texture)
+                f.glDeleteTextures(1, &p->texture);
     }
 }
 
+QImage& Device::BackBuffer()
+{
+    if (backBuffer_.isNull()) {
+        backBuffer_ = QImage(width_, height_, QImage::Format_RGB32);
+        backBuffer_.fill(Qt::black);
+    }
+    return backBuffer_;
+}
+
+void Device::BeginTarget(const ViewTarget& target)
+{
+    if (!gl_)
+        gl_ = GlContext::Shared();
+    if (!gl_)
+        return;
+    target_ = target;
+    hasTarget_ = true;
+    gl_->Lend(target.context, target.functions);
+}
+
+void Device::EndTarget()
+{
+    if (hasTarget_ && gl_)
+        gl_->EndLend();
+    hasTarget_ = false;
+    target_ = ViewTarget();
+}
+
+void Device::ToTarget(const QRect& r, int out[4]) const
+{
+    const QRect area = hasTarget_ ? target_.area : QRect(0, 0, width_, height_);
+    const qreal s = hasTarget_ ? target_.scale : 1.0;
+    out[0] = qRound((r.x() - area.x()) * s);
+    out[1] = qRound((area.y() + area.height() - r.y() - r.height()) * s);
+    out[2] = qRound(r.width() * s);
+    out[3] = qRound(r.height() * s);
+}
+
+unsigned Device::CurrentVertexArray() const { return hasTarget_ ? target_.vertexArray : gl_->VertexArray(); }
+
 bool Device::Realize(QString* error)
 {
-    if (fbo_)
+    if (realized_)
         return true;
     if (realizeFailed_) {
         if (error)
@@ -128,6 +168,9 @@ bool Device::Realize(QString* error)
         realizeFailed_ = true;
         if (error)
             *error = why.isEmpty() ? QString("cannot use the OpenGL context") : why;
+        if (gl_ && hasTarget_)
+            gl_->EndLend();
+        hasTarget_ = false;
         gl_.reset();
         return false;
     }
@@ -147,6 +190,18 @@ bool Device::Realize(QString* error)
             *error = QString("a target of %1 x %2 exceeds the driver's limit of %3").arg(width_).arg(height_).arg(maxSize);
         return false;
     }
+    f.glGenSamplers(kStageCount, samplers_);
+    for (unsigned s : samplers_) {
+        f.glSamplerParameteri(s, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        f.glSamplerParameteri(s, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    }
+    realized_ = true;
+    return true;
+}
+
+bool Device::MakeOwnTarget()
+{
+    auto& f = gl_->F();
     f.glGenRenderbuffers(1, &colorRb_);
     f.glBindRenderbuffer(GL_RENDERBUFFER, colorRb_);
     f.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
@@ -159,16 +214,12 @@ bool Device::Realize(QString* error)
     f.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
     if (f.glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         f.glDeleteFramebuffers(1, &fbo_);
-        fbo_ = 0;
+        f.glDeleteRenderbuffers(1, &colorRb_);
+        f.glDeleteRenderbuffers(1, &depthRb_);
+        fbo_ = colorRb_ = depthRb_ = 0;
         realizeFailed_ = true;
-        if (error)
-            *error = "incomplete framebuffer";
+        realized_ = false;
         return false;
-    }
-    f.glGenSamplers(kStageCount, samplers_);
-    for (unsigned s : samplers_) {
-        f.glSamplerParameteri(s, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        f.glSamplerParameteri(s, GL_TEXTURE_WRAP_T, GL_REPEAT);
     }
     // The whole target starts black and opaque.
     f.glViewport(0, 0, width_, height_);
@@ -183,9 +234,14 @@ bool Device::Realize(QString* error)
 
 bool Device::Begin()
 {
-    if (!fbo_ && !Realize())
+    if (!realized_ && !Realize())
         return false;
-    if (!gl_->MakeCurrent())
+    if (hasTarget_) {
+        // The view's context is current (the view is painting).
+        gl_->F().glBindFramebuffer(GL_FRAMEBUFFER, target_.framebuffer);
+        return true;
+    }
+    if (!gl_->MakeOwnCurrent() || (!fbo_ && !MakeOwnTarget()))
         return false;
     gl_->F().glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     return true;
@@ -277,11 +333,13 @@ void Device::Clear(const QRect& rect, const QVector3D& color, bool target, bool 
     if (!Begin())
         return;
     auto& f = gl_->F();
-    const QRect r = rect.intersected(QRect(0, 0, width_, height_));
+    const QRect r = rect.intersected(hasTarget_ ? target_.area : QRect(0, 0, width_, height_));
     if (r.isEmpty())
         return;
+    int g[4];
+    ToTarget(r, g);
     f.glEnable(GL_SCISSOR_TEST);
-    f.glScissor(r.x(), GlBottom(r, height_), r.width(), r.height());
+    f.glScissor(g[0], g[1], g[2], g[3]);
     f.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     f.glDepthMask(GL_TRUE);
     f.glClearColor(color.x(), color.y(), color.z(), 1.0f);
@@ -292,20 +350,40 @@ void Device::Clear(const QRect& rect, const QVector3D& color, bool target, bool 
 
 void Device::DrawBackground(const QImage& picture, const QRect& rect)
 {
+    DrawPicture(background_, picture, rect, true);
+}
+
+void Device::DrawOverlay(const QImage& picture, const QPoint& at, const QRect& clip)
+{
+    const QRect r = QRect(at, picture.size()).intersected(clip);
+    if (picture.isNull() || r.isEmpty() || !Begin())
+        return;
+    int g[4];
+    ToTarget(r, g);
+    auto& f = gl_->F();
+    f.glEnable(GL_SCISSOR_TEST);
+    f.glScissor(g[0], g[1], g[2], g[3]);
+    DrawPicture(overlay_, picture, QRect(at, picture.size()), false);
+    gl_->F().glDisable(GL_SCISSOR_TEST);
+}
+
+void Device::DrawPicture(PictureTexture& slot, const QImage& picture, const QRect& rect, bool opaque)
+{
     if (picture.isNull() || rect.isEmpty() || !Begin())
         return;
     auto& f = gl_->F();
-    const unsigned prog = gl_->BackgroundProgram();
+    const unsigned prog = gl_->PictureProgram();
     if (!prog)
         return;
     // The picture stays on the card until another one (or a changed one) is drawn.
     f.glActiveTexture(GL_TEXTURE0);
     f.glBindSampler(0, 0);
-    if (!backgroundTexture_ || picture.cacheKey() != backgroundKey_) {
-        const QImage src = picture.convertToFormat(QImage::Format_RGB32);
-        if (!backgroundTexture_)
-            f.glGenTextures(1, &backgroundTexture_);
-        f.glBindTexture(GL_TEXTURE_2D, backgroundTexture_);
+    if (!slot.texture || picture.cacheKey() != slot.key) {
+        const QImage src =
+            picture.convertToFormat(opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+        if (!slot.texture)
+            f.glGenTextures(1, &slot.texture);
+        f.glBindTexture(GL_TEXTURE_2D, slot.texture);
         f.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         f.glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(src.bytesPerLine() / 4));
         f.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, src.width(), src.height(), 0, GL_BGRA,
@@ -315,17 +393,25 @@ void Device::DrawBackground(const QImage& picture, const QRect& rect)
         f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        backgroundKey_ = picture.cacheKey();
+        slot.key = picture.cacheKey();
     }
-    f.glBindTexture(GL_TEXTURE_2D, backgroundTexture_);
-    f.glViewport(rect.x(), GlBottom(rect, height_), rect.width(), rect.height());
+    f.glBindTexture(GL_TEXTURE_2D, slot.texture);
+    int g[4];
+    ToTarget(rect, g);
+    f.glViewport(g[0], g[1], g[2], g[3]);
     f.glDisable(GL_DEPTH_TEST);
-    f.glDisable(GL_BLEND);
     f.glDisable(GL_CULL_FACE);
     f.glDepthMask(GL_FALSE);
     f.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    if (opaque) {
+        f.glDisable(GL_BLEND);
+    } else {
+        f.glEnable(GL_BLEND);
+        f.glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
     f.glUseProgram(prog);
-    f.glBindVertexArray(gl_->VertexArray());
+    f.glUniform1i(f.glGetUniformLocation(prog, "uOpaque"), opaque ? 1 : 0);
+    f.glBindVertexArray(CurrentVertexArray());
     f.glBindBuffer(GL_ARRAY_BUFFER, gl_->QuadBuffer());
     f.glEnableVertexAttribArray(0);
     f.glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
@@ -333,6 +419,7 @@ void Device::DrawBackground(const QImage& picture, const QRect& rect)
         f.glDisableVertexAttribArray(i);
     f.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     f.glDepthMask(GL_TRUE);
+    f.glDisable(GL_BLEND);
 }
 
 void Device::ApplyState(bool lines)
@@ -378,8 +465,9 @@ void Device::ApplyState(bool lines)
 
     const unsigned prog = gl_->Program(CascadeDefines(state_, has, lights_.size()));
     f.glUseProgram(prog);
-    f.glViewport(viewportRect_.x(), GlBottom(viewportRect_, height_), viewportRect_.width(),
-                 viewportRect_.height());
+    int g[4];
+    ToTarget(viewportRect_, g);
+    f.glViewport(g[0], g[1], g[2], g[3]);
 
     if (r[int(RenderState::ZEnable)]) {
         f.glEnable(GL_DEPTH_TEST);
@@ -417,8 +505,8 @@ void Device::ApplyState(bool lines)
         f.glDisable(GL_POLYGON_OFFSET_LINE);
     }
 
-    // The picture is drawn with y up and read back upside down, so what shows
-    // clockwise on the screen is clockwise here too.
+    // The picture is drawn with y up and shown (or read back) upside down, so what
+    // shows clockwise on the screen is clockwise here too.
     f.glFrontFace(GL_CW);
     const uint32_t cull = r[int(RenderState::CullMode)];
     if (lines || cull == CullNone) {
@@ -489,7 +577,7 @@ void Device::Draw(Primitive p, VertexBuffer& vb, unsigned indexBuffer, uint32_t 
         return;
     auto& f = gl_->F();
     ApplyState(p == Primitive::LineList);
-    f.glBindVertexArray(gl_->VertexArray());
+    f.glBindVertexArray(CurrentVertexArray());
     f.glBindBuffer(GL_ARRAY_BUFFER, vb.GlBuffer(*gl_));
     const GLsizei stride = sizeof(Vertex);
     f.glEnableVertexAttribArray(0);
@@ -528,46 +616,26 @@ void Device::DrawIndexedPrimitiveVB(Primitive p, VertexBuffer& vb, IndexBuffer& 
     Draw(p, vb, ib.GlBuffer(*gl_), 0, ib.Count());
 }
 
-void Device::DrawIndexedPrimitiveVB(Primitive p, VertexBuffer& vb, std::span<const uint32_t> indices)
-{
-    if (!Begin())
-        return;
-    const size_t group = p == Primitive::LineList ? 2 : 3;
-    const uint32_t n = vb.Count();
-    scratch_.clear();
-    for (size_t i = 0; i + group <= indices.size(); i += group) {
-        bool ok = true;
-        for (size_t k = 0; k < group; ++k)
-            ok = ok && indices[i + k] < n;
-        if (ok)
-            scratch_.insert(scratch_.end(), indices.begin() + i, indices.begin() + i + group);
-    }
-    if (scratch_.empty())
-        return;
-    auto& f = gl_->F();
-    f.glBindVertexArray(gl_->VertexArray());
-    f.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl_->StreamIndexBuffer());
-    f.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(scratch_.size() * sizeof(uint32_t)), scratch_.data(),
-                   GL_STREAM_DRAW);
-    Draw(p, vb, gl_->StreamIndexBuffer(), 0, uint32_t(scratch_.size()));
-}
-
 void Device::ReadBack(const QRect& rect)
 {
-    const QRect r = rect.intersected(QRect(0, 0, width_, height_));
+    QRect r = rect.intersected(QRect(0, 0, width_, height_));
+    if (hasTarget_)
+        r = r.intersected(target_.area);
     if (r.isEmpty() || !Begin())
         return;
     auto& f = gl_->F();
+    QImage& back = BackBuffer();
+    int g[4];
+    ToTarget(r, g);
     f.glPixelStorei(GL_PACK_ALIGNMENT, 4);
     f.glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     // The rows arrive bottom first; they go through a buffer kept between frames.
     readRows_.resize(size_t(r.width()) * 4 * size_t(r.height()));
     std::vector<uint8_t>& rows = readRows_;
-    f.glReadPixels(r.x(), GlBottom(r, height_), r.width(), r.height(), GL_BGRA, GL_UNSIGNED_BYTE,
-                   rows.data());
+    f.glReadPixels(g[0], g[1], r.width(), r.height(), GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
     const size_t row = size_t(r.width()) * 4;
     for (int y = 0; y < r.height(); ++y) {
-        uchar* dst = backBuffer_.scanLine(r.y() + y) + size_t(r.x()) * 4;
+        uchar* dst = back.scanLine(r.y() + y) + size_t(r.x()) * 4;
         std::memcpy(dst, rows.data() + row * size_t(r.height() - 1 - y), row);
     }
 }

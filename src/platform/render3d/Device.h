@@ -1,8 +1,13 @@
 #pragma once
-// The 3D device: an offscreen colour and depth target of a fixed size on the
-// layer's OpenGL context, the persistent state block, the current material,
-// transforms, textures and lights, and the drawing calls. What was drawn is read
-// back into the back buffer image, from which the view widgets paint their part.
+// The 3D device: the persistent state block, the current material, transforms,
+// textures and lights, and the drawing calls, on a target. The device has a size
+// (the 3D area's), in whose pixels viewports and rectangles are given.
+//
+// The target is either a view's own framebuffer, lent for one frame (BeginTarget:
+// the view widget's framebuffer covering a rectangle of the device, drawn with the
+// view's context), or else the device's own offscreen colour and depth target of
+// the device's size, made on first use, whose pictures ReadBack copies into the
+// back buffer image (pictures taken offscreen, tests).
 //
 // A device can be created without a display: nothing touches OpenGL until
 // Realize (or the first clear or draw), and when OpenGL is not available the
@@ -17,9 +22,11 @@
 #include <QString>
 
 #include <memory>
-#include <span>
 #include <unordered_map>
 #include <vector>
+
+class QOpenGLContext;
+class QOpenGLFunctions_3_3_Core;
 
 namespace render3d {
 
@@ -34,6 +41,16 @@ struct DirectionalLight {
     QVector3D color;
 };
 
+// A view's framebuffer lent to the device for a frame.
+struct ViewTarget {
+    QOpenGLContext* context = nullptr;  // current, in the layer's share group
+    QOpenGLFunctions_3_3_Core* functions = nullptr;
+    unsigned framebuffer = 0;
+    unsigned vertexArray = 0;  // a vertex array of that context
+    QRect area;                // the rectangle of the device the framebuffer shows
+    qreal scale = 1.0;         // framebuffer pixels per device pixel
+};
+
 class Device {
 public:
     Device(int width, int height, bool hardware);
@@ -45,9 +62,10 @@ public:
     int Height() const { return height_; }
     bool IsHardware() const { return hardware_; }
 
-    // Creates the GL objects; false (with the reason) when that fails.
+    // Checks that the device can draw (context, programs, size); false (with the
+    // reason) when it cannot.
     bool Realize(QString* error = nullptr);
-    bool IsRealized() const { return fbo_ != 0; }
+    bool IsRealized() const { return realized_; }
     GlContext* Gl() const { return gl_.get(); }
 
     // Retained-mode settings. Only the texture quality changes the picture (the
@@ -87,22 +105,38 @@ public:
     // every pass begins from the same state whatever the last pass left behind.
     void ResetPassStates();
 
+    // The drawing goes to a view's framebuffer until EndTarget; the view's context
+    // is current meanwhile. Without one it goes to the device's own target.
+    void BeginTarget(const ViewTarget& target);
+    void EndTarget();
+
     // Drawing into the target.
     void Clear(const QRect& rect, const QVector3D& color, bool target, bool zbuffer);
     // The picture stretched (nearest pixel) over rect, behind everything drawn later.
     void DrawBackground(const QImage& picture, const QRect& rect);
+    // A picture of premultiplied ARGB pixels over what is drawn, pixel for pixel with
+    // its top-left corner at `at`, inside clip only (texts over the scene).
+    void DrawOverlay(const QImage& picture, const QPoint& at, const QRect& clip);
     void DrawPrimitiveVB(Primitive p, VertexBuffer& vb, uint32_t start, uint32_t count);
     void DrawIndexedPrimitiveVB(Primitive p, VertexBuffer& vb, IndexBuffer& ib);
-    // Indices given per call (checked against the buffer's count; triangles that
-    // name a vertex beyond it are dropped).
-    void DrawIndexedPrimitiveVB(Primitive p, VertexBuffer& vb, std::span<const uint32_t> indices);
     // Waits for the drawing and copies rect of the target into the back buffer.
     void ReadBack(const QRect& rect);
     // The back buffer: width x height, 32-bit RGB, top row first.
-    QImage& BackBuffer() { return backBuffer_; }
+    QImage& BackBuffer();
 
 private:
-    bool Begin();  // context current, target bound, program in use
+    bool Begin();  // a context current, the target bound
+    bool MakeOwnTarget();
+    // A rectangle of the device in the target's pixels, OpenGL's way up (x, y of
+    // its bottom-left corner, width, height).
+    void ToTarget(const QRect& r, int out[4]) const;
+    unsigned CurrentVertexArray() const;
+    // A picture's texture, uploaded again when the picture changed.
+    struct PictureTexture {
+        unsigned texture = 0;
+        qint64 key = 0;
+    };
+    void DrawPicture(PictureTexture& slot, const QImage& picture, const QRect& rect, bool opaque);
     void ApplyState(bool lines);
     void Draw(Primitive p, VertexBuffer& vb, unsigned indexBuffer, uint32_t first, uint32_t count);
     // Uniform locations of a cascade program, looked up once per program.
@@ -115,11 +149,12 @@ private:
     int width_, height_;
     bool hardware_;
     std::shared_ptr<GlContext> gl_;
-    unsigned fbo_ = 0, colorRb_ = 0, depthRb_ = 0;
+    bool realized_ = false, realizeFailed_ = false;
+    unsigned fbo_ = 0, colorRb_ = 0, depthRb_ = 0;  // the device's own target
+    bool hasTarget_ = false;
+    ViewTarget target_;
     unsigned samplers_[kStageCount] = {};
-    unsigned backgroundTexture_ = 0;
-    qint64 backgroundKey_ = 0;
-    bool realizeFailed_ = false;
+    PictureTexture background_, overlay_;
     QImage backBuffer_;
 
     uint32_t quality_ = 0, shades_ = 32, renderMode_ = 0, textureColors_ = 0, textureShades_ = 0;
@@ -133,7 +168,6 @@ private:
     QRect viewportRect_;
     QVector3D ambient_;
     std::vector<DirectionalLight> lights_;
-    std::vector<uint32_t> scratch_;
     std::vector<uint8_t> readRows_;
     std::unordered_map<unsigned, Uniforms> uniforms_;
 };

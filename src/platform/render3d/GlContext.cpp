@@ -154,7 +154,7 @@ void main() {
 }
 )";
 
-const char* kBackgroundVertex = R"(#version 330 core
+const char* kPictureVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
 out vec2 vUv;
 void main() {
@@ -163,14 +163,29 @@ void main() {
 }
 )";
 
-const char* kBackgroundFragment = R"(#version 330 core
+const char* kPictureFragment = R"(#version 330 core
 in vec2 vUv;
 uniform sampler2D uPicture;
+uniform int uOpaque;
 out vec4 fragColor;
-void main() { fragColor = vec4(texture(uPicture, vUv).rgb, 1.0); }
+void main() {
+    vec4 t = texture(uPicture, vUv);
+    fragColor = uOpaque != 0 ? vec4(t.rgb, 1.0) : t;
+}
 )";
 
 }  // namespace
+
+void GlContext::PrepareApplication()
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QSurfaceFormat fmt;
+    fmt.setRenderableType(QSurfaceFormat::OpenGL);
+    fmt.setVersion(3, 3);
+    fmt.setProfile(QSurfaceFormat::CoreProfile);
+    fmt.setDepthBufferSize(24);
+    QSurfaceFormat::setDefaultFormat(fmt);
+}
 
 std::shared_ptr<GlContext> GlContext::Shared(QString* error)
 {
@@ -197,6 +212,10 @@ bool GlContext::Init(QString* error)
     fmt.setDepthBufferSize(24);
     context_ = new QOpenGLContext();
     context_->setFormat(fmt);
+    // The views' contexts share with the global share context (when the program
+    // asked for one before its application object was made).
+    if (QOpenGLContext* global = QOpenGLContext::globalShareContext())
+        context_->setShareContext(global);
     if (!context_->create()) {
         if (error)
             *error = "cannot create an OpenGL context";
@@ -240,7 +259,6 @@ bool GlContext::Init(QString* error)
     }
 
     f_->glGenVertexArrays(1, &vao_);
-    f_->glGenBuffers(1, &streamIndices_);
     f_->glGenBuffers(1, &quad_);
     const float quad[] = {0, 0, 1, 0, 0, 1, 1, 1};
     f_->glBindBuffer(GL_ARRAY_BUFFER, quad_);
@@ -255,14 +273,14 @@ GlContext::~GlContext()
     // leave the context alone: the window system is gone by then.
     if (!QGuiApplication::instance())
         return;
-    if (context_ && f_ && MakeCurrent()) {
+    lent_ = nullptr;
+    if (context_ && f_ && MakeOwnCurrent()) {
         for (const auto& [k, p] : programs_)
             if (p)
                 f_->glDeleteProgram(p);
-        if (backgroundProgram_)
-            f_->glDeleteProgram(backgroundProgram_);
+        if (pictureProgram_)
+            f_->glDeleteProgram(pictureProgram_);
         f_->glDeleteVertexArrays(1, &vao_);
-        f_->glDeleteBuffers(1, &streamIndices_);
         f_->glDeleteBuffers(1, &quad_);
         context_->doneCurrent();
     }
@@ -272,6 +290,13 @@ GlContext::~GlContext()
 
 bool GlContext::MakeCurrent()
 {
+    if (lent_ && QOpenGLContext::currentContext() == lent_)
+        return true;
+    return MakeOwnCurrent();
+}
+
+bool GlContext::MakeOwnCurrent()
+{
     if (!context_ || !QGuiApplication::instance())
         return false;
     if (QOpenGLContext::currentContext() == context_)
@@ -279,19 +304,44 @@ bool GlContext::MakeCurrent()
     return context_->makeCurrent(surface_);
 }
 
+QOpenGLFunctions_3_3_Core& GlContext::F()
+{
+    if (lent_ && lentF_ && QOpenGLContext::currentContext() == lent_)
+        return *lentF_;
+    return *f_;
+}
+
+void GlContext::Lend(QOpenGLContext* view, QOpenGLFunctions_3_3_Core* functions)
+{
+    lent_ = view;
+    lentF_ = functions;
+}
+
+void GlContext::EndLend()
+{
+    lent_ = nullptr;
+    lentF_ = nullptr;
+}
+
+bool GlContext::SharesWith(QOpenGLContext* other) const
+{
+    return context_ && other && QOpenGLContext::areSharing(context_, other);
+}
+
 unsigned GlContext::Link(const char* vsSrc, const char* fsSrc)
 {
+    auto& f = F();
     auto compile = [&](GLenum type, const char* src) -> GLuint {
-        GLuint s = f_->glCreateShader(type);
-        f_->glShaderSource(s, 1, &src, nullptr);
-        f_->glCompileShader(s);
+        GLuint s = f.glCreateShader(type);
+        f.glShaderSource(s, 1, &src, nullptr);
+        f.glCompileShader(s);
         GLint ok = 0;
-        f_->glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+        f.glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
         if (!ok) {
             char log[2048] = {};
-            f_->glGetShaderInfoLog(s, sizeof log - 1, nullptr, log);
+            f.glGetShaderInfoLog(s, sizeof log - 1, nullptr, log);
             programError_ = QString::fromLatin1(log);
-            f_->glDeleteShader(s);
+            f.glDeleteShader(s);
             return 0;
         }
         return s;
@@ -300,22 +350,22 @@ unsigned GlContext::Link(const char* vsSrc, const char* fsSrc)
     GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, fsSrc) : 0;
     if (!vs || !fs) {
         if (vs)
-            f_->glDeleteShader(vs);
+            f.glDeleteShader(vs);
         return 0;
     }
-    GLuint p = f_->glCreateProgram();
-    f_->glAttachShader(p, vs);
-    f_->glAttachShader(p, fs);
-    f_->glLinkProgram(p);
-    f_->glDeleteShader(vs);
-    f_->glDeleteShader(fs);
+    GLuint p = f.glCreateProgram();
+    f.glAttachShader(p, vs);
+    f.glAttachShader(p, fs);
+    f.glLinkProgram(p);
+    f.glDeleteShader(vs);
+    f.glDeleteShader(fs);
     GLint ok = 0;
-    f_->glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    f.glGetProgramiv(p, GL_LINK_STATUS, &ok);
     if (!ok) {
         char log[2048] = {};
-        f_->glGetProgramInfoLog(p, sizeof log - 1, nullptr, log);
+        f.glGetProgramInfoLog(p, sizeof log - 1, nullptr, log);
         programError_ = QString::fromLatin1(log);
-        f_->glDeleteProgram(p);
+        f.glDeleteProgram(p);
         return 0;
     }
     return p;
@@ -326,30 +376,32 @@ unsigned GlContext::Program(const std::string& defines)
     auto it = programs_.find(defines);
     if (it != programs_.end())
         return it->second;
+    auto& f = F();
     const std::string vs = "#version 330 core\n" + defines + kVertexShader;
     const std::string fs = "#version 330 core\n" + defines + kFragmentShader;
     const unsigned p = Link(vs.c_str(), fs.c_str());
     if (p) {
-        f_->glUseProgram(p);
-        f_->glUniform1i(f_->glGetUniformLocation(p, "uTex0"), 0);
-        f_->glUniform1i(f_->glGetUniformLocation(p, "uTex1"), 1);
-        f_->glUniform1i(f_->glGetUniformLocation(p, "uTex2"), 2);
+        f.glUseProgram(p);
+        f.glUniform1i(f.glGetUniformLocation(p, "uTex0"), 0);
+        f.glUniform1i(f.glGetUniformLocation(p, "uTex1"), 1);
+        f.glUniform1i(f.glGetUniformLocation(p, "uTex2"), 2);
     }
     programs_[defines] = p;  // a failure is remembered too
     return p;
 }
 
-unsigned GlContext::BackgroundProgram()
+unsigned GlContext::PictureProgram()
 {
-    if (!backgroundTried_) {
-        backgroundTried_ = true;
-        backgroundProgram_ = Link(kBackgroundVertex, kBackgroundFragment);
-        if (backgroundProgram_) {
-            f_->glUseProgram(backgroundProgram_);
-            f_->glUniform1i(f_->glGetUniformLocation(backgroundProgram_, "uPicture"), 0);
+    if (!pictureTried_) {
+        pictureTried_ = true;
+        pictureProgram_ = Link(kPictureVertex, kPictureFragment);
+        if (pictureProgram_) {
+            auto& f = F();
+            f.glUseProgram(pictureProgram_);
+            f.glUniform1i(f.glGetUniformLocation(pictureProgram_, "uPicture"), 0);
         }
     }
-    return backgroundProgram_;
+    return pictureProgram_;
 }
 
 }  // namespace render3d

@@ -2,6 +2,15 @@
 // The one OpenGL 3.3 core context of the 3D layer, on an offscreen surface. It is
 // shared by every device, texture and buffer and lives as long as any of them, so
 // re-creating a device (a resize) keeps the textures and buffers on the card.
+//
+// The 3D views draw with contexts of their own (one per view widget), all in the
+// program's one share group: this context shares with the application's global
+// share context, with which every view widget's context shares too (see
+// PrepareApplication). Programs, buffers, textures and samplers therefore live in
+// the group and outlast any view's context; only framebuffers and vertex arrays
+// belong to one context. While a view draws, its context is lent to this one
+// (Lend): resources made or released meanwhile go to the view's context, which
+// is current, instead of switching away from it.
 
 #include <QString>
 
@@ -22,8 +31,24 @@ public:
     static std::shared_ptr<GlContext> Shared(QString* error = nullptr);
     ~GlContext();
 
+    // To be called before the application object is made: one share group for every
+    // OpenGL context of the program, and OpenGL 3.3 core with a depth buffer as the
+    // default format, so that the view widgets' contexts match this one.
+    static void PrepareApplication();
+
+    // A context of the share group current: the lent view context while it is
+    // current, else this one. Enough for making, filling and releasing resources.
     bool MakeCurrent();
-    QOpenGLFunctions_3_3_Core& F() { return *f_; }
+    // This context itself current (for its own framebuffers and vertex array).
+    bool MakeOwnCurrent();
+    // The functions of the context MakeCurrent made current.
+    QOpenGLFunctions_3_3_Core& F();
+    // A view's context (current, in the share group) stands in for this one until
+    // EndLend.
+    void Lend(QOpenGLContext* view, QOpenGLFunctions_3_3_Core* functions);
+    void EndLend();
+    // Whether a context is in this context's share group.
+    bool SharesWith(QOpenGLContext* other) const;
     QOpenGLContext* Context() const { return context_; }
 
     int MajorVersion() const { return major_; }
@@ -37,8 +62,9 @@ public:
     // does not compile (ProgramError says why).
     unsigned Program(const std::string& defines);
     unsigned VertexArray() const { return vao_; }
-    unsigned BackgroundProgram();
-    unsigned StreamIndexBuffer() const { return streamIndices_; }
+    // The program that draws a picture over a rectangle (uOpaque: 1 opaque, 0 with
+    // its premultiplied alpha).
+    unsigned PictureProgram();
     unsigned QuadBuffer() const { return quad_; }
     QString ProgramError() const { return programError_; }
 
@@ -53,9 +79,11 @@ private:
     int major_ = 0, minor_ = 0;
     QString renderer_;
     qint64 videoMemory_ = 0;
+    QOpenGLContext* lent_ = nullptr;
+    QOpenGLFunctions_3_3_Core* lentF_ = nullptr;
     std::map<std::string, unsigned> programs_;
-    unsigned backgroundProgram_ = 0, vao_ = 0, streamIndices_ = 0, quad_ = 0;
-    bool backgroundTried_ = false;
+    unsigned pictureProgram_ = 0, vao_ = 0, quad_ = 0;
+    bool pictureTried_ = false;
     QString programError_;
 };
 

@@ -28,6 +28,7 @@ struct Rig {
     QWidget panel;
     std::unique_ptr<CInterfaceVisual3d> v3d = std::make_unique<CInterfaceVisual3d>();
     DrawSettings savedSettings = SceneDrawSettings;
+    QImage frame;  // the views' pictures, in device pixels
 
     explicit Rig(int views)
     {
@@ -89,11 +90,11 @@ struct Rig {
         v3d->AddVisual(Scene.meshTable[0].userVisual);
     }
 
-    // The part whose colour the back buffer shows at device pixel (x, y); -1 for the
+    // The part whose colour the last frame shows at device pixel (x, y); -1 for the
     // background, -2 for anything else.
     int PartShown(int x, int y) const
     {
-        const QRgb p = v3d->Device()->BackBuffer().pixel(x, y) | 0xFF000000u;
+        const QRgb p = frame.pixel(x, y) | 0xFF000000u;
         if (p == kBackground)
             return -1;
         for (int i = 0; i < 4; ++i)
@@ -108,6 +109,7 @@ struct Rig {
     {
         const int32_t selected = SelectedPart;
         v3d->RenderAll();
+        frame = AreaPicture(*v3d);
         const Viewport* vp = view->Viewport();
         int mismatches = 0, odd = 0;
         for (int y = vp->Y(); y < vp->Y() + vp->Height(); y += 3)

@@ -9,9 +9,12 @@
 #include "support/Visual3dGlStart.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -64,7 +67,8 @@ struct Rig {
             });
         v3d->AddVisual(visual);
     }
-    QRgb Pixel(int x, int y) { return v3d->Device()->BackBuffer().pixel(x, y); }
+    // A pixel of the 3D area (device pixels) as the views show it after a paint.
+    QRgb Pixel(int x, int y) { return AreaPicture(*v3d).pixel(x, y); }
 };
 
 }  // namespace
@@ -82,7 +86,7 @@ TEST(Visual3dGl, ViewDrawsTheModelLitAndShowsItInTheWidget)
     EXPECT_GT(qRed(centre), 240);
     EXPECT_LT(qGreen(centre), 10);
     EXPECT_EQ(rig.Pixel(5, 5), qRgb(0, 0, 0x40));
-    // The widget shows its part of the back buffer.
+    // A picture of the view's widget holds what the view draws.
     const QImage shown = rig.views[0]->grab().toImage();
     ASSERT_FALSE(shown.isNull());
     EXPECT_EQ(shown.pixel(200, 150), centre);
@@ -139,14 +143,18 @@ TEST(Visual3dGl, FourViewsLaidOutAtTheirOrigins)
     rig.v3d->RenderAll();
     const QPoint origins[4] = {{0, 0}, {401, 0}, {0, 301}, {401, 301}};
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(rig.v3d->View(i)->ViewRect(), QRect(origins[i], QSize(400, 300))) << i;
+        CJanela3d* v = rig.v3d->View(i);
+        EXPECT_EQ(v->ViewRect(), QRect(origins[i], QSize(400, 300))) << i;
+        // Each view draws on a surface that covers its widget exactly.
+        EXPECT_EQ(v->Control()->geometry(), QRect(origins[i], QSize(400, 300))) << i;
+        EXPECT_EQ(v->Surface()->geometry(), QRect(0, 0, 400, 300)) << i;
         // Each view has the model in its own centre, the background at its corners.
-        const QRgb c = rig.Pixel(origins[i].x() + 200, origins[i].y() + 150);
-        EXPECT_GT(qGreen(c), 240) << i;
-        EXPECT_EQ(rig.Pixel(origins[i].x() + 2, origins[i].y() + 290), qRgb(0, 0, 0x40)) << i;
+        const QImage shown = ViewPicture(*v);
+        ASSERT_EQ(shown.size(), QSize(400, 300)) << i;
+        EXPECT_GT(qGreen(shown.pixel(200, 150)), 240) << i;
+        EXPECT_EQ(shown.pixel(2, 290), qRgb(0, 0, 0x40)) << i;
+        EXPECT_EQ(shown.pixel(399, 0), qRgb(0, 0, 0x40)) << i;
     }
-    // The gap between the views is not drawn into.
-    EXPECT_EQ(rig.Pixel(400, 150), qRgb(0, 0, 0));
 }
 
 TEST(Visual3dGl, BackgroundPictureBehindTheScene)
@@ -174,10 +182,11 @@ TEST(Visual3dGl, OverlayTextFollowsTheRotationRule)
     Rig rig(2, 400, 300);
     ASSERT_TRUE(rig.Start(0x00000000));  // black: white text
     auto whiteIn = [&](QRect r) {
+        const QImage area = AreaPicture(*rig.v3d);
         int n = 0;
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x)
-                n += qGray(rig.Pixel(x, y)) > 100;  // text is drawn smoothed
+                n += qGray(area.pixel(x, y)) > 100;  // text is drawn smoothed
         return n;
     };
     const QRect textArea(2, 0, 60, 14);
@@ -198,6 +207,175 @@ TEST(Visual3dGl, OverlayTextFollowsTheRotationRule)
     const QRect second = rig.v3d->View(1)->ViewRect();
     EXPECT_GT(whiteIn(QRect(second.x() + 2, second.y() + 2, 50, 14)), 5) << "Active";
     EXPECT_EQ(whiteIn(QRect(2, 2, 50, 14)), 0);
+}
+
+// A view shows exactly the picture the device's own offscreen target draws of the
+// same scene (the pictures taken offscreen and the tests of the layer): lit, with
+// specular light, textured with mip-maps, in the second of two views, whose widget
+// sits below the first.
+TEST(Visual3dGl, TheViewShowsThePictureTheOffscreenTargetDraws)
+{
+    Rig rig(2, 320, 400);
+    ASSERT_TRUE(rig.Start());
+    rig.v3d->SetAmbientLight(0.3f);
+    rig.v3d->SetDirectionalLight(0.15f);
+    rig.v3d->SetTextureQuality(render3d::QualityLinearMipLinear);
+    // A bent sheet facing the camera, with a texture of fine stripes.
+    constexpr int n = 24;
+    auto sheet = std::make_unique<render3d::VertexBuffer>((n + 1) * (n + 1));
+    render3d::Vertex* v = sheet->Lock();
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j) {
+            const float y = -30.0f + 60.0f * float(i) / n, z = -30.0f + 60.0f * float(j) / n;
+            const QVector3D nrm = QVector3D(-1.0f, 0.5f * std::sin(y * 0.1f), 0.3f * std::cos(z * 0.1f)).normalized();
+            v[i * (n + 1) + j] = {5.0f * std::sin(z * 0.1f), y, z, nrm.x(), nrm.y(), nrm.z(), float(j) / n * 3,
+                                  float(i) / n * 3, 0, 0};
+        }
+    sheet->Unlock();
+    std::vector<uint32_t> idx;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const uint32_t a = uint32_t(i * (n + 1) + j), b = a + 1, c = a + n + 1, d = c + 1;
+            idx.insert(idx.end(), {a, b, d, a, d, c});
+        }
+    render3d::IndexBuffer ib;
+    ib.SetTriangles(idx, sheet->Count());
+    auto texture = std::make_shared<render3d::Texture>();
+    std::vector<uint32_t> px(64 * 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            px[size_t(y * 64 + x)] = 0xFF000000u | ((x * 4) & 255) << 16 | (y & 1 ? 0xC000u : 0x2000u) | (x ^ y);
+    texture->Update(reinterpret_cast<const uint8_t*>(px.data()), 64, 64, 64 * 4);
+    auto visual = std::make_shared<render3d::UserVisual>(
+        [&](render3d::UserVisual&, render3d::VisualReason, render3d::Viewport& vp) {
+            auto d = vp.GetDevice();
+            render3d::Material m;
+            m.specular = QVector4D(0.5f, 0.5f, 0.5f, 1);
+            m.power = 12;
+            d->SetMaterial(m);
+            d->SetTexture(0, texture);
+            d->SetTextureStageState(0, render3d::StageState::ColorOp, render3d::TopModulate);
+            d->SetTextureStageState(0, render3d::StageState::ColorArg1, render3d::TaTexture);
+            d->SetTextureStageState(0, render3d::StageState::ColorArg2, render3d::TaDiffuse);
+            d->SetTextureStageState(1, render3d::StageState::ColorOp, render3d::TopDisable);
+            d->DrawIndexedPrimitiveVB(render3d::Primitive::TriangleList, *sheet, ib);
+            return true;
+        });
+    rig.v3d->AddVisual(visual);
+    CJanela3d* view = rig.v3d->View(1);
+    ASSERT_GT(view->Viewport()->Y(), 0);
+    rig.v3d->RenderAll();
+    const QImage shown = ViewPicture(*view);
+
+    // The same scene through the same camera on an offscreen device with the view
+    // device's states.
+    auto own = rig.v3d->Device();
+    auto offscreen = std::make_shared<render3d::Device>(own->Width(), own->Height(), own->IsHardware());
+    ASSERT_TRUE(offscreen->Realize());
+    for (auto s : {render3d::RenderState::ZEnable, render3d::RenderState::SpecularEnable, render3d::RenderState::CullMode})
+        offscreen->SetRenderState(s, own->GetRenderState(s));
+    offscreen->SetTextureQuality(own->GetTextureQuality());
+    const render3d::Viewport* vp = view->Viewport();
+    render3d::Viewport same(offscreen, view->CameraFrame()->shared_from_this(), vp->X(), vp->Y(), vp->Width(),
+                            vp->Height());
+    same.SetFront(vp->Front());
+    same.SetBack(vp->Back());
+    same.SetField(vp->Field());
+    view->SceneFrame()->Move(1.0f);  // the step a paint takes
+    same.Clear();
+    same.Render(view->SceneFrame());
+    offscreen->ReadBack(QRect(vp->X(), vp->Y(), vp->Width(), vp->Height()));
+    const QImage drawn = offscreen->BackBuffer().copy(vp->X(), vp->Y(), vp->Width(), vp->Height());
+    ASSERT_EQ(shown.size(), drawn.size());
+    int lit = 0, differing = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            differing += shown.pixel(x, y) != (drawn.pixel(x, y) | 0xFF000000u);
+            lit += shown.pixel(x, y) != qRgb(0, 0, 0x40);
+        }
+    EXPECT_GT(lit, shown.width() * shown.height() / 4) << "the sheet fills much of the view";
+    EXPECT_EQ(differing, 0);
+}
+
+// The texts look as text on the view always has: the application's font drawn with
+// an opaque box of the background colour, pixel for pixel, over the scene.
+TEST(Visual3dGl, TextsAreDrawnPixelForPixelAsTextOnThePicture)
+{
+    Rig rig(2, 400, 300);
+    ASSERT_TRUE(rig.Start(0x00400000));  // dark blue: white text
+    rig.AddTriangle(1, 0, 0);
+    rig.v3d->SetOverlayText(2, 0, "25 fps", false);
+    rig.v3d->SetActiveView(rig.v3d->View(0));
+    rig.v3d->RenderAll();
+    const QImage shown = ViewPicture(*rig.v3d->View(0));
+    QImage expected(shown.size(), QImage::Format_RGB32);
+    expected.fill(qRgb(0, 0, 0x40));
+    {
+        QPainter p(&expected);
+        p.setFont(QApplication::font());
+        p.setBackgroundMode(Qt::OpaqueMode);
+        p.setBackground(QColor(0, 0, 0x40));
+        p.setPen(Qt::white);
+        const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
+        p.drawText(QRect(2, 0, 400, 300), flags, "25 fps");
+        p.drawText(QRect(2, 2, 400, 300), flags, "Active");
+    }
+    const QRect texts(0, 0, 120, 40);
+    int differing = 0, lit = 0;
+    for (int y = texts.top(); y <= texts.bottom(); ++y)
+        for (int x = texts.left(); x <= texts.right(); ++x) {
+            differing += shown.pixel(x, y) != expected.pixel(x, y);
+            lit += qGray(expected.pixel(x, y)) > 100;
+        }
+    EXPECT_GT(lit, 20);
+    EXPECT_EQ(differing, 0);
+    // The scene still shows beside the texts.
+    EXPECT_GT(qRed(shown.pixel(shown.width() / 2, shown.height() / 2)), 240);
+}
+
+// A view keeps drawing with what the other contexts uploaded after its widget moves
+// to another window (whose context is a new one) and back.
+TEST(Visual3dGl, AViewMovedToAnotherWindowDrawsTheSameTexturedPicture)
+{
+    Rig rig(1);
+    ASSERT_TRUE(rig.Start());
+    auto texture = std::make_shared<render3d::Texture>();
+    const uint32_t green = 0xFF20C040u;
+    std::vector<uint32_t> px(16 * 16, green);
+    texture->Update(reinterpret_cast<const uint8_t*>(px.data()), 16, 16, 16 * 4);
+    auto visual = std::make_shared<render3d::UserVisual>(
+        [&](render3d::UserVisual&, render3d::VisualReason, render3d::Viewport& vp) {
+            auto d = vp.GetDevice();
+            render3d::Material m;
+            m.ambient = QVector4D(0, 0, 0, 1);
+            m.emissive = QVector4D(1, 1, 1, 1);
+            d->SetMaterial(m);
+            d->SetTexture(0, texture);
+            d->SetTextureStageState(0, render3d::StageState::ColorOp, render3d::TopSelectArg1);
+            d->SetTextureStageState(0, render3d::StageState::ColorArg1, render3d::TaTexture);
+            d->SetTextureStageState(1, render3d::StageState::ColorOp, render3d::TopDisable);
+            d->DrawPrimitiveVB(render3d::Primitive::TriangleList, *rig.tri, 0, 3);
+            return true;
+        });
+    rig.v3d->AddVisual(visual);
+    CJanela3d* view = rig.v3d->View(0);
+    const QImage before = ViewPicture(*view);
+    EXPECT_EQ(before.pixel(200, 150), qRgb(0x20, 0xC0, 0x40));
+    EXPECT_EQ(before.pixel(5, 5), qRgb(0, 0, 0x40));
+
+    QWidget other;
+    other.resize(400, 300);
+    QWidget* control = view->Control();
+    control->setParent(&other);
+    control->show();
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    rig.v3d->RenderAll();
+    EXPECT_EQ(ViewPicture(*view), before) << "in the other window";
+    control->setParent(&rig.panel);
+    control->show();
+    rig.v3d->RenderAll();
+    EXPECT_EQ(ViewPicture(*view), before) << "back in its own";
 }
 
 // The start's log names the DirectX version the Wine prefix's registry records, and
