@@ -38,15 +38,29 @@ Plane8 Filled(uint8_t v)
     return p;
 }
 
+// The texture reader also keeps the simulator's FS70 block (the 20 bytes before the
+// pixels) out of the colour table; a brush file has no such block.
+bool HasFS70Block(std::span<const uint8_t> file)
+{
+    if (file.size() < 14)
+        return false;
+    const uint32_t at = uint32_t(file[10]) | uint32_t(file[11]) << 8 | uint32_t(file[12]) << 16 |
+                        uint32_t(file[13]) << 24;
+    return at >= kFS70BlockSize && at <= file.size() && IsFS70Block(file.data() + at - kFS70BlockSize);
+}
+
 bool WidensAlike(const TDIB& dib)
 {
     if (dib.GetBitDepth() == 16)
         return false;
     if (!dib.BitFields)
         return true;
-    for (int i = 0; i < 3; ++i)
-        if (AnalyseColorMask(dib.Mask(i)).bits < 8)
+    // Masks of one run of bits: the texture reader takes only a mask's lowest run.
+    for (int i = 0; i < 3; ++i) {
+        const ColourMask m = AnalyseColorMask(dib.Mask(i));
+        if (m.bits < 8 || ((((uint64_t(1) << m.bits) - 1) << m.shift) != m.mask))
             return false;
+    }
     return true;
 }
 
@@ -80,10 +94,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // Where the brush reader saw pure white or black, so does the texture reader, where
     // both widen colours alike: the brush reader scales channels of fewer than 8 bits to
-    // 0-255, the texture reader widens them as the system's drawing does (5 bits of 31 to 248).
+    // 0-255, the texture reader widens them as the system's drawing does (5 bits of 31 to
+    // 248), and the two read masks with gaps in them differently.
     TDIB dib;
     if (changed && dib.LoadFromMemory(std::span<const uint8_t>(data, size)).ok && dib.GetWidth() == 32 &&
-        dib.GetHeight() == 32 && WidensAlike(dib)) {
+        dib.GetHeight() == 32 && WidensAlike(dib) &&
+        !HasFS70Block(std::span<const uint8_t>(data, size))) {
         const std::vector<uint32_t> px = dib.ToBgra32();
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 32; ++x) {
