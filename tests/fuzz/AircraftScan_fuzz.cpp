@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,7 @@ namespace {
 struct Simulator {
     fuzz::Folder folder{"scan"};
     fs::path fs9, plane, planeReal;
+    std::unique_ptr<fuzz::ChangeWatch> watch;
     Simulator()
     {
         fs9 = folder / "fs";
@@ -51,6 +53,7 @@ struct Simulator {
         fs::create_directory_symlink("texture.Blue", plane / "texture.same");
         fs::create_directory_symlink(outside, plane / "model.out");
         planeReal = fs::canonical(plane);
+        watch = std::make_unique<fuzz::ChangeWatch>(folder.path());
     }
 };
 
@@ -126,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         else
             fuzz::WriteFile(s.plane / m / "model.cfg", input.substr(cut + 1));
     }
-    const auto before = fuzz::Listing(s.folder.path());
+    s.watch->Forget();
 
     IniFile ini = IniFile::FromBytes(std::string(aircraftCfg));
     const bool titled = !ini.ReadString("fltsim.0", "title").empty();
@@ -150,6 +153,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(newer.List.size() == older.List.size());
 
     // The scan only reads.
-    FUZZ_CHECK(fuzz::Listing(s.folder.path()) == before);
+    FUZZ_CHECK(!s.watch->Changed());
     return 0;
 }

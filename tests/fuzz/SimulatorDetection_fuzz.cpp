@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ namespace {
 struct Prefix {
     fuzz::Folder folder{"registry"};
     fs::path root, drives[2];
+    std::unique_ptr<fuzz::ChangeWatch> watch;
     Prefix()
     {
         root = folder / "prefix";
@@ -43,6 +45,7 @@ struct Prefix {
         fs::create_directory_symlink("../drive_d", root / "dosdevices" / "d:");
         drives[0] = fs::canonical(c);
         drives[1] = fs::canonical(d);
+        watch = std::make_unique<fuzz::ChangeWatch>(folder.path());
     }
 };
 
@@ -85,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         text += "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\Flight Simulator 9] 1\n";
     text.append(reinterpret_cast<const char*>(data + 1), size - 1);
     fuzz::WriteFile(wine.root / "system.reg", text);
-    const auto before = fuzz::Listing(wine.folder.path());
+    wine.watch->Forget();
 
     const Registry registry = Registry::OpenPrefix(wine.root);
     const std::vector<DetectedSimulator> found = DetectInstalledSimulators(registry);
@@ -107,6 +110,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(IsSimulatorFolder(d.folder.string() + "/") == LooksLikeSimulator(d.folder));
     }
     // The detection only reads.
-    FUZZ_CHECK(fuzz::Listing(wine.folder.path()) == before);
+    FUZZ_CHECK(!wine.watch->Changed());
     return 0;
 }
