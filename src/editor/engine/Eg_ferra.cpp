@@ -4,6 +4,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/ByteIO.h"
 
+#include <algorithm>
 #include <optional>
 #include <system_error>
 
@@ -32,7 +33,8 @@ uint32_t Canal(uint32_t v, uint32_t mascara)
 
 // The pixels (0x00RRGGBB, top row first) of a BMP file of exactly 32 x 32: 1, 4 or 8 bits
 // with a colour table, 16, 24 or 32 bits, plain or with bit fields; the old short header
-// too. Anything else (another size, run-length data, a damaged file) gives nothing.
+// too. Anything else (another size, run-length data, a damaged file, pixels that begin
+// inside the header) gives nothing. The colour table ends where the pixels begin.
 std::optional<PixelsBrush> LeBmpBrush(std::span<const uint8_t> arquivo)
 {
     ByteReader r(arquivo);
@@ -80,6 +82,10 @@ std::optional<PixelsBrush> LeBmpBrush(std::span<const uint8_t> arquivo)
         return std::nullopt;
     if (!(compressao == 0 || (compressao == 3 && (bits == 16 || bits == 32))))
         return std::nullopt;
+    // The pixels begin after the header and its masks; the colour table, in between,
+    // holds only what fits there: pixel bytes are never read as colours.
+    if (inicioPixels < inicioTabela)
+        return std::nullopt;
     if (compressao == 0 && bits == 16)
         mascaras = {0x7C00u, 0x03E0u, 0x001Fu};
     if (compressao == 0 && bits == 32)
@@ -90,6 +96,7 @@ std::optional<PixelsBrush> LeBmpBrush(std::span<const uint8_t> arquivo)
     if (paleta) {
         const size_t maximo = size_t(1) << bits;
         entradas = usadas == 0 || usadas > maximo ? maximo : usadas;
+        entradas = std::min(entradas, (inicioPixels - inicioTabela) / entradaTabela);
         ByteReader t(arquivo);
         if (!t.seek(inicioTabela))
             return std::nullopt;

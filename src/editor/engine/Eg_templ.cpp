@@ -85,6 +85,11 @@ int32_t LeRegiao(ByteReader& leitor, int32_t w, int32_t h, CodigosRegiao c, Regi
         return c.retangulo;
     }
     QRegion lida = BuildRegion(std::move(rects));
+    // Rectangles without area (or none at all) select nothing: there is nothing to place.
+    if (lida.isEmpty()) {
+        motivo = "the region covers no pixel";
+        return c.zero;
+    }
     const RasterRect caixa = RegionBox(lida);
     if (caixa.Width() > w || caixa.Height() > h) {
         motivo = "the region is larger than the picture";

@@ -9,7 +9,8 @@
 //   region: size S, then S bytes of region data (platform/RegionData), drawing coordinates
 // Version 100 (read only): "100LVTTEMPLATE" and any 15th byte, byte count, stored width Ws
 // (the image is Ws - 1 wide), H, H rows of Ws - 1 palette indices, then S > 0 and the
-// region. It has no alpha: it loads opaque.
+// region. It has no alpha: it loads opaque. A region that covers no pixel (no rectangles,
+// or only rectangles without area) is refused as an empty one: there is nothing to place.
 //
 // Result codes: 0 success; a positive code is the system's error when the file cannot be
 // created or read (2 not found, 3 path not found, 5 access denied, 100 read error, 101

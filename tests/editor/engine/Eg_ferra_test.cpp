@@ -4,6 +4,8 @@
 #include "fixtures/ImageFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <unistd.h>
 
 #include <filesystem>
@@ -217,7 +219,10 @@ TEST(EdFerra, BrushFilesOfAnotherSizeOrKindLeaveThePattern)
     rle[30] = 1;  // run-length data
     std::vector<uint8_t> curto = Arquivo(24);
     curto.resize(curto.size() - 40);
-    const std::vector<uint8_t> casos[] = {Arquivo(24, 16), rle, curto, {'B', 'M', 0, 0}};
+    std::vector<uint8_t> noCabecalho = Arquivo(24);
+    noCabecalho[10] = 14;  // the pixels would begin inside the header
+    noCabecalho[11] = noCabecalho[12] = noCabecalho[13] = 0;
+    const std::vector<uint8_t> casos[] = {Arquivo(24, 16), rle, curto, noCabecalho, {'B', 'M', 0, 0}};
     for (const std::vector<uint8_t>& arquivo : casos) {
         PastaTemporaria d;
         Grava(d.p / "BRUSH01.BMP", arquivo);
@@ -225,6 +230,25 @@ TEST(EdFerra, BrushFilesOfAnotherSizeOrKindLeaveThePattern)
         f.CarregaBrushes(d.p);
         EXPECT_EQ(f.BmpBrush01, TEdFerramentas().BmpBrush01) << arquivo.size();
     }
+}
+
+TEST(EdFerra, ABrushColourTableEndsWhereThePixelsBegin)
+{
+    // Three colours stored, but the count says "all 256": the indices past the three
+    // name pixel bytes, which here read as white.
+    std::vector<uint8_t> arquivo = Arquivo(8);
+    const uint32_t inicio = uint32_t(arquivo[10] | arquivo[11] << 8);
+    ASSERT_EQ(inicio, 14u + 40u + 3u * 4u);
+    std::fill(arquivo.begin() + 46, arquivo.begin() + 50, 0);
+    std::replace(arquivo.begin() + inicio, arquivo.end(), uint8_t(2), uint8_t(255));
+    PastaTemporaria d;
+    Grava(d.p / "BRUSH01.BMP", arquivo);
+    TEdFerramentas f;
+    f.CarregaBrushes(d.p);
+    Plane8 esperado = TEdFerramentas().BmpBrush01;
+    esperado.Put(1, 1, 0, PenMode::Copy);
+    esperado.Put(16, 16, 255, PenMode::Copy);
+    EXPECT_EQ(f.BmpBrush01, esperado);
 }
 
 TEST(EdFerra, MissingOrChangedBrushesAreWrittenAs8BitFiles)

@@ -265,6 +265,9 @@ TEST(Template, DamagedFilesAreRefusedWithTheirCodes)
          k200RetanguloRegiao);
     c200("rectangle far out", [&](Campos200& f) { f.regiao = RegiaoBytes({{0, 0, INT32_MAX, 2}}, caixa); },
          k200RetanguloRegiao);
+    c200("no rectangles", [&](Campos200& f) { f.regiao = RegiaoBytes({}, caixa); }, k200RegiaoZero);
+    c200("rectangles without area",
+         [&](Campos200& f) { f.regiao = RegiaoBytes({{500, 20, 500, 22}, {501, 21, 504, 21}}, caixa); }, k200RegiaoZero);
     c200("region wider than the picture", [&](Campos200& f) { f.regiao = RegiaoBytes({{500, 20, 507, 22}}, caixa); },
          k200CaixaRegiao);
     c200("region beyond the box", [&](Campos200& f) { f.regiao = RegiaoBytes({{0, 0, 2, 2}, {10, 3, 12, 4}}, caixa); },
@@ -277,6 +280,7 @@ TEST(Template, DamagedFilesAreRefusedWithTheirCodes)
     for (auto [v, codigo] : {std::pair{0, k100RegiaoZero}, {-1, k100Regiao}, {INT32_MAX, k100Regiao}, {49, k100DadosRegiao}})
         c100("S " + std::to_string(v), [v](Campos100& f) { f.s = v; }, codigo);
     c100("type 0", [](Campos100& f) { f.regiao = RegiaoBytes({{1, 1, 11, 3}}, {}, 32, 0); }, k100Regiao);
+    c100("rectangle without area", [](Campos100& f) { f.regiao = RegiaoBytes({{1, 1, 11, 1}}, {}); }, k100RegiaoZero);
     c100("region higher than the picture", [](Campos100& f) { f.regiao = RegiaoBytes({{1, 1, 11, 4}}, {}); }, k100Regiao);
 
     for (const Case& c : cases) {
