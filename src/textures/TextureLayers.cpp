@@ -310,28 +310,23 @@ std::vector<uint32_t> BoxFilterLevel(const uint32_t* pixels, int width, int heig
     const int w = MipSide(width, 1), h = MipSide(height, 1);
     std::vector<uint32_t> out(size_t(w) * size_t(h));
     const int dx = width > 1 ? 1 : 0, dy = height > 1 ? 1 : 0;
-    const unsigned n = unsigned((1 + dx) * (1 + dy));
-    Parallel(h, 64, [&](int from, int to) {
-        for (int y = from; y < to; ++y) {
-            const uint32_t* r0 = pixels + size_t(2 * y * dy + (dy ? 0 : y)) * size_t(width);
-            const uint32_t* r1 = r0 + size_t(dy) * size_t(width);
-            uint32_t* o = out.data() + size_t(y) * size_t(w);
-            for (int x = 0; x < w; ++x) {
-                const int x0 = dx ? 2 * x : x;
-                const uint32_t p[4] = {r0[x0], r0[x0 + dx], r1[x0], r1[x0 + dx]};
-                uint32_t v = 0;
-                for (int c = 0; c < 32; c += 8) {
-                    unsigned sum = 0;
-                    if (n == 4)
-                        sum = ((p[0] >> c) & 255u) + ((p[1] >> c) & 255u) + ((p[2] >> c) & 255u) + ((p[3] >> c) & 255u);
-                    else
-                        sum = 2 * (((p[0] >> c) & 255u) + ((p[3] >> c) & 255u));
-                    v |= ((sum + 2) / 4) << c;
-                }
-                o[x] = v;
-            }
+    if (dx && dy) {
+        Parallel(h, 64, [&](int from, int to) {
+            Average2x2(pixels + size_t(2 * from) * size_t(width), size_t(width), out.data() + size_t(from) * size_t(w),
+                       size_t(w), w, to - from);
+        });
+        return out;
+    }
+    // A side of one pixel: each pixel is the mean of the pair along the other side.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t* p = pixels + size_t(y * (1 + dy)) * size_t(width) + size_t(x * (1 + dx));
+            const uint32_t a = p[0], b = p[size_t(dy) * size_t(width) + size_t(dx)];
+            uint32_t v = 0;
+            for (int c = 0; c < 32; c += 8)
+                v |= ((2 * (((a >> c) & 255u) + ((b >> c) & 255u)) + 2) / 4) << c;
+            out[size_t(y) * size_t(w) + size_t(x)] = v;
         }
-    });
     return out;
 }
 

@@ -254,14 +254,20 @@ bool SameFile(const std::string& a, const std::string& b)
     return !e1 && !e2 && ca == cb;
 }
 
+// Whether `plan` writes the file that a save of the slot under its own name writes.
+bool PlanWritesOwnFile(const TextureSavePlan& plan, const TextureSlot& slot, TextureFormatKind kind,
+                       const TextureSaveSettings& settings, bool kindAsGiven)
+{
+    const TextureSavePlan own = PlanTextureSave(slot, slot.FileName, kind, settings, kindAsGiven);
+    return plan.error.empty() && own.error.empty() && SameFile(plan.path, own.path);
+}
+
 }  // namespace
 
 bool SavesToOwnFile(const TextureSlot& slot, const std::string& name, TextureFormatKind kind,
                     const TextureSaveSettings& settings, bool kindAsGiven)
 {
-    const TextureSavePlan plan = PlanTextureSave(slot, name, kind, settings, kindAsGiven);
-    const TextureSavePlan own = PlanTextureSave(slot, slot.FileName, kind, settings, kindAsGiven);
-    return plan.error.empty() && own.error.empty() && SameFile(plan.path, own.path);
+    return PlanWritesOwnFile(PlanTextureSave(slot, name, kind, settings, kindAsGiven), slot, kind, settings, kindAsGiven);
 }
 
 Result SaveTexture(TextureSlot& slot, const std::string& name, TextureFormatKind kind, bool automatic,
@@ -273,7 +279,7 @@ Result SaveTexture(TextureSlot& slot, const std::string& name, TextureFormatKind
     const TextureSavePlan plan = PlanTextureSave(slot, name, kind, settings, kindAsGiven);
     if (!plan.error.empty())
         return Result::Failure(plan.error);
-    const bool ownFile = SavesToOwnFile(slot, name, kind, settings, kindAsGiven);
+    const bool ownFile = PlanWritesOwnFile(plan, slot, kind, settings, kindAsGiven);
 
     Surface& surface = *slot.SystemSurface;
     if (!surface.Lock())
