@@ -248,7 +248,7 @@ int Resave(const std::vector<std::string>& a, bool topDown)
         return 1;
     }
     std::printf("%s: kind %d%s, %d blocks encoded, %.1f ms\n", plan.path.c_str(), int(plan.kind),
-                plan.dds ? " (DDS)" : "", LastSaveEncodedBlocks(), ms);
+                plan.container == SaveContainer::Dds ? " (DDS)" : "", LastSaveEncodedBlocks(), ms);
     return 0;
 }
 

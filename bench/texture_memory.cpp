@@ -16,6 +16,7 @@
 
 #include "fixtures/ImageFixtures.h"
 #include "fixtures/TextureRequests.h"
+#include "fixtures/Timing.h"
 #include "platform/Surface.h"
 #include "textures/Bmpdxt.h"
 #include "textures/TextureTable.h"
@@ -74,12 +75,6 @@ double ProcessSeconds()
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 void Figure(const char* what, double value, const char* unit, double goal)
@@ -158,7 +153,7 @@ int main(int argc, char** argv)
             one.push_back(Resident() - before);
         }
     }
-    Figure("2048 x 2048 DXT5 texture, resident once open", Median(one) / kMB, "MB", 28);
+    Figure("2048 x 2048 DXT5 texture, resident once open", fixtures::Median(one) / kMB, "MB", 28);
 
     // Ten textures: time (wall and processor) and what they hold.
     std::vector<double> times, cpu;
@@ -168,15 +163,15 @@ int main(int argc, char** argv)
         TextureTable table;
         table.SetLookup(lookup);
         const double c0 = ProcessSeconds();
-        const auto t0 = std::chrono::steady_clock::now();
+        const auto t0 = fixtures::Clock::now();
         table.AddTextures(fixtures::TextureRequests(names));
-        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        times.push_back(fixtures::Ms(t0, fixtures::Clock::now()) / 1000);
         cpu.push_back(ProcessSeconds() - c0);
         if (run == 0)
             held = Resident() - before;
     }
-    Figure("ten 2048 x 2048 DXT5 textures, time to open", Median(times), "s", 1.0);
-    std::printf("%-58s %10.2f s\n", "ten 2048 x 2048 DXT5 textures, processor time to open", Median(cpu));
+    Figure("ten 2048 x 2048 DXT5 textures, time to open", fixtures::Median(times), "s", 1.0);
+    std::printf("%-58s %10.2f s\n", "ten 2048 x 2048 DXT5 textures, processor time to open", fixtures::Median(cpu));
     std::printf("%-58s %10.1f MB\n", "ten 2048 x 2048 DXT5 textures, resident once open", held / kMB);
 
     // Undo: ten steps of a group of ten, one 256 x 256 area changed per step.
@@ -189,7 +184,7 @@ int main(int argc, char** argv)
             group[size_t(i)] = i;
         TextureUndo undo;
         const double before = Resident();
-        const auto t0 = std::chrono::steady_clock::now();
+        const auto t0 = fixtures::Clock::now();
         for (int step = 0; step < kUndoSteps; ++step) {
             TextureUndoEntry e = TakeUndoEntry(table, group, &undo);
             Surface& s = *table.Slot(step)->SystemSurface;
@@ -199,7 +194,7 @@ int main(int argc, char** argv)
                     s.pixels32()[size_t(y) * 2048 + size_t(x)] ^= 0x00FFFFFFu;
             undo.Push(std::move(e));
         }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double seconds = fixtures::Ms(t0, fixtures::Clock::now()) / 1000;
         Figure("undo: ten steps of a group of ten 2048 x 2048, resident", (Resident() - before) / kMiB, "MiB", 200);
         std::printf("%-58s %10.1f MiB (%.0f ms a step)\n", "undo: pixels the steps hold", undo.HeldBytes() / kMiB,
                     seconds * 1000 / kUndoSteps);
@@ -212,9 +207,9 @@ int main(int argc, char** argv)
         ResetPeak();
         TextureTable table;
         table.SetLookup(lookup);
-        const auto t0 = std::chrono::steady_clock::now();
+        const auto t0 = fixtures::Clock::now();
         const int slot = table.AddTexture(fixtures::TextureRequests({"big.pcx"})[0]);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double seconds = fixtures::Ms(t0, fixtures::Clock::now()) / 1000;
         const double peak = PeakResident() - before;
         if (slot < 0)
             std::printf("16384 x 16384 texture did not load: %s\n", table.Slot(0)->FailReason.c_str());

@@ -10,9 +10,6 @@ namespace {
 
 constexpr uint32_t kDdsFlags = 0x1007;      // caps, height, width, pixel format
 constexpr uint32_t kDdsCaps = 0x1800;       // texture, system memory
-constexpr uint32_t kPixelFourCC = 0x4;
-constexpr uint32_t kPixelRgb = 0x40;
-constexpr uint32_t kPixelAlpha = 0x1;
 constexpr uint32_t kFlagMipCount = 0x20000;
 constexpr uint32_t kCapsComplex = 0x8;
 constexpr uint32_t kCapsMipmap = 0x400000;
@@ -103,7 +100,7 @@ Result ReadDds(std::span<const uint8_t> file, DxtPicture& out)
 
     size_t used = 0;
     bool native = true;  // the rest of the file is in the stored layout as it stands
-    if (pfFlags & kPixelFourCC) {
+    if (pfFlags & dds::kPixelFourCC) {
         const SurfaceFormat f = DxtFormatOfFourCC(fourCC);
         if (!IsDxtFormat(f))
             return Result::Failure("Unsupported DDS pixel format");
@@ -127,7 +124,7 @@ Result ReadDds(std::span<const uint8_t> file, DxtPicture& out)
         out.kind = kKind32Bit;
         // The save writes 32-bit blue, green, red, alpha pixels: a file of that layout is
         // kept as it stands, any other is kept converted to it.
-        native = bpp == 4 && pitch == tight && (pfFlags & kPixelRgb) && (pfFlags & kPixelAlpha) &&
+        native = bpp == 4 && pitch == tight && (pfFlags & dds::kPixelRgb) && (pfFlags & dds::kPixelAlphaPixels) &&
                  rMask == 0x00FF0000 && gMask == 0x0000FF00 && bMask == 0x000000FF && aMask == 0xFF000000;
         stored->format = SurfaceFormat::Argb32;
         stored->blocks.assign(bitmap->bits(), bitmap->bits() + bitmap->linearSize());
@@ -183,11 +180,11 @@ std::vector<uint8_t> BuildDdsHeader(SurfaceFormat format, int width, int height,
     w.zeros(44);  // reserved
     w.u32(32);
     if (dxt) {
-        w.u32(kPixelFourCC);
+        w.u32(dds::kPixelFourCC);
         w.u32(DxtFourCC(format));
         w.zeros(20);  // bit count and masks
     } else {
-        w.u32(kPixelRgb | kPixelAlpha);
+        w.u32(dds::kPixelRgb | dds::kPixelAlphaPixels);
         w.u32(0);
         w.u32(32);
         w.u32(0x00FF0000);

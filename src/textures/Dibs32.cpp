@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr size_t kFileHeaderSize = 14;
-constexpr size_t kInfoHeaderSize = 40;
-constexpr size_t kCoreHeaderSize = 12;
+using bmp::kCoreHeaderSize;
+using bmp::kFileHeaderSize;
+using bmp::kInfoHeaderSize;
 
 void PutU32(std::vector<uint8_t>& v, size_t off, uint32_t x)
 {

@@ -110,7 +110,6 @@ TextureSavePlan PlanTextureSave(const TextureSlot& slot, const std::string& name
     case TextureReader::Dds:
         DecideKind(slot, kind, settings, kindAsGiven, plan);
         plan.container = SaveContainer::Dds;
-        plan.dds = true;
         if (!IsDxtKind(plan.kind))
             plan.kind = kKind32Bit;
         if (plan.kind == kKind32Bit)
@@ -292,7 +291,7 @@ Result SaveTexture(TextureSlot& slot, const std::string& name, TextureFormatKind
         LayeredTarget t;
         t.path = plan.path;
         t.format = IsDxtKind(plan.kind) ? DxtFormatOfKind(plan.kind) : SurfaceFormat::Argb32;
-        t.dds = plan.dds;
+        t.dds = plan.container == SaveContainer::Dds;
         t.topDown = settings.topDown;
         t.fs70Value = plan.fileFS70;
         t.dxt = settings.dxt;

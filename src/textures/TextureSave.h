@@ -51,7 +51,6 @@ enum class SaveContainer { Bmp, DxtBmp, Dds, Pcx, Jpeg };
 struct TextureSavePlan {
     TextureFormatKind kind = kKind32Bit;  // 0 to 4 (BMP, PCX, JPEG, uncompressed DDS), or 5, 6, 8 (DXT)
     SaveContainer container = SaveContainer::Bmp;
-    bool dds = false;                     // container == Dds
     bool fs70Block = true;                // a 32-bit BMP carries the FS70 block
     std::string path;                     // the name the file is written under
     std::optional<uint32_t> slotFS70;     // the FS70 value the save stores into the slot

@@ -633,8 +633,18 @@ void TCanvasScrollBox::AtualizaCursorTela()
     if (chaveCursor_ && *chaveCursor_ == k)
         return;
     chaveCursor_ = k;
-    viewport()->setCursor(emblema ? CursorDePegada(pegada, k.origem, k.escala, k.desvio, k.emblema, k.escalaTela)
-                                  : CursorEditor(k.numero, k.menos, k.escalaTela));
+    for (const auto& [chave, feito] : cursoresFeitos_)
+        if (chave == k) {
+            viewport()->setCursor(feito);
+            return;
+        }
+    const QCursor feito = emblema ? CursorDePegada(pegada, k.origem, k.escala, k.desvio, k.emblema, k.escalaTela)
+                                  : CursorEditor(k.numero, k.menos, k.escalaTela);
+    // A zoom of up to 16 gives 256 places inside a pixel; more are made again.
+    if (cursoresFeitos_.size() >= 256)
+        cursoresFeitos_.clear();
+    cursoresFeitos_.emplace_back(k, feito);
+    viewport()->setCursor(feito);
 }
 
 void TCanvasScrollBox::InstalaPassos(TPassos p)

@@ -21,6 +21,7 @@
 #include "editor/ui/Eg_clip.h"
 
 #include <QAbstractScrollArea>
+#include <QCursor>
 #include <QImage>
 
 #include <filesystem>
@@ -358,6 +359,9 @@ private:
         bool operator==(const ChaveCursor&) const = default;
     };
     std::optional<ChaveCursor> chaveCursor_;
+    // Cursors made lately, by what they were made from: at a zoom the pointer's place
+    // inside its pixel changes the cursor at every pixel crossed, and each is made once.
+    std::vector<std::pair<ChaveCursor, QCursor>> cursoresFeitos_;
     Passo passoInicia_ = nullptr, passoDurante_ = nullptr, passoFinaliza_ = nullptr;
     TPassos passos_ = TPassos::Nenhum;
     // The stretch pair no longer matches the floating pair.

@@ -4,7 +4,7 @@
 #include "model3d/ui/Visual3d.h"
 #include "platform/render3d/Device.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
@@ -237,7 +237,6 @@ void CJanela3d::SetCaption(const std::string& text, int x, int y)
     captionY_ = y;
 }
 
-void CJanela3d::Render() { RenderViews({this}); }
 
 void CJanela3d::RenderViews(const std::vector<CJanela3d*>& views)
 {

@@ -48,8 +48,6 @@ public:
     void SetCaption(const std::string& text, int x, int y);
     const std::string& Caption() const { return caption_; }
 
-    // Renders the view and shows it before returning (when its widget is shown).
-    void Render();
     // Renders and shows every view given, each window drawn once.
     static void RenderViews(const std::vector<CJanela3d*>& views);
 

@@ -17,12 +17,7 @@
 ViewSurface::ViewSurface(QWidget* panel, std::function<void(ViewSurface&)> paint)
     : QOpenGLWidget(panel), paint_(std::move(paint))
 {
-    QSurfaceFormat fmt = format();
-    fmt.setRenderableType(QSurfaceFormat::OpenGL);
-    fmt.setVersion(3, 3);
-    fmt.setProfile(QSurfaceFormat::CoreProfile);
-    fmt.setDepthBufferSize(24);
-    setFormat(fmt);
+    setFormat(render3d::GlContext::Format());
     // The frame is drawn whole every time; what was drawn stays until then.
     setUpdateBehavior(QOpenGLWidget::PartialUpdate);
     setAttribute(Qt::WA_TransparentForMouseEvents);

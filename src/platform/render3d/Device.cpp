@@ -410,7 +410,6 @@ void Device::DrawPicture(PictureTexture& slot, const QImage& picture, const QRec
         f.glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     }
     f.glUseProgram(prog);
-    f.glUniform1i(f.glGetUniformLocation(prog, "uOpaque"), opaque ? 1 : 0);
     f.glBindVertexArray(CurrentVertexArray());
     f.glBindBuffer(GL_ARRAY_BUFFER, gl_->QuadBuffer());
     f.glEnableVertexAttribArray(0);

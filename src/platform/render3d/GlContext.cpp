@@ -166,25 +166,28 @@ void main() {
 const char* kPictureFragment = R"(#version 330 core
 in vec2 vUv;
 uniform sampler2D uPicture;
-uniform int uOpaque;
 out vec4 fragColor;
 void main() {
-    vec4 t = texture(uPicture, vUv);
-    fragColor = uOpaque != 0 ? vec4(t.rgb, 1.0) : t;
+    fragColor = texture(uPicture, vUv);
 }
 )";
 
 }  // namespace
 
-void GlContext::PrepareApplication()
+QSurfaceFormat GlContext::Format()
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QSurfaceFormat fmt;
     fmt.setRenderableType(QSurfaceFormat::OpenGL);
     fmt.setVersion(3, 3);
     fmt.setProfile(QSurfaceFormat::CoreProfile);
     fmt.setDepthBufferSize(24);
-    QSurfaceFormat::setDefaultFormat(fmt);
+    return fmt;
+}
+
+void GlContext::PrepareApplication()
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QSurfaceFormat::setDefaultFormat(Format());
 }
 
 std::shared_ptr<GlContext> GlContext::Shared(QString* error)
@@ -205,13 +208,8 @@ std::shared_ptr<GlContext> GlContext::Shared(QString* error)
 
 bool GlContext::Init(QString* error)
 {
-    QSurfaceFormat fmt;
-    fmt.setRenderableType(QSurfaceFormat::OpenGL);
-    fmt.setVersion(3, 3);
-    fmt.setProfile(QSurfaceFormat::CoreProfile);
-    fmt.setDepthBufferSize(24);
     context_ = new QOpenGLContext();
-    context_->setFormat(fmt);
+    context_->setFormat(Format());
     // The views' contexts share with the global share context (when the program
     // asked for one before its application object was made).
     if (QOpenGLContext* global = QOpenGLContext::globalShareContext())

@@ -13,6 +13,7 @@
 // is current, instead of switching away from it.
 
 #include <QString>
+#include <QSurfaceFormat>
 
 #include <map>
 #include <memory>
@@ -35,6 +36,8 @@ public:
     // OpenGL context of the program, and OpenGL 3.3 core with a depth buffer as the
     // default format, so that the view widgets' contexts match this one.
     static void PrepareApplication();
+    // OpenGL 3.3 core with a depth buffer: the format of every context of the program.
+    static QSurfaceFormat Format();
 
     // A context of the share group current: the lent view context while it is
     // current, else this one. Enough for making, filling and releasing resources.
@@ -62,8 +65,8 @@ public:
     // does not compile (ProgramError says why).
     unsigned Program(const std::string& defines);
     unsigned VertexArray() const { return vao_; }
-    // The program that draws a picture over a rectangle (uOpaque: 1 opaque, 0 with
-    // its premultiplied alpha).
+    // The program that draws a picture over a rectangle (opaque, or blended by its
+    // premultiplied alpha as the caller sets the blending).
     unsigned PictureProgram();
     unsigned QuadBuffer() const { return quad_; }
     QString ProgramError() const { return programError_; }
