@@ -76,6 +76,45 @@ size_t LevelBytes(SurfaceFormat f, int width, int height)
     return IsDxtFormat(f) ? DxtLinearSize(f, width, height) : static_cast<size_t>(width) * height * 4;
 }
 
+size_t TakeLevels(std::span<const uint8_t> data, int levels, DxtStoredBlocks& stored)
+{
+    size_t at = 0;
+    for (int l = 0; l < levels; ++l) {
+        const size_t n = LevelBytes(stored.format, MipSide(stored.width, l), MipSide(stored.height, l));
+        if (data.size() - at < n)
+            break;
+        std::vector<uint8_t> level(data.begin() + static_cast<std::ptrdiff_t>(at),
+                                   data.begin() + static_cast<std::ptrdiff_t>(at + n));
+        if (l == 0)
+            stored.blocks = std::move(level);
+        else
+            stored.mips.push_back(std::move(level));
+        at += n;
+    }
+    return at;
+}
+
+uint32_t ContainerFS70Value(const std::vector<uint8_t>& header)
+{
+    return header.size() < kDxtBmpHeaderSize ? 0 : ByteReader(header.data() + 62, 4).u32();
+}
+
+void SetContainerFS70(std::vector<uint8_t>& header, uint32_t value)
+{
+    if (header.size() < kDxtBmpHeaderSize)
+        return;
+    auto put = [&](size_t at, uint32_t v) {
+        for (int k = 0; k < 4; ++k)
+            header[at + size_t(k)] = uint8_t(v >> (8 * k));
+    };
+    if (!IsFS70Block(header.data() + 54)) {
+        std::memcpy(header.data() + 54, "FS70", 4);
+        put(58, 20);
+        std::fill(header.begin() + 66, header.begin() + kDxtBmpHeaderSize, uint8_t(0));
+    }
+    put(62, value);
+}
+
 TBmpDXT::TBmpDXT() : compression_(kFourCCDxt1) {}
 
 void TBmpDXT::SetNomeArquivo(const fs::path& name)
@@ -295,19 +334,7 @@ Result ReadDxtBmp(std::span<const uint8_t> file, bool topDown, DxtPicture& out)
     // The image size covers the mip levels that follow the top level, each level stored
     // in the same row order; bytes beyond the last whole level are kept as they are.
     const std::vector<uint8_t>& d = c.Dados();
-    size_t at = 0;
-    for (int l = 0; l < MaxMipLevels(c.Width, c.Height); ++l) {
-        const size_t n = LevelBytes(f, MipSide(c.Width, l), MipSide(c.Height, l));
-        if (d.size() - at < n)
-            break;
-        std::vector<uint8_t> level(d.begin() + static_cast<std::ptrdiff_t>(at),
-                                   d.begin() + static_cast<std::ptrdiff_t>(at + n));
-        if (l == 0)
-            stored->blocks = std::move(level);
-        else
-            stored->mips.push_back(std::move(level));
-        at += n;
-    }
+    const size_t at = TakeLevels(d, MaxMipLevels(c.Width, c.Height), *stored);
     stored->rest.assign(d.begin() + static_cast<std::ptrdiff_t>(at), d.end());
     stored->header.assign(c.RawHeader().begin(), c.RawHeader().end());
     out.bitmap = std::move(bitmap);

@@ -121,6 +121,14 @@ inline int MipSide(int side, int level) { return side >> level > 0 ? side >> lev
 int MaxMipLevels(int width, int height);
 // The bytes of one level of `f` (DXT blocks, or 4 bytes a pixel for Argb32).
 size_t LevelBytes(SurfaceFormat f, int width, int height);
+// Splits up to `levels` whole levels of `stored`'s format and size off the start of
+// `data` into its top level and mips; returns the bytes they took.
+size_t TakeLevels(std::span<const uint8_t> data, int levels, DxtStoredBlocks& stored);
+
+// The FS70 value of a container header (kDxtBmpHeaderSize bytes), and setting it: a
+// header without the block gets one (its other bytes 0), one with it keeps the rest.
+uint32_t ContainerFS70Value(const std::vector<uint8_t>& header);
+void SetContainerFS70(std::vector<uint8_t>& header, uint32_t value);
 
 // A picture read by one of the DXT readers.
 struct DxtPicture {

@@ -79,25 +79,6 @@ Result ReadDds(std::span<const uint8_t> file, DxtPicture& out)
                               ? static_cast<int>(std::min<uint32_t>(mipCount, 64))
                               : 1;
     const int levels = std::min(announced, MaxMipLevels(w, h));
-    // Splits one face's levels off `from` (the top level already checked), converting
-    // each with `convert` into the stored layout.
-    auto takeLevels = [&](SurfaceFormat f, size_t pixelBytes, auto convert) {
-        size_t at = 0;
-        for (int l = 0; l < levels; ++l) {
-            const int lw = MipSide(w, l), lh = MipSide(h, l);
-            const size_t n = IsDxtFormat(f) ? DxtLinearSize(f, lw, lh) : static_cast<size_t>(lw) * lh * pixelBytes;
-            if (data.size() - at < n)
-                break;
-            std::vector<uint8_t> level = convert(data.subspan(at, n), lw, lh);
-            if (l == 0)
-                stored->blocks = std::move(level);
-            else
-                stored->mips.push_back(std::move(level));
-            at += n;
-        }
-        return at;
-    };
-
     size_t used = 0;
     bool native = true;  // the rest of the file is in the stored layout as it stands
     if (pfFlags & dds::kPixelFourCC) {
@@ -110,9 +91,7 @@ Result ReadDds(std::span<const uint8_t> file, DxtPicture& out)
         bitmap->Unlock();
         out.kind = DxtKindOfFormat(f);
         stored->format = f;
-        used = takeLevels(f, 0, [](std::span<const uint8_t> b, int, int) {
-            return std::vector<uint8_t>(b.begin(), b.end());
-        });
+        used = TakeLevels(data, levels, *stored);
     } else if (const dds::PixelFormat pf{pfFlags, fourCC, bitCount, rMask, gMask, bMask, aMask};
                dds::UncompressedBytesPerPixel(pf) > 0) {
         const size_t pitch = dds::UncompressedRowPitch(pf, w, h, pitchField, mipCount, data.size());
@@ -148,7 +127,6 @@ Result ReadDds(std::span<const uint8_t> file, DxtPicture& out)
             for (int k = 1; k < stored->faces; ++k)
                 for (int l = 0; l < stored->levels() && level(MipSide(w, l), MipSide(h, l), px); ++l)
                     stored->rest.insert(stored->rest.end(), px.begin(), px.end());
-        out.kind = kKind32Bit;
     } else {
         return Result::Failure("Unsupported DDS pixel format");
     }

@@ -55,17 +55,6 @@ std::vector<uint8_t> FlippedBlocks(const DxtStoredBlocks& s)
     return std::vector<uint8_t>(b->bits(), b->bits() + b->linearSize());
 }
 
-uint32_t U32At(const std::vector<uint8_t>& b, size_t at)
-{
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
-
-void PutU32(std::vector<uint8_t>& b, size_t at, uint32_t v)
-{
-    for (int k = 0; k < 4; ++k)
-        b[at + size_t(k)] = uint8_t(v >> (8 * k));
-}
-
 // One stored level in another format (the faces of a cube map whose format changed).
 std::vector<uint8_t> ConvertLevel(SurfaceFormat from, const uint8_t* bytes, int w, int h, SurfaceFormat to,
                                   const DxtEncodeOptions& o)
@@ -360,14 +349,8 @@ Result WriteLayeredTexture(const LayeredTarget& t, const Surface& surface, std::
         header = prior->header;
         keepRest = true;
         // The file's own FS70 block stays, with the value the save decides (DXT5 keeps its own).
-        if (f != SurfaceFormat::Dxt5 && U32At(header, 62) != t.fs70Value) {
-            if (std::memcmp(header.data() + 54, "FS70", 4) != 0) {
-                std::memcpy(header.data() + 54, "FS70", 4);
-                PutU32(header, 58, 20);
-                std::fill(header.begin() + 66, header.end(), uint8_t(0));
-            }
-            PutU32(header, 62, t.fs70Value);
-        }
+        if (f != SurfaceFormat::Dxt5 && ContainerFS70Value(header) != t.fs70Value)
+            SetContainerFS70(header, t.fs70Value);
     }
 
     // The other faces (and whatever else followed the first face).
