@@ -143,3 +143,9 @@ private:
 
 // Flips a 32-bit pixel store upside down in place (rows `pitch` bytes apart).
 void FlipRows32(uint8_t* bgra, int width, int height, size_t pitch);
+
+// The next mip level of 32-bit pixels (`sw` x `sh`, rows `spitch` bytes apart), for rows
+// [y0, y1) and columns [x0, x1) of the new level (rows dw x 4 bytes apart): each pixel
+// the rounded mean of the 2 x 2 pixels above it, a side of one pixel repeating.
+void HalveInto(const uint8_t* src, int sw, int sh, size_t spitch, uint8_t* dst, int dw, int x0, int y0, int x1,
+               int y1);

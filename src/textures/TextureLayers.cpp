@@ -81,26 +81,6 @@ struct Level {
     bool based = false;            // the file's old bytes are the starting point
 };
 
-// The rounded mean of each 2 x 2 square of `src` (rows `srcPitch` pixels apart) into the
-// ow x oh pixels of `dst` (rows `dstPitch` pixels apart).
-void Average2x2(const uint32_t* src, size_t srcPitch, uint32_t* dst, size_t dstPitch, int ow, int oh)
-{
-    for (int y = 0; y < oh; ++y) {
-        const uint32_t* r0 = src + size_t(2 * y) * srcPitch;
-        const uint32_t* r1 = r0 + srcPitch;
-        uint32_t* o = dst + size_t(y) * dstPitch;
-        for (int x = 0; x < ow; ++x) {
-            const uint32_t a = r0[2 * x], b = r0[2 * x + 1], c = r1[2 * x], d = r1[2 * x + 1];
-            uint32_t v = 0;
-            for (int k = 0; k < 32; k += 8) {
-                const unsigned sum = ((a >> k) & 255u) + ((b >> k) & 255u) + ((c >> k) & 255u) + ((d >> k) & 255u);
-                v |= ((sum + 2) / 4) << k;
-            }
-            o[x] = v;
-        }
-    }
-}
-
 // A hash of one block's pixels (cols x rows 32-bit pixels from `top`, rows `pitch` bytes
 // apart), in two lanes of a row's two pixel pairs. Each step is a bijection of its lane
 // and the lanes meet in a bijection of one of them, so blocks that differ in one pair of
@@ -276,10 +256,10 @@ LevelPixels MakeLevelPixels(const Surface& surface, const std::vector<Level>& le
             const auto [tx, ty] = dirty[size_t(i)];
             for (int l = 1; l <= deepTile; ++l) {
                 const int side = tile >> l;
-                const size_t up = out.pitch[size_t(l - 1)], here = out.pitch[size_t(l)];
-                const uint32_t* src = out.px[size_t(l - 1)] + size_t(ty * 2 * side) * up + size_t(tx * 2 * side);
-                uint32_t* dst = const_cast<uint32_t*>(out.px[size_t(l)]) + size_t(ty * side) * here + size_t(tx * side);
-                Average2x2(src, up, dst, here, side, side);
+                const Level& above = levels[size_t(l - 1)];
+                HalveInto(reinterpret_cast<const uint8_t*>(out.px[size_t(l - 1)]), above.w, above.h,
+                          out.pitch[size_t(l - 1)] * 4, reinterpret_cast<uint8_t*>(const_cast<uint32_t*>(out.px[size_t(l)])),
+                          levels[size_t(l)].w, tx * side, ty * side, (tx + 1) * side, (ty + 1) * side);
             }
         }
     });
@@ -298,24 +278,10 @@ std::vector<uint32_t> BoxFilterLevel(const uint32_t* pixels, int width, int heig
 {
     const int w = MipSide(width, 1), h = MipSide(height, 1);
     std::vector<uint32_t> out(size_t(w) * size_t(h));
-    const int dx = width > 1 ? 1 : 0, dy = height > 1 ? 1 : 0;
-    if (dx && dy) {
-        Parallel(h, 64, [&](int from, int to) {
-            Average2x2(pixels + size_t(2 * from) * size_t(width), size_t(width), out.data() + size_t(from) * size_t(w),
-                       size_t(w), w, to - from);
-        });
-        return out;
-    }
-    // A side of one pixel: each pixel is the mean of the pair along the other side.
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const uint32_t* p = pixels + size_t(y * (1 + dy)) * size_t(width) + size_t(x * (1 + dx));
-            const uint32_t a = p[0], b = p[size_t(dy) * size_t(width) + size_t(dx)];
-            uint32_t v = 0;
-            for (int c = 0; c < 32; c += 8)
-                v |= ((2 * (((a >> c) & 255u) + ((b >> c) & 255u)) + 2) / 4) << c;
-            out[size_t(y) * size_t(w) + size_t(x)] = v;
-        }
+    Parallel(h, 64, [&](int from, int to) {
+        HalveInto(reinterpret_cast<const uint8_t*>(pixels), width, height, size_t(width) * 4,
+                  reinterpret_cast<uint8_t*>(out.data()), w, 0, from, w, to);
+    });
     return out;
 }
 
