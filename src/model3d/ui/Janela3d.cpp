@@ -303,7 +303,7 @@ void CJanela3d::DrawFrame(ViewSurface& surface)
     if (!texts.empty()) {
         const QImage& picture =
             texts_->For(texts, vr.size(), owner_->OverlayTextColor(), owner_->BackgroundColor());
-        device->DrawOverlay(picture, vr.topLeft() + texts_->Origin(), vr);
+        device->DrawOverlay(picture, vr.topLeft() + texts_->Origin());
     }
 }
 

@@ -353,18 +353,9 @@ void Device::DrawBackground(const QImage& picture, const QRect& rect)
     DrawPicture(background_, picture, rect, true);
 }
 
-void Device::DrawOverlay(const QImage& picture, const QPoint& at, const QRect& clip)
+void Device::DrawOverlay(const QImage& picture, const QPoint& at)
 {
-    const QRect r = QRect(at, picture.size()).intersected(clip);
-    if (picture.isNull() || r.isEmpty() || !Begin())
-        return;
-    int g[4];
-    ToTarget(r, g);
-    auto& f = gl_->F();
-    f.glEnable(GL_SCISSOR_TEST);
-    f.glScissor(g[0], g[1], g[2], g[3]);
     DrawPicture(overlay_, picture, QRect(at, picture.size()), false);
-    gl_->F().glDisable(GL_SCISSOR_TEST);
 }
 
 void Device::DrawPicture(PictureTexture& slot, const QImage& picture, const QRect& rect, bool opaque)

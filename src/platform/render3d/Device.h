@@ -115,8 +115,8 @@ public:
     // The picture stretched (nearest pixel) over rect, behind everything drawn later.
     void DrawBackground(const QImage& picture, const QRect& rect);
     // A picture of premultiplied ARGB pixels over what is drawn, pixel for pixel with
-    // its top-left corner at `at`, inside clip only (texts over the scene).
-    void DrawOverlay(const QImage& picture, const QPoint& at, const QRect& clip);
+    // its top-left corner at `at` (texts over the scene, made to fit their view).
+    void DrawOverlay(const QImage& picture, const QPoint& at);
     void DrawPrimitiveVB(Primitive p, VertexBuffer& vb, uint32_t start, uint32_t count);
     void DrawIndexedPrimitiveVB(Primitive p, VertexBuffer& vb, IndexBuffer& ib);
     // Waits for the drawing and copies rect of the target into the back buffer.
