@@ -757,12 +757,6 @@ Result TEditor::EditarSuperficie(uint8_t n, int32_t largura, int32_t altura, TVi
     return Result::Success();
 }
 
-void TEditor::TexturaSalva()
-{
-    if (motor_)
-        motor_->EdBmp.SalvaBitmaps();
-}
-
 void TEditor::TexturaSalva(int slot)
 {
     if (motor_)

@@ -102,7 +102,6 @@ public:
     void AlteraTamanho(int32_t largura, int32_t altura);
     Result EditarSuperficie(uint8_t n, int32_t largura, int32_t altura, TVisualizacao pos, bool semTransferencia,
                             const TNomesTextura* nomes, const TIndicesTextura* indices);
-    void TexturaSalva();
     // Only the texture of slot `slot` was written: its change detection starts again.
     void TexturaSalva(int slot);
     bool TemTexturasAlteradas();

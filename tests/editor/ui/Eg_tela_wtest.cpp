@@ -89,7 +89,7 @@ TEST(Editor, EventOrderOfAnEditingRun)
     EXPECT_TRUE(s.editor.TemTexturasAlteradas());
     EXPECT_EQ(s.editor.EstadosTextura[1].Alterada, 1);
     EXPECT_EQ(s.editor.EstadosTextura[0].Alterada, 0);
-    s.editor.TexturaSalva();
+    s.editor.TexturaSalva(7);  // the altered texture (the second, table slot 7) was written
     EXPECT_FALSE(s.editor.TemTexturasAlteradas());
     s.host.log.clear();
     s.editor.close();
