@@ -102,8 +102,8 @@ TEST(TextureSave, ForceBmpExtension)
 }
 
 // Every kind, every saving format, both layouts: the file lands under the name the
-// rules give, reads back as the kind the table gives, with the FS70 value the Part
-// gives, and with the pixels as the written format keeps them.
+// rules give, reads back as the kind the table gives, with the FS70 value its kind
+// calls for, and with the pixels as the written format keeps them.
 TEST(TextureSave, SaveAndReloadEveryKindFormatAndLayout)
 {
     const TextureFormatKind kinds[] = {kKind8Bit, kKind8BitAlpha, kKind16Bit565, kKind16Bit4444, kKind32Bit,
