@@ -1,6 +1,10 @@
 # Helpers shared by the project's CMake files.
 
 set(TINTORA_WARNINGS -Wall -Wextra)
+# The test programs' own code (assertions, set-ups) is compiled with light optimisation
+# and line tables only: that halves the suite's compile time, while the libraries under
+# test keep the build type's flags.
+set(TINTORA_TEST_CODE_FLAGS $<$<CONFIG:RelWithDebInfo,Release>:-O1 -g1>)
 
 # One static library per source folder; every .cpp of the folder belongs to it.
 function(tintora_library name dir)
@@ -38,7 +42,7 @@ function(tintora_tests dir)
     set(_target t_${_prefix}_${_stem})
     add_executable(${_target} ${_src})
     set_target_properties(${_target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    target_compile_options(${_target} PRIVATE ${TINTORA_WARNINGS})
+    target_compile_options(${_target} PRIVATE ${TINTORA_WARNINGS} ${TINTORA_TEST_CODE_FLAGS})
     target_link_libraries(${_target} PRIVATE ${T_LIBS} tintora_fixtures GTest::gtest)
     target_include_directories(${_target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     if(_stem MATCHES "_gltest$")

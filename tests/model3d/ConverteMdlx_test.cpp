@@ -3,6 +3,7 @@
 #include "model3d/ConverteMdlx.h"
 
 #include "fixtures/MdlxWriter.h"
+#include "model3d/ModelLimits.h"
 #include "platform/Numbers.h"
 
 #include <cmath>
@@ -347,4 +348,52 @@ TEST(MdlxConversion, LargeGridModel)
         triangles += p->GetPolygonCount();
     EXPECT_GE(triangles, 100000);
     EXPECT_LT(triangles, 100010);
+}
+
+// The bounds on what one model may build: parts that name the same vertices and
+// triangles over and over reach exactly the bound and are read; one vertex or one
+// triangle more ends the read with the bound's reason.
+TEST(MdlxConversion, VertexAndPolygonBoundsHoldExactly)
+{
+    struct Case {
+        const char* what;
+        int parts, verticesPerPart, trianglesPerPart;  // parts that fill the bound
+        bool onePast;                                  // then a part of 3 vertices and 1 triangle
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"vertices at the bound", 4000, 1000, 0, false, nullptr},
+        {"one vertex past", 4000, 1000, 0, true, "more than 4000000 vertices in the model"},
+        {"polygons at the bound", 2000, 1000, 2000, false, nullptr},
+        {"one polygon past", 2000, 1000, 2000, true, "more than 4000000 polygons in the model"},
+    };
+    for (const Case& c : cases) {
+        MdlxModel m;
+        m.textures = {"grid.bmp"};
+        m.materials = {MdlxModel::Material{}};
+        m.matrices = {MdlxIdentity()};
+        m.amap = {0};
+        m.nodes = {MdlxModel::Node{}};
+        m.vertexSections.assign(1, std::vector<Vtx>(1000, V(0, 0, 0)));
+        for (int t = 0; t < 2000; ++t)
+            m.triangles.push_back({uint16_t(t % 1000), uint16_t((t + 1) % 1000), uint16_t((t + 2) % 1000)});
+        std::vector<MdlxModel::Part> parts(static_cast<size_t>(c.parts),
+                                           MdlxModel::Part{0, 0, 0, 0, c.verticesPerPart, 0, 3 * c.trianglesPerPart});
+        if (c.onePast)
+            parts.push_back(MdlxModel::Part{0, 0, 0, 0, c.trianglesPerPart ? 3 : 1, 0, c.trianglesPerPart ? 3 : 0});
+        m.lods = {parts};
+        Converted out;
+        if (!c.reason) {
+            EXPECT_NO_THROW(Convert(m, out)) << c.what;
+            continue;
+        }
+        try {
+            Convert(m, out);
+            ADD_FAILURE() << c.what << ": read";
+        } catch (const ERangeError& e) {
+            const auto* place = dynamic_cast<const ModelFailurePlace*>(&e);
+            ASSERT_NE(place, nullptr) << c.what;
+            EXPECT_NE(place->Where().find(c.reason), std::string::npos) << c.what << ": " << place->Where();
+        }
+    }
 }

@@ -278,7 +278,8 @@ TEST_F(MainWindowViewTest, AutoSaveStartsOnlyWithAnInterval)
 TEST_F(MainWindowViewTest, KeysActOnceReadCtrlFromTheEventAndRestWhileEditing)
 {
     int scans = 0;
-    QObject::connect(window->AExplorer->model(), &QAbstractItemModel::modelReset, [&] { ++scans; });
+    QObject counting;  // the count ends with the test, before the window's close empties the tree
+    QObject::connect(window->AExplorer->model(), &QAbstractItemModel::modelReset, &counting, [&] { ++scans; });
     RescanAircraft(window.get());
     const int perScan = scans;
     ASSERT_GT(perScan, 0);
