@@ -1,7 +1,8 @@
 # Run by ctest around the whole suite: MODE=snapshot lists the files of the build
 # folder before the tests; MODE=check lists them again after the tests and fails
 # naming every file that appeared or went away (a test wrote outside its own
-# temporary folder). ctest's own Testing/ folder is left out.
+# temporary folder). ctest's own Testing/ folder is left out, and so is the list of
+# installed files that every `cmake --install` writes (the install test runs one).
 cmake_minimum_required(VERSION 3.20)
 if(NOT DIR OR NOT LIST OR NOT MODE)
   message(FATAL_ERROR "DIR, LIST and MODE are required")
@@ -9,6 +10,7 @@ endif()
 
 file(GLOB_RECURSE _files LIST_DIRECTORIES false RELATIVE "${DIR}" "${DIR}/*")
 list(FILTER _files EXCLUDE REGEX "^Testing/")
+list(FILTER _files EXCLUDE REGEX "^install_manifest[^/]*\\.txt$")
 list(SORT _files)
 
 if(MODE STREQUAL "snapshot")

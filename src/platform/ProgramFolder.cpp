@@ -21,6 +21,18 @@ bool IsWritableFolder(const fs::path& p)
     return fs::is_directory(p, ec) && ::access(p.c_str(), W_OK) == 0;
 }
 
+// The shared resources of an installed program: PREFIX/share/tintora beside PREFIX/bin.
+fs::path InstalledResourceFolder(const fs::path& exeDir)
+{
+    return exeDir.parent_path() / "share" / "tintora";
+}
+
+bool IsInstalled(const fs::path& exeDir)
+{
+    std::error_code ec;
+    return fs::is_directory(InstalledResourceFolder(exeDir), ec);
+}
+
 }  // namespace
 
 namespace ProgramFolder {
@@ -39,8 +51,10 @@ fs::path Writable()
     if (!OverrideFolder().empty())
         return OverrideFolder();
     static const fs::path chosen = [] {
+        // An installed program's folder belongs to the system, not to the user, even
+        // where the user may write it.
         fs::path exeDir = ExecutableFolder();
-        if (IsWritableFolder(exeDir))
+        if (!IsInstalled(exeDir) && IsWritableFolder(exeDir))
             return exeDir;
         QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         fs::path p = data.isEmpty() ? fs::path(getenv("HOME") ? getenv("HOME") : "/tmp") / ".tintora"
@@ -57,9 +71,13 @@ fs::path File(const std::string& name) { return Writable() / name; }
 fs::path Resource(const std::string& name)
 {
     std::error_code ec;
-    fs::path beside = ExecutableFolder() / name;
+    const fs::path exeDir = ExecutableFolder();
+    fs::path beside = exeDir / name;
     if (fs::exists(beside, ec))
         return beside;
+    fs::path installed = InstalledResourceFolder(exeDir) / name;
+    if (fs::exists(installed, ec))
+        return installed;
     return File(name);
 }
 
