@@ -146,6 +146,39 @@ WriteResult WriteFileAtomically(const fs::path& path, const std::string& bytes)
     return WriteFileAtomically(path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
+Result LinkedWriteTarget(const fs::path& path, const fs::path& bound, fs::path& target)
+{
+    target = path;
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(path, ec)))
+        return Result::Success();
+    // Followed link by link, so that a chain ending in nothing still names its file.
+    fs::path at = fs::absolute(path, ec);
+    for (int hops = 0; fs::is_symlink(fs::symlink_status(at, ec)); ++hops) {
+        if (hops >= 40)
+            return Result::Failure("Cannot write \"" + path.string() + "\": its links lead in a circle");
+        const fs::path next = fs::read_symlink(at, ec);
+        if (ec)
+            return Result::Failure("Cannot write \"" + path.string() + "\": its link cannot be read");
+        at = (next.is_absolute() ? next : at.parent_path() / next).lexically_normal();
+    }
+    // The folder holding the file, with its own links followed.
+    const fs::path folder = fs::weakly_canonical(at.parent_path(), ec);
+    if (ec || !fs::is_directory(folder, ec))
+        return Result::Failure("Cannot write \"" + path.string() + "\": it is a link to \"" + at.string() +
+                               "\", whose folder does not exist");
+    at = folder / at.filename();
+    if (!bound.empty()) {
+        const fs::path root = fs::weakly_canonical(fs::absolute(bound, ec), ec);
+        const fs::path rel = at.lexically_relative(root);
+        if (root.empty() || rel.empty() || *rel.begin() == "..")
+            return Result::Failure("Cannot write \"" + path.string() + "\": it is a link to \"" + at.string() +
+                                   "\", outside the folder \"" + bound.string() + "\"; it is not replaced");
+    }
+    target = at;
+    return Result::Success();
+}
+
 WriteResult FlushFileSystem(const fs::path& path)
 {
     WriteResult r;

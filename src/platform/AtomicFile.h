@@ -30,6 +30,14 @@ WriteResult WriteFileAtomically(const std::filesystem::path& path, const std::st
 WriteResult WriteFileAtomically(const std::filesystem::path& path, std::span<const std::span<const uint8_t>> pieces,
                                 Durability durability = Durability::Flush);
 
+// The file a write of `path` replaces. When `path` is a symbolic link (to a file, or to
+// nothing yet), the write goes through it: the target is the file the link names (links
+// followed to the end), replaced in its own folder, so the link stays a link. That file
+// must lie inside `bound` (after links); a link that leads elsewhere is refused with the
+// reason. An empty bound follows links anywhere. A path that is no link is its own target.
+Result LinkedWriteTarget(const std::filesystem::path& path, const std::filesystem::path& bound,
+                         std::filesystem::path& target);
+
 // Flushes everything written to the file system that holds `path`.
 WriteResult FlushFileSystem(const std::filesystem::path& path);
 

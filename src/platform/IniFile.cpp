@@ -55,6 +55,14 @@ Result IniFile::Load(const std::filesystem::path& path)
 
 WriteResult IniFile::Save(const std::filesystem::path& path) const { return WriteFileAtomically(path, Bytes()); }
 
+WriteResult IniFile::Save(const std::filesystem::path& path, const std::filesystem::path& linkBound) const
+{
+    std::filesystem::path target;
+    if (Result r = LinkedWriteTarget(path, linkBound, target); !r)
+        return r;
+    return WriteFileAtomically(target, Bytes());
+}
+
 std::string IniFile::Bytes() const
 {
     std::string out;

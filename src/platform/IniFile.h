@@ -37,6 +37,10 @@ public:
 
     // Writes the document over `path` atomically.
     WriteResult Save(const std::filesystem::path& path) const;
+    // The same where `path` may be a link: the file it names is written in its own
+    // folder when it lies inside `linkBound`, else the write is refused with the reason
+    // (LinkedWriteTarget).
+    WriteResult Save(const std::filesystem::path& path, const std::filesystem::path& linkBound) const;
 
     // The whole text, byte for byte.
     std::string Bytes() const;

@@ -192,8 +192,12 @@ public:
     // The Edit bar's Create New Variation button: on for an aircraft node, not while a
     // texture is out in an editor.
     void UpdateCreateButton(const QTreeWidgetItem* node);
-    // Opens a variation; true when it is open.
-    bool OpenAircraft(const std::string& modelFile, const std::string& textureFolder);
+    // Opens a variation; true when it is open. `aircraftFolder` holds its aircraft.cfg
+    // (a missing texture folder is made inside it at the first save);
+    // `textureFolderRefused` says why its texture folder may not be used (none is then
+    // given, and nothing of it is saved).
+    bool OpenAircraft(const std::string& modelFile, const std::string& textureFolder,
+                      const std::string& aircraftFolder = {}, const std::string& textureFolderRefused = {});
     void CloseAircraft();  // File > Close, the File bar's Close button
     void miReloadAircraftClick();
     void miExternoClick();

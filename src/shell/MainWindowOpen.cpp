@@ -10,6 +10,7 @@
 #include "model3d/Scene.h"
 #include "model3d/ViewSetting.h"
 #include "model3d/ui/SceneViews.h"
+#include "platform/AsciiCase.h"
 #include "platform/Numbers.h"
 #include "shell/AircraftTree.h"
 #include "shell/LoadingWnd.h"
@@ -69,6 +70,34 @@ bool Unload(TMainWindow& w)
     return UnloadAircraft(Scene, AircraftTextures, Visual3d, AircraftOpen, SceneDrawSettings.selectedPart, hooks);
 }
 
+// Why a variation's texture folder may not be used, from its `texture` value.
+std::string TextureFolderRefusal(const CAircraftInfo& info)
+{
+    if (info.TextureFolderSafe)
+        return {};
+    std::string value;
+    for (const std::string& kv : info.Keys)
+        if (AsciiCase::Equal(kv.substr(0, kv.find('=')), "texture"))
+            value = kv.substr(kv.find('=') + 1);
+    return "its texture folder (texture=" + value + ") leads outside the aircraft's folder";
+}
+
+// What the open says about the variation's own texture folder, once; empty when it is
+// there to be used.
+std::string TextureFolderNote(const std::string& folder, const std::string& refused)
+{
+    if (!refused.empty())
+        return "The textures of this variation are shown from the aircraft's other folders: " + refused +
+               ". They cannot be saved.";
+    std::error_code ec;
+    if (folder.empty() || fs::is_directory(folder, ec))
+        return {};
+    return "The texture folder \"" + folder +
+           "\" of this variation does not exist: its textures are shown from the aircraft's other folders. The "
+           "first save makes the folder and writes the painted textures into it; the files they came from stay as "
+           "they are.";
+}
+
 }  // namespace
 
 float TMainWindow::CameraDistanceForExtent(float g, float e0)
@@ -123,7 +152,7 @@ bool TMainWindow::AExplorerChanging(QObject* sender, QTreeWidgetItem* node)
     const bool sameOpen = AircraftOpen && folder == CurrentTextureFolder && model == CurrentModelFile;
     if (sameOpen && sender)
         return true;  // that variation is open already
-    if (!OpenAircraft(model, folder))
+    if (!OpenAircraft(model, folder, info->CfgFolder, TextureFolderRefusal(*info)))
         return false;
     setWindowTitle(QStringLiteral("Tintora - ") + DecodeCfgText(info->NodeText) + " " + DecodeCfgText(info->Variation));
     return true;
@@ -148,7 +177,8 @@ void TMainWindow::WireThumbnails(CPainelImagens& panel)
     };
 }
 
-bool TMainWindow::OpenAircraft(const std::string& modelFile, const std::string& textureFolder)
+bool TMainWindow::OpenAircraft(const std::string& modelFile, const std::string& textureFolder,
+                               const std::string& aircraftFolder, const std::string& textureFolderRefused)
 {
     if (opening_)
         return false;
@@ -186,7 +216,14 @@ bool TMainWindow::OpenAircraft(const std::string& modelFile, const std::string& 
                 const fs::path folder = fs::path(modelFile).parent_path();
                 CurrentTextureFolder = textureFolder;
                 CurrentModelFile = modelFile;
-                AircraftTextures.SetLookup({folder, fs::path(textureFolder), fs::path(Config.FsPath), Config.FsxLayout != 0});
+                TextureLookup lookup;
+                lookup.modelFolder = folder;
+                lookup.currentTextureFolder = textureFolder;
+                lookup.fsPath = Config.FsPath;
+                lookup.fsxLayout = Config.FsxLayout != 0;
+                lookup.aircraftFolder = aircraftFolder;
+                lookup.textureFolderRefused = textureFolderRefused;
+                AircraftTextures.SetLookup(std::move(lookup));
                 SceneProgress progress;
                 if (LoadingWndZeltan) {
                     progress.caption = [](const std::string& c) { LoadingWndZeltan->Begin(QString::fromStdString(c)); };
@@ -206,6 +243,8 @@ bool TMainWindow::OpenAircraft(const std::string& modelFile, const std::string& 
                     reason = "The model holds no part that can be drawn";
                 if (result) {
                     Extents = {box.minX, box.maxX, box.minY, box.maxY, box.minZ, box.maxZ};
+                    if (const std::string note = TextureFolderNote(textureFolder, textureFolderRefused); !note.empty())
+                        MessageDlg(note, MsgIcon::Warning, mbOK);
                     ShowTextureTableMessages(AircraftTextures);
                     if (Visual3d)
                         AddModelToViews(Scene, *Visual3d);

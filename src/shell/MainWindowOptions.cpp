@@ -1,5 +1,6 @@
 #include "shell/MainWindowOptions.h"
 
+#include "controls/Messages.h"
 #include "model3d/ui/Visual3dInterface.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowCatalogue.h"
@@ -9,6 +10,9 @@
 #include <QAction>
 #include <QScrollArea>
 #include <QTimer>
+
+const char* const kSimulatorFolderWhileEditing =
+    "The Flight Simulator folder cannot be changed while a texture is in the editor.\nClose the editor first.";
 
 void TMainWindow::OptionsClick()
 {
@@ -38,6 +42,18 @@ void WireOptions(TMainWindow* w)
         else if (!on && w->AutoSaveTimerObject())
             w->StopAutoSave();
     };
+    // The tree and the open aircraft belong to one simulator folder: an aircraft open
+    // from the old one closes first, and while a texture is in the editor the folder
+    // stays.
+    OptionsCfgHooks.ReleaseSimulatorFolder = [w] {
+        if (EditingTexture) {
+            MessageDlg(kSimulatorFolderWhileEditing, MsgIcon::Error, mbOK);
+            return false;
+        }
+        if (AircraftOpen)
+            w->CloseAircraft();
+        return !AircraftOpen;
+    };
     OptionsCfgHooks.SimulatorFolderChanged = [w] { RescanAircraft(w); };
 }
 
@@ -47,5 +63,6 @@ void UnwireOptions(TMainWindow* /*w*/)
     OptionsCfgHooks.BackgroundPictureChanged = nullptr;
     OptionsCfgHooks.ExplorerColorChanged = nullptr;
     OptionsCfgHooks.AutoSaveChanged = nullptr;
+    OptionsCfgHooks.ReleaseSimulatorFolder = nullptr;
     OptionsCfgHooks.SimulatorFolderChanged = nullptr;
 }

@@ -6,3 +6,6 @@ class TMainWindow;
 
 void WireOptions(TMainWindow* w);
 void UnwireOptions(TMainWindow* w);
+
+// Shown when OK would change the simulator folder while a texture is in the editor.
+extern const char* const kSimulatorFolderWhileEditing;

@@ -39,16 +39,41 @@ struct SavingScope {
     SavingScope& operator=(const SavingScope&) = delete;
 };
 
-TextureSaveSettings SettingsNow()
+// The layout and the folders are the open aircraft's, as its open read them: a change of
+// the simulator folder in the options never reaches an aircraft that is open.
+TextureSaveSettings SettingsNow(const TextureTable& table)
 {
+    const TextureLookup& opened = table.Lookup();
     TextureSaveSettings s;
     s.savingFormat = Config.SavingFormat;
-    s.fsxLayout = Config.FsxLayout != 0;
+    s.fsxLayout = opened.fsxLayout;
+    s.aircraftFolder = opened.aircraftFolder;
+    s.simulatorFolder = opened.fsPath;
     s.topDown = CurrentDoc && TexturesTopDown(*CurrentDoc);  // as the open read them
     return s;
 }
 
-bool Ask(const char* text) { return MessageDlg(text, MsgIcon::Warning, mbYes | mbNo) == mrYes; }
+bool Ask(const std::string& text) { return MessageDlg(text, MsgIcon::Warning, mbYes | mbNo) == mrYes; }
+
+// The save question, naming the folder the textures go to.
+std::string SaveQuestionText(const std::filesystem::path& folder)
+{
+    std::string text = kSaveQuestion;
+    if (!folder.empty())
+        text += "\n\nThe textures are written to the folder \"" + folder.string() + "\".";
+    return text;
+}
+
+// True, after saying why, when the open variation's texture folder may not be written.
+bool SaveRefused(const TextureTable& table)
+{
+    const std::string& why = table.Lookup().textureFolderRefused;
+    if (why.empty())
+        return false;
+    MessageDlg("The textures of this variation cannot be saved: " + why + "\nNothing was written.", MsgIcon::Error,
+               mbOK);
+    return true;
+}
 
 // The hourglass and the wait window for the time of one save.
 struct WaitScope {
@@ -133,7 +158,9 @@ bool TMainWindow::SaveClick()
     if (!AircraftOpen || g_saving)
         return false;
     SavingScope scope;
-    if (!Ask(kSaveQuestion))
+    if (SaveTable && SaveRefused(*SaveTable))
+        return false;
+    if (!Ask(SaveQuestionText(SaveTable ? SaveTable->Lookup().currentTextureFolder : std::filesystem::path())))
         return false;
     WaitScope wait(" Textures ");
     const bool all = EditorSave.TemTexturasAlteradas && EditorSave.TemTexturasAlteradas();
@@ -148,12 +175,15 @@ bool TMainWindow::SaveAllTextures(bool all, bool quiet)
     if (!SaveTable)
         return true;
     SavingScope scope;
+    if (SaveRefused(*SaveTable))
+        return false;
     // Slots are marked modified only when the editor closes: with its changes unsaved,
     // the textures it holds are written too, and only those.
     std::function<bool(int)> alsoWrite;
     if (all)
         alsoWrite = EditorSave.EditsSlot ? EditorSave.EditsSlot : std::function<bool(int)>([](int) { return true; });
-    const SaveAllOutcome o = ::SaveAllTextures(*SaveTable, alsoWrite, quiet, SettingsNow(), HooksFor(this, *SaveTable));
+    const SaveAllOutcome o =
+        ::SaveAllTextures(*SaveTable, alsoWrite, quiet, SettingsNow(*SaveTable), HooksFor(this, *SaveTable));
     // Only a texture whose file was written starts the editor's change detection again;
     // one skipped or failed stays changed, so the close asks and the next save writes it.
     if (EditorSave.GetEditorAtivo && EditorSave.GetEditorAtivo() && EditorSave.TexturaSalva)
@@ -167,13 +197,17 @@ void TMainWindow::SaveText()
     if (!AircraftOpen || !SaveTable || g_saving)
         return;
     SavingScope scope;
-    if (!Ask(kSaveQuestion))
+    if (SaveRefused(*SaveTable))
         return;
     const int n = SelectedSlot();
     TextureSlot* s = SaveTable->Slot(n);
+    const std::filesystem::path folder =
+        s && !s->Failed ? std::filesystem::path(s->FileName).parent_path() : SaveTable->Lookup().currentTextureFolder;
+    if (!Ask(SaveQuestionText(folder)))
+        return;
     if (!s || s->Failed || n == SaveTable->EnvSlot())
         return;
-    const TextureSaveSettings settings = SettingsNow();
+    const TextureSaveSettings settings = SettingsNow(*SaveTable);
     const SavePreparation p = PrepareTextureSave(*s, n, false, settings, HooksFor(this, *SaveTable));
     bool wrote = false;
     {
@@ -216,11 +250,14 @@ void TMainWindow::SaveTextAs()
     }
     if (file.empty())
         return;
-    s->Kind = choice->kind;
-    const TextureSaveSettings settings = SettingsNow();
-    // Written as chosen; the slot keeps its own file, and its modified flag for it: the
-    // editor's change detection starts again only when that file is the one written.
+    const TextureSaveSettings settings = SettingsNow(*SaveTable);
+    // Written as chosen. Only over the texture's own file does the choice become the
+    // texture's format (for the next Save); a copy elsewhere leaves the slot as it was,
+    // its modified flag too: the editor's change detection starts again only when its
+    // own file is the one written.
     const bool ownFile = SavesToOwnFile(*s, file, choice->kind, settings, true);
+    if (ownFile)
+        s->Kind = choice->kind;
     bool wrote = false;
     {
         WaitScope wait(" Texture ");

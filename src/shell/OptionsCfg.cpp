@@ -522,6 +522,10 @@ bool TOptionsScreen::BtOKClick()
     int minutes = Config.AutoSaveMinutes;  // no number chosen keeps the interval
     ParseNumber(cbIntervaloAutoSave->currentText(), minutes);
     minutes = std::clamp(minutes, 1, 60);
+    // Last of the checks: another simulator folder closes what is open of the old one.
+    if (fsPathChanged && fsPath != Config.FsPath && OptionsCfgHooks.ReleaseSimulatorFolder &&
+        !OptionsCfgHooks.ReleaseSimulatorFolder())
+        return false;
 
     // Apply.
     if (editorChanged) {

@@ -60,6 +60,10 @@ struct OptionsHooks {
     std::function<void(const std::string&)> BackgroundPictureChanged;  // empty: none
     std::function<void(uint32_t)> ExplorerColorChanged;
     std::function<void(bool on, bool intervalChanged)> AutoSaveChanged;
+    // Asked before another simulator folder is applied: the open aircraft closes (after
+    // its questions) or the change is refused with a message; false keeps the dialog
+    // open with nothing applied.
+    std::function<bool()> ReleaseSimulatorFolder;
     std::function<void()> SimulatorFolderChanged;                    // rescan
     std::function<void(int)> ThumbsPerLineChanged;
 };

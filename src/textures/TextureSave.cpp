@@ -2,6 +2,7 @@
 
 #include "platform/AsciiCase.h"
 #include "platform/AtomicFile.h"
+#include "platform/NameResolver.h"
 #include "textures/Bmpdxt.h"
 #include "textures/Cbitmapestendido.h"
 #include "textures/Dds.h"
@@ -261,6 +262,32 @@ bool PlanWritesOwnFile(const TextureSavePlan& plan, const TextureSlot& slot, Tex
     return plan.error.empty() && own.error.empty() && SameFile(plan.path, own.path);
 }
 
+// The file a save of `name` writes. The slot's own file gets its folder made when the
+// variation's folder is missing (only inside the aircraft's folder); a link is written
+// through to the file it names: for the slot's own file only inside the simulator folder,
+// for a file the user chose (Save As) wherever it leads.
+Result FileToWrite(const std::string& name, bool ownFile, const TextureSaveSettings& settings, std::string& path)
+{
+    const fs::path file(name);
+    std::error_code ec;
+    const fs::path folder = file.parent_path();
+    if (ownFile && !folder.empty() && !fs::exists(fs::symlink_status(folder, ec))) {
+        if (settings.aircraftFolder.empty() || !NameResolver::IsInside(settings.aircraftFolder, folder))
+            return Result::Failure("The folder \"" + folder.string() + "\" does not exist");
+        fs::create_directories(folder, ec);
+        if (ec)
+            return Result::Failure("Cannot make the folder \"" + folder.string() + "\": " + ec.message());
+        // Made through no link that leads out of the aircraft.
+        if (!NameResolver::IsInside(settings.aircraftFolder, folder))
+            return Result::Failure("The folder \"" + folder.string() + "\" lies outside the aircraft's folder");
+    }
+    fs::path target;
+    if (Result r = LinkedWriteTarget(file, ownFile ? settings.simulatorFolder : fs::path(), target); !r)
+        return r;
+    path = target.string();
+    return Result::Success();
+}
+
 }  // namespace
 
 bool SavesToOwnFile(const TextureSlot& slot, const std::string& name, TextureFormatKind kind,
@@ -279,6 +306,11 @@ Result SaveTexture(TextureSlot& slot, const std::string& name, TextureFormatKind
     if (!plan.error.empty())
         return Result::Failure(plan.error);
     const bool ownFile = PlanWritesOwnFile(plan, slot, kind, settings, kindAsGiven);
+    if (ownFile && !slot.SaveRefused.empty())
+        return Result::Failure(slot.SaveRefused);
+    std::string path;
+    if (Result r = FileToWrite(plan.path, ownFile, settings, path); !r)
+        return r;
 
     Surface& surface = *slot.SystemSurface;
     if (!surface.Lock())
@@ -289,7 +321,7 @@ Result SaveTexture(TextureSlot& slot, const std::string& name, TextureFormatKind
     case SaveContainer::DxtBmp:
     case SaveContainer::Dds: {
         LayeredTarget t;
-        t.path = plan.path;
+        t.path = path;
         t.format = IsDxtKind(plan.kind) ? DxtFormatOfKind(plan.kind) : SurfaceFormat::Argb32;
         t.dds = plan.container == SaveContainer::Dds;
         t.topDown = settings.topDown;
@@ -298,17 +330,17 @@ Result SaveTexture(TextureSlot& slot, const std::string& name, TextureFormatKind
         r = WriteLayeredTexture(t, surface, slot.DxtState, ownFile, &encoded);
         break;
     }
-    case SaveContainer::Pcx: r = WritePcxTexture(plan.path, surface, plan.kind == kKind32Bit); break;
-    case SaveContainer::Jpeg: r = WriteJpegTexture(plan.path, surface); break;
+    case SaveContainer::Pcx: r = WritePcxTexture(path, surface, plan.kind == kKind32Bit); break;
+    case SaveContainer::Jpeg: r = WriteJpegTexture(path, surface); break;
     case SaveContainer::Bmp:
-        r = WriteBmpTexture(plan.path, plan.kind, surface, automatic, reserved, plan.fileFS70, plan.fs70Block);
+        r = WriteBmpTexture(path, plan.kind, surface, automatic, reserved, plan.fileFS70, plan.fs70Block);
         break;
     }
     g_encodedBlocks = encoded;
     if (r && ownFile && plan.container != SaveContainer::DxtBmp && plan.container != SaveContainer::Dds)
         slot.DxtState.reset();
     surface.Unlock();
-    if (!r)
+    if (!r || !ownFile)
         return r;
     if (plan.slotFS70)
         slot.FS70Value = *plan.slotFS70;
@@ -316,8 +348,7 @@ Result SaveTexture(TextureSlot& slot, const std::string& name, TextureFormatKind
         slot.HasFS70 = plan.fs70Block;
         slot.ZeroAlphaBytes = !plan.fs70Block;
     }
-    if (ownFile)
-        slot.Modified = false;
+    slot.Modified = false;
     return r;
 }
 

@@ -25,10 +25,16 @@
 class TextureTable;
 struct TextureSlot;
 
-// The settings a save reads.
+// The settings a save reads. The layout and the folders are those of the open aircraft.
 struct TextureSaveSettings {
     int32_t savingFormat = 0;  // 0 each texture's own format, 1 DXT1, 2 DXT3, 3 DXT5
     bool fsxLayout = false;    // the simulator folder has the newer layout
+    // A texture's own file that is missing its folder gets it made when the folder lies
+    // inside this one (the aircraft's); empty: no folder is made.
+    std::filesystem::path aircraftFolder;
+    // A texture's own file that is a link is written through it when the file it names
+    // lies inside this folder (the simulator's), else refused; empty: links are followed.
+    std::filesystem::path simulatorFolder;
     bool topDown = false;      // the DXT container's rows run top-down (the newer models)
     DxtEncodeOptions dxt = DefaultDxtOptions();
 };
@@ -75,8 +81,11 @@ TextureSavePlan PlanTextureSave(const TextureSlot& slot, const std::string& name
 
 // Writes one slot's working surface. Automatic and reserved matter for 8-bit kinds only
 // (automatic: reserve as many translucent entries as the picture needs; else at most
-// `reserved`). A write to the slot's own file clears Modified and, for DXT, keeps the
-// blocks just written for the next save; a write elsewhere (Save As) changes neither.
+// `reserved`). A write to the slot's own file clears Modified, takes the written format's
+// FS70 values and, for DXT, keeps the blocks just written for the next save; a write
+// elsewhere (Save As) changes none of the slot. The slot's own file is refused when the
+// slot says why (SaveRefused); its missing folder is made inside the aircraft's folder;
+// a link is written through (LinkedWriteTarget, bounded by the simulator folder).
 // A failure leaves the old file as it was.
 Result SaveTexture(TextureSlot& slot, const std::string& name, TextureFormatKind kind, bool automatic,
                    int32_t reserved, const TextureSaveSettings& settings, bool kindAsGiven = false);

@@ -171,8 +171,17 @@ std::string SwappedExtension(const std::string& name)
     return {};
 }
 
+// The folder that links of textures found below `base` may lead into: the simulator
+// folder when `base` lies inside it, else `base` itself.
+std::filesystem::path LinkBound(const std::filesystem::path& base, const std::filesystem::path& fsPath)
+{
+    if (!fsPath.empty() && NameResolver::IsInside(fsPath, base))
+        return fsPath;
+    return base;
+}
+
 std::filesystem::path FindAt(const std::filesystem::path& base, const std::string& prefix, const std::string& name,
-                             bool fsxLayout)
+                             const TextureLookup& lookup)
 {
     if (base.empty())
         return {};
@@ -180,11 +189,12 @@ std::filesystem::path FindAt(const std::filesystem::path& base, const std::strin
     if (!std::filesystem::is_directory(base, ec))
         return {};
     const std::string swapped = SwappedExtension(name);
-    const bool bmpFirst = !fsxLayout && !swapped.empty() && AsciiCase::ToLower(swapped).ends_with(".bmp");
+    const bool bmpFirst = !lookup.fsxLayout && !swapped.empty() && AsciiCase::ToLower(swapped).ends_with(".bmp");
+    const std::filesystem::path bound = LinkBound(base, lookup.fsPath);
     for (const std::string& candidate : {bmpFirst ? swapped : name, bmpFirst ? name : swapped}) {
         if (candidate.empty())
             continue;
-        const NameResolver::Resolved r = NameResolver::Resolve(base, prefix + candidate);
+        const NameResolver::Resolved r = NameResolver::Resolve(base, prefix + candidate, bound);
         if (r.found() && std::filesystem::is_regular_file(r.path, ec))
             return std::filesystem::absolute(r.path, ec);
     }
@@ -202,18 +212,66 @@ std::filesystem::path FindTexture(const TextureLookup& lookup, const std::string
 {
     if (name.empty() || !NameResolver::IsSafeName(name))
         return {};
-    std::filesystem::path found = FindAt(lookup.modelFolder, "", name, lookup.fsxLayout);
+    std::filesystem::path found = FindAt(lookup.currentTextureFolder, "", name, lookup);
     if (found.empty())
-        found = FindAt(lookup.currentTextureFolder, "", name, lookup.fsxLayout);
+        found = FindAt(lookup.modelFolder, "", name, lookup);
     if (found.empty() && !lookup.modelFolder.empty()) {
         std::filesystem::path parent = lookup.modelFolder.lexically_normal();
         if (!parent.has_filename())
             parent = parent.parent_path();
-        found = FindAt(parent.parent_path(), "texture\\", name, lookup.fsxLayout);
+        found = FindAt(parent.parent_path(), "texture\\", name, lookup);
     }
     if (found.empty())
-        found = FindAt(lookup.fsPath, "texture\\", name, lookup.fsxLayout);
+        found = FindAt(lookup.fsPath, "texture\\", name, lookup);
     return found;
+}
+
+TextureSaveFile SaveFileFor(const TextureLookup& lookup, const std::string& modelName,
+                            const std::filesystem::path& found)
+{
+    TextureSaveFile out;
+    out.path = found;
+    if (!lookup.textureFolderRefused.empty()) {
+        out.refused = lookup.textureFolderRefused;
+        return out;
+    }
+    if (lookup.currentTextureFolder.empty())
+        return out;
+    std::error_code ec;
+    const std::filesystem::path own = std::filesystem::absolute(lookup.currentTextureFolder, ec).lexically_normal();
+    const std::filesystem::path file = found.lexically_normal();
+    // Found in the variation's own folder (the lookup gives the path below the folder
+    // as named, links in it not followed): written where it is.
+    if (!own.empty() && !file.lexically_relative(own).empty() && *file.lexically_relative(own).begin() != "..")
+        return out;
+    // Elsewhere: a new file of the variation, named as the model names it, in the found
+    // file's format (".dds" and ".bmp" names find each other).
+    std::string name = modelName;
+    const std::string foundExt = found.extension().string();
+    if (AsciiCase::ToLower(foundExt) != AsciiCase::ToLower(std::filesystem::path(name).extension().string())) {
+        const std::string swapped = SwappedExtension(name);
+        if (!swapped.empty())
+            name = name.substr(0, name.size() - 4) + foundExt;
+    }
+    const NameResolver::Resolved r =
+        NameResolver::Resolve(lookup.currentTextureFolder, name, LinkBound(lookup.currentTextureFolder, lookup.fsPath));
+    if (r.refused()) {
+        out.path = std::filesystem::absolute(lookup.currentTextureFolder / name, ec);
+        // Taken by a link that leads out of the simulator folder (else the lookup had
+        // found it there), or by a link to nothing.
+        const std::filesystem::path taken =
+            NameResolver::FindEntry(lookup.currentTextureFolder, std::filesystem::path(name).filename().string());
+        if (!taken.empty() && std::filesystem::is_symlink(std::filesystem::symlink_status(taken, ec)))
+            out.refused = "\"" + taken.string() + "\" is a link to \"" +
+                          std::filesystem::weakly_canonical(taken, ec).string() +
+                          "\", outside the simulator folder; it is not replaced";
+        else
+            out.refused = "The name \"" + name + "\" cannot be made in the variation's texture folder \"" +
+                          lookup.currentTextureFolder.string() + "\"";
+        return out;
+    }
+    out.path = std::filesystem::absolute(r.path, ec);
+    return out;
 }
 
 // ---- loading ----
@@ -301,6 +359,11 @@ Result LoadTexture(const TextureLookup& lookup, const TextureRequest& request, T
             return Result::Failure("File not found");
         slot.ThumbName = slot.FileName = path.string();
         r = LoadFoundTexture(path, request, slot);
+        if (r) {
+            const TextureSaveFile save = SaveFileFor(lookup, request.name, path);
+            slot.FileName = save.path.string();
+            slot.SaveRefused = save.refused;
+        }
     } catch (const std::bad_alloc&) {
         r = Result::Failure(kNotEnoughMemory);
     } catch (const std::exception& e) {
@@ -443,6 +506,7 @@ int TextureTable::Place(const TextureRequest& request, Decoded&& d)
     s.Height = d.slot.Height;
     s.ThumbName = d.slot.ThumbName;
     s.FileName = d.slot.FileName;
+    s.SaveRefused = d.slot.SaveRefused;
     s.Kind = d.slot.Kind;
     s.FS70Value = d.slot.FS70Value;
     s.HasFS70 = d.slot.HasFS70;

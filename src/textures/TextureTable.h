@@ -43,18 +43,28 @@ struct TextureReference {
     bool isNight = false;    // this texture is the night texture of another entry
 };
 
-// Where file textures are looked for, in this order: the model's folder, the variation's
-// texture folder, the texture folder beside the model's folder, the simulator's texture
-// folder. Empty folders are skipped.
+// Where file textures are looked for, in this order: the variation's texture folder,
+// the model's folder, the texture folder beside the model's folder, the simulator's
+// texture folder. Empty folders are skipped. The variation's own folder comes first, as
+// the simulator takes it: a texture painted there shows at the next open.
 //
 // At each place a name is tried as given first, then a ".dds" name as ".bmp" and the
 // reverse. In the older layout, whose simulator reads BMP only and whose saves write a
-// DDS texture to its ".bmp" sibling, a ".dds" name takes that sibling first.
+// DDS texture to its ".bmp" sibling, a ".dds" name takes that sibling first. A texture
+// file that is a link is followed wherever it leads inside the simulator folder.
+//
+// Saves write only into the variation's own folder (see SaveFileFor).
 struct TextureLookup {
     std::filesystem::path modelFolder;
     std::filesystem::path currentTextureFolder;
     std::filesystem::path fsPath;
     bool fsxLayout = true;
+    // The aircraft's folder (where its aircraft.cfg lies): a missing variation folder
+    // is made inside it at the first save. Empty: none is made.
+    std::filesystem::path aircraftFolder{};
+    // Why the variation's own folder cannot be used (it leads outside the aircraft):
+    // nothing of it is saved. Empty when it can.
+    std::string textureFolderRefused{};
 };
 
 // A pixel rectangle of a slot (x, y of its top-left corner).
@@ -83,7 +93,11 @@ struct TextureSlot {
     std::unique_ptr<Surface> SystemSurface;          // the working surface (Argb32)
     std::shared_ptr<render3d::Texture> D3DTexture;   // the drawn texture
     std::string ThumbName;  // the path under which the file was found
-    std::string FileName;   // the same path: where saves write
+    // Where saves write (SaveFileFor): the found file when it lies in the variation's
+    // own folder, else a new file there under the name the model uses.
+    std::string FileName;
+    // Why a save of this texture to FileName is refused; empty when it may be written.
+    std::string SaveRefused;
     int Width = 0, Height = 0;  // the size after rounding each side to a power of two
     bool HasAlpha = false;
     bool Reflective = false;
@@ -203,6 +217,20 @@ private:
 // ".bmp" and the reverse before the next place (in the older layout a ".dds" name tries
 // ".bmp" first). Empty when it is nowhere.
 std::filesystem::path FindTexture(const TextureLookup& lookup, const std::string& name);
+
+// Where a save of a texture that the model names `modelName` and that the lookup found at
+// `found` writes. A file of the variation's own folder is written where it is; a file
+// found anywhere else (the model's folder, the base texture folder, the simulator's
+// texture folder) is left as it is, and the save writes a new file into the variation's
+// folder under the model's name with the found file's extension (so in its format).
+// Without a variation folder the found file is written. `refused` is set, and nothing
+// may be written, when the variation's folder cannot be used.
+struct TextureSaveFile {
+    std::filesystem::path path;
+    std::string refused;
+};
+TextureSaveFile SaveFileFor(const TextureLookup& lookup, const std::string& modelName,
+                            const std::filesystem::path& found);
 
 // Fills one slot for a request: finds the file, reads it, rounds its size to powers of
 // two, creates the working surface and stretches the picture in, and makes the drawn

@@ -177,6 +177,8 @@ Journey::Journey(JourneyCase c) : case_(std::move(c))
             fixtures::WriteFile(TextureFolder(v) / other, fixtures::TinyBmp(8, 8, 200, 40, 40));
     }
     fs::create_directories(sim_ / "Texture");
+    if (case_.arrange)
+        case_.arrange(aircraftFolder_, sim_.path());
 
     Config = DefaultConfig();
     Config.FsPath = sim_.path().string();
@@ -266,7 +268,7 @@ int Journey::FuselageSlot() const
     const fs::path found = FoundFile();
     for (int s = 0; s < AircraftTextures.TextureCount(); ++s) {
         const TextureSlot* slot = AircraftTextures.Slot(s);
-        if (s != AircraftTextures.EnvSlot() && slot && !slot->Failed && fs::path(slot->FileName) == found)
+        if (s != AircraftTextures.EnvSlot() && slot && !slot->Failed && fs::path(slot->ThumbName) == found)
             return s;
     }
     return -1;

@@ -61,6 +61,9 @@ struct JourneyCase {
     // A lossy format (JPEG) encodes the whole picture again: unpainted pixels come back
     // within `tolerance`, not bit for bit.
     bool lossy = false;
+    // Run once the folders are written and before the program starts: moves, removes or
+    // links files as a user's folders have them (the aircraft's folder, the simulator's).
+    std::function<void(const std::filesystem::path& aircraft, const std::filesystem::path& sim)> arrange;
 };
 
 // Blocks of DXT data in the BMP container (74-byte header, blocks from there; the rows
@@ -93,6 +96,7 @@ public:
     TMainWindow& Window() const;
     MessageRecorder& Messages() { return messages_; }
     std::filesystem::path Simulator() const { return sim_.path(); }
+    std::filesystem::path AircraftFolder() const { return aircraftFolder_; }
     // The variation's texture folder and the case's file in it.
     std::filesystem::path TextureFolder(int variation = 0) const;
     std::filesystem::path TextureFile(int variation = 0) const;

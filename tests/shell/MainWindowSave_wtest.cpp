@@ -189,16 +189,19 @@ TEST_F(SaveTest, AutosaveAsksNothingAndWaitsForAnOpenQuestion)
     EXPECT_TRUE(table.Slot(1)->Modified);
 }
 
-// Save As writes the chosen file in the chosen format; the texture keeps its file and
-// stays modified for it.
-TEST_F(SaveTest, SaveAsKeepsTheTextureModified)
+// Save As writes the chosen file in the chosen format; the texture keeps its file, its
+// own format and stays modified for it. Only a Save As over its own file changes the
+// format the next Save writes.
+TEST_F(SaveTest, SaveAsKeepsTheTextureModifiedAndItsFormat)
 {
     thumbs->Seleciona(thumbs->PosicaoDaTextura(0));
-    const fs::path other = dir / "copy.bmp";
+    fs::path chosen = dir / "copy.bmp";
     window->ChooseSaveAsFile = [&](const std::string&, const std::string& name) {
         EXPECT_EQ(name, table.Slot(0)->FileName);
-        return other.string();
+        return chosen.string();
     };
+    const TextureFormatKind own = table.Slot(0)->Kind;
+    ASSERT_EQ(own, kKind32Bit);
     const auto before = Slurp(File(0));
     AnswerFormatDialog(PixelFormatButton::Dxt3);
     window->SaveTextAs();
@@ -206,17 +209,36 @@ TEST_F(SaveTest, SaveAsKeepsTheTextureModified)
     EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_TRUE(table.Slot(0)->Modified);
     EXPECT_EQ(table.Slot(0)->FileName, File(0).string());
+    EXPECT_EQ(table.Slot(0)->Kind, own) << "a copy elsewhere leaves the texture's format";
     EXPECT_EQ(Slurp(File(0)), before);
     CBitmapEstendido back;
-    ASSERT_TRUE(back.Carrega(other, 0));
+    ASSERT_TRUE(back.Carrega(chosen, 0));
     EXPECT_EQ(back.Kind, kKindDxt3);
 
+    // The next Save writes the texture in its own format.
+    boxes.answers = {mrYes};
+    window->SaveText();
+    ASSERT_TRUE(back.Carrega(File(0), 0));
+    EXPECT_EQ(back.Kind, own);
+
     // Cancel in the format dialog: nothing is written, nothing changes.
-    fs::remove(other);
+    fs::remove(chosen);
     AnswerFormatDialog(PixelFormatButton::Dxt1, false);
     window->SaveTextAs();
-    EXPECT_FALSE(fs::exists(other));
-    EXPECT_EQ(table.Slot(0)->Kind, kKindDxt3);
+    EXPECT_FALSE(fs::exists(chosen));
+    EXPECT_EQ(table.Slot(0)->Kind, own);
+
+    // Over its own file, the choice becomes the texture's format.
+    chosen = File(0);
+    table.Slot(0)->Modified = true;
+    AnswerFormatDialog(PixelFormatButton::Dxt1);
+    window->SaveTextAs();
+    EXPECT_EQ(table.Slot(0)->Kind, kKindDxt1);
+    EXPECT_FALSE(table.Slot(0)->Modified);
+    boxes.answers = {mrYes};
+    window->SaveText();
+    ASSERT_TRUE(back.Carrega(File(0), 0));
+    EXPECT_EQ(back.Kind, kKindDxt1);
 }
 
 // The thumbnail menu's Save writes the selected texture only.

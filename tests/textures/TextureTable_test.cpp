@@ -72,7 +72,9 @@ TEST(TextureLookup, PlacesInOrderWithCaseAndExtensionSwap)
         std::string wantFile;
     };
     const std::vector<Case> cases = {
-        {"model folder wins over the variation folder", "wing.bmp", {{0, "wing.bmp"}, {1, "wing.bmp"}}, 0, "wing.bmp"},
+        {"the variation folder wins over the model folder", "wing.bmp", {{0, "wing.bmp"}, {1, "wing.bmp"}}, 1,
+         "wing.bmp"},
+        {"model folder", "wing.bmp", {{0, "wing.bmp"}, {2, "wing.bmp"}}, 0, "wing.bmp"},
         {"variation folder", "wing.bmp", {{1, "wing.bmp"}, {2, "wing.bmp"}}, 1, "wing.bmp"},
         {"texture folder beside the model's", "wing.bmp", {{2, "wing.bmp"}, {3, "wing.bmp"}}, 2, "wing.bmp"},
         {"simulator texture folder", "wing.bmp", {{3, "wing.bmp"}}, 3, "wing.bmp"},

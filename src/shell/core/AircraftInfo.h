@@ -23,8 +23,10 @@ struct CAircraftInfo {
     std::vector<std::string> Keys;  // every key of the section as "key=value", in file order
 
     // The settings file the entry was read from (aircraft.cfg or sim.cfg); the
-    // variation commands write this file.
+    // variation commands write this file (through a link only to a file inside
+    // SimulatorFolder).
     std::string CfgFile;
+    std::string SimulatorFolder;  // the simulator folder the scan listed the entry from
     // The settings file is valid UTF-8 (plain ASCII included); else its bytes are
     // taken as Latin-1 for display and input.
     bool Utf8 = true;

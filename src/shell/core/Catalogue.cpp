@@ -161,6 +161,8 @@ CatalogueResult AircraftCatalogue::Scan(const fs::path& fsPath)
     } else {
         walk(nullptr, "Aircraft");
     }
+    for (auto& info : r_.List)
+        info->SimulatorFolder = fsPath.string();
     SortCatalogue(r_.Roots);
     return Take();
 }

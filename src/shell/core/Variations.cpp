@@ -207,7 +207,7 @@ VariationResult CreateVariation(const CAircraftInfo& source, const VariationFiel
     }
     ini.WriteString(section, "texture", std::to_string(n));
     WriteFields(ini, section, fields);
-    WriteResult w = ini.Save(source.CfgFile);
+    WriteResult w = ini.Save(source.CfgFile, source.SimulatorFolder);
     if (!w) {
         std::string ignored;
         ShellOps::DeleteFolder(folder, &ignored);
@@ -227,7 +227,7 @@ VariationResult SaveVariationProperties(const CAircraftInfo& entry, const Variat
     if (!LoadCfg(entry, ini, error, true))
         return Failed(error);
     WriteFields(ini, entry.Section, fields);
-    WriteResult w = ini.Save(entry.CfgFile);
+    WriteResult w = ini.Save(entry.CfgFile, entry.SimulatorFolder);
     if (!w)
         return Failed("The settings file could not be written: " + w.error);
     VariationResult r;
@@ -264,7 +264,7 @@ VariationResult DeleteVariation(const CAircraftInfo& entry)
     }
     // The settings file goes first: a failed write leaves both the section and its
     // folder, never a section that names a deleted folder.
-    WriteResult w = ini.Save(entry.CfgFile);
+    WriteResult w = ini.Save(entry.CfgFile, entry.SimulatorFolder);
     if (!w)
         return Failed("The settings file could not be written: " + w.error);
     VariationResult r;
