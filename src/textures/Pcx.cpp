@@ -58,10 +58,6 @@ private:
     uint8_t value_ = 0;
 };
 
-}  // namespace
-
-namespace {
-
 std::string Layout(int bpp, int planes)
 {
     return "PCX of " + std::to_string(bpp) + (bpp == 1 ? " bit in " : " bits in ") + std::to_string(planes) +

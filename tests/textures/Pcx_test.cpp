@@ -371,9 +371,7 @@ TEST(PcxLayouts, ReadAsOtherReadersTakeThemAndSaveBackUnchanged)
     std::vector<fixtures::OracleImage> pillow;
     std::vector<std::string> why;
     std::string error;
-    const bool havePillow = fixtures::PillowAvailable() &&
-                            fixtures::OracleDecodeAll(fixtures::Oracle::Pillow, pillowFiles, pillow, why, &error);
-    ASSERT_TRUE(havePillow) << error;
+    ASSERT_TRUE(fixtures::OracleDecodeAll(fixtures::Oracle::Pillow, pillowFiles, pillow, why, &error)) << error;
 
     size_t nextPillow = 0;
     for (size_t i = 0; i < cases.size(); ++i) {
