@@ -1,8 +1,9 @@
 #pragma once
 // The info header of a BMP file, in each size that writers use: the 12-byte core
 // header, the 40-byte header (with three masks after it for bit fields, four for
-// alpha bit fields), and the longer headers of 52, 56, 108 and 124 bytes, which carry
-// the masks inside the header (alpha from 56 bytes on). Only what the pixel rows need
+// alpha bit fields), the longer headers of 52, 56, 108 and 124 bytes, which carry
+// the masks inside the header (alpha from 56 bytes on), and the OS/2 2.x headers of 16
+// and 64 bytes (whose compressions 3 and 4 are Huffman 1D and RLE24, not read). Only what the pixel rows need
 // is taken; colour spaces and profiles are not read.
 
 #include "platform/Result.h"
@@ -16,6 +17,8 @@ namespace bmp {
 constexpr size_t kFileHeaderSize = 14;
 constexpr uint32_t kCoreHeaderSize = 12;
 constexpr uint32_t kInfoHeaderSize = 40;
+constexpr uint32_t kOs2ShortHeaderSize = 16;
+constexpr uint32_t kOs2HeaderSize = 64;
 
 enum Compression : uint32_t {
     kRgb = 0,

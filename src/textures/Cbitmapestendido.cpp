@@ -59,7 +59,7 @@ void CBitmapEstendido::Reset(int32_t mode)
     Kind = kKind32Bit;
     HasFS70 = false;
     AlphaBytesZero = false;
-    FileBits = 0;
+    PcxFile = PcxLayout();
     Bitmap.reset();
     DxtBlocks.reset();
 }
@@ -101,7 +101,8 @@ Result CBitmapEstendido::Load(const std::string& name, std::span<const uint8_t> 
         return CarregaDDS(bytes);
     if (reader == TextureReader::Pcx) {
         Result r = CarregaPCX(bytes);
-        HasAlpha = false;
+        // Only a file with an alpha plane carries alpha.
+        HasAlpha = r && PcxFile.bitsPerPixel == 8 && PcxFile.planes == 4;
         Kind = kKind8Bit;
         return r;
     }
@@ -274,7 +275,7 @@ Result CBitmapEstendido::CarregaPCX(std::span<const uint8_t> bytes)
     if (Result r = Pcx::LoadFromMemory(bytes, p); !r)
         return r;
     Bitmap = std::move(p.bitmap);
-    FileBits = p.bitsPerPixel * p.planes >= 24 ? 24 : 8;
+    PcxFile = p.layout;
     return Result::Success();
 }
 

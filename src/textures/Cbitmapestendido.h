@@ -17,6 +17,7 @@
 #include "platform/Surface.h"
 #include "textures/Bmpdxt.h"
 #include "textures/Dibs32.h"
+#include "textures/Pcx.h"
 #include "textures/TextureFormatKind.h"
 
 #include <cstdint>
@@ -61,8 +62,8 @@ public:
     // A 32-bit BMP without an FS70 block whose fourth bytes are all 0 (what many paint
     // programs write): it carries no alpha and was read opaque.
     bool AlphaBytesZero = false;
-    // PCX files: 24 for true colour, 8 for a palette picture; 0 for other files.
-    int FileBits = 0;
+    // PCX files: how the file holds its pixels; empty (0 planes) for other files.
+    PcxLayout PcxFile;
     std::unique_ptr<Surface> Bitmap;  // 32-bit, rows top-down
     // DXT files and DDS files: the data as stored, whose top level Bitmap is the decoding of.
     std::shared_ptr<DxtStoredBlocks> DxtBlocks;

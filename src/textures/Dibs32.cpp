@@ -111,7 +111,7 @@ Result TDIB::LoadFromMemory(std::span<const uint8_t> file, DibLimits limits)
     const int64_t width = h.width, height = h.height;
     const uint32_t bpp = h.bpp;
     if (width < 1 || height < 1 || width > limits.maxWidth || height > limits.maxHeight)
-        return fail("Bitmap size " + std::to_string(width) + " x " + std::to_string(height) + " is not supported");
+        return fail("BMP of " + std::to_string(width) + " x " + std::to_string(height) + " pixels: not supported");
     const bool bitFields = h.bitFields;
     const bool core = h.size == kCoreHeaderSize;
 

@@ -3,10 +3,10 @@
 // header, the colour table or the three bit-field masks, the simulator's 20-byte FS70
 // block and the pixel rows (bottom row first, each padded to whole 32-bit words).
 //
-// Reading takes BMP files with info headers of 12 (core), 40, 52, 56, 108 and 124 bytes,
-// 1, 4, 8, 16, 24 and 32 bits per pixel, uncompressed, with bit fields (the masks after
-// a 40-byte header or inside a longer one, an alpha mask where the header has one) or
-// RLE8/RLE4. The picture is kept in one form whatever the file's: a 40-byte header,
+// Reading takes BMP files with info headers of 12 (core), 16 and 64 (OS/2 2.x), 40, 52,
+// 56, 108 and 124 bytes, 1, 4, 8, 16, 24 and 32 bits per pixel, uncompressed, with bit
+// fields (the masks after a 40-byte header or inside a longer one, an alpha mask where
+// the header has one) or RLE8/RLE4. The picture is kept in one form whatever the file's: a 40-byte header,
 // uncompressed rows (RLE is decoded on reading), bit fields as three masks with the
 // alpha mask kept beside them. The FS70 block is the 20 bytes just before the pixel
 // offset when they begin with "FS70". A top-down file (negative height) is turned the

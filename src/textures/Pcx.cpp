@@ -48,6 +48,8 @@ public:
         }
         return true;
     }
+    // The next byte the decoder would take.
+    size_t Position() const { return pos_; }
 
 private:
     std::span<const uint8_t> data_;
@@ -56,7 +58,44 @@ private:
     uint8_t value_ = 0;
 };
 
+std::string Layout(int bpp, int planes)
+{
+    return "PCX of " + std::to_string(bpp) + (bpp == 1 ? " bit in " : " bits in ") + std::to_string(planes) +
+           (planes == 1 ? " plane" : " planes");
+}
+
+// The header's 16 colours in the 6-bit store, by the version's rules.
+std::array<std::array<uint8_t, 3>, 16> HeaderStore(int version, const uint8_t* palette)
+{
+    std::array<std::array<uint8_t, 3>, 16> store{};
+    for (int i = 0; i < 16; ++i)
+        for (int c = 0; c < 3; ++c) {
+            int v = palette[i * 3 + c];
+            if (version == 2 && v < 4)
+                v *= 85;
+            store[i][c] = static_cast<uint8_t>(v >> 2);
+        }
+    if (version == 3)
+        store = kDefaultPalette;
+    return store;
+}
+
 }  // namespace
+
+std::vector<uint32_t> LayoutColours(const PcxLayout& layout)
+{
+    if (layout.bitsPerPixel == 1 && layout.planes == 1)
+        return {0xFF000000u, 0xFFFFFFFFu};
+    const auto store = HeaderStore(layout.version, layout.headerPalette.data());
+    const size_t n = size_t(1) << std::min(4, layout.Bits());
+    std::vector<uint32_t> colours(n);
+    // Each 6-bit component c widens to (c + 1) x 4 - 1.
+    for (size_t i = 0; i < n; ++i) {
+        auto comp = [&](int c) { return static_cast<uint32_t>((store[i][c] + 1) * 4 - 1); };
+        colours[i] = 0xFF000000u | (comp(0) << 16) | (comp(1) << 8) | comp(2);
+    }
+    return colours;
+}
 
 Result LoadFromMemory(std::span<const uint8_t> file, PcxPicture& out)
 {
@@ -64,112 +103,120 @@ Result LoadFromMemory(std::span<const uint8_t> file, PcxPicture& out)
         return Result::Failure("Not a PCX file, or header read error.");
     ByteReader r(file.data(), kHeaderSize);
     r.u8();
-    const int version = r.u8();
+    PcxLayout layout;
+    layout.version = r.u8();
     r.u8();  // encoding: run-length decoding is always applied
     const int bpp = r.u8();
     const int xmin = r.u16(), ymin = r.u16(), xmax = r.u16(), ymax = r.u16();
-    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
+    if (bpp != 1 && bpp != 2 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
         return Result::Failure("Not a valid PCX file!");
-    r.seek(16);
-    // Palette store: 6-bit components.
-    std::array<std::array<uint8_t, 3>, 256> store{};
-    for (int i = 0; i < 16; ++i)
-        for (int c = 0; c < 3; ++c) {
-            int v = r.u8();
-            if (version == 2 && v < 4)
-                v *= 85;
-            store[i][c] = static_cast<uint8_t>(v >> 2);
-        }
-    if (version == 3)
-        for (int i = 0; i < 16; ++i)
-            store[i] = kDefaultPalette[i];
+    std::copy_n(file.data() + 16, 48, layout.headerPalette.begin());
     r.seek(65);
     const int planes = r.u8();
     const size_t bytesPerLine = r.u16();
+    layout.bitsPerPixel = bpp;
+    layout.planes = planes;
 
     const int width = xmax - xmin + 1;
     const int height = ymax - ymin + 1;
     if (width < 1 || height < 1 || width > kMaxSurfaceSide || height > kMaxSurfaceSide)
-        return Result::Failure("PCX size " + std::to_string(width) + " x " + std::to_string(height) + " is not supported");
+        return Result::Failure("PCX of " + std::to_string(width) + " x " + std::to_string(height) +
+                               " pixels: not supported");
 
-    enum { Mono, Sixteen, Indexed, TrueColour } kind;
-    if (bpp == 1 && planes == 1)
-        kind = Mono;
-    else if (bpp == 1 && planes >= 2 && planes <= 4)
-        kind = Sixteen;
+    // Planar: 1 bit in 1 to 4 planes, each plane holding one bit of the colour index.
+    // Packed: 2 or 4 bits of one pixel side by side in one plane, high bits first.
+    enum { Planar, Packed, Indexed, TrueColour, Rgba } kind;
+    if (bpp == 1 && planes >= 1 && planes <= 4)
+        kind = Planar;
+    else if ((bpp == 2 || bpp == 4) && planes == 1)
+        kind = Packed;
     else if (bpp == 8 && planes == 1)
         kind = Indexed;
     else if (bpp == 8 && planes == 3)
         kind = TrueColour;
+    else if (bpp == 8 && planes == 4)
+        kind = Rgba;
     else
-        return Result::Failure("PCX pictures of " + std::to_string(bpp) + " bits and " + std::to_string(planes) +
-                               " planes are not supported");
-    // A line must hold the picture's row.
-    const size_t needed = bpp == 1 ? (static_cast<size_t>(width) + 7) / 8 : static_cast<size_t>(width);
+        return Result::Failure(Layout(bpp, planes) + ": not supported");
+    // A line must hold the picture's row; lines padded past it are read up to the width.
+    const size_t needed = (static_cast<size_t>(width) * static_cast<size_t>(bpp) + 7) / 8;
     if (bytesPerLine < needed)
-        return Result::Failure("PCX bytes per line too short for the width");
+        return Result::Failure(Layout(bpp, planes) + ": " + std::to_string(bytesPerLine) + " bytes a line for " +
+                               std::to_string(width) + " pixels");
 
     std::array<uint32_t, 256> colours{};
-    if (kind == Mono) {
-        colours[0] = 0xFF000000u;
-        colours[1] = 0xFFFFFFFFu;
-    } else if (kind == Sixteen) {
-        for (int i = 0; i < 16; ++i) {
-            auto comp = [&](int c) { return static_cast<uint32_t>((store[i][c] + 1) * 4 - 1); };
-            colours[i] = 0xFF000000u | (comp(0) << 16) | (comp(1) << 8) | comp(2);
-        }
+    size_t dataEnd = file.size();
+    if (kind == Planar || kind == Packed) {
+        const std::vector<uint32_t> c = LayoutColours(layout);
+        std::copy(c.begin(), c.end(), colours.begin());
     } else if (kind == Indexed) {
-        // The palette after the rows: a marker (12 in a well-formed file) and 768 bytes.
-        if (file.size() < kHeaderSize + kPaletteTail)
-            return Result::Failure("The PCX file has no 256-colour palette");
-        const uint8_t* p = file.data() + file.size() - 768;
-        for (int i = 0; i < 256; ++i) {
-            for (int c = 0; c < 3; ++c)
-                store[i][c] = static_cast<uint8_t>(p[i * 3 + c] >> 2);
-            colours[i] = 0xFF000000u | (static_cast<uint32_t>(store[i][0] * 4) << 16) |
-                         (static_cast<uint32_t>(store[i][1] * 4) << 8) | static_cast<uint32_t>(store[i][2] * 4);
+        // The palette after the rows: the marker 12 and 768 bytes, where the file has one;
+        // without it the indices are grey levels, as other readers take them.
+        const bool palette = file.size() >= kHeaderSize + kPaletteTail && file[file.size() - kPaletteTail] == 12;
+        layout.grey = !palette;
+        if (palette) {
+            dataEnd = file.size() - kPaletteTail;
+            const uint8_t* p = file.data() + file.size() - 768;
+            for (int i = 0; i < 256; ++i) {
+                uint32_t v = 0xFF000000u;
+                for (int c = 0; c < 3; ++c)
+                    v |= static_cast<uint32_t>((p[i * 3 + c] >> 2) * 4) << (16 - 8 * c);
+                colours[i] = v;
+            }
+        } else {
+            for (uint32_t i = 0; i < 256; ++i)
+                colours[i] = 0xFF000000u | i << 16 | i << 8 | i;
         }
     }
 
     // A run of two bytes gives at most 63: a file too short for its picture is refused
     // before the picture is allocated.
     const uint64_t decoded = static_cast<uint64_t>(bytesPerLine) * planes * static_cast<uint64_t>(height);
-    if (decoded > (file.size() - kHeaderSize) * 32)
+    if (decoded > (dataEnd - kHeaderSize) * 32)
         return Result::Failure("The PCX file is shorter than its picture");
     std::string why;
     auto bitmap = Surface::Create(SurfaceFormat::Argb32, width, height, &why);
     if (!bitmap)
         return Result::Failure(why);
-    // For 256 colours the rows end where the palette begins.
-    Decoder dec(kind == Indexed ? file.subspan(kHeaderSize, file.size() - kHeaderSize - kPaletteTail)
-                                : file.subspan(kHeaderSize));
+    Decoder dec(file.subspan(kHeaderSize, dataEnd - kHeaderSize));
     std::vector<uint8_t> line(bytesPerLine * static_cast<size_t>(planes));
+    const uint8_t* plane[4] = {};
+    for (int p = 0; p < planes; ++p)
+        plane[p] = line.data() + static_cast<size_t>(p) * bytesPerLine;
     for (int y = 0; y < height; ++y) {
         if (!dec.Line(line.data(), line.size()))
             return Result::Failure("The PCX file is shorter than its picture");
         uint32_t* d = bitmap->pixels32() + static_cast<size_t>(y) * width;
         for (int x = 0; x < width; ++x) {
             switch (kind) {
-            case Mono: d[x] = colours[(line[x >> 3] >> (7 - (x & 7))) & 1]; break;
-            case Sixteen: {
+            case Planar: {
                 int v = 0;
                 for (int p = 0; p < planes; ++p)
-                    v |= ((line[p * bytesPerLine + (x >> 3)] >> (7 - (x & 7))) & 1) << p;
+                    v |= ((plane[p][x >> 3] >> (7 - (x & 7))) & 1) << p;
                 d[x] = colours[v];
+                break;
+            }
+            case Packed: {
+                const int bit = x * bpp;
+                d[x] = colours[(line[bit >> 3] >> (8 - bpp - (bit & 7))) & ((1 << bpp) - 1)];
                 break;
             }
             case Indexed: d[x] = colours[line[x]]; break;
             case TrueColour:
-                d[x] = 0xFF000000u | (static_cast<uint32_t>(line[x]) << 16) |
-                       (static_cast<uint32_t>(line[bytesPerLine + x]) << 8) | line[2 * bytesPerLine + x];
+            case Rgba:
+                d[x] = (kind == Rgba ? static_cast<uint32_t>(plane[3][x]) << 24 : 0xFF000000u) |
+                       (static_cast<uint32_t>(plane[0][x]) << 16) | (static_cast<uint32_t>(plane[1][x]) << 8) |
+                       plane[2][x];
                 break;
             }
         }
     }
+    // Without the marker at its place, the marker right after the rows is a palette cut
+    // short, not a grey picture.
+    if (layout.grey && kHeaderSize + dec.Position() < file.size() && file[kHeaderSize + dec.Position()] == 12)
+        return Result::Failure("The PCX file's 256-colour palette is cut short");
     out.bitmap = std::move(bitmap);
-    out.bitsPerPixel = bpp;
-    out.planes = planes;
-    out.version = version;
+    out.layout = layout;
     return Result::Success();
 }
 
@@ -198,24 +245,36 @@ void EncodeLine(const uint8_t* line, size_t n, ByteWriter& w)
     }
 }
 
-ByteWriter Header(int width, int height, int planes, size_t bytesPerLine)
+struct HeaderFields {
+    int version = 5;
+    int bitsPerPixel = 8;
+    int planes = 1;
+    size_t bytesPerLine = 0;
+    const uint8_t* palette = nullptr;  // the 16 colours, 48 bytes; zeros when null
+    uint16_t paletteInfo = 1;          // 1 colour, 2 grey
+};
+
+ByteWriter Header(int width, int height, const HeaderFields& f)
 {
     ByteWriter w;
     w.u8(10);  // manufacturer
-    w.u8(5);   // version
-    w.u8(1);   // run-length encoding
-    w.u8(8);   // bits per pixel and plane
+    w.u8(static_cast<uint8_t>(f.version));
+    w.u8(1);  // run-length encoding
+    w.u8(static_cast<uint8_t>(f.bitsPerPixel));
     w.u16(0);
     w.u16(0);
     w.u16(static_cast<uint16_t>(width - 1));
     w.u16(static_cast<uint16_t>(height - 1));
     w.u16(72);
     w.u16(72);
-    w.zeros(48);  // the 16-colour palette
+    if (f.palette)
+        w.bytes(f.palette, 48);
+    else
+        w.zeros(48);
     w.u8(0);
-    w.u8(static_cast<uint8_t>(planes));
-    w.u16(static_cast<uint16_t>(bytesPerLine));
-    w.u16(1);  // colour
+    w.u8(static_cast<uint8_t>(f.planes));
+    w.u16(static_cast<uint16_t>(f.bytesPerLine));
+    w.u16(f.paletteInfo);
     w.zeros(kHeaderSize - 70);
     return w;
 }
@@ -225,19 +284,27 @@ bool SizeWritable(int width, int height)
     return width >= 1 && height >= 1 && width <= 65535 && height <= 65535;
 }
 
-}  // namespace
+// Bytes a line of `bits` a pixel, rounded up to an even count as writers do.
+size_t EvenLine(int width, int bits)
+{
+    return ((static_cast<size_t>(width) * static_cast<size_t>(bits) + 7) / 8 + 1) & ~size_t(1);
+}
 
-Result Encode24(const uint32_t* pixels, int width, int height, std::vector<uint8_t>& out)
+// Planes of 8 bits from 32-bit pixels: red, green, blue, and alpha with four planes.
+Result EncodeChannels(const uint32_t* pixels, int width, int height, int planes, std::vector<uint8_t>& out)
 {
     if (!pixels || !SizeWritable(width, height))
         return Result::Failure("A PCX file cannot hold a picture of this size");
-    const size_t bpl = (static_cast<size_t>(width) + 1) & ~size_t(1);
-    ByteWriter w = Header(width, height, 3, bpl);
+    const size_t bpl = EvenLine(width, 8);
+    HeaderFields f;
+    f.planes = planes;
+    f.bytesPerLine = bpl;
+    ByteWriter w = Header(width, height, f);
     std::vector<uint8_t> line(bpl, 0);
     for (int y = 0; y < height; ++y) {
         const uint32_t* row = pixels + static_cast<size_t>(y) * width;
-        for (int plane = 0; plane < 3; ++plane) {
-            const int shift = 16 - 8 * plane;  // red, green, blue
+        for (int plane = 0; plane < planes; ++plane) {
+            const int shift = plane == 3 ? 24 : 16 - 8 * plane;  // red, green, blue, alpha
             for (int x = 0; x < width; ++x)
                 line[static_cast<size_t>(x)] = static_cast<uint8_t>(row[x] >> shift);
             EncodeLine(line.data(), bpl, w);
@@ -247,13 +314,27 @@ Result Encode24(const uint32_t* pixels, int width, int height, std::vector<uint8
     return Result::Success();
 }
 
+}  // namespace
+
+Result Encode24(const uint32_t* pixels, int width, int height, std::vector<uint8_t>& out)
+{
+    return EncodeChannels(pixels, width, height, 3, out);
+}
+
+Result Encode32(const uint32_t* pixels, int width, int height, std::vector<uint8_t>& out)
+{
+    return EncodeChannels(pixels, width, height, 4, out);
+}
+
 Result Encode8(const uint8_t* indices, int width, int height, const std::array<uint8_t, 768>& palette,
                std::vector<uint8_t>& out)
 {
     if (!indices || !SizeWritable(width, height))
         return Result::Failure("A PCX file cannot hold a picture of this size");
-    const size_t bpl = (static_cast<size_t>(width) + 1) & ~size_t(1);
-    ByteWriter w = Header(width, height, 1, bpl);
+    const size_t bpl = EvenLine(width, 8);
+    HeaderFields f;
+    f.bytesPerLine = bpl;
+    ByteWriter w = Header(width, height, f);
     std::vector<uint8_t> line(bpl, 0);
     for (int y = 0; y < height; ++y) {
         std::copy_n(indices + static_cast<size_t>(y) * width, width, line.begin());
@@ -261,6 +342,80 @@ Result Encode8(const uint8_t* indices, int width, int height, const std::array<u
     }
     w.u8(12);
     w.bytes(palette.data(), palette.size());
+    out = std::move(w.buffer());
+    return Result::Success();
+}
+
+Result EncodeGrey(const uint32_t* pixels, int width, int height, std::vector<uint8_t>& out)
+{
+    if (!pixels || !SizeWritable(width, height))
+        return Result::Failure("A PCX file cannot hold a picture of this size");
+    const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t p = pixels[i];
+        if ((p >> 24) != 255 || ((p >> 16) & 255) != (p & 255) || ((p >> 8) & 255) != (p & 255))
+            return Result::Failure("The picture is not grey");
+    }
+    const size_t bpl = EvenLine(width, 8);
+    HeaderFields f;
+    f.bytesPerLine = bpl;
+    f.paletteInfo = 2;
+    ByteWriter w = Header(width, height, f);
+    std::vector<uint8_t> line(bpl, 0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            line[static_cast<size_t>(x)] = static_cast<uint8_t>(pixels[static_cast<size_t>(y) * width + x]);
+        EncodeLine(line.data(), bpl, w);
+    }
+    out = std::move(w.buffer());
+    return Result::Success();
+}
+
+Result EncodeFewColours(const uint32_t* pixels, int width, int height, const PcxLayout& layout,
+                        std::vector<uint8_t>& out)
+{
+    if (!pixels || !SizeWritable(width, height))
+        return Result::Failure("A PCX file cannot hold a picture of this size");
+    const int bpp = layout.bitsPerPixel, planes = layout.planes;
+    const bool planar = bpp == 1 && planes >= 1 && planes <= 4;
+    if (!planar && !((bpp == 2 || bpp == 4) && planes == 1))
+        return Result::Failure(Layout(bpp, planes) + ": not written");
+    const std::vector<uint32_t> colours = LayoutColours(layout);
+    const size_t bpl = EvenLine(width, bpp);
+    HeaderFields f;
+    f.version = layout.version;
+    f.bitsPerPixel = bpp;
+    f.planes = planes;
+    f.bytesPerLine = bpl;
+    f.palette = layout.headerPalette.data();
+    ByteWriter w = Header(width, height, f);
+    std::vector<uint8_t> line(bpl * static_cast<size_t>(planes));
+    uint32_t last = 0;
+    int lastIndex = -1;
+    for (int y = 0; y < height; ++y) {
+        std::fill(line.begin(), line.end(), 0);
+        for (int x = 0; x < width; ++x) {
+            const uint32_t p = pixels[static_cast<size_t>(y) * width + x];
+            if (lastIndex < 0 || p != last) {
+                const auto at = std::find(colours.begin(), colours.end(), p);
+                if (at == colours.end())
+                    return Result::Failure("The picture has colours the file's palette does not hold");
+                last = p;
+                lastIndex = static_cast<int>(at - colours.begin());
+            }
+            if (planar) {
+                for (int k = 0; k < planes; ++k)
+                    if ((lastIndex >> k) & 1)
+                        line[static_cast<size_t>(k) * bpl + static_cast<size_t>(x >> 3)] |=
+                            static_cast<uint8_t>(0x80 >> (x & 7));
+            } else {
+                const int bit = x * bpp;
+                line[static_cast<size_t>(bit >> 3)] |= static_cast<uint8_t>(lastIndex << (8 - bpp - (bit & 7)));
+            }
+        }
+        for (int k = 0; k < planes; ++k)
+            EncodeLine(line.data() + static_cast<size_t>(k) * bpl, bpl, w);
+    }
     out = std::move(w.buffer());
     return Result::Success();
 }

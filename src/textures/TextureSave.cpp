@@ -102,7 +102,7 @@ TextureSavePlan PlanTextureSave(const TextureSlot& slot, const std::string& name
     switch (reader) {
     case TextureReader::Pcx:
         plan.container = SaveContainer::Pcx;
-        plan.kind = slot.FileBits == 24 ? kKind32Bit : kKind8Bit;
+        plan.kind = slot.PcxFile.Bits() >= 24 ? kKind32Bit : kKind8Bit;
         return plan;
     case TextureReader::Jpeg:
         plan.container = SaveContainer::Jpeg;
@@ -199,34 +199,43 @@ Result WriteBmpTexture(const std::string& path, TextureFormatKind kind, const Su
 
 // ---- PCX and JPEG files ----
 
-Result WritePcxTexture(const std::string& path, const Surface& surface, bool trueColour)
+// A PCX texture is written in its file's layout where the picture still fits it: true
+// colour with or without the alpha plane, grey levels, the file's 16 colours or fewer
+// with its header palette; else (a palette file painted in other colours) as 256 colours.
+Result WritePcxTexture(const std::string& path, const Surface& surface, const PcxLayout& layout)
 {
     const int w = surface.width(), h = surface.height();
     std::vector<uint8_t> file;
-    if (trueColour) {
-        if (Result r = Pcx::Encode24(surface.pixels32(), w, h, file); !r)
+    const int bits = layout.Bits();
+    if (bits >= 24) {
+        Result r = bits == 32 ? Pcx::Encode32(surface.pixels32(), w, h, file)
+                              : Pcx::Encode24(surface.pixels32(), w, h, file);
+        if (!r)
             return r;
-    } else {
-        TEdBmp8 c;
-        c.SetLargura(w);
-        c.SetAltura(h);
-        c.CopiaSuperficie(surface.pixels32());
-        c.ConvertePara8Bits(0);
-        if (!c.TemResultado())
-            return Result::Failure("The 8-bit conversion gave no picture");
-        // The converter's rows run bottom-up, padded to whole 32-bit words.
-        const size_t row = TEdBmp8::CalculaLinha(w);
-        std::vector<uint8_t> indices(size_t(w) * size_t(h));
-        for (int y = 0; y < h; ++y)
-            std::memcpy(indices.data() + size_t(y) * size_t(w), c.GetImagem().data() + row * size_t(h - 1 - y),
-                        size_t(w));
-        std::array<uint8_t, 768> palette{};
-        for (int i = 0; i < 256; ++i)
-            for (int k = 0; k < 3; ++k)
-                palette[size_t(i) * 3 + size_t(k)] = c.GetPalheta()[size_t(i) * 4 + size_t(k)];
-        if (Result r = Pcx::Encode8(indices.data(), w, h, palette, file); !r)
-            return r;
+        return WriteFileAtomically(path, file);
     }
+    if ((layout.grey && Pcx::EncodeGrey(surface.pixels32(), w, h, file)) ||
+        (bits >= 1 && bits < 8 && Pcx::EncodeFewColours(surface.pixels32(), w, h, layout, file)))
+        return WriteFileAtomically(path, file);
+    TEdBmp8 c;
+    c.SetLargura(w);
+    c.SetAltura(h);
+    c.CopiaSuperficie(surface.pixels32());
+    c.ConvertePara8Bits(0);
+    if (!c.TemResultado())
+        return Result::Failure("The 8-bit conversion gave no picture");
+    // The converter's rows run bottom-up, padded to whole 32-bit words.
+    const size_t row = TEdBmp8::CalculaLinha(w);
+    std::vector<uint8_t> indices(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        std::memcpy(indices.data() + size_t(y) * size_t(w), c.GetImagem().data() + row * size_t(h - 1 - y),
+                    size_t(w));
+    std::array<uint8_t, 768> palette{};
+    for (int i = 0; i < 256; ++i)
+        for (int k = 0; k < 3; ++k)
+            palette[size_t(i) * 3 + size_t(k)] = c.GetPalheta()[size_t(i) * 4 + size_t(k)];
+    if (Result r = Pcx::Encode8(indices.data(), w, h, palette, file); !r)
+        return r;
     return WriteFileAtomically(path, file);
 }
 
@@ -330,7 +339,7 @@ Result SaveTexture(TextureSlot& slot, const std::string& name, TextureFormatKind
         r = WriteLayeredTexture(t, surface, slot.DxtState, ownFile, &encoded);
         break;
     }
-    case SaveContainer::Pcx: r = WritePcxTexture(path, surface, plan.kind == kKind32Bit); break;
+    case SaveContainer::Pcx: r = WritePcxTexture(path, surface, slot.PcxFile); break;
     case SaveContainer::Jpeg: r = WriteJpegTexture(path, surface); break;
     case SaveContainer::Bmp:
         r = WriteBmpTexture(path, plan.kind, surface, automatic, reserved, plan.fileFS70, plan.fs70Block);

@@ -325,7 +325,7 @@ Result LoadFoundTexture(const std::filesystem::path& path, const TextureRequest&
         slot.FS70Value = loader.FS70Value;
         slot.HasFS70 = loader.HasFS70;
         slot.ZeroAlphaBytes = loader.AlphaBytesZero;
-        slot.FileBits = loader.FileBits;
+        slot.PcxFile = loader.PcxFile;
         blocks = std::move(loader.DxtBlocks);
     }
     slot.SystemSurface = std::move(surface);
@@ -511,7 +511,7 @@ int TextureTable::Place(const TextureRequest& request, Decoded&& d)
     s.FS70Value = d.slot.FS70Value;
     s.HasFS70 = d.slot.HasFS70;
     s.ZeroAlphaBytes = d.slot.ZeroAlphaBytes;
-    s.FileBits = d.slot.FileBits;
+    s.PcxFile = d.slot.PcxFile;
     s.DxtState = std::move(d.slot.DxtState);
     s.HasAlpha = TextureHasAlpha(n);
     return n;

@@ -16,6 +16,7 @@
 #include "platform/Surface.h"
 #include "platform/render3d/Resources.h"
 #include "textures/Bmpdxt.h"
+#include "textures/Pcx.h"
 #include "textures/TextureFormatKind.h"
 
 #include <array>
@@ -112,8 +113,8 @@ struct TextureSlot {
     // A 32-bit BMP without an FS70 block whose fourth bytes were all 0: it carries no
     // alpha, loads opaque and is saved as it was unless its alpha was painted.
     bool ZeroAlphaBytes = false;
-    // The file's own bits per pixel where its reader keeps it (PCX: 8 or 24), else 0.
-    int FileBits = 0;
+    // How a PCX file held its pixels (0 planes for other files).
+    PcxLayout PcxFile;
     // The file's data; null unless it is DXT data or a DDS file of the slot's own size.
     std::shared_ptr<DxtSaveState> DxtState;
     // Why the load of a Failed slot failed ("File not found", "Not enough memory", the

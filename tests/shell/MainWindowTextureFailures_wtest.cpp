@@ -116,3 +116,30 @@ TEST_F(TextureFailureTest, OneMessageNamesEveryTextureThatDidNotLoadAndTheRestPa
     window->Undo->trigger();
     EXPECT_EQ(std::vector<uint32_t>(surface.pixels32(), surface.pixels32() + before.size()), before);
 }
+
+// Textures of layouts the readers do not take: the message says what each file is and
+// what is missing.
+TEST_F(TextureFailureTest, ARefusedLayoutIsNamedByWhatTheFileIs)
+{
+    namespace fs = std::filesystem;
+    const fs::path tex = sim.path() / "Aircraft" / "Demo Prop" / "texture";
+    fixtures::BmpSpec huffman;  // an OS/2 2.x fax picture
+    huffman.headerSize = 64;
+    huffman.width = 16, huffman.height = 2, huffman.bpp = 1, huffman.compression = 3;
+    huffman.palette = {0x000000, 0xFFFFFF};
+    huffman.rows = std::vector<uint8_t>(8, 0x55);
+    fixtures::WriteFile(tex / "demo_tail.bmp", fixtures::BuildBmp(huffman));
+    fixtures::BmpSpec png;  // a PNG inside a 124-byte header
+    png.headerSize = 124;
+    png.width = png.height = 4, png.bpp = 32, png.compression = 5;
+    png.rows = std::vector<uint8_t>(64, 0x89);
+    fixtures::WriteFile(tex / "DEMO_WINGS.BMP", fixtures::BuildBmp(png));
+    messages.boxes.clear();
+    OpenProp();
+
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    const std::string& text = messages.boxes[0].request.text;
+    for (const char* line : {"demo_tail.bmp: BMP of 1 bit per pixel, OS/2 2.x header, Huffman 1D compression: not supported",
+                             "DEMO_WINGS.BMP: BMP of 32 bits per pixel, PNG compression: not supported"})
+        EXPECT_NE(text.find(line), std::string::npos) << text;
+}

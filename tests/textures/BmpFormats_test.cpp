@@ -7,6 +7,7 @@
 
 #include "fixtures/ImageFixtures.h"
 #include "fixtures/ImageOracle.h"
+#include "SaveBack.h"
 #include "support/TempDir.h"
 #include "textures/Dibs32.h"
 #include "textures/TextureTable.h"
@@ -234,6 +235,66 @@ std::vector<uint32_t> ExpectedRlePixels(const RleCase& c)
     return px;
 }
 
+// The OS/2 2.x headers, written field by field as OS/2 programs leave them: the 16-byte
+// one (the 40-byte header's first fields, the rest taken as 0) and the 64-byte one (the
+// 40-byte header and the OS/2 fields after it), each with 4-byte colour entries. Each
+// comes with the same picture under a 40-byte header, which it must read like.
+struct Os2File {
+    std::string name;
+    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> windows;
+};
+
+std::vector<Os2File> Os2Files()
+{
+    auto spec = [](uint16_t bpp, int w, int h, int colours) {
+        BmpSpec s;
+        s.width = w;
+        s.height = h;
+        s.bpp = bpp;
+        s.palette = TestPalette(colours);
+        s.rows.resize(fixtures::BmpRowBytes(w, bpp) * size_t(h));
+        for (size_t i = 0; i < s.rows.size(); ++i)
+            s.rows[i] = uint8_t(i * 29 + 3);
+        return s;
+    };
+    auto rle = [](const RleCase& c) {
+        BmpSpec s;
+        s.width = c.width, s.height = c.height, s.bpp = uint16_t(c.bpp), s.compression = c.bpp == 8 ? 1 : 2;
+        s.palette = TestPalette(1 << c.bpp), s.rows = c.data;
+        return s;
+    };
+    BmpSpec nine = spec(8, 6, 2, 9);
+    nine.colorsUsed = 9;
+    for (uint8_t& b : nine.rows)
+        b %= 9;
+    const struct {
+        const char* name;
+        BmpSpec spec;
+        bool shortForm;  // also under a 16-byte header, which has no compression or colour count
+    } cases[] = {
+        {"1 bit, 13 wide", spec(1, 13, 3, 2), true},
+        {"4 bits, 5 wide", spec(4, 5, 4, 16), true},
+        {"8 bits, 256 colours", spec(8, 7, 3, 256), true},
+        {"8 bits, 9 colours used", nine, false},
+        {"24 bits, rows padded", spec(24, 3, 5, 0), true},
+        {"RLE8", rle(RleCases()[0]), false},
+        {"RLE4", rle(RleCases()[2]), false},
+    };
+    std::vector<Os2File> out;
+    for (const auto& c : cases) {
+        const std::vector<uint8_t> windows = BuildBmp(c.spec);
+        BmpSpec os2 = c.spec;
+        os2.headerSize = 64;
+        out.push_back({std::string("OS/2 ") + c.name + ", 64-byte header", BuildBmp(os2), windows});
+        if (c.shortForm) {
+            os2.headerSize = 16;
+            out.push_back({std::string("OS/2 ") + c.name + ", 16-byte header", BuildBmp(os2), windows});
+        }
+    }
+    return out;
+}
+
 bool SkipWithoutPillow()
 {
     return !fixtures::PillowAvailable();
@@ -373,18 +434,22 @@ TEST(BmpHeaders, UnsupportedFormsAreNamed)
         BmpSpec spec;
         const char* reason;
     } cases[] = {
-        {"OS/2 2.x header", spec(64, 24, 0), "Unsupported bitmap header of 64 bytes"},
-        {"unknown header", spec(44, 24, 0), "Unsupported bitmap header of 44 bytes"},
-        {"RLE8 at 4 bits", spec(40, 4, 1), "Unsupported bitmap compression 1 at 4 bits per pixel"},
-        {"RLE4 at 8 bits", spec(40, 8, 2), "Unsupported bitmap compression 2 at 8 bits per pixel"},
-        {"bit fields at 24 bits", spec(40, 24, 3), "Unsupported bitmap compression 3 at 24 bits"},
-        {"JPEG inside", spec(40, 24, 4), "Unsupported bitmap compression 4"},
+        {"unknown header", spec(44, 24, 0), "BMP with a header of 44 bytes: not supported"},
+        {"2 bits", spec(40, 2, 0), "BMP of 2 bits per pixel: not supported"},
+        {"RLE8 at 4 bits", spec(40, 4, 1), "BMP of 4 bits per pixel, RLE8 compression: not supported"},
+        {"RLE4 at 8 bits", spec(40, 8, 2), "BMP of 8 bits per pixel, RLE4 compression: not supported"},
+        {"bit fields at 24 bits", spec(40, 24, 3), "BMP of 24 bits per pixel, bit fields: not supported"},
+        {"JPEG inside", spec(40, 24, 4), "BMP of 24 bits per pixel, JPEG compression: not supported"},
+        {"PNG inside", spec(124, 32, 5), "BMP of 32 bits per pixel, PNG compression: not supported"},
+        {"OS/2 2.x Huffman 1D", spec(64, 1, 3),
+         "BMP of 1 bit per pixel, OS/2 2.x header, Huffman 1D compression: not supported"},
+        {"OS/2 2.x RLE24", spec(64, 24, 4), "BMP of 24 bits per pixel, OS/2 2.x header, RLE24 compression: not supported"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Loaded l = LoadBmp(BuildBmp(c.spec));
         ASSERT_FALSE(l.result);
-        EXPECT_NE(l.result.error.find(c.reason), std::string::npos) << l.result.error;
+        EXPECT_EQ(l.result.error, c.reason);
     }
     // A 124-byte header cut short by the end of the file.
     auto cut = BuildBmp(spec(124, 32, 0));
@@ -408,6 +473,7 @@ TEST(BmpOracle, BitFieldsAndRleMatchPillow)
         std::vector<uint8_t> file;
         uint32_t compared;  // the bits both decoders agree on
         bool alpha;
+        std::vector<uint8_t> decoded{};  // what Pillow decodes in its place; empty: the file
     };
     std::vector<Check> checks;
     // Pillow reads bit fields only in 40-, 108- and 124-byte headers and these layouts.
@@ -430,14 +496,26 @@ TEST(BmpOracle, BitFieldsAndRleMatchPillow)
     for (const auto& c : RleCases())
         if (c.pillowSafe)
             checks.push_back({c.name, RleFile(c), 0xFFFFFFFFu, false});
+    // Pillow reads the 64-byte OS/2 header itself; the 16-byte one must read as its
+    // picture does under a 40-byte header.
+    for (const Os2File& f : Os2Files())
+        checks.push_back({f.name, f.bytes, 0xFFFFFFFFu, false,
+                          f.name.find("16-byte") != std::string::npos ? f.windows : f.bytes});
 
+    std::vector<std::filesystem::path> paths;
     for (const auto& c : checks) {
+        paths.push_back(dir / ("t" + std::to_string(paths.size()) + ".bmp"));
+        ASSERT_TRUE(fixtures::WriteFile(paths.back(), c.decoded.empty() ? c.file : c.decoded));
+    }
+    std::vector<fixtures::OracleImage> decoded;
+    std::vector<std::string> whyNot;
+    std::string error;
+    ASSERT_TRUE(fixtures::OracleDecodeAll(fixtures::Oracle::Pillow, paths, decoded, whyNot, &error)) << error;
+    for (size_t i = 0; i < checks.size(); ++i) {
+        const Check& c = checks[i];
         SCOPED_TRACE(c.name);
-        const auto path = dir / "t.bmp";
-        ASSERT_TRUE(fixtures::WriteFile(path, c.file));
-        fixtures::OracleImage img;
-        std::string why;
-        ASSERT_TRUE(fixtures::OracleDecode(fixtures::Oracle::Pillow, path, img, &why)) << why;
+        const fixtures::OracleImage& img = decoded[i];
+        ASSERT_GT(img.width, 0) << whyNot[i];
         const Loaded got = LoadBmp(c.file);
         ASSERT_TRUE(got.result) << got.result.error;
         ASSERT_EQ(got.pixels.size(), static_cast<size_t>(img.width) * img.height);
@@ -491,5 +569,24 @@ TEST(BmpFormats, LoadIntoATextureSlot)
         ASSERT_TRUE(slot.SystemSurface);
         ASSERT_EQ(slot.SystemSurface->width(), f.width);
         EXPECT_EQ(Pixels(*slot.SystemSurface), f.pixels);
+    }
+}
+
+
+// The OS/2 files saved back unpainted through the program's lookup read back the same.
+TEST(BmpOs2Headers, SaveBackUnchangedThroughTheLookup)
+{
+    for (const Os2File& f : Os2Files()) {
+        SCOPED_TRACE(f.name);
+        const Loaded windows = LoadBmp(f.windows);
+        const Loaded got = LoadBmp(f.bytes);
+        ASSERT_TRUE(got.result) << got.result.error;
+        EXPECT_EQ(got.pixels, windows.pixels);
+        TempDir tex;
+        ASSERT_TRUE(fixtures::WriteFile(tex / "Spinner.bmp", f.bytes));
+        const SavedBack back = SaveBackThroughLookup(tex.path(), "Spinner.bmp", "SPINNER.BMP");
+        ASSERT_TRUE(back.error.empty()) << back.error;
+        EXPECT_EQ(back.again, back.first) << "the save changed the picture";
+        EXPECT_EQ(back.againKind, back.firstKind);
     }
 }

@@ -301,7 +301,7 @@ TEST(DibRead, RefusesDamagedFiles)
         cases.push_back({name, BuildBmp(s)});
     };
     with("not BM", [](BmpSpec& s) { s.type1 = 'X'; });
-    with("64-byte header", [](BmpSpec& s) { s.headerSize = 64; });
+    with("OS/2 Huffman 1D", [](BmpSpec& s) { s.headerSize = 64; s.bpp = 1; s.compression = 3; });
     with("RLE8 at 24 bits", [](BmpSpec& s) { s.compression = 1; });
     with("RLE8 run past the row", [](BmpSpec& s) {
         s.bpp = 8;

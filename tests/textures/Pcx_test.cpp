@@ -2,6 +2,7 @@
 
 #include "fixtures/ImageFixtures.h"
 #include "fixtures/ImageOracle.h"
+#include "SaveBack.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -159,17 +160,20 @@ TEST(PcxRead, RefusesDamagedFiles)
         cases.emplace_back(name, fixtures::BuildPcx(s));
     };
     with("manufacturer 9", [](PcxSpec& s) { s.manufacturer = 9; });
-    with("2 bits", [](PcxSpec& s) { s.bpp = 2; });
-    with("4 bits one plane", [](PcxSpec& s) { s.bpp = 4; });
+    with("3 bits", [](PcxSpec& s) { s.bpp = 3; });
+    with("2 bits in 4 planes", [](PcxSpec& s) { s.bpp = 2; s.planes = 4; s.lines = {{1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, 4, 5, 6, 7, 8}}; });
+    with("4 bits in 2 planes", [](PcxSpec& s) { s.bpp = 4; s.planes = 2; s.lines = {{1, 2, 3, 4}, {1, 2, 3, 4}}; });
     with("24 bits per plane", [](PcxSpec& s) { s.bpp = 24; });
     with("8 bits 2 planes", [](PcxSpec& s) { s.planes = 2; s.lines = {{1, 2, 3, 4}, {1, 2, 3, 4}}; });
     with("too wide", [](PcxSpec& s) { s.xmax = 21846; });
     with("xmax below xmin", [](PcxSpec& s) { s.xmin = 5; s.xmax = 2; });
     with("bytes per line too short", [](PcxSpec& s) { s.bytesPerLine = 1; s.lines = {{1}, {2}}; });
     with("rows missing", [](PcxSpec& s) { s.lines = {{1, 2}}; });
-    with("no palette", [](PcxSpec& s) { s.palette256 = false; });
     auto file = fixtures::BuildPcx(good);
     cases.emplace_back("header cut", std::vector<uint8_t>(file.begin(), file.begin() + 100));
+    // Without its marker at its place a file is read as grey levels, unless the marker
+    // stands right after the rows: a palette cut short.
+    cases.emplace_back("palette cut short", std::vector<uint8_t>(file.begin(), file.end() - 300));
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
         PcxPicture p;
@@ -179,8 +183,15 @@ TEST(PcxRead, RefusesDamagedFiles)
         EXPECT_EQ(p.bitmap, nullptr);
     }
     PcxPicture p;
-    EXPECT_EQ(Pcx::LoadFromMemory(cases[0].second, p).error, "Not a PCX file, or header read error.");
-    EXPECT_EQ(Pcx::LoadFromMemory(cases[1].second, p).error, "Not a valid PCX file!");
+    // What the file is and what is missing.
+    const char* const reasons[] = {
+        "Not a PCX file, or header read error.", "Not a valid PCX file!",
+        "PCX of 2 bits in 4 planes: not supported", "PCX of 4 bits in 2 planes: not supported",
+        "PCX of 24 bits in 1 plane: not supported", "PCX of 8 bits in 2 planes: not supported",
+        "PCX of 21847 x 2 pixels: not supported",
+    };
+    for (size_t i = 0; i < std::size(reasons); ++i)
+        EXPECT_EQ(Pcx::LoadFromMemory(cases[i].second, p).error, reasons[i]);
     // Wider bytes per line than the picture: the extra bytes are skipped.
     PcxSpec wide = good;
     wide.bytesPerLine = 6;
@@ -189,78 +200,269 @@ TEST(PcxRead, RefusesDamagedFiles)
     EXPECT_EQ((Px(w, 1, 1) >> 8) & 0xFF, 252u);
 }
 
-// Pixels against Pillow where both read the file the same way; where the palette
-// rules differ, ours is Pillow's with the low bits as the rules give them.
-TEST(PcxOracle, MatchesPillow)
+namespace {
+
+// The lines of a picture of colour indices (rows top-down) as a layout of at most 16
+// colours stores them: one bit of the index in each plane, or the bits of a pixel side
+// by side in one plane, high bits first; each plane `bpl` bytes, the bytes past the
+// width 0.
+std::vector<std::vector<uint8_t>> IndexLines(const std::vector<uint8_t>& idx, int w, int h, int bpp, int planes,
+                                             int bpl)
 {
-    TempDir dir;
-    const int w = 13, h = 7;
-    auto pic = fixtures::NoisePicture(w, h, 4);
-    PcxSpec p256 = TwoByTwo256();
-    p256.xmax = w - 1;
-    p256.ymax = h - 1;
-    p256.bytesPerLine = 14;
-    p256.lines.clear();
+    std::vector<std::vector<uint8_t>> lines;
     for (int y = 0; y < h; ++y) {
-        std::vector<uint8_t> line(14, 0);
-        for (int x = 0; x < w; ++x)
-            line[x] = static_cast<uint8_t>(y < 3 ? pic[y * w + x] : (x < 6 ? 200 : 201));  // runs too
-        p256.lines.push_back(line);
-    }
-    PcxSpec rgb = p256;
-    rgb.planes = 3;
-    rgb.palette256 = false;
-    for (int y = 0; y < h; ++y) {
-        std::vector<uint8_t> line(42, 0);
-        for (int x = 0; x < w; ++x)
-            for (int c = 0; c < 3; ++c)
-                line[c * 14 + x] = static_cast<uint8_t>(pic[y * w + x] >> (8 * (2 - c)));
-        rgb.lines[y] = line;
-    }
-    PcxSpec p16;
-    p16.bpp = 1;
-    p16.planes = 4;
-    p16.xmax = w - 1;
-    p16.ymax = h - 1;
-    p16.bytesPerLine = 2;
-    p16.palette256 = false;
-    for (int i = 0; i < 48; ++i)
-        p16.headerPalette[i] = static_cast<uint8_t>(i * 37);
-    for (int y = 0; y < h; ++y) {
-        std::vector<uint8_t> line(8, 0);
+        std::vector<uint8_t> line(size_t(bpl * planes), 0);
         for (int x = 0; x < w; ++x) {
-            int v = static_cast<int>(pic[y * w + x] & 15);
-            for (int p = 0; p < 4; ++p)
-                if ((v >> p) & 1)
-                    line[p * 2 + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+            const int v = idx[size_t(y * w + x)];
+            if (planes > 1 || bpp == 1) {
+                for (int p = 0; p < planes; ++p)
+                    if ((v >> p) & 1)
+                        line[size_t(p * bpl + x / 8)] |= uint8_t(0x80 >> (x % 8));
+            } else {
+                const int bit = x * bpp;
+                line[size_t(bit / 8)] |= uint8_t(v << (8 - bpp - bit % 8));
+            }
         }
-        p16.lines.push_back(line);
+        lines.push_back(line);
     }
-    PcxSpec mono = p16;
-    mono.planes = 1;
-    for (auto& line : mono.lines)
-        line.resize(2);
-    struct Case {
-        const char* name;
-        PcxSpec spec;
-        uint32_t mask, orBits;
-    } cases[] = {{"256", p256, 0xFCFCFC, 0},
-                 {"rgb", rgb, 0xFFFFFF, 0},
-                 {"16", p16, 0xFFFFFF, 0x030303},
-                 {"mono", mono, 0xFFFFFF, 0}};
-    for (const auto& c : cases) {
+    return lines;
+}
+
+// The lines of a true-colour picture: red, green, blue (and alpha with 4 planes).
+std::vector<std::vector<uint8_t>> ChannelLines(const std::vector<uint32_t>& px, int w, int h, int planes, int bpl)
+{
+    std::vector<std::vector<uint8_t>> lines;
+    for (int y = 0; y < h; ++y) {
+        std::vector<uint8_t> line(size_t(bpl * planes), 0);
+        for (int x = 0; x < w; ++x)
+            for (int p = 0; p < planes; ++p)
+                line[size_t(p * bpl + x)] = uint8_t(px[size_t(y * w + x)] >> (p == 3 ? 24 : 16 - 8 * p));
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+enum class Check { Pillow, ImageMagick, Written };
+
+struct LayoutCase {
+    const char* name;
+    PcxSpec spec;
+    Check check;
+    // Written: the pixels (0xAARRGGBB, top-down); else the bits compared with the
+    // decoder's and the bits ours sets beside them (the 6-bit palette rules).
+    std::vector<uint32_t> pixels;
+    uint32_t mask = 0xFFFFFFFFu;
+    uint32_t orBits = 0;
+};
+
+}  // namespace
+
+// Every layout the reader takes, written field by field as paint programs and
+// converters leave them (odd widths, lines padded past the width, older versions), read
+// as Pillow or ImageMagick read them where they do (16-colour palettes widened by the
+// 6-bit rule, v | 3; 256-colour palettes v & 0xFC), else as written down here. Each is
+// then saved back unpainted through the program's lookup and Save All, and reads back
+// the same, in the layout it had.
+TEST(PcxLayouts, ReadAsOtherReadersTakeThemAndSaveBackUnchanged)
+{
+    const int w = 13, h = 7;
+    const std::vector<uint32_t> pic = fixtures::NoisePicture(w, h, 4);
+    std::vector<uint8_t> idx(pic.size());
+    for (size_t i = 0; i < pic.size(); ++i)
+        idx[i] = uint8_t(pic[i] ^ (pic[i] >> 13));
+    auto indices = [&](int bits) {
+        std::vector<uint8_t> v(idx);
+        for (uint8_t& x : v)
+            x = uint8_t(x & ((1 << bits) - 1));
+        return v;
+    };
+    auto few = [&](uint8_t version, int bpp, int planes, int bpl) {
+        PcxSpec s;
+        s.version = version;
+        s.bpp = uint8_t(bpp);
+        s.planes = uint8_t(planes);
+        s.xmax = w - 1;
+        s.ymax = h - 1;
+        s.bytesPerLine = uint16_t(bpl);
+        s.palette256 = false;
+        for (int i = 0; i < 48; ++i)
+            s.headerPalette[size_t(i)] = uint8_t(i * 37 + 11);
+        s.lines = IndexLines(indices(bpp * planes), w, h, bpp, planes, bpl);
+        return s;
+    };
+    auto channels = [&](int planes, int bpl) {
+        PcxSpec s;
+        s.planes = uint8_t(planes);
+        s.xmax = w - 1;
+        s.ymax = h - 1;
+        s.bytesPerLine = uint16_t(bpl);
+        s.palette256 = false;
+        s.lines = ChannelLines(pic, w, h, planes, bpl);
+        return s;
+    };
+    auto eight = [&](uint8_t version, bool palette, int gw, int gh) {
+        PcxSpec s;
+        s.version = version;
+        s.xmax = gw - 1;
+        s.ymax = gh - 1;
+        s.bytesPerLine = uint16_t(gw + gw % 2);
+        s.palette256 = palette;
+        for (int i = 0; i < 768; ++i)
+            s.palette[size_t(i)] = uint8_t(i * 5 + 1);
+        for (int y = 0; y < gh; ++y) {
+            std::vector<uint8_t> line(s.bytesPerLine, 0);
+            for (int x = 0; x < gw; ++x)
+                line[size_t(x)] = uint8_t((x * 7 + y * 3) % 256 == 12 ? 13 : (x * 7 + y * 3) % 256);
+            s.lines.push_back(line);
+        }
+        return s;
+    };
+    auto greyPixels = [&](const PcxSpec& s, bool palette) {
+        std::vector<uint32_t> out;
+        for (const auto& line : s.lines)
+            for (int x = 0; x <= s.xmax; ++x) {
+                const uint32_t v = line[size_t(x)];
+                if (!palette) {
+                    out.push_back(0xFF000000u | v << 16 | v << 8 | v);
+                    continue;
+                }
+                uint32_t c = 0xFF000000u;
+                for (int k = 0; k < 3; ++k)
+                    c |= uint32_t(s.palette[v * 3 + size_t(k)] & 0xFC) << (16 - 8 * k);
+                out.push_back(c);
+            }
+        return out;
+    };
+
+    std::vector<LayoutCase> cases = {
+        {"1 bit in 1 plane", few(5, 1, 1, 2), Check::Pillow, {}},
+        {"1 bit in 2 planes (EGA)", few(5, 1, 2, 2), Check::ImageMagick, {}, 0xFFFFFFFFu, 0x030303u},
+        {"1 bit in 3 planes, lines padded", few(5, 1, 3, 4), Check::ImageMagick, {}, 0xFFFFFFFFu, 0x030303u},
+        {"1 bit in 4 planes", few(5, 1, 4, 2), Check::Pillow, {}, 0xFFFFFFFFu, 0x030303u},
+        {"2 bits in 1 plane (CGA)", few(5, 2, 1, 4), Check::ImageMagick, {}, 0xFFFFFFFFu, 0x030303u},
+        {"2 bits in 1 plane, lines padded", few(5, 2, 1, 6), Check::ImageMagick, {}, 0xFFFFFFFFu, 0x030303u},
+        {"4 bits in 1 plane, odd width", few(5, 4, 1, 8), Check::ImageMagick, {}, 0xFFFFFFFFu, 0x030303u},
+        {"8 bits, 256 colours", eight(5, true, w, h), Check::Pillow, {}, 0xFFFCFCFCu},
+        {"8 bits in 3 planes, lines padded", channels(3, 20), Check::ImageMagick, {}},
+        {"8 bits in 4 planes (alpha)", channels(4, 14), Check::ImageMagick, {}},
+        // Pillow reads a version 5 file without the marker as grey; older versions it
+        // refuses, and ImageMagick takes their indices into the header's 16 colours.
+        {"8 bits, no palette, version 5", eight(5, false, 40, 30), Check::Pillow, {}},
+        {"8 bits, no palette, version 4", eight(4, false, 40, 30), Check::Written, {}},
+        {"8 bits, palette, version 4", eight(4, true, 40, 30), Check::Written, {}},
+    };
+    cases[11].pixels = greyPixels(cases[11].spec, false);
+    cases[12].pixels = greyPixels(cases[12].spec, true);
+
+    TempDir dir;
+    std::vector<std::filesystem::path> files;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        files.push_back(dir / ("layout" + std::to_string(i) + ".pcx"));
+        const std::vector<uint8_t> bytes = fixtures::BuildPcx(cases[i].spec);
+        if (!cases[i].spec.palette256 && bytes.size() > 769) {
+            ASSERT_NE(bytes[bytes.size() - 769], 12) << cases[i].name << ": the fixture must have no marker";
+        }
+        ASSERT_TRUE(fixtures::WriteFile(files.back(), bytes));
+    }
+    std::vector<std::filesystem::path> pillowFiles;
+    for (size_t i = 0; i < cases.size(); ++i)
+        if (cases[i].check == Check::Pillow)
+            pillowFiles.push_back(files[i]);
+    std::vector<fixtures::OracleImage> pillow;
+    std::vector<std::string> why;
+    std::string error;
+    ASSERT_TRUE(fixtures::OracleDecodeAll(fixtures::Oracle::Pillow, pillowFiles, pillow, why, &error)) << error;
+
+    size_t nextPillow = 0;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const LayoutCase& c = cases[i];
         SCOPED_TRACE(c.name);
-        auto path = dir / (std::string(c.name) + ".pcx");
-        auto bytes = fixtures::BuildPcx(c.spec);
-        ASSERT_TRUE(fixtures::WriteFile(path, bytes));
-        auto ours = Load(bytes);
-        fixtures::OracleImage img;
-        std::string why;
-        ASSERT_TRUE(fixtures::OracleDecode(fixtures::Oracle::Pillow, path, img, &why)) << why;
-        ASSERT_EQ(img.width, w);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                ASSERT_EQ(Px(ours, x, y) & 0xFFFFFF, ((img.Pixel(x, y) & c.mask) | c.orBits) & 0xFFFFFF)
-                    << x << "," << y;
+        const std::vector<uint8_t> bytes = fixtures::BuildPcx(c.spec);
+        const PcxPicture ours = Load(bytes);
+        ASSERT_NE(ours.bitmap, nullptr);
+        const int cw = c.spec.xmax + 1, ch = c.spec.ymax + 1;
+        ASSERT_EQ(ours.bitmap->width(), cw);
+        ASSERT_EQ(ours.bitmap->height(), ch);
+        std::vector<uint32_t> want = c.pixels;
+        if (c.check != Check::Written) {
+            fixtures::OracleImage img;
+            std::string whyNot;
+            if (c.check == Check::Pillow) {
+                img = pillow[nextPillow];
+                whyNot = why[nextPillow++];
+            } else {
+                ASSERT_TRUE(fixtures::OracleDecode(fixtures::Oracle::ImageMagick, files[i], img, &whyNot)) << whyNot;
+            }
+            ASSERT_EQ(img.width, cw) << whyNot;
+            ASSERT_EQ(img.height, ch);
+            want.clear();
+            for (int y = 0; y < ch; ++y)
+                for (int x = 0; x < cw; ++x)
+                    want.push_back((img.Pixel(x, y) & c.mask) | c.orBits);
+        }
+        int off = 0;
+        for (int y = 0; y < ch; ++y)
+            for (int x = 0; x < cw; ++x)
+                if (Px(ours, x, y) != want[size_t(y * cw + x)] && off++ < 3)
+                    ADD_FAILURE() << std::hex << "at " << std::dec << x << "," << y << ": " << std::hex
+                                  << Px(ours, x, y) << " not " << want[size_t(y * cw + x)];
+        EXPECT_EQ(off, 0);
+
+        // Saved back unpainted and opened again through the lookup.
+        TempDir tex;
+        ASSERT_TRUE(fixtures::WriteFile(tex / "cowl.pcx", bytes));
+        const SavedBack back = SaveBackThroughLookup(tex.path(), "cowl.pcx", "COWL.PCX");
+        ASSERT_TRUE(back.error.empty()) << back.error;
+        EXPECT_EQ(back.again, back.first) << "the save changed the picture";
+        EXPECT_EQ(back.againPcx.bitsPerPixel, c.spec.bpp);
+        EXPECT_EQ(back.againPcx.planes, c.spec.planes);
+        EXPECT_EQ(back.againPcx.grey, !c.spec.palette256 && c.spec.bpp == 8 && c.spec.planes == 1);
+        if (c.spec.bpp < 8) {
+            EXPECT_EQ(back.written[1], c.spec.version) << "the header palette keeps its version's rules";
+        }
+    }
+}
+
+// A picture of 16 colours painted with a colour its palette lacks is written as 256
+// colours, whose 6-bit palette keeps the paint within 3 of each component; one painted
+// with a colour of its palette keeps its layout.
+TEST(PcxLayouts, PaintedFewColourPictures)
+{
+    PcxSpec s;
+    s.bpp = 4;
+    s.xmax = s.ymax = 7;
+    s.bytesPerLine = 4;
+    s.palette256 = false;
+    for (int i = 0; i < 48; ++i)
+        s.headerPalette[size_t(i)] = uint8_t(i * 5);
+    std::vector<uint8_t> idx(64);
+    for (size_t i = 0; i < idx.size(); ++i)
+        idx[i] = uint8_t(i % 16);
+    s.lines = IndexLines(idx, 8, 8, 4, 1, 4);
+    struct Paint {
+        const char* name;
+        bool ownColour;
+        int bits;  // the layout written
+    } paints[] = {{"a colour of the palette", true, 4}, {"a new colour", false, 8}};
+    for (const Paint& p : paints) {
+        SCOPED_TRACE(p.name);
+        TempDir tex;
+        ASSERT_TRUE(fixtures::WriteFile(tex / "fin.pcx", fixtures::BuildPcx(s)));
+        uint32_t colour = 0;
+        const SavedBack back = SaveBackThroughLookup(tex.path(), "fin.pcx", "Fin.pcx", [&](TextureSlot& slot) {
+            uint32_t* px = slot.SystemSurface->pixels32();
+            colour = p.ownColour ? px[5] : 0xFF20C040u;
+            px[0] = px[1] = colour;
+        });
+        ASSERT_TRUE(back.error.empty()) << back.error;
+        EXPECT_EQ(back.againPcx.Bits(), p.bits);
+        for (int c = 0; c < 32; c += 8)
+            EXPECT_NEAR(int((back.again[1] >> c) & 255), int((colour >> c) & 255), p.ownColour ? 0 : 3);
+        for (size_t i = 2; i < back.again.size(); ++i) {
+            for (int c = 0; c < 32; c += 8) {
+                ASSERT_NEAR(int((back.again[i] >> c) & 255), int((back.first[i] >> c) & 255), p.ownColour ? 0 : 3)
+                    << i;
+            }
+        }
     }
 }

@@ -3,6 +3,7 @@
 #include "textures/TextureTable.h"
 
 #include <QFileInfo>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -76,9 +77,31 @@ std::string FormatTextPreview(int32_t kind)
     return t ? t->preview : "";
 }
 
-const char* const kLoadImageFilter =
-    "All (*.jpg;*.jpeg;*.bmp;*.dds)|*.jpg;*.jpeg;*.bmp;*.dds|JPEG Image File (*.jpg)|*.jpg|JPEG Image File "
-    "(*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp|DirectX (*.dds)|*.dds";
+QString LoadImageFilter()
+{
+    struct Own {
+        const char* text;
+        const char* pattern;
+    };
+    static constexpr Own kOwn[] = {
+        {"JPEG Image File", "jpg"}, {"JPEG Image File", "jpeg"}, {"Bitmaps", "bmp"},
+        {"DirectX", "dds"},         {"PCX", "pcx"},               {"Raw 8-bit", "r8"},
+    };
+    QStringList all, each;
+    for (const Own& o : kOwn) {
+        const QString p = "*." + QString::fromLatin1(o.pattern);
+        all << p;
+        each << QString::fromLatin1(o.text) + " (" + p + ")|" + p;
+    }
+    for (const QByteArray& f : QImageReader::supportedImageFormats()) {
+        const QString p = "*." + QString::fromLatin1(f).toLower();
+        if (all.contains(p))
+            continue;
+        all << p;
+        each << QString::fromLatin1(f).toUpper() + " (" + p + ")|" + p;
+    }
+    return "All (" + all.join(';') + ")|" + all.join(';') + "|" + each.join('|');
+}
 
 // ---- the information dialog ----
 
@@ -203,21 +226,60 @@ TOpenTexture::TOpenTexture(QWidget* parent) : dialog_(std::make_unique<TQOROpenP
     Executa = [](TQOROpenPictDiag& d) { return d.Execute(); };
 }
 
+QImage OpaqueImage(const QImage& picture)
+{
+    QImage out = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            row[x] |= 0xFF000000u;
+    }
+    out.reinterpretAsFormat(QImage::Format_RGB32);
+    return out;
+}
+
+bool ReadOtherPicture(const QString& fileName, QImage& out, int* depth)
+{
+    QImageReader reader(fileName);
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > kMaxSurfaceSide || size.height() > kMaxSurfaceSide))
+        return false;
+    const QImage picture = reader.read();
+    if (picture.isNull() || picture.width() > kMaxSurfaceSide || picture.height() > kMaxSurfaceSide)
+        return false;
+    if (depth)
+        *depth = picture.depth();
+    // Straight (not premultiplied) alpha, as the texture pixels hold it.
+    out = picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    return !out.isNull();
+}
+
 void TOpenTexture::ExibeBitmap(const QString& fileName, bool& ok)
 {
-    CBitmapEstendido loader;
-    ok = loader.Carrega(fileName.toStdString(), -1).ok && loader.Bitmap;
+    if (IsTextureFileName(fileName.toStdString())) {
+        CBitmapEstendido loader;
+        ok = loader.Carrega(fileName.toStdString(), -1).ok && loader.Bitmap;
+        if (!ok)
+            return;
+        dialog_->PictureLabel->setText(QString::fromStdString(FormatTextPreview(loader.Kind)));
+        dialog_->Picture = OpaqueImage(*loader.Bitmap);
+        return;
+    }
+    // A picture of another format: its depth as the caption says it of textures.
+    QImage other;
+    int depth = 32;
+    ok = ReadOtherPicture(fileName, other, &depth);
     if (!ok)
         return;
-    dialog_->PictureLabel->setText(QString::fromStdString(FormatTextPreview(loader.Kind)));
-    dialog_->Picture = OpaqueImage(*loader.Bitmap);
+    dialog_->PictureLabel->setText(QString::fromStdString(FormatTextPreview(depth <= 8 ? kKind8Bit : kKind32Bit)));
+    dialog_->Picture = OpaqueImage(other);
 }
 
 void TOpenTexture::LoadImageForEditor(QObject*, QImage*& bitmap, std::string& name)
 {
     TQOROpenPictDiag& d = *dialog_;
     d.OnLoadPicture = [this](const QString& f, bool& ok) { ExibeBitmap(f, ok); };
-    d.setNameFilters(TQOROpenPictDiag::NameFilters(kLoadImageFilter));
+    d.setNameFilters(TQOROpenPictDiag::NameFilters(LoadImageFilter()));
     if (!Executa(d))
         return;
     const QStringList files = d.selectedFiles();
@@ -227,6 +289,16 @@ void TOpenTexture::LoadImageForEditor(QObject*, QImage*& bitmap, std::string& na
     bool ok = true;
     ExibeBitmap(file, ok);
     name = file.toStdString();
+    if (!IsTextureFileName(name)) {
+        // A picture of a format the program has no reader of comes through the toolkit's
+        // readers, with its alpha.
+        QImage other;
+        if (!ReadOtherPicture(file, other))
+            return;
+        picture_ = std::move(other);
+        bitmap = &picture_;
+        return;
+    }
     // Mode 0 keeps the alpha of a 32-bit BMP; a picture without transparency comes opaque
     // (its fourth byte then carries no meaning).
     if (!previewBitmap_.Carrega(name, 0).ok || !previewBitmap_.Bitmap ||

@@ -25,8 +25,9 @@ struct TextureSlot;
 std::string FormatTextInfo(int32_t kind);
 std::string FormatTextPreview(int32_t kind);
 
-// The filter of the editor's picture request.
-extern const char* const kLoadImageFilter;
+// The filter of the editor's picture request ("text|patterns|..."): all pictures first,
+// then the program's own texture formats, then every other format the toolkit reads here.
+QString LoadImageFilter();
 
 class TTextureInfo : public QDialog {
     Q_OBJECT
@@ -59,6 +60,8 @@ public:
 
     // The dialog's picture handler: loads the file (32-bit BMP files opaque), puts its
     // format in the caption line and its picture in the preview; ok is the load's result.
+    // Texture files go through the program's readers, pictures of every other name
+    // through the toolkit's (ReadOtherPicture).
     void ExibeBitmap(const QString& fileName, bool& ok);
 
     // The editor's request for a picture: runs the dialog; on Cancel both out-parameters
@@ -78,3 +81,10 @@ private:
 
 // The loaded 32-bit picture as an opaque image, as the preview shows it.
 QImage OpaqueImage(const Surface& s);
+QImage OpaqueImage(const QImage& picture);
+
+// A picture of a format the toolkit's readers take (PNG, TGA, TIFF, GIF ...), as 32-bit
+// pixels with straight alpha (Format_ARGB32), or opaque (Format_RGB32) when it has no
+// alpha; `depth` gets the bits per pixel the file had. False when no reader takes the
+// file or the picture is larger than a texture.
+bool ReadOtherPicture(const QString& fileName, QImage& out, int* depth = nullptr);

@@ -7,6 +7,7 @@
 #include "textures/TextureTable.h"
 
 #include <QFileSystemModel>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <cstring>
 
 namespace {
@@ -111,7 +113,7 @@ TEST(OpenTexture, PreviewOfTextureFiles)
     TOpenTexture o;
     TQOROpenPictDiag& d = *o.OpenTexture();
     d.OnLoadPicture = [&](const QString& f, bool& ok) { o.ExibeBitmap(f, ok); };
-    d.setNameFilters(TQOROpenPictDiag::NameFilters(kLoadImageFilter));
+    d.setNameFilters(TQOROpenPictDiag::NameFilters(LoadImageFilter()));
     d.setDirectory(QString::fromStdString(dir.path().string()));
     d.show();
     auto path = [&](const char* n) { return QString::fromStdString((dir / n).string()); };
@@ -151,7 +153,17 @@ TEST(OpenTexture, LoadImageForEditorCancelAndChoice)
     o.LoadImageForEditor(nullptr, bitmap, name);
     EXPECT_EQ(bitmap, &original);
     EXPECT_EQ(name, "before");
-    EXPECT_EQ(o.OpenTexture()->nameFilters().front(), "All (*.jpg *.jpeg *.bmp *.dds)");
+    // All pictures first: the program's texture formats, then every format the toolkit
+    // reads on this system, each also on its own.
+    const QStringList filters = o.OpenTexture()->nameFilters();
+    ASSERT_FALSE(filters.isEmpty());
+    EXPECT_TRUE(filters.front().startsWith("All (*.jpg *.jpeg *.bmp *.dds *.pcx *.r8 ")) << filters.front().toStdString();
+    for (const QByteArray& f : QImageReader::supportedImageFormats()) {
+        const QString p = "*." + QString::fromLatin1(f).toLower();
+        EXPECT_TRUE(filters.front().contains(p + " ") || filters.front().endsWith(p + ")")) << p.toStdString();
+        EXPECT_EQ(filters.filter("(" + p + ")").size(), 1) << p.toStdString();
+    }
+    EXPECT_TRUE(filters.contains("PNG (*.png)"));
 
     const QString chosen = QString::fromStdString((dir / "body.dds").string());
     o.Executa = [&](TQOROpenPictDiag& d) {
@@ -207,6 +219,73 @@ TEST(OpenTexture, LoadImageForEditorKeepsAlphaWhereTheFileHasIt)
             const QRgb v = bitmap->pixel(i % 2, i / 2);
             EXPECT_EQ(v & 0xFFFFFFu, px[size_t(i)] & 0xFFFFFFu) << i;
             EXPECT_EQ(qAlpha(v), c.alfa ? int(px[size_t(i)] >> 24) : 255) << i;
+        }
+    }
+}
+
+// Pictures of the toolkit's formats: previewed opaque with their depth on the caption
+// line, and handed to Load Image with their alpha as stored, a fully transparent pixel
+// keeping its colour; a damaged one is neither.
+TEST(OpenTexture, PicturesOfOtherFormats)
+{
+    TempDir dir;
+    QImage rgba(3, 2, QImage::Format_ARGB32);
+    const QRgb px[6] = {qRgba(200, 100, 50, 0), qRgba(1, 2, 3, 4), qRgba(90, 80, 70, 128),
+                        qRgba(255, 0, 0, 255), qRgba(0, 255, 0, 10), qRgba(0, 0, 255, 250)};
+    for (int i = 0; i < 6; ++i)
+        rgba.setPixel(i % 3, i / 3, px[i]);
+    ASSERT_TRUE(rgba.save(QString::fromStdString((dir / "decal.png").string()), "PNG"));
+    QImage grey(3, 2, QImage::Format_Grayscale8);
+    for (int i = 0; i < 6; ++i)
+        grey.scanLine(i / 3)[i % 3] = uint8_t(i * 40);
+    ASSERT_TRUE(grey.save(QString::fromStdString((dir / "Mask.PNG").string()), "PNG"));
+    std::vector<uint8_t> png;
+    {
+        std::ifstream f(dir / "decal.png", std::ios::binary);
+        png.assign(std::istreambuf_iterator<char>(f), {});
+    }
+    png.resize(png.size() / 2);
+    ASSERT_TRUE(fixtures::WriteFile(dir / "cut.png", png));
+
+    const struct {
+        const char* name;
+        const char* label;  // "Picture:" when it does not load
+        bool alpha;
+    } cases[] = {
+        {"decal.png", "32 bits/pixel", true},
+        {"Mask.PNG", "8 bits/pixel", false},
+        {"cut.png", "Picture:", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString f = QString::fromStdString((dir / c.name).string());
+        TOpenTexture o;
+        TQOROpenPictDiag& d = *o.OpenTexture();
+        d.OnLoadPicture = [&](const QString& n, bool& ok) { o.ExibeBitmap(n, ok); };
+        d.DoSelectionChange(f);
+        EXPECT_EQ(d.PictureLabel->text().toStdString(), c.label);
+        const bool loads = std::string(c.label) != "Picture:";
+        EXPECT_EQ(d.PreviewButton->isEnabled(), loads);
+        o.Executa = [&](TQOROpenPictDiag& dlg) {
+            dlg.selectFile(f);
+            return true;
+        };
+        QImage* bitmap = nullptr;
+        std::string name;
+        o.LoadImageForEditor(nullptr, bitmap, name);
+        EXPECT_EQ(name, f.toStdString());
+        if (!loads) {
+            EXPECT_TRUE(d.Picture.isNull());
+            EXPECT_EQ(bitmap, nullptr);
+            continue;
+        }
+        ASSERT_NE(bitmap, nullptr);
+        ASSERT_EQ(bitmap->size(), QSize(3, 2));
+        EXPECT_EQ(bitmap->hasAlphaChannel(), c.alpha);
+        for (int i = 0; i < 6; ++i) {
+            const QRgb want = c.alpha ? px[i] : qRgb(i * 40, i * 40, i * 40);
+            EXPECT_EQ(bitmap->pixel(i % 3, i / 3), want) << i;
+            EXPECT_EQ(d.Picture.pixel(i % 3, i / 3), want | 0xFF000000u) << "previewed opaque, " << i;
         }
     }
 }
