@@ -775,3 +775,64 @@ TEST(DdsSavedBack, EveryWritersFileKeepsItsHeaderAndUnpaintedBytes)
         EXPECT_EQ(wrong, 0) << "the picture read back is not the one painted";
     }
 }
+
+// A file of another layout whose sides are not powers of two is written at the rounded
+// size in its own layout, with the whole chain of that size; one saved in another
+// format keeps its extended header with the new format in it.
+TEST(DdsSavedBack, OwnHeaderAtTheRoundedSizeAndInAnotherFormat)
+{
+    {
+        TempDir dir;
+        fixtures::DdsRawSpec s = Legacy(0x20040, 8, 0xFF, 0, 0, 0, 0x2100F, 3);  // 8-bit grey, 6 x 6, 3 levels
+        s.width = s.height = 6;
+        s.pitch = 6;
+        s.data.assign(36 + 9 + 1, 0x40);
+        ASSERT_TRUE(fixtures::WriteFile(dir / "grey.dds", fixtures::BuildDdsRaw(s)));
+        OpenedDds o;
+        OpenDds(o, dir.path(), "grey.dds");
+        ASSERT_NE(o.slot, nullptr);
+        ASSERT_EQ(o.slot->Width, 8);
+        o.slot->SystemSurface->pixels32()[0] = kWhite;
+        ASSERT_EQ(SaveDds(o), 1);
+        const std::vector<uint8_t> file = Slurp(dir / "grey.dds");
+        ASSERT_EQ(file.size(), 128u + 64 + 16 + 4 + 1) << "8 x 8 with every level, one byte a pixel";
+        EXPECT_EQ(file[12], 8);  // height
+        EXPECT_EQ(file[16], 8);  // width
+        EXPECT_EQ(file[20], 8);  // pitch
+        EXPECT_EQ(file[28], 4);  // levels
+        EXPECT_EQ(file[88], 8);  // bit count: still 8-bit grey
+        EXPECT_EQ(file[128], 0xFF);
+        EXPECT_EQ(file[129], 0x40);
+        OpenedDds again;
+        OpenDds(again, dir.path(), "grey.dds");
+        ASSERT_NE(again.slot, nullptr);
+        EXPECT_EQ(again.slot->SystemSurface->pixels32()[1], 0xFF404040u);
+    }
+    {
+        TempDir dir;
+        fixtures::DdsRawSpec s = Dx10(78, 0x81007, 0, 1, 0, 1);  // BC3 sRGB, straight alpha
+        s.data = fixtures::RandomDxtBlocks(16, 16, 5);
+        ASSERT_TRUE(fixtures::WriteFile(dir / "sky.dds", fixtures::BuildDdsRaw(s)));
+        OpenedDds o;
+        OpenDds(o, dir.path(), "sky.dds");
+        ASSERT_NE(o.slot, nullptr);
+        o.slot->Modified = true;
+        TextureSaveSettings settings;
+        settings.fsxLayout = true;
+        settings.savingFormat = 1;  // DXT1 for every texture
+        TextureSaveHooks hooks;
+        hooks.ask = [](SaveQuestion, int) { return false; };  // DXT1's one-bit alpha: No, write it so
+        ASSERT_EQ(SaveAllTextures(o.table, nullptr, false, settings, hooks).written, 1);
+        const std::vector<uint8_t> file = Slurp(dir / "sky.dds");
+        ASSERT_EQ(file.size(), 148u + 16 * 8);
+        EXPECT_EQ(std::string(file.begin() + 84, file.begin() + 88), "DX10");
+        EXPECT_EQ(file[128], 72) << "BC1, still sRGB";
+        EXPECT_EQ(file[140], 1) << "the array size stays";
+        EXPECT_EQ(file[144], 1) << "the alpha mode stays";
+        EXPECT_EQ(file[20] | file[21] << 8, 128) << "the linear size of the new format";
+        OpenedDds again;
+        OpenDds(again, dir.path(), "sky.dds");
+        ASSERT_NE(again.slot, nullptr);
+        EXPECT_EQ(again.slot->Kind, kKindDxt1);
+    }
+}

@@ -442,10 +442,12 @@ TEST(TextureSaveBack, SidesNotPowersOfTwoKeepTheirMipChainAtTheRoundedSize)
         SurfaceFormat format;
         int width, height, levels;  // levels 0: the whole chain
         int savedWidth, savedHeight, savedLevels;
+        int faces = 1;
     } cases[] = {
         {"dds_300", true, SurfaceFormat::Dxt5, 300, 300, 0, 256, 256, 9},
         {"bmp_1000x600", false, SurfaceFormat::Dxt1, 1000, 600, 0, 1024, 512, 11},
         {"dds_100x60_three_levels", true, SurfaceFormat::Dxt1, 100, 60, 3, 128, 64, 3},
+        {"dds_cube_24x20", true, SurfaceFormat::Dxt1, 24, 20, 0, 32, 16, 6, 6},
     };
     for (const Npot& n : cases) {
         SCOPED_TRACE(n.name);
@@ -454,6 +456,7 @@ TEST(TextureSaveBack, SidesNotPowersOfTwoKeepTheirMipChainAtTheRoundedSize)
         spec.width = n.width;
         spec.height = n.height;
         spec.levels = n.levels;
+        spec.faces = n.faces;
         const std::string file = n.dds ? "fuse.dds" : "fuse.bmp";
         TempDir dir;
         ASSERT_TRUE(fixtures::WriteFile(dir / file, n.dds ? fixtures::BuildDdsWithMips(spec)
@@ -464,8 +467,8 @@ TEST(TextureSaveBack, SidesNotPowersOfTwoKeepTheirMipChainAtTheRoundedSize)
         ASSERT_FALSE(first.slot->Failed);
         ASSERT_EQ(first.slot->Width, n.savedWidth);
         uint32_t* px = first.slot->SystemSurface->pixels32();
-        for (int y = 10; y < 30; ++y)
-            for (int x = 10; x < 30; ++x)
+        for (int y = 2; y < 12; ++y)
+            for (int x = 2; x < 12; ++x)
                 px[y * n.savedWidth + x] = kPaint;
         first.slot->Modified = true;
         ASSERT_EQ(Save(first.table, c).written, 1);
@@ -489,7 +492,7 @@ TEST(TextureSaveBack, SidesNotPowersOfTwoKeepTheirMipChainAtTheRoundedSize)
                       DefaultDxtOptions());
             want.insert(want.end(), blocks.begin(), blocks.end());
         }
-        ASSERT_EQ(saved.size(), header + want.size());
+        ASSERT_EQ(saved.size(), header + want.size() * size_t(n.faces)) << "every level of every face";
         EXPECT_TRUE(std::equal(want.begin(), want.end(), saved.begin() + std::ptrdiff_t(header)));
 
         // Read back through the lookup: the rounded size, every level.
@@ -501,7 +504,7 @@ TEST(TextureSaveBack, SidesNotPowersOfTwoKeepTheirMipChainAtTheRoundedSize)
         EXPECT_EQ(s.width, n.savedWidth);
         EXPECT_EQ(s.height, n.savedHeight);
         EXPECT_EQ(s.levels(), n.savedLevels);
-        EXPECT_TRUE(s.rest.empty());
+        EXPECT_EQ(s.rest.size(), want.size() * size_t(n.faces - 1));
         if (n.dds) {
             EXPECT_EQ(saved[28] | saved[29] << 8, n.savedLevels) << "the mip count";
             EXPECT_EQ(size_t(saved[20] | saved[21] << 8 | saved[22] << 16), DxtLinearSize(n.format, n.savedWidth, n.savedHeight))
@@ -509,7 +512,7 @@ TEST(TextureSaveBack, SidesNotPowersOfTwoKeepTheirMipChainAtTheRoundedSize)
         } else {
             EXPECT_EQ(size_t(saved[2] | saved[3] << 8 | saved[4] << 16), saved.size()) << "the file size";
         }
-        EXPECT_TRUE(NearPaint(next.slot->SystemSurface->pixels32()[20 * n.savedWidth + 20]));
+        EXPECT_TRUE(NearPaint(next.slot->SystemSurface->pixels32()[6 * n.savedWidth + 6]));
     }
 }
 
