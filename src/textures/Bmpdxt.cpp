@@ -235,7 +235,9 @@ bool TBmpDXT::TakeData(std::span<const uint8_t> file)
         error_ = "The DXT bitmap file is truncated";
         return false;
     }
-    data_.assign(file.begin() + kDxtBmpHeaderSize, file.begin() + kDxtBmpHeaderSize + imageSize_);
+    // Every byte to the file's end: tools that write the container leave the last mip
+    // levels (2 x 2, 1 x 1) past the image size their header declares.
+    data_.assign(file.begin() + kDxtBmpHeaderSize, file.end());
     return true;
 }
 
@@ -331,8 +333,9 @@ Result ReadDxtBmp(std::span<const uint8_t> file, bool topDown, DxtPicture& out)
     stored->width = c.Width;
     stored->height = c.Height;
     stored->mirrored = !topDown;
-    // The image size covers the mip levels that follow the top level, each level stored
-    // in the same row order; bytes beyond the last whole level are kept as they are.
+    // The data runs to the file's end and holds the mip levels that follow the top
+    // level, each stored in the same row order; bytes beyond the last whole level are
+    // kept as they are.
     const std::vector<uint8_t>& d = c.Dados();
     const size_t at = TakeLevels(d, MaxMipLevels(c.Width, c.Height), *stored);
     stored->rest.assign(d.begin() + static_cast<std::ptrdiff_t>(at), d.end());

@@ -9,6 +9,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Surface.h"
+#include "textures/DdsPixelFormats.h"
 #include "textures/TextureFormatKind.h"
 
 #include <array>
@@ -32,8 +33,10 @@ public:
 
     // Reads and checks the 74 header bytes of the file (frees any data first).
     Result CarregaCabs();
-    // Reads the DXT data after a successful CarregaCabs; a failure when the headers did
-    // not pass, the data is missing or shorter than the picture needs.
+    // Reads the DXT data after a successful CarregaCabs: every byte from the header to
+    // the file's end (tools leave the last mip levels past the image size the header
+    // declares). A failure when the headers did not pass, the data is missing or shorter
+    // than the picture needs.
     Result Carrega();
     // Both steps from a file image in memory.
     Result CarregaMemoria(std::span<const uint8_t> file);
@@ -89,6 +92,14 @@ SurfaceFormat DxtFormatOfKind(TextureFormatKind kind);
 // The texture kind of a DXT format (5, 6, 8); kind 4 (32-bit) for any other format.
 TextureFormatKind DxtKindOfFormat(SurfaceFormat f);
 
+// An uncompressed DDS file's pixels in their own layout.
+struct DdsNativePixels {
+    dds::PixelLayout layout;
+    size_t topPitch = 0;                       // the rows of level 0 lie this far apart
+    std::vector<std::vector<uint8_t>> levels;  // the first face's levels, as stored
+    std::vector<uint8_t> rest;                 // what the file holds after them
+};
+
 // The data of a texture file exactly as stored, kept beside the decoded picture so that
 // a save can give back the same file: the header, every mip level of the first face, and
 // whatever follows them (the other faces of a cube map with their levels). A save in the
@@ -96,21 +107,32 @@ TextureFormatKind DxtKindOfFormat(SurfaceFormat f);
 // face the file had.
 struct DxtStoredBlocks {
     // Dxt1, Dxt3, Dxt5, or Argb32 for an uncompressed DDS file (stored as blue, green,
-    // red, alpha bytes; a file of another pixel layout is kept converted to that one).
+    // red, alpha bytes; a file of another pixel layout is kept converted to that one,
+    // and in its own layout in `native`).
     SurfaceFormat format = SurfaceFormat::Dxt1;
     int width = 0, height = 0;
     // The rows of blocks run bottom-up in the file (the container's usual order): file
     // block row r holds picture rows height - 1 - 4r downwards. Every level is stored so.
     bool mirrored = false;
     bool dds = false;  // read from (or written as) a DDS file
-    // The file's header (74 bytes for the container, 128 for DDS); empty when none is
-    // worth keeping.
+    // The file's header (74 bytes for the container; for DDS 128, 148 with the extended
+    // header, and the palette of a palette picture); empty when none is worth keeping.
     std::vector<uint8_t> header;
     std::vector<uint8_t> blocks;               // level 0 of the first face, in file order
     std::vector<std::vector<uint8_t>> mips;    // levels 1, 2 ... of the first face
     std::vector<uint8_t> rest;                 // what the file holds after them
-    int faces = 1;                             // faces of a cube map (1 otherwise)
+    int faces = 1;                             // faces of a cube map, or textures of an array (1 otherwise)
     uint32_t caps2 = 0;                        // a DDS file's cube-map flags
+    // DXT2 and DXT4: the colour is stored multiplied by the alpha. The picture holds it
+    // divided again; a save in the same kind multiplies it before encoding.
+    bool premultiplied = false;
+    // A volume texture: the top level is its first slice, and `rest` holds every other
+    // slice and level as the file had them.
+    bool volume = false;
+    // An uncompressed DDS file in a layout other than 32-bit A8R8G8B8 (the levels above
+    // hold it converted to that): the file's own layout and bytes, so that a save writes
+    // that layout again, byte for byte where no pixel changed.
+    std::shared_ptr<const DdsNativePixels> native;
 
     int levels() const { return 1 + static_cast<int>(mips.size()); }
 };

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "textures/Dds.h"
+#include "textures/DdsPixelFormats.h"
 #include "textures/TextureTable.h"
 
 #include <algorithm>
@@ -56,8 +57,8 @@ std::vector<uint8_t> FlippedBlocks(const DxtStoredBlocks& s)
 }
 
 // One stored level in another format (the faces of a cube map whose format changed).
-std::vector<uint8_t> ConvertLevel(SurfaceFormat from, const uint8_t* bytes, int w, int h, SurfaceFormat to,
-                                  const DxtEncodeOptions& o)
+std::vector<uint8_t> ConvertLevel(SurfaceFormat from, bool fromPremultiplied, const uint8_t* bytes, int w, int h,
+                                  SurfaceFormat to, const DxtEncodeOptions& o)
 {
     if (from == to)
         return std::vector<uint8_t>(bytes, bytes + LevelBytes(from, w, h));
@@ -66,10 +67,53 @@ std::vector<uint8_t> ConvertLevel(SurfaceFormat from, const uint8_t* bytes, int 
         DxtDecode(from, bytes, w, h, px.data(), size_t(w) * 4);
     else
         std::memcpy(px.data(), bytes, px.size());
+    if (fromPremultiplied)
+        Unpremultiply(px.data(), w, h, size_t(w) * 4);
     if (!IsDxtFormat(to))
         return px;
     std::vector<uint8_t> out(DxtLinearSize(to, w, h));
     DxtEncode(to, px.data(), w, h, size_t(w) * 4, out.data(), o);
+    return out;
+}
+
+// One level of 32-bit pixels in `to` (multiplied by the alpha first for DXT2 and DXT4).
+void AppendLevel(std::vector<uint8_t>& out, std::vector<uint32_t> px, int w, int h, SurfaceFormat to, bool premultiplied,
+                 const DxtEncodeOptions& o)
+{
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(px.data());
+    if (!IsDxtFormat(to)) {
+        out.insert(out.end(), bytes, bytes + px.size() * 4);
+        return;
+    }
+    if (premultiplied)
+        Premultiply(bytes, w, h, size_t(w) * 4);
+    const size_t at = out.size();
+    out.resize(at + DxtLinearSize(to, w, h));
+    DxtEncode(to, bytes, w, h, size_t(w) * 4, out.data() + at, o);
+}
+
+// A face of a file whose size changed: its top level stretched to the new size as the
+// loader stretches the picture, and `levels` levels made from that.
+std::vector<uint8_t> ResampledFace(const DxtStoredBlocks& p, const uint8_t* top, int w, int h, int levels,
+                                   SurfaceFormat to, bool premultiplied, const DxtEncodeOptions& o)
+{
+    std::vector<uint32_t> src(size_t(p.width) * size_t(p.height));
+    uint8_t* s = reinterpret_cast<uint8_t*>(src.data());
+    if (IsDxtFormat(p.format))
+        DxtDecode(p.format, top, p.width, p.height, s, size_t(p.width) * 4);
+    else
+        std::memcpy(s, top, src.size() * 4);
+    if (p.premultiplied)
+        Unpremultiply(s, p.width, p.height, size_t(p.width) * 4);
+    std::vector<uint32_t> px(size_t(w) * size_t(h));
+    StretchNearest(s, p.width, p.height, size_t(p.width) * 4, reinterpret_cast<uint8_t*>(px.data()), w, h,
+                   size_t(w) * 4);
+    std::vector<uint8_t> out;
+    for (int l = 0; l < levels; ++l) {
+        if (l > 0)
+            px = BoxFilterLevel(px.data(), MipSide(w, l - 1), MipSide(h, l - 1));
+        AppendLevel(out, px, MipSide(w, l), MipSide(h, l), to, premultiplied, o);
+    }
     return out;
 }
 
@@ -142,6 +186,8 @@ std::vector<uint8_t> ChangedTopBlocks(const Surface& surface, const DxtStoredBlo
                         const int fy = prior.mirrored ? bh - 1 - by : by;
                         DxtDecode(prior.format, prior.blocks.data() + size_t(fy) * size_t(bw) * bb, w, rows, band.data(),
                                   storedPitch);
+                        if (prior.premultiplied)
+                            Unpremultiply(band.data(), w, rows, storedPitch);
                         decoded = true;
                     }
                     // A bottom-up file's block holds its rows the other way up.
@@ -298,16 +344,31 @@ Result WriteLayeredTexture(const LayeredTarget& t, const Surface& surface, std::
     const DxtStoredBlocks* prior = state && state->stored ? state->stored.get() : nullptr;
     const bool sameSize = prior && prior->width == w && prior->height == h;
     const bool aligned = h % 4 == 0 || h < 4;
-    const int levelCount = sameSize ? std::min(prior->levels(), MaxMipLevels(w, h)) : 1;
-    const bool priorFaces = sameSize && t.dds && prior->dds && prior->faces > 1;
+    // A DDS file written in the format it was read in keeps its header's pixel format:
+    // the extended header, DXT2 and DXT4, a palette, any uncompressed layout.
+    const bool ownFormat = prior && t.dds && prior->dds && prior->format == f && !prior->header.empty();
+    if (prior && prior->volume && t.dds && prior->dds && (!sameSize || !ownFormat))
+        return Result::Failure("A DDS volume texture can be saved only in its own format and size");
+    const bool premultiplied = ownFormat && prior->premultiplied;
+    const DdsNativePixels* native = ownFormat && prior->native ? prior->native.get() : nullptr;
+    // Every level the file had; a file whose chain ran down to 1 x 1 and whose size was
+    // rounded to powers of two gets the whole chain of its new size.
+    int levelCount = 1;
+    if (prior) {
+        const bool whole = prior->levels() > 1 && prior->levels() >= MaxMipLevels(prior->width, prior->height);
+        levelCount = std::min(whole ? MaxMipLevels(w, h) : prior->levels(), MaxMipLevels(w, h));
+    }
+    const bool priorFaces = t.dds && prior && prior->dds && prior->faces > 1 && !prior->volume;
 
     // The header, and whether the file's data after the first face stays as it was.
     std::vector<uint8_t> header;
     bool keepRest = false;
     if (t.dds) {
-        if (sameSize && prior->dds && prior->format == f && prior->header.size() == kDdsHeaderSize) {
+        if (ownFormat && sameSize) {
             header = prior->header;
             keepRest = true;
+        } else if (prior && prior->dds && prior->header.size() >= kDdsHeaderSize) {
+            header = RewriteDdsHeader(prior->header, f, w, h, levelCount, ownFormat);
         } else {
             header = BuildDdsHeader(f, w, h, levelCount, priorFaces ? prior->caps2 : 0);
         }
@@ -319,7 +380,7 @@ Result WriteLayeredTexture(const LayeredTarget& t, const Surface& surface, std::
             SetContainerFS70(header, t.fs70Value);
     }
 
-    // The other faces (and whatever else followed the first face).
+    // The other faces (and whatever else followed the first face), in the format written.
     std::vector<uint8_t> rest;
     if (keepRest) {
         rest = prior->rest;
@@ -327,12 +388,17 @@ Result WriteLayeredTexture(const LayeredTarget& t, const Surface& surface, std::
         size_t at = 0;
         for (int k = 1; k < prior->faces; ++k)
             for (int l = 0; l < prior->levels(); ++l) {
-                const int lw = MipSide(w, l), lh = MipSide(h, l);
+                const int lw = MipSide(prior->width, l), lh = MipSide(prior->height, l);
                 const size_t n = LevelBytes(prior->format, lw, lh);
                 if (prior->rest.size() - at < n)
                     break;
-                if (l < levelCount) {
-                    const std::vector<uint8_t> c = ConvertLevel(prior->format, prior->rest.data() + at, lw, lh, f, t.dxt);
+                if (!sameSize && l == 0) {
+                    const std::vector<uint8_t> c =
+                        ResampledFace(*prior, prior->rest.data() + at, w, h, levelCount, f, premultiplied, t.dxt);
+                    rest.insert(rest.end(), c.begin(), c.end());
+                } else if (sameSize && l < levelCount) {
+                    const std::vector<uint8_t> c =
+                        ConvertLevel(prior->format, prior->premultiplied, prior->rest.data() + at, lw, lh, f, t.dxt);
                     rest.insert(rest.end(), c.begin(), c.end());
                 }
                 at += n;
@@ -363,7 +429,7 @@ Result WriteLayeredTexture(const LayeredTarget& t, const Surface& surface, std::
     }
 
     // The file's old bytes of each level, in the order of the file to write.
-    if (sameSize && prior->format == f && aligned) {
+    if (sameSize && prior->format == f && prior->premultiplied == premultiplied && aligned) {
         for (int l = 0; l < levelCount; ++l) {
             const std::vector<uint8_t>& old = l == 0 ? prior->blocks : prior->mips[size_t(l - 1)];
             Level& v = levels[size_t(l)];
@@ -440,14 +506,17 @@ Result WriteLayeredTexture(const LayeredTarget& t, const Surface& surface, std::
                         // block by block would.
                         const int fy = mirrored ? v.bh - 1 - by : by;
                         uint8_t* dest = out + (size_t(fy) * size_t(v.bw) + size_t(b0)) * bb;
-                        if (!mirrored) {
+                        if (!mirrored && !premultiplied) {
                             DxtEncode(f, px + pitch * size_t(4 * by) + x0, cols, rows, pitch, dest, t.dxt);
                         } else {
-                            // The rows as the file stores them: bottom row of the band first.
+                            // The rows as the file stores them (bottom row of the band
+                            // first when mirrored), the colour as it stores it.
                             const size_t bandPitch = size_t(cols) * 4;
                             for (int k = 0; k < rows; ++k)
                                 std::memcpy(band.data() + bandPitch * size_t(k),
-                                            px + pitch * size_t(4 * by + rows - 1 - k) + x0, bandPitch);
+                                            px + pitch * size_t(4 * by + (mirrored ? rows - 1 - k : k)) + x0, bandPitch);
+                            if (premultiplied)
+                                Premultiply(band.data(), cols, rows, bandPitch);
                             DxtEncode(f, band.data(), cols, rows, bandPitch, dest, t.dxt);
                         }
                     }
@@ -461,10 +530,72 @@ Result WriteLayeredTexture(const LayeredTarget& t, const Surface& surface, std::
     if (encodedOut)
         *encodedOut = encoded;
 
+    // A file of another uncompressed layout is written in that layout: the bytes it had
+    // where a pixel did not change.
+    std::shared_ptr<DdsNativePixels> nativeOut;
+    if (native) {
+        nativeOut = std::make_shared<DdsNativePixels>();
+        nativeOut->layout = native->layout;
+        const dds::PixelLayout& layout = native->layout;
+        for (int l = 0; l < levelCount; ++l) {
+            const Level& v = levels[size_t(l)];
+            const size_t tight = dds::RowBytes(layout, v.w);
+            const bool keepPitch = l == 0 && sameSize;
+            const size_t pitch = keepPitch ? native->topPitch : tight;
+            // The file's bytes of this level and the pixels they read as, where the level
+            // was kept as the file had it.
+            const std::vector<uint8_t>* old = nullptr;
+            const std::vector<uint8_t>* oldPx = nullptr;
+            if (sameSize && v.based && l < prior->levels() && size_t(l) < native->levels.size()) {
+                old = &native->levels[size_t(l)];
+                oldPx = l == 0 ? &prior->blocks : &prior->mips[size_t(l - 1)];
+                if (old->size() < pitch * size_t(v.h - 1) + tight || oldPx->size() != v.bytes)
+                    old = oldPx = nullptr;
+            }
+            std::vector<uint8_t> bytes = old ? *old : std::vector<uint8_t>(keepPitch ? native->levels[0].size() : pitch * size_t(v.h), 0);
+            if (bytes.size() < pitch * size_t(v.h - 1) + tight)
+                bytes.resize(pitch * size_t(v.h), 0);
+            dds::Encode(layout, reinterpret_cast<const uint32_t*>(v.data), size_t(v.w), v.w, v.h, bytes.data(), pitch,
+                        old ? old->data() : nullptr, old ? reinterpret_cast<const uint32_t*>(oldPx->data()) : nullptr,
+                        size_t(v.w));
+            if (l == 0)
+                nativeOut->topPitch = pitch;
+            nativeOut->levels.push_back(std::move(bytes));
+        }
+        if (keepRest) {
+            nativeOut->rest = native->rest;
+        } else {
+            // The other faces, made above as 32-bit pixels.
+            size_t at = 0;
+            while (at < rest.size()) {
+                for (int l = 0; l < levelCount && at < rest.size(); ++l) {
+                    const int lw = MipSide(w, l), lh = MipSide(h, l);
+                    const size_t n = size_t(lw) * size_t(lh) * 4;
+                    if (rest.size() - at < n) {
+                        at = rest.size();
+                        break;
+                    }
+                    const size_t tight = dds::RowBytes(layout, lw);
+                    std::vector<uint8_t> bytes(tight * size_t(lh), 0);
+                    dds::Encode(layout, reinterpret_cast<const uint32_t*>(rest.data() + at), size_t(lw), lw, lh,
+                                bytes.data(), tight);
+                    nativeOut->rest.insert(nativeOut->rest.end(), bytes.begin(), bytes.end());
+                    at += n;
+                }
+            }
+        }
+    }
+
     std::vector<std::span<const uint8_t>> pieces{header};
-    for (const Level& v : levels)
-        pieces.emplace_back(v.data, v.bytes);
-    pieces.emplace_back(rest);
+    if (nativeOut) {
+        for (const std::vector<uint8_t>& l : nativeOut->levels)
+            pieces.emplace_back(l);
+        pieces.emplace_back(nativeOut->rest);
+    } else {
+        for (const Level& v : levels)
+            pieces.emplace_back(v.data, v.bytes);
+        pieces.emplace_back(rest);
+    }
     if (Result r = WriteFileAtomically(t.path, pieces); !r)
         return r;
     if (!commit)
@@ -479,6 +610,9 @@ Result WriteLayeredTexture(const LayeredTarget& t, const Surface& surface, std::
     stored->rest = std::move(rest);
     stored->faces = priorFaces ? prior->faces : 1;
     stored->caps2 = priorFaces ? prior->caps2 : 0;
+    stored->premultiplied = premultiplied;
+    stored->volume = ownFormat && prior->volume;
+    stored->native = std::move(nativeOut);
     // What the next save compares with: a hash of the pixels of every top-level block
     // encoded now, and the smaller levels' kept pixels.
     if (!state)

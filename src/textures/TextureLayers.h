@@ -1,10 +1,14 @@
 #pragma once
 // Writing a texture whose file holds more than one picture: DXT data in the BMP
-// container or a DDS file (DXT or uncompressed 32-bit), with every mip level and cube
-// face the file had. The painted picture is the top level of the first face; each
-// smaller level is made again from it with a box filter, and within every level only the
-// blocks whose pixels changed since the file was read or last saved are encoded again.
-// Every other block, level and face is written back byte for byte.
+// container or a DDS file (DXT or uncompressed), with every mip level and cube face (or
+// texture of an array) the file had. The painted picture is the top level of the first
+// face; each smaller level is made again from it with a box filter, and within every
+// level only the blocks whose pixels changed since the file was read or last saved are
+// encoded again. Every other block, level and face is written back byte for byte. A DDS
+// file saved in its own format keeps its header (the extended header, DXT2 and DXT4,
+// the palette) and its pixel layout. A file whose sides were rounded to powers of two
+// when it was read is written at the rounded size with the whole mip chain of that size
+// (or as many levels as it had), its other faces stretched as its picture was.
 
 #include "platform/Result.h"
 #include "platform/Surface.h"

@@ -332,8 +332,10 @@ Result LoadFoundTexture(const std::filesystem::path& path, const TextureRequest&
     slot.Width = slot.SystemSurface->width();
     slot.Height = slot.SystemSurface->height();
     slot.ListIndex = request.listIndex;
-    // The blocks stay only where a save can write them back: DXT data of the slot's size.
-    if (blocks && blocks->width == slot.Width && blocks->height == slot.Height) {
+    // The file's data stays for the save: its blocks where the size is the slot's, else
+    // what the save needs to write every level, face and header field the file had at
+    // the slot's size.
+    if (blocks) {
         slot.DxtState = std::make_shared<DxtSaveState>();
         slot.DxtState->stored = std::move(blocks);
     }

@@ -2,8 +2,9 @@
 // crash, hang or read out of bounds.
 //
 // Seeds: tests/fuzz/corpus/dds, the uncompressed layouts (24-bit, 16-bit 5-6-5, 1-5-5-5,
-// 4-4-4-4, 5-5-5, 32-bit, luminance with and without alpha), with mipmaps and with the
-// pitch field 0, wrong or padded.
+// 4-4-4-4, 5-5-5, 32-bit, luminance with and without alpha, alpha only, 8- and 4-bit
+// palettes), with mipmaps and with the pitch field 0, wrong or padded; the extended
+// header (an array of BC3 with levels, 5-6-5, a volume); premultiplied DXT2.
 #include "textures/Dds.h"
 
 #include <cstddef>

@@ -105,7 +105,6 @@ TEST(DdsRead, RefusesDamagedFiles)
         change(s);
         cases.emplace_back(name, fixtures::BuildDdsFile(s));
     };
-    with("FourCC DXT2", [](fixtures::DdsSpec& s) { s.fourCC = "DXT2"; });
     with("FourCC ATI2", [](fixtures::DdsSpec& s) { s.fourCC = "ATI2"; });
     with("width 0", [](fixtures::DdsSpec& s) { s.width = 0; });
     with("height 20000", [](fixtures::DdsSpec& s) { s.height = 20000; });
@@ -122,6 +121,8 @@ TEST(DdsRead, RefusesDamagedFiles)
     luminance[88] = 32;
     luminance[80] = 0x20000 & 0xFF;  // flags: neither FourCC nor RGB
     luminance[82] = 0x02;
+    std::fill(luminance.begin() + 92, luminance.begin() + 96, 0xFF);  // one 32-bit channel
+    std::fill(luminance.begin() + 96, luminance.begin() + 104, 0);
     cases.emplace_back("luminance", luminance);
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);

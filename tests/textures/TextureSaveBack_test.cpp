@@ -366,4 +366,154 @@ TEST(TextureSaveBack, BoxFilterAveragesEachSquareOfFour)
     EXPECT_EQ(column[0], 0x02040608u);
 }
 
+// The stroke's colour read back from DXT data: within the codec's rounding.
+bool NearPaint(uint32_t p)
+{
+    for (int s = 0; s < 24; s += 8)
+        if (std::abs(int((p >> s) & 255) - int((kPaint >> s) & 255)) > 4)
+            return false;
+    return true;
+}
+
+// DXT BMPs as a simulator tool leaves them: the header's file size and image size stop
+// before the last mip levels (2 x 2 and 1 x 1), which follow to the file's end. An
+// unpainted save keeps every byte; a painted one makes every level the file had again.
+TEST(TextureSaveBack, DxtBmpKeepsTheLevelsPastItsDeclaredSize)
+{
+    for (const SurfaceFormat f : {SurfaceFormat::Dxt1, SurfaceFormat::Dxt3}) {
+        SCOPED_TRACE(f == SurfaceFormat::Dxt1 ? "dxt1" : "dxt3");
+        const fixtures::LayeredSpec spec = Spec(f);
+        std::vector<uint8_t> original = fixtures::BuildDxtBmpWithMips(spec);
+        const int levels = fixtures::LayerCount(spec);
+        const uint32_t past = uint32_t(fixtures::LayerBytes(spec, levels - 2) + fixtures::LayerBytes(spec, levels - 1));
+        ASSERT_EQ(past, f == SurfaceFormat::Dxt1 ? 16u : 32u);
+        for (size_t at : {size_t(2), size_t(34)}) {
+            const uint32_t v = uint32_t(original[at]) | uint32_t(original[at + 1]) << 8 | uint32_t(original[at + 2]) << 16 |
+                               uint32_t(original[at + 3]) << 24;
+            for (int k = 0; k < 4; ++k)
+                original[at + size_t(k)] = uint8_t((v - past) >> (8 * k));
+        }
+        TempDir dir;
+        ASSERT_TRUE(fixtures::WriteFile(dir / "wing.bmp", original));
+        const Case c{"short_header", "wing.bmp", "WING.bmp", false, nullptr, "wing.bmp", 40, true};
+        Opened first;
+        Open(first, dir.path(), c);
+        ASSERT_FALSE(first.slot->Failed);
+        first.slot->Modified = true;
+        ASSERT_EQ(Save(first.table, c).written, 1);
+        EXPECT_EQ(Slurp(dir / "wing.bmp"), original) << "an unpainted save dropped bytes";
+
+        for (int y = kY; y < kY + kW; ++y)
+            for (int x = kX; x < kX + kW; ++x)
+                first.slot->SystemSurface->pixels32()[y * kSide + x] = kPaint;
+        first.slot->Modified = true;
+        ASSERT_EQ(Save(first.table, c).written, 1);
+        Case shaped = c;
+        shaped.layers = spec;
+        const std::vector<uint8_t> painted = Slurp(dir / "wing.bmp");
+        ExpectUntouchedBlocks(shaped, original, painted);
+        // The smallest levels are made from the painted picture, not left as they were.
+        const std::vector<uint32_t> now(first.slot->SystemSurface->pixels32(),
+                                        first.slot->SystemSurface->pixels32() + kSide * kSide);
+        std::vector<uint32_t> level = now;
+        for (int l = 1; l < levels; ++l)
+            level = BoxFilterLevel(level.data(), std::max(1, kSide >> (l - 1)), std::max(1, kSide >> (l - 1)));
+        std::vector<uint8_t> last(DxtBlockBytes(f));
+        DxtEncode(f, reinterpret_cast<const uint8_t*>(level.data()), 1, 1, 4, last.data(), DefaultDxtOptions());
+        EXPECT_TRUE(std::equal(last.begin(), last.end(), painted.end() - std::ptrdiff_t(last.size())))
+            << "the 1 x 1 level is not the painted picture's";
+
+        Opened next;
+        Open(next, dir.path(), c);
+        ASSERT_FALSE(next.slot->Failed);
+        ASSERT_TRUE(next.slot->DxtState && next.slot->DxtState->stored);
+        EXPECT_EQ(next.slot->DxtState->stored->levels(), levels);
+        EXPECT_TRUE(NearPaint(next.slot->SystemSurface->pixels32()[(kY + 5) * kSide + kX + 5]));
+    }
+}
+
+// A DDS or DXT texture whose sides are not powers of two is written at the rounded size
+// with the whole mip chain of that size (or as many levels as the file had).
+TEST(TextureSaveBack, SidesNotPowersOfTwoKeepTheirMipChainAtTheRoundedSize)
+{
+    struct Npot {
+        const char* name;
+        bool dds;
+        SurfaceFormat format;
+        int width, height, levels;  // levels 0: the whole chain
+        int savedWidth, savedHeight, savedLevels;
+        int faces = 1;
+    } cases[] = {
+        {"dds_300", true, SurfaceFormat::Dxt5, 300, 300, 0, 256, 256, 9},
+        {"bmp_1000x600", false, SurfaceFormat::Dxt1, 1000, 600, 0, 1024, 512, 11},
+        {"dds_100x60_three_levels", true, SurfaceFormat::Dxt1, 100, 60, 3, 128, 64, 3},
+        {"dds_cube_24x20", true, SurfaceFormat::Dxt1, 24, 20, 0, 32, 16, 6, 6},
+    };
+    for (const Npot& n : cases) {
+        SCOPED_TRACE(n.name);
+        fixtures::LayeredSpec spec;
+        spec.format = n.format;
+        spec.width = n.width;
+        spec.height = n.height;
+        spec.levels = n.levels;
+        spec.faces = n.faces;
+        const std::string file = n.dds ? "fuse.dds" : "fuse.bmp";
+        TempDir dir;
+        ASSERT_TRUE(fixtures::WriteFile(dir / file, n.dds ? fixtures::BuildDdsWithMips(spec)
+                                                            : fixtures::BuildDxtBmpWithMips(spec)));
+        const Case c{n.name, file.c_str(), file.c_str(), true, nullptr, file.c_str(), 40, false};
+        Opened first;
+        Open(first, dir.path(), c);
+        ASSERT_FALSE(first.slot->Failed);
+        ASSERT_EQ(first.slot->Width, n.savedWidth);
+        uint32_t* px = first.slot->SystemSurface->pixels32();
+        for (int y = 2; y < 12; ++y)
+            for (int x = 2; x < 12; ++x)
+                px[y * n.savedWidth + x] = kPaint;
+        first.slot->Modified = true;
+        ASSERT_EQ(Save(first.table, c).written, 1);
+
+        const std::vector<uint8_t> saved = Slurp(dir / file);
+        const size_t header = n.dds ? 128 : 74;
+        // Every level, made from the painted picture by the box filter.
+        std::vector<uint8_t> want;
+        std::vector<uint32_t> level(px, px + size_t(n.savedWidth) * size_t(n.savedHeight));
+        for (int l = 0; l < n.savedLevels; ++l) {
+            const int w = std::max(1, n.savedWidth >> l), h = std::max(1, n.savedHeight >> l);
+            if (l > 0)
+                level = BoxFilterLevel(level.data(), std::max(1, n.savedWidth >> (l - 1)), std::max(1, n.savedHeight >> (l - 1)));
+            std::vector<uint32_t> rows = level;
+            if (!n.dds)  // the container's rows run bottom-up
+                for (int y = 0; y < h; ++y)
+                    std::copy_n(level.begin() + std::ptrdiff_t(size_t(h - 1 - y) * size_t(w)), w,
+                                rows.begin() + std::ptrdiff_t(size_t(y) * size_t(w)));
+            std::vector<uint8_t> blocks(DxtLinearSize(n.format, w, h));
+            DxtEncode(n.format, reinterpret_cast<const uint8_t*>(rows.data()), w, h, size_t(w) * 4, blocks.data(),
+                      DefaultDxtOptions());
+            want.insert(want.end(), blocks.begin(), blocks.end());
+        }
+        ASSERT_EQ(saved.size(), header + want.size() * size_t(n.faces)) << "every level of every face";
+        EXPECT_TRUE(std::equal(want.begin(), want.end(), saved.begin() + std::ptrdiff_t(header)));
+
+        // Read back through the lookup: the rounded size, every level.
+        Opened next;
+        Open(next, dir.path(), c);
+        ASSERT_FALSE(next.slot->Failed);
+        ASSERT_TRUE(next.slot->DxtState && next.slot->DxtState->stored);
+        const DxtStoredBlocks& s = *next.slot->DxtState->stored;
+        EXPECT_EQ(s.width, n.savedWidth);
+        EXPECT_EQ(s.height, n.savedHeight);
+        EXPECT_EQ(s.levels(), n.savedLevels);
+        EXPECT_EQ(s.rest.size(), want.size() * size_t(n.faces - 1));
+        if (n.dds) {
+            EXPECT_EQ(saved[28] | saved[29] << 8, n.savedLevels) << "the mip count";
+            EXPECT_EQ(size_t(saved[20] | saved[21] << 8 | saved[22] << 16), DxtLinearSize(n.format, n.savedWidth, n.savedHeight))
+                << "the linear size";
+        } else {
+            EXPECT_EQ(size_t(saved[2] | saved[3] << 8 | saved[4] << 16), saved.size()) << "the file size";
+        }
+        EXPECT_TRUE(NearPaint(next.slot->SystemSurface->pixels32()[6 * n.savedWidth + 6]));
+    }
+}
+
 }  // namespace
