@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+// The reason a read-only target is refused with (its write permission bits are off).
+inline constexpr const char* kReadOnlyFileReason = "the file is read-only";
+
 // The writers' result: the shared Result under the name its callers know.
 using WriteResult = Result;
 
@@ -37,6 +40,20 @@ WriteResult WriteFileAtomically(const std::filesystem::path& path, std::span<con
 // reason. An empty bound follows links anywhere. A path that is no link is its own target.
 Result LinkedWriteTarget(const std::filesystem::path& path, const std::filesystem::path& bound,
                          std::filesystem::path& target);
+
+// The hash (FileBytesHashOf) of the bytes the last successful WriteFileAtomically on
+// this thread wrote; a caller that keeps it knows later whether the file still holds them.
+uint64_t LastWrittenFileHash();
+
+// Whether a file name is one the writer gives its temporary files: "." + the target's
+// name + "." + eight lower-case hexadecimal digits + ".tmp".
+bool IsAtomicWriteTemporaryName(const std::string& fileName);
+
+// Removes from `folder` (not below it) the temporary files that writes ended before
+// their rename left behind: regular files with such names that no write of any
+// running program holds (a write holds a lock on its temporary file until it is
+// renamed). The paths removed.
+std::vector<std::filesystem::path> RemoveStaleTemporaryFiles(const std::filesystem::path& folder);
 
 // Flushes everything written to the file system that holds `path`.
 WriteResult FlushFileSystem(const std::filesystem::path& path);

@@ -28,8 +28,11 @@ const char* const kDxt1OneBitAlphaQuestion =
 
 std::string SaveFailureText(const std::string& name, const std::string& reason)
 {
-    std::string text =
-        "Could not save texture file " + name + ".\nPlease, check if this file is using the read only attribute.";
+    std::string text = "Could not save texture file " + name + ".";
+    // The advice on the read-only attribute only where that is the reason (or none is
+    // known); a full disk or a missing folder is told as it is.
+    if (reason.empty() || reason.find(kReadOnlyFileReason) != std::string::npos)
+        text += "\nPlease, check if this file is using the read only attribute.";
     if (!reason.empty())
         text += "\n" + reason;
     return text;
@@ -358,6 +361,7 @@ Result SaveTexture(TextureSlot& slot, const std::string& name, TextureFormatKind
         slot.ZeroAlphaBytes = !plan.fs70Block;
     }
     slot.Modified = false;
+    slot.DiskState = DiskStateOfWrite(plan.path, LastWrittenFileHash());
     return r;
 }
 
@@ -451,6 +455,14 @@ SaveAllOutcome SaveAllTextures(TextureTable& table, const std::function<bool(int
             continue;
         const SavePreparation p = PrepareTextureSave(*s, i, quiet, settings, hooks);
         if (!p.write) {
+            ++out.deferred;
+            continue;
+        }
+        // A file another program changed since it was read is replaced only when the
+        // user says so; else the file and the paint both stay.
+        const std::string target = PlanTextureSave(*s, s->FileName, p.kind, settings, p.kindAsGiven).path;
+        if (ChangedSinceRecorded(s->DiskState, target) &&
+            (quiet || !hooks.replaceChanged || !hooks.replaceChanged(i, target))) {
             ++out.deferred;
             continue;
         }

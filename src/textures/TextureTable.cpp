@@ -1,6 +1,7 @@
 #include "textures/TextureTable.h"
 
 #include "platform/AsciiCase.h"
+#include "platform/AtomicFile.h"
 #include "platform/DebugLog.h"
 #include "platform/Memory.h"
 #include "platform/NameResolver.h"
@@ -287,9 +288,19 @@ namespace {
 // sides are powers of two already (no second copy of a big texture), else a stretched
 // copy, the loader's picture freed at once.
 Result DecodeFile(const std::filesystem::path& path, bool topDown, std::unique_ptr<Surface>& surface,
-                  CBitmapEstendido& loader)
+                  CBitmapEstendido& loader, TextureDiskState& disk)
 {
-    Result r = loader.Carrega(path, 0, topDown);
+    if (!IsTextureFileName(path.string()))
+        return loader.Carrega(path, 0, topDown);  // refused by its name
+    Result r;
+    {
+        std::vector<uint8_t> bytes;
+        const DiskStamp before = DiskStampOf(path);
+        if (r = ReadWholeFile(path, bytes); !r)
+            return r;
+        disk = DiskStateOfRead(path, before, bytes);
+        r = loader.CarregaDados(path.string(), bytes, 0, topDown);
+    }
     if (!r)
         return r;
     if (!loader.Bitmap || loader.Bitmap->width() <= 0 || loader.Bitmap->height() <= 0)
@@ -317,7 +328,7 @@ Result LoadFoundTexture(const std::filesystem::path& path, const TextureRequest&
     std::shared_ptr<DxtStoredBlocks> blocks;
     {
         CBitmapEstendido loader;
-        Result r = DecodeFile(path, request.topDown, surface, loader);
+        Result r = DecodeFile(path, request.topDown, surface, loader, slot.DiskState);
         if (!r)
             return r;
         slot.Kind = loader.Kind;
@@ -515,6 +526,7 @@ int TextureTable::Place(const TextureRequest& request, Decoded&& d)
     s.ZeroAlphaBytes = d.slot.ZeroAlphaBytes;
     s.PcxFile = d.slot.PcxFile;
     s.DxtState = std::move(d.slot.DxtState);
+    s.DiskState = std::move(d.slot.DiskState);
     s.HasAlpha = TextureHasAlpha(n);
     return n;
 }

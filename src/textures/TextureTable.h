@@ -17,6 +17,7 @@
 #include "platform/render3d/Resources.h"
 #include "textures/Bmpdxt.h"
 #include "textures/Pcx.h"
+#include "textures/TextureDiskState.h"
 #include "textures/TextureFormatKind.h"
 
 #include <array>
@@ -117,6 +118,8 @@ struct TextureSlot {
     PcxLayout PcxFile;
     // The file's data; null unless it is DXT data or a DDS file of the slot's own size.
     std::shared_ptr<DxtSaveState> DxtState;
+    // The file as it was read or last written, to tell when another program changes it.
+    TextureDiskState DiskState;
     // Why the load of a Failed slot failed ("File not found", "Not enough memory", the
     // reader's reason); empty for a slot that loaded.
     std::string FailReason;

@@ -387,8 +387,13 @@ void ExpectFailedSaveKeepsFile(const fs::path& folder, const std::function<void(
     EXPECT_EQ(o.failed, 1);
     EXPECT_TRUE(table.Slot(0)->Modified);
     ASSERT_EQ(shown.size(), 1u);
-    // The message, then the reason on a line of its own.
-    const std::string message = SaveFailureText((folder / "Wing.BMP").string(), "") + "\n";
+    // The message, the advice on the read-only attribute where that is the reason, then
+    // the reason on a line of its own.
+    const std::string message = "Could not save texture file " + (folder / "Wing.BMP").string() + "." +
+                                (reason == kReadOnlyFileReason ? "\nPlease, check if this file is using the read only "
+                                                                 "attribute."
+                                                               : "") +
+                                "\n";
     EXPECT_EQ(shown[0].rfind(message, 0), 0u) << shown[0];
     EXPECT_GT(shown[0].size(), message.size()) << "the reason is given";
     if (!reason.empty()) {
@@ -413,6 +418,39 @@ TEST(TextureSaveFailure, InjectedWriterFailure)
     ExpectFailedSaveKeepsFile(
         dir.path(), [] { SimulateWriteFailureForTests(true); }, [] { SimulateWriteFailureForTests(false); },
         "no space left on device");
+}
+
+// The texture's folder gone since the open (renamed by the painter): the message says
+// so, without the advice on the read-only attribute.
+TEST(TextureSaveFailure, MissingFolder)
+{
+    TempDir dir;
+    const fs::path folder = dir / "texture";
+    fs::create_directories(folder);
+    TextureLookup lookup;
+    lookup.modelFolder = folder;
+    fixtures::BmpSpec spec;
+    spec.width = spec.height = 8;
+    spec.bpp = 32;
+    spec.rows = fixtures::RowsFromPicture(std::vector<uint32_t>(64, 0xFF406080u), 8, 8, 32);
+    ASSERT_TRUE(fixtures::WriteFile(folder / "Wing.BMP", fixtures::BuildBmp(spec)));
+    TextureTable table;
+    table.SetLookup(lookup);
+    TextureRequest rq;
+    rq.name = "wing.bmp";
+    ASSERT_EQ(table.AddTexture(rq), 0);
+    table.Slot(0)->Modified = true;
+    fs::rename(folder, dir / "texture.old");
+    std::vector<std::string> shown;
+    TextureSaveHooks hooks;
+    hooks.showError = [&](const std::string& t) { shown.push_back(t); };
+    EXPECT_EQ(SaveAllTextures(table, {}, false, TextureSaveSettings{}, hooks).failed, 1);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "Could not save texture file " + (folder / "Wing.BMP").string() + ".\nCannot write \"" +
+                            (folder / "Wing.BMP").string() + "\": the folder \"" + folder.string() +
+                            "\" does not exist");
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_TRUE(table.Slot(0)->Modified);
 }
 
 TEST(TextureSaveFailure, ReadOnlyFile)
