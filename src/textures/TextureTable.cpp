@@ -14,6 +14,10 @@
 #include <new>
 #include <thread>
 
+namespace {
+constexpr const char* kFileNotFound = "File not found";
+}  // namespace
+
 const char* const kTextureTableFullText =
     "The available memory for texture storing is full.\n All further texture reading will be ignored. Please, "
     "save your model and open it again.";
@@ -369,7 +373,7 @@ Result LoadTexture(const TextureLookup& lookup, const TextureRequest& request, T
     try {
         path = FindTexture(lookup, request.name);
         if (path.empty())
-            return Result::Failure("File not found");
+            return Result::Failure(kFileNotFound);
         slot.ThumbName = slot.FileName = path.string();
         r = LoadFoundTexture(path, request, slot);
         if (r) {
@@ -406,12 +410,17 @@ std::string TextureFailureText(const std::vector<TextureFailure>& failures)
         return {};
     // A box stays readable: the first lines, then how many more (the log has them all).
     constexpr size_t kShown = 20;
-    std::string text = failures.size() == 1 ? "This texture could not be loaded:\n"
-                                            : "These textures could not be loaded:\n";
-    for (size_t i = 0; i < failures.size() && i < kShown; ++i)
-        text += "\n" + failures[i].name + ": " + failures[i].reason;
-    if (failures.size() > kShown)
-        text += "\n... and " + std::to_string(failures.size() - kShown) + " more (see tintora.dbg)";
+    std::vector<const TextureFailure*> told;
+    for (const TextureFailure& f : failures)
+        if (f.shown)
+            told.push_back(&f);
+    if (told.empty())
+        return {};
+    std::string text = told.size() == 1 ? "This texture could not be loaded:\n" : "These textures could not be loaded:\n";
+    for (size_t i = 0; i < told.size() && i < kShown; ++i)
+        text += "\n" + told[i]->name + ": " + told[i]->reason;
+    if (told.size() > kShown)
+        text += "\n... and " + std::to_string(told.size() - kShown) + " more (see tintora.dbg)";
     return text;
 }
 
@@ -423,7 +432,8 @@ std::vector<std::string> TextureTable::TakeMessages()
         for (const TextureFailure& f : failures_)
             lines.push_back(f.name + ": " + f.reason);
         DebugLog::Lines(lines);
-        out.push_back(TextureFailureText(failures_));
+        if (std::string text = TextureFailureText(failures_); !text.empty())
+            out.push_back(std::move(text));
         failures_.clear();
     }
     return out;
@@ -510,7 +520,13 @@ int TextureTable::Place(const TextureRequest& request, Decoded&& d)
             s.FileName = s.ThumbName = d.slot.FileName;
         s.FailReason = d.result ? std::string("The file holds no picture") : d.result.error;
         const std::string file = std::filesystem::path(s.FileName).filename().string();
-        failures_.push_back({file.empty() ? request.name : file, s.FailReason});
+        // Without a file the simulator draws its panels ("$" names) itself, and takes its
+        // own environment picture.
+        const size_t slash = request.name.find_last_of("/\\");
+        const bool dollar = request.name.compare(slash == std::string::npos ? 0 : slash + 1, 1, "$") == 0;
+        const bool simulatorMakesIt =
+            d.result.error == kFileNotFound && (dollar || (request.reference && request.reference->environment));
+        failures_.push_back({file.empty() ? request.name : file, s.FailReason, !simulatorMakesIt});
         return -1;
     }
     s.SystemSurface = std::move(d.slot.SystemSurface);

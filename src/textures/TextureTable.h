@@ -43,6 +43,7 @@ struct TextureReference {
     bool reflective = false;
     int nightIndex = -1;     // the list index of this texture's night texture, -1 for none
     bool isNight = false;    // this texture is the night texture of another entry
+    bool environment = false;  // the model's environment picture, which the simulator has of its own
 };
 
 // Where file textures are looked for, in this order: the variation's texture folder,
@@ -129,10 +130,14 @@ struct TextureSlot {
 struct TextureFailure {
     std::string name;
     std::string reason;
+    // Told to the user. A texture the simulator makes itself when no file is found is
+    // not: a "$" name (a panel the simulator draws, "$PAN4") or the model's environment
+    // picture. The debug log has every line.
+    bool shown = true;
 };
 
 // The one message that lists every texture of an open that did not load, one line each
-// ("name: reason"); empty for none.
+// ("name: reason"), leaving out those not shown; empty for none.
 std::string TextureFailureText(const std::vector<TextureFailure>& failures);
 
 // One texture to add: the list entry's name and what the model says of it.
