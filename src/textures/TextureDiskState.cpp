@@ -36,16 +36,6 @@ bool InDoubt(const TextureDiskState& s)
     return s.recordedNs - last < kTimeDoubtNs;  // also a time ahead of the clock
 }
 
-bool SameFile(const fs::path& a, const fs::path& b)
-{
-    if (a == b)
-        return true;
-    std::error_code e1, e2;
-    const fs::path ca = fs::weakly_canonical(fs::absolute(a, e1), e1);
-    const fs::path cb = fs::weakly_canonical(fs::absolute(b, e2), e2);
-    return !e1 && !e2 && ca == cb;
-}
-
 // The hash of what the file holds now, when the whole file could be read while its
 // stamp stayed `now`.
 std::optional<uint64_t> HashNow(const fs::path& path, const DiskStamp& now)
@@ -57,6 +47,16 @@ std::optional<uint64_t> HashNow(const fs::path& path, const DiskStamp& now)
 }
 
 }  // namespace
+
+bool SameFilePath(const fs::path& a, const fs::path& b)
+{
+    if (a == b)
+        return true;
+    std::error_code e1, e2;
+    const fs::path ca = fs::weakly_canonical(fs::absolute(a, e1), e1);
+    const fs::path cb = fs::weakly_canonical(fs::absolute(b, e2), e2);
+    return !e1 && !e2 && ca == cb;
+}
 
 DiskStamp DiskStampOf(const fs::path& path)
 {
@@ -121,7 +121,7 @@ DiskChange CompareWithDisk(TextureDiskState& state)
 
 bool ChangedSinceRecorded(TextureDiskState& state, const fs::path& target)
 {
-    if (!state.recorded() || !SameFile(target, state.path))
+    if (!state.recorded() || !SameFilePath(target, state.path))
         return false;
     return CompareWithDisk(state) == DiskChange::Changed;
 }

@@ -28,6 +28,10 @@ struct DiskStamp {
     bool operator==(const DiskStamp&) const = default;
 };
 
+// Whether two names lead to the same file (links followed; a missing end is compared by
+// its name).
+bool SameFilePath(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // A regular file's stamp (a link followed); exists false for anything else.
 DiskStamp DiskStampOf(const std::filesystem::path& path);
 

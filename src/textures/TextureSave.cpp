@@ -256,22 +256,12 @@ Result WriteJpegTexture(const std::string& path, const Surface& surface)
 
 namespace {
 
-bool SameFile(const std::string& a, const std::string& b)
-{
-    if (a == b)
-        return true;
-    std::error_code e1, e2;
-    const fs::path ca = fs::weakly_canonical(fs::absolute(a, e1), e1);
-    const fs::path cb = fs::weakly_canonical(fs::absolute(b, e2), e2);
-    return !e1 && !e2 && ca == cb;
-}
-
 // Whether `plan` writes the file that a save of the slot under its own name writes.
 bool PlanWritesOwnFile(const TextureSavePlan& plan, const TextureSlot& slot, TextureFormatKind kind,
                        const TextureSaveSettings& settings, bool kindAsGiven)
 {
     const TextureSavePlan own = PlanTextureSave(slot, slot.FileName, kind, settings, kindAsGiven);
-    return plan.error.empty() && own.error.empty() && SameFile(plan.path, own.path);
+    return plan.error.empty() && own.error.empty() && SameFilePath(plan.path, own.path);
 }
 
 // The file a save of `name` writes. The slot's own file gets its folder made when the
