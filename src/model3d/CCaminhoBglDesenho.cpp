@@ -610,6 +610,7 @@ void TextureList(CCaminhoBgl& w, const char* name, uint16_t)
         bitmap->fileName = file;
         bitmap->source = 1;
         bitmap->reflective = category == 0x200 ? 1 : 0;
+        bitmap->environment = category == 0x200 ? 1 : 0;
         const int32_t e = list.Add(std::move(bitmap));
         if (category == 0x200)
             if (CFSBitmap* b = list.Get(base))

@@ -4,6 +4,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Numbers.h"
 
+#include <set>
 #include <string>
 
 namespace {
@@ -99,6 +100,7 @@ bool ConverteSecaoDados(CPelmarDoc& doc, CFSObject& object, const TMdlSecaoDados
         return doc.textures.MapSlot(textureOffset + textIndex);
     };
 
+    std::set<int32_t> environmentOnly, otherUse;
     if (data.hasMate) {
         for (int32_t i = 0; i < data.mate.Count(); ++i) {
             const TMaterial r = data.mate.GetMaterial(i);
@@ -125,9 +127,18 @@ bool ConverteSecaoDados(CPelmarDoc& doc, CFSObject& object, const TMdlSecaoDados
             else
                 m.textures[kMatTexEnvironment] = -1;
             m.textures[kMatTexFifth] = (r.flags & kMateDiffuseValid) ? uniqueTexture(r.diffuseTexture) : -1;
+            for (size_t k = 0; k < m.textures.size(); ++k)
+                if (m.textures[k] >= 0 && m.textures[k] != kEnvironmentPicture)
+                    (k == kMatTexEnvironment ? environmentOnly : otherUse).insert(m.textures[k]);
             doc.materials.Add(m);
         }
     }
+    // A texture the materials name only as their environment picture is the
+    // simulator's unless the aircraft brings its own.
+    for (int32_t t : environmentOnly)
+        if (!otherUse.count(t))
+            if (CFSBitmap* b = doc.textures.Get(t))
+                b->environment = 1;
 
     if (!data.hasLodt)
         return true;

@@ -68,6 +68,7 @@ void LoadSceneTextures(const CPelmarDoc& doc, TextureTable& table, const QImage&
             ref.reflective = e->reflective != 0;
             ref.nightIndex = e->companionIndex;
             ref.isNight = e->companion != 0;
+            ref.environment = e->environment != 0;
             r.reference = ref;
         }
         requests.push_back(std::move(r));

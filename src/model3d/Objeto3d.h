@@ -127,5 +127,6 @@ public:
     int32_t reflective = 0;
     int32_t companion = 0;         // this entry is the night texture of another
     int32_t companionIndex = -1;   // list index of this entry's night texture
+    int32_t environment = 0;       // the model's environment picture (the simulator has one of its own)
     uint16_t source = 0;           // 1 drawing code of older models, 0 MDLX
 };

@@ -1,13 +1,16 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/FileHash.h"
 #include "platform/Surface.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +23,10 @@ namespace {
 
 bool g_simulateFailure = false;
 void (*g_readHook)(const fs::path&) = nullptr;
+thread_local uint64_t g_lastWrittenHash = 0;
+
+constexpr const char* kTempSuffix = ".tmp";
+constexpr size_t kTempDigits = 8;
 
 }  // namespace
 
@@ -27,21 +34,42 @@ std::string TemporaryNameFor(const fs::path& target)
 {
     static std::mt19937_64 rng{std::random_device{}()};
     char buf[32];
-    std::snprintf(buf, sizeof buf, ".%08llx.tmp", static_cast<unsigned long long>(rng() & 0xffffffffULL));
+    std::snprintf(buf, sizeof buf, ".%0*llx%s", int(kTempDigits), static_cast<unsigned long long>(rng() & 0xffffffffULL),
+                  kTempSuffix);
     return "." + target.filename().string() + buf;
 }
 
 bool IsTemporaryFileName(std::string_view name)
 {
-    constexpr size_t kTail = 1 + 8 + 4;  // ".", eight digits, ".tmp"
-    if (name.size() < 2 + kTail || name.front() != '.' || !name.ends_with(".tmp"))
+    const size_t kTail = 1 + kTempDigits + std::strlen(kTempSuffix);  // ".", the digits, ".tmp"
+    if (name.size() < 2 + kTail || name.front() != '.' || !name.ends_with(kTempSuffix))
         return false;
-    const std::string_view digits = name.substr(name.size() - kTail + 1, 8);
+    const std::string_view digits = name.substr(name.size() - kTail + 1, kTempDigits);
     return name[name.size() - kTail] == '.' &&
            digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
 namespace {
+
+// Holds a lock on a temporary file for as long as its write runs, so that the removal
+// of stale temporary files leaves it alone. Taken on a descriptor of its own, which
+// stays open until the temporary name is gone (renamed or removed).
+struct TempLock {
+    int fd = -1;
+    explicit TempLock(const fs::path& tmp)
+    {
+        fd = ::open(tmp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd >= 0)
+            ::flock(fd, LOCK_EX);  // a file system without locks: the removal goes by age
+    }
+    ~TempLock()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    TempLock(const TempLock&) = delete;
+    TempLock& operator=(const TempLock&) = delete;
+};
 
 std::string ErrnoText(const std::string& what, const fs::path& p)
 {
@@ -58,7 +86,7 @@ const char* RefusedTarget(const fs::path& path, const struct stat& st)
     if (!S_ISREG(st.st_mode))
         return "it is not a regular file";
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        return "the file is read-only";
+        return kReadOnlyFileReason;
     if (::access(path.c_str(), W_OK) != 0)
         return errno == EROFS ? "the file is on a read-only file system" : "the user may not write the file";
     return nullptr;
@@ -103,9 +131,15 @@ WriteResult WriteFileAtomically(const fs::path& path, std::span<const std::span<
 
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) {
-        r.error = ErrnoText("Cannot create", tmp);
+        // The folder is named, not the temporary file: the user knows only the target.
+        if (errno == ENOENT)
+            r.error = "Cannot write \"" + path.string() + "\": the folder \"" + dir.string() + "\" does not exist";
+        else
+            r.error = ErrnoText("Cannot write", path);
         return r;
     }
+    const TempLock lock(tmp);
+    FileHasher hasher;
     if (replacing && ::fchmod(fd, mode) != 0) {  // the bits the creation mask took away
         r.error = ErrnoText("Cannot create", tmp);
         ::close(fd);
@@ -126,6 +160,7 @@ WriteResult WriteFileAtomically(const fs::path& path, std::span<const std::span<
             }
             done += static_cast<size_t>(n);
         }
+        hasher.Update(bytes);
     }
     if (durability == Durability::Flush && ::fsync(fd) != 0) {
         r.error = ErrnoText("Cannot flush", path);
@@ -151,8 +186,38 @@ WriteResult WriteFileAtomically(const fs::path& path, std::span<const std::span<
         ::unlink(tmp.c_str());
         return r;
     }
+    g_lastWrittenHash = hasher.Final();
     r.ok = true;
     return r;
+}
+
+uint64_t LastWrittenFileHash() { return g_lastWrittenHash; }
+
+std::vector<fs::path> RemoveStaleTemporaryFiles(const fs::path& folder)
+{
+    // Where no lock can be taken, a temporary file untouched for this long is no
+    // write's any more.
+    constexpr time_t kUnlockedAgeSeconds = 10 * 60;
+    std::vector<fs::path> removed;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path p = it->path();
+        if (!IsTemporaryFileName(p.filename().string()))
+            continue;
+        struct stat st;
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;  // a link, a folder or a pipe of that name is not ours
+        const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        bool stale = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (!stale && errno != EWOULDBLOCK && errno != EINTR)
+            stale = std::time(nullptr) - st.st_mtime > kUnlockedAgeSeconds;
+        if (stale && ::unlink(p.c_str()) == 0)
+            removed.push_back(p);
+        ::close(fd);
+    }
+    return removed;
 }
 
 WriteResult WriteFileAtomically(const fs::path& path, const std::string& bytes)

@@ -17,6 +17,9 @@
 #include <string_view>
 #include <vector>
 
+// The reason a read-only target is refused with (its write permission bits are off).
+inline constexpr const char* kReadOnlyFileReason = "the file is read-only";
+
 // The writers' result: the shared Result under the name its callers know.
 using WriteResult = Result;
 
@@ -45,6 +48,15 @@ std::string TemporaryNameFor(const std::filesystem::path& target);
 // True for a name of that form. A write cut short (a crash, a power cut) leaves such a
 // file behind: it is nobody's picture, and no copy takes it along.
 bool IsTemporaryFileName(std::string_view name);
+// The hash (FileBytesHashOf) of the bytes the last successful WriteFileAtomically on
+// this thread wrote; a caller that keeps it knows later whether the file still holds them.
+uint64_t LastWrittenFileHash();
+
+// Removes from `folder` (not below it) the temporary files that writes ended before
+// their rename left behind: regular files with such names that no write of any
+// running program holds (a write holds a lock on its temporary file until it is
+// renamed). The paths removed.
+std::vector<std::filesystem::path> RemoveStaleTemporaryFiles(const std::filesystem::path& folder);
 
 // Flushes everything written to the file system that holds `path`.
 WriteResult FlushFileSystem(const std::filesystem::path& path);

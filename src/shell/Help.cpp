@@ -56,8 +56,19 @@ std::string HelpTopicPage(int context)
     }
 }
 
+std::string EditorPartPage(int context)
+{
+    switch (context) {
+    case kEditorImageMenuContext: return "ed_imagem.htm";
+    default: return {};
+    }
+}
+
 std::string HelpPageForF1(int context, const std::string& editorPage)
 {
+    // A part of the editor with a page of its own opens that page, whatever the tool.
+    if (std::string own = EditorPartPage(context); !own.empty())
+        return own;
     if (!editorPage.empty())
         return editorPage;
     return HelpTopicPage(context);

@@ -19,8 +19,15 @@ inline constexpr const char* kHelpContentsPage = "001_1_Welcome.htm";
 // The page of a help context (1 to 36); empty when the context has none.
 std::string HelpTopicPage(int context);
 
-// The page F1 opens: the paint editor's current page when it has one, else the page
-// of the context; empty for none (nothing opens).
+// The paint editor's Image menu and its items.
+inline constexpr int kEditorImageMenuContext = 103;
+// The page of a part of the paint editor that has one of its own (its Image menu);
+// empty for the others, which open the editor's current page.
+std::string EditorPartPage(int context);
+
+// The page F1 opens: the page of an editor part that has its own, else the paint
+// editor's current page when it has one, else the page of the context; empty for none
+// (nothing opens).
 std::string HelpPageForF1(int context, const std::string& editorPage);
 
 // The context of a widget: its own, else that of the nearest parent that has one.

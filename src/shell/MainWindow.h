@@ -109,6 +109,13 @@ extern uint8_t MenuFontChanged;
 // Redraws every 3D view once; 0 when there is no 3D system.
 int RedrawView();
 
+struct SceneData;
+class TextureTable;
+// The scene takes the table's translucent flags again; every mesh's transparency is
+// worked out anew (its texture translucent, or its material not fully opaque) and the
+// meshes are sorted again, so the drawing order follows the flags.
+void UpdateSceneTransparency(SceneData& scene, const TextureTable& table);
+
 // The system's menu font.
 QFont GetMenuFont();
 

@@ -14,6 +14,7 @@
 #include "platform/Numbers.h"
 #include "shell/AircraftTree.h"
 #include "shell/LoadingWnd.h"
+#include "shell/TextureFileWatch.h"
 #include "shell/core/AircraftInfo.h"
 #include "shell/core/Config.h"
 #include "textures/TextureTable.h"
@@ -270,6 +271,7 @@ bool TMainWindow::OpenAircraft(const std::string& modelFile, const std::string& 
                     a->setEnabled(true);
                 AircraftOpen = true;
                 SceneDrawSettings.selectedPart = -1;
+                TextureFilesOpened(*this, AircraftTextures, modelFile, textureFolder);
             }
             // Laid out once, with nothing selected, whatever the read gave.
             AddTextureThumbnails(*TextureThumbnails, AircraftTextures);

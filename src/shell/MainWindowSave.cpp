@@ -6,6 +6,7 @@
 #include "controls/Messages.h"
 #include "model3d/filezeltan.h"
 #include "shell/LoadingWnd.h"
+#include "shell/TextureFileWatch.h"
 #include "shell/core/Config.h"
 #include "textures/TextureSave.h"
 #include "textures/TextureTable.h"
@@ -139,6 +140,7 @@ TextureSaveHooks HooksFor(TMainWindow* w, TextureTable& table)
             LoadingWndZeltan->SetProgress(percent);
     };
     h.showError = [](const std::string& text) { MessageDlg(text, MsgIcon::Error, mbOK); };
+    h.replaceChanged = [](int, const std::string& file) { return AskReplaceChangedFile(file); };
     return h;
 }
 
@@ -209,6 +211,8 @@ void TMainWindow::SaveText()
         return;
     const TextureSaveSettings settings = SettingsNow(*SaveTable);
     const SavePreparation p = PrepareTextureSave(*s, n, false, settings, HooksFor(this, *SaveTable));
+    if (!MaySaveOverTextureFile(*s, s->FileName, p.kind, settings, p.kindAsGiven))
+        return;
     bool wrote = false;
     {
         WaitScope wait(" Texture ");
@@ -256,6 +260,8 @@ void TMainWindow::SaveTextAs()
     // its modified flag too: the editor's change detection starts again only when its
     // own file is the one written.
     const bool ownFile = SavesToOwnFile(*s, file, choice->kind, settings, true);
+    if (!MaySaveOverTextureFile(*s, file, choice->kind, settings, true))
+        return;
     if (ownFile)
         s->Kind = choice->kind;
     bool wrote = false;

@@ -38,9 +38,8 @@ const TextureSlot* EditableSlot(const TextureTable& table, int slot)
     return s;
 }
 
-// The scene takes the table's translucent flags again; every mesh's transparency is
-// worked out anew (its texture translucent, or its material not fully opaque) and the
-// meshes are sorted again, so the drawing order follows the flags.
+}  // namespace
+
 void UpdateSceneTransparency(SceneData& scene, const TextureTable& table)
 {
     // Scene entry s is table slot s up to the table's file textures; the environment
@@ -55,6 +54,8 @@ void UpdateSceneTransparency(SceneData& scene, const TextureTable& table)
     }
     SortDrawOrder(scene);
 }
+
+namespace {
 
 // Hands the textures to the outside editor: the chosen program, or with none the
 // desktop's application for pictures. A failed start ends the edit it opened.

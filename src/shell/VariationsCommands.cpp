@@ -66,7 +66,7 @@ VariationUi DefaultVariationUi()
 {
     VariationUi ui;
     ui.Ask = [](const QString& t) { return MessageDlg(t.toStdString(), MsgIcon::Warning, mbYes | mbNo) == mrYes; };
-    ui.Inform = [](const QString& t) { MessageDlg(t.toStdString(), MsgIcon::Warning, mbOK); };
+    ui.Inform = [](const QString& t) { MessageDlg(t.toStdString(), MsgIcon::Information, mbOK); };
     ui.Error = [](const QString& t) { MessageDlg(t.toStdString(), MsgIcon::Error, mbOK); };
     ui.RunDialog = [](TNewVariationDlg& d) { return d.exec() == QDialog::Accepted; };
     ui.CloseOpenAircraft = [] { return true; };

@@ -26,7 +26,7 @@ QStringList TreePath(const QTreeWidgetItem* node);
 
 struct VariationUi {
     std::function<bool(const QString&)> Ask;       // warning icon, Yes and No
-    std::function<void(const QString&)> Inform;    // warning icon, OK
+    std::function<void(const QString&)> Inform;    // what was done: information icon, OK
     std::function<void(const QString&)> Error;     // error icon, OK
     std::function<bool(TNewVariationDlg&)> RunDialog;  // shows it modally; true on OK
     // Clears the pick and closes the open aircraft (the user may cancel: false), turns

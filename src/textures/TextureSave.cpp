@@ -28,8 +28,11 @@ const char* const kDxt1OneBitAlphaQuestion =
 
 std::string SaveFailureText(const std::string& name, const std::string& reason)
 {
-    std::string text =
-        "Could not save texture file " + name + ".\nPlease, check if this file is using the read only attribute.";
+    std::string text = "Could not save texture file " + name + ".";
+    // The advice on the read-only attribute only where that is the reason (or none is
+    // known); a full disk or a missing folder is told as it is.
+    if (reason.empty() || reason.find(kReadOnlyFileReason) != std::string::npos)
+        text += "\nPlease, check if this file is using the read only attribute.";
     if (!reason.empty())
         text += "\n" + reason;
     return text;
@@ -253,22 +256,12 @@ Result WriteJpegTexture(const std::string& path, const Surface& surface)
 
 namespace {
 
-bool SameFile(const std::string& a, const std::string& b)
-{
-    if (a == b)
-        return true;
-    std::error_code e1, e2;
-    const fs::path ca = fs::weakly_canonical(fs::absolute(a, e1), e1);
-    const fs::path cb = fs::weakly_canonical(fs::absolute(b, e2), e2);
-    return !e1 && !e2 && ca == cb;
-}
-
 // Whether `plan` writes the file that a save of the slot under its own name writes.
 bool PlanWritesOwnFile(const TextureSavePlan& plan, const TextureSlot& slot, TextureFormatKind kind,
                        const TextureSaveSettings& settings, bool kindAsGiven)
 {
     const TextureSavePlan own = PlanTextureSave(slot, slot.FileName, kind, settings, kindAsGiven);
-    return plan.error.empty() && own.error.empty() && SameFile(plan.path, own.path);
+    return plan.error.empty() && own.error.empty() && SameFilePath(plan.path, own.path);
 }
 
 // The file a save of `name` writes. The slot's own file gets its folder made when the
@@ -358,6 +351,7 @@ Result SaveTexture(TextureSlot& slot, const std::string& name, TextureFormatKind
         slot.ZeroAlphaBytes = !plan.fs70Block;
     }
     slot.Modified = false;
+    slot.DiskState = DiskStateOfWrite(plan.path, LastWrittenFileHash());
     return r;
 }
 
@@ -451,6 +445,14 @@ SaveAllOutcome SaveAllTextures(TextureTable& table, const std::function<bool(int
             continue;
         const SavePreparation p = PrepareTextureSave(*s, i, quiet, settings, hooks);
         if (!p.write) {
+            ++out.deferred;
+            continue;
+        }
+        // A file another program changed since it was read is replaced only when the
+        // user says so; else the file and the paint both stay.
+        const std::string target = PlanTextureSave(*s, s->FileName, p.kind, settings, p.kindAsGiven).path;
+        if (ChangedSinceRecorded(s->DiskState, target) &&
+            (quiet || !hooks.replaceChanged || !hooks.replaceChanged(i, target))) {
             ++out.deferred;
             continue;
         }

@@ -42,8 +42,10 @@ struct TextureSaveSettings {
 // The texts the user is shown.
 extern const char* const kAlphaNotSupportedQuestion;
 extern const char* const kDxt1OneBitAlphaQuestion;
-// "Could not save texture file " + name + ".\nPlease, check if ...", then the reason
-// the write gave (a full disk, a refused name, a read-only file) on a line of its own.
+// "Could not save texture file " + name + ".", then, where the file is read-only (or no
+// reason is known), "\nPlease, check if this file is using the read only attribute.",
+// then the reason the write gave (a full disk, a missing folder, a refused name) on a
+// line of its own.
 std::string SaveFailureText(const std::string& name, const std::string& reason);
 
 // The name unchanged when it contains ".bmp" or ".BMP" anywhere, else the name with its
@@ -125,6 +127,9 @@ struct TextureSaveHooks {
     std::function<std::optional<FormatChoice>(int slot, TextureFormatKind suggested)> chooseFormat;
     std::function<void(int percent)> progress;
     std::function<void(const std::string& text)> showError;
+    // Whether to replace `file`, which another program changed since slot n read or last
+    // wrote it (ChangedFileReplaceQuestion); true for Yes. Unset: No.
+    std::function<bool(int slot, const std::string& file)> replaceChanged;
 };
 
 // How a slot is to be written after the alpha checks (and perhaps the format dialog).
@@ -148,14 +153,16 @@ SavePreparation PrepareTextureSave(TextureSlot& slot, int n, bool quiet, const T
 struct SaveAllOutcome {
     int written = 0;
     int failed = 0;
-    int deferred = 0;  // left modified because a question was due
+    int deferred = 0;  // left modified: a question was due, or the user kept a file another program changed
     std::vector<int> writtenSlots;  // the slots whose own file was written
     bool ok() const { return failed == 0; }
 };
 
 // Walks every file texture (never the environment picture): progress n x 100 / count,
 // skips failed slots and, unless `alsoWrite` names it, slots that are not modified;
-// prepares, then writes each with SaveTexture under its FileName. Each failure is shown
+// prepares, then writes each with SaveTexture under its FileName. A file another
+// program changed since it was read is written only after replaceChanged says Yes
+// (`quiet` asks nothing and leaves it). Each failure is shown
 // once (SaveFailureText with its reason) and leaves the slot modified.
 SaveAllOutcome SaveAllTextures(TextureTable& table, const std::function<bool(int slot)>& alsoWrite, bool quiet,
                                const TextureSaveSettings& settings, const TextureSaveHooks& hooks);

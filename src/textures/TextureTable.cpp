@@ -1,6 +1,7 @@
 #include "textures/TextureTable.h"
 
 #include "platform/AsciiCase.h"
+#include "platform/AtomicFile.h"
 #include "platform/DebugLog.h"
 #include "platform/Memory.h"
 #include "platform/NameResolver.h"
@@ -12,6 +13,10 @@
 #include <cstring>
 #include <new>
 #include <thread>
+
+namespace {
+constexpr const char* kFileNotFound = "File not found";
+}  // namespace
 
 const char* const kTextureTableFullText =
     "The available memory for texture storing is full.\n All further texture reading will be ignored. Please, "
@@ -287,9 +292,19 @@ namespace {
 // sides are powers of two already (no second copy of a big texture), else a stretched
 // copy, the loader's picture freed at once.
 Result DecodeFile(const std::filesystem::path& path, bool topDown, std::unique_ptr<Surface>& surface,
-                  CBitmapEstendido& loader)
+                  CBitmapEstendido& loader, TextureDiskState& disk)
 {
-    Result r = loader.Carrega(path, 0, topDown);
+    if (!IsTextureFileName(path.string()))
+        return loader.Carrega(path, 0, topDown);  // refused by its name
+    Result r;
+    {
+        std::vector<uint8_t> bytes;
+        const DiskStamp before = DiskStampOf(path);
+        if (r = ReadWholeFile(path, bytes); !r)
+            return r;
+        disk = DiskStateOfRead(path, before, bytes);
+        r = loader.CarregaDados(path.string(), bytes, 0, topDown);
+    }
     if (!r)
         return r;
     if (!loader.Bitmap || loader.Bitmap->width() <= 0 || loader.Bitmap->height() <= 0)
@@ -317,7 +332,7 @@ Result LoadFoundTexture(const std::filesystem::path& path, const TextureRequest&
     std::shared_ptr<DxtStoredBlocks> blocks;
     {
         CBitmapEstendido loader;
-        Result r = DecodeFile(path, request.topDown, surface, loader);
+        Result r = DecodeFile(path, request.topDown, surface, loader, slot.DiskState);
         if (!r)
             return r;
         slot.Kind = loader.Kind;
@@ -358,7 +373,7 @@ Result LoadTexture(const TextureLookup& lookup, const TextureRequest& request, T
     try {
         path = FindTexture(lookup, request.name);
         if (path.empty())
-            return Result::Failure("File not found");
+            return Result::Failure(kFileNotFound);
         slot.ThumbName = slot.FileName = path.string();
         r = LoadFoundTexture(path, request, slot);
         if (r) {
@@ -395,12 +410,17 @@ std::string TextureFailureText(const std::vector<TextureFailure>& failures)
         return {};
     // A box stays readable: the first lines, then how many more (the log has them all).
     constexpr size_t kShown = 20;
-    std::string text = failures.size() == 1 ? "This texture could not be loaded:\n"
-                                            : "These textures could not be loaded:\n";
-    for (size_t i = 0; i < failures.size() && i < kShown; ++i)
-        text += "\n" + failures[i].name + ": " + failures[i].reason;
-    if (failures.size() > kShown)
-        text += "\n... and " + std::to_string(failures.size() - kShown) + " more (see tintora.dbg)";
+    std::vector<const TextureFailure*> told;
+    for (const TextureFailure& f : failures)
+        if (f.shown)
+            told.push_back(&f);
+    if (told.empty())
+        return {};
+    std::string text = told.size() == 1 ? "This texture could not be loaded:\n" : "These textures could not be loaded:\n";
+    for (size_t i = 0; i < told.size() && i < kShown; ++i)
+        text += "\n" + told[i]->name + ": " + told[i]->reason;
+    if (told.size() > kShown)
+        text += "\n... and " + std::to_string(told.size() - kShown) + " more (see tintora.dbg)";
     return text;
 }
 
@@ -412,7 +432,8 @@ std::vector<std::string> TextureTable::TakeMessages()
         for (const TextureFailure& f : failures_)
             lines.push_back(f.name + ": " + f.reason);
         DebugLog::Lines(lines);
-        out.push_back(TextureFailureText(failures_));
+        if (std::string text = TextureFailureText(failures_); !text.empty())
+            out.push_back(std::move(text));
         failures_.clear();
     }
     return out;
@@ -499,7 +520,13 @@ int TextureTable::Place(const TextureRequest& request, Decoded&& d)
             s.FileName = s.ThumbName = d.slot.FileName;
         s.FailReason = d.result ? std::string("The file holds no picture") : d.result.error;
         const std::string file = std::filesystem::path(s.FileName).filename().string();
-        failures_.push_back({file.empty() ? request.name : file, s.FailReason});
+        // Without a file the simulator draws its panels ("$" names) itself, and takes its
+        // own environment picture.
+        const size_t slash = request.name.find_last_of("/\\");
+        const bool dollar = request.name.compare(slash == std::string::npos ? 0 : slash + 1, 1, "$") == 0;
+        const bool simulatorMakesIt =
+            d.result.error == kFileNotFound && (dollar || (request.reference && request.reference->environment));
+        failures_.push_back({file.empty() ? request.name : file, s.FailReason, !simulatorMakesIt});
         return -1;
     }
     s.SystemSurface = std::move(d.slot.SystemSurface);
@@ -515,6 +542,7 @@ int TextureTable::Place(const TextureRequest& request, Decoded&& d)
     s.ZeroAlphaBytes = d.slot.ZeroAlphaBytes;
     s.PcxFile = d.slot.PcxFile;
     s.DxtState = std::move(d.slot.DxtState);
+    s.DiskState = std::move(d.slot.DiskState);
     s.HasAlpha = TextureHasAlpha(n);
     return n;
 }

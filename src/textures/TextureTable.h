@@ -17,6 +17,7 @@
 #include "platform/render3d/Resources.h"
 #include "textures/Bmpdxt.h"
 #include "textures/Pcx.h"
+#include "textures/TextureDiskState.h"
 #include "textures/TextureFormatKind.h"
 
 #include <array>
@@ -42,6 +43,7 @@ struct TextureReference {
     bool reflective = false;
     int nightIndex = -1;     // the list index of this texture's night texture, -1 for none
     bool isNight = false;    // this texture is the night texture of another entry
+    bool environment = false;  // the model's environment picture, which the simulator has of its own
 };
 
 // Where file textures are looked for, in this order: the variation's texture folder,
@@ -117,6 +119,8 @@ struct TextureSlot {
     PcxLayout PcxFile;
     // The file's data; null unless it is DXT data or a DDS file of the slot's own size.
     std::shared_ptr<DxtSaveState> DxtState;
+    // The file as it was read or last written, to tell when another program changes it.
+    TextureDiskState DiskState;
     // Why the load of a Failed slot failed ("File not found", "Not enough memory", the
     // reader's reason); empty for a slot that loaded.
     std::string FailReason;
@@ -126,10 +130,14 @@ struct TextureSlot {
 struct TextureFailure {
     std::string name;
     std::string reason;
+    // Told to the user. A texture the simulator makes itself when no file is found is
+    // not: a "$" name (a panel the simulator draws, "$PAN4") or the model's environment
+    // picture. The debug log has every line.
+    bool shown = true;
 };
 
 // The one message that lists every texture of an open that did not load, one line each
-// ("name: reason"); empty for none.
+// ("name: reason"), leaving out those not shown; empty for none.
 std::string TextureFailureText(const std::vector<TextureFailure>& failures);
 
 // One texture to add: the list entry's name and what the model says of it.

@@ -95,6 +95,24 @@ TEST(MdlxConversion, TexturesFromTheTextList)
     EXPECT_EQ(t.MapSlot(2), 0);
 }
 
+// A texture the materials name only as their environment picture is marked so (the
+// simulator has its own); one also drawn as a surface's texture is not.
+TEST(MdlxConversion, ATextureNamedOnlyAsTheEnvironmentIsMarked)
+{
+    MdlxModel m = SampleModel();
+    m.textures.push_back("sim_env.bmp");
+    m.materials[2].flags = 0x20;
+    m.materials[2].environmentTexture = 3;
+    Converted c;
+    Convert(m, c);
+    const CTextureList& t = c.doc.textures;
+    ASSERT_EQ(t.GetCount(), 3);
+    EXPECT_EQ(t.Get(2)->fileName, "sim_env.bmp");
+    EXPECT_EQ(t.Get(2)->environment, 1);
+    EXPECT_EQ(t.Get(1)->environment, 0) << "wing.bmp is an environment and a surface texture";
+    EXPECT_EQ(t.Get(0)->environment, 0);
+}
+
 TEST(MdlxConversion, Materials)
 {
     Converted c;

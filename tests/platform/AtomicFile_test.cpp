@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 #include "support/TestProgramFolder.h"
 #include "platform/DebugLog.h"
+#include "platform/FileHash.h"
 #include "platform/ProgramFolder.h"
 #include "support/TempDir.h"
 
@@ -280,7 +281,44 @@ TEST(AtomicFile, MissingFolderIsReported)
     TempDir dir;
     WriteResult r = WriteFileAtomically(dir / "no/such/file", std::string("x"));
     EXPECT_FALSE(r.ok);
-    EXPECT_FALSE(r.error.empty());
+    // Told by the names the user knows, never the temporary file's.
+    EXPECT_EQ(r.error, "Cannot write \"" + (dir / "no/such/file").string() + "\": the folder \"" +
+                           (dir / "no/such").string() + "\" does not exist");
+}
+
+// What a caller keeps of a write tells later whether the file still holds it, however
+// the bytes came in pieces.
+TEST(AtomicFile, TheHashOfAWriteIsTheHashOfTheFileItWrote)
+{
+    TempDir dir;
+    std::vector<uint8_t> bytes(1000);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(i * 7 + 3);
+    const std::span<const uint8_t> all(bytes);
+    const std::span<const uint8_t> pieces[] = {all.subspan(0, 5), all.subspan(5, 0), all.subspan(5, 59),
+                                               all.subspan(64, 900), all.subspan(964)};
+    ASSERT_TRUE(WriteFileAtomically(dir / "t.bmp", pieces));
+    const uint64_t written = LastWrittenFileHash();
+    std::vector<uint8_t> back;
+    ASSERT_TRUE(ReadWholeFile(dir / "t.bmp", back));
+    EXPECT_EQ(written, FileBytesHashOf(back));
+    // One byte more, one byte other, or a zero byte added give another hash.
+    std::vector<uint8_t> other = bytes;
+    other[500] ^= 1;
+    std::vector<uint8_t> longer = bytes;
+    longer.push_back(0);
+    for (const auto& v : {other, longer, std::vector<uint8_t>(bytes.begin(), bytes.end() - 1)})
+        EXPECT_NE(FileBytesHashOf(v), written);
+}
+
+TEST(AtomicFile, TemporaryNamesAreRecognisedExactly)
+{
+    for (const char* name : {".t.bmp.0badc0de.tmp", ".aircraft.cfg.00000000.tmp", ".x.ffffffff.tmp"})
+        EXPECT_TRUE(IsTemporaryFileName(name)) << name;
+    for (const char* name : {".t.bmp.0BADC0DE.tmp", ".t.bmp.0badc0d.tmp", ".t.bmp.0badc0de0.tmp", "t.bmp.0badc0de.tmp",
+                             "..0badc0de.tmp", ".0badc0de.tmp", ".t.bmp.0badc0de.TMP", ".t.bmp.0badc0de.tmp~",
+                             ".t.bmp_0badc0de.tmp", ".t.bmp.0badg0de.tmp"})
+        EXPECT_FALSE(IsTemporaryFileName(name)) << name;
 }
 
 TEST(DebugLog, WritersInterleaveInCallOrder)

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTreeWidget>
@@ -62,7 +63,7 @@ TEST(Help, TopicTableAndF1Choice)
 TEST(Help, EveryPageNamedExistsAndEveryLinkResolves)
 {
     ASSERT_TRUE(fs::is_directory(BuiltHelp())) << BuiltHelp();
-    std::set<std::string> named = {kHelpContentsPage, "ed_interface.htm"};
+    std::set<std::string> named = {kHelpContentsPage, "ed_interface.htm", EditorPartPage(kEditorImageMenuContext)};
     for (int c = 1; c <= 36; ++c)
         if (!HelpTopicPage(c).empty())
             named.insert(HelpTopicPage(c));
@@ -195,7 +196,17 @@ TEST_F(HelpKeysTest, F1InThePaintEditorOpensTheChosenToolsPageAlsoFromTheMainWin
     Focus(Editor->EdArea);
     ASSERT_TRUE(Editor->isAncestorOf(QApplication::focusWidget()));
     EXPECT_EQ(F1(), "ed_lapis.htm");
-    // The editor's page comes first wherever F1 is pressed, while the editor is open.
+    // The editor's open Image menu has a page of its own, whatever the tool; its File
+    // menu has none and opens the tool's.
+    for (auto [menu, page] : {std::pair{Editor->MnImage, "ed_imagem.htm"}, {Editor->MnFile, "ed_lapis.htm"}}) {
+        menu->popup(Editor->mapToGlobal(QPoint(10, 10)));
+        QApplication::processEvents();
+        opened.clear();
+        QTest::keyClick(menu, Qt::Key_F1);
+        EXPECT_EQ(opened, std::vector<std::string>{page}) << menu->objectName().toStdString();
+        menu->hide();
+    }
+    // The editor's page comes first wherever else F1 is pressed, while the editor is open.
     Focus(window->AExplorer);
     EXPECT_EQ(F1(), "ed_lapis.htm");
     Editor->close();
@@ -265,6 +276,26 @@ TEST_F(HelpKeysTest, F1OpensThePageOfEachPlaceThatHasOne)
     info.show();
     Focus(&info);
     EXPECT_EQ(F1(), "022_1_Viewing Texture Information.htm");
+}
+
+// Each page of the options dialog, chosen by a click on its tab, opens its own page,
+// wherever the focus went.
+TEST_F(HelpKeysTest, F1OnEachPageOfTheOptionsOpensThatPagesHelp)
+{
+    TOptionsScreen options(window.get());
+    options.show();
+    Focus(options.edFsPath);
+    const char* const pages[] = {"040_2_general_configurations.htm", "040_3_texture_configurations.htm",
+                                 "040_4_color_configurations.htm", "040_5_texture_editor_configurations.htm"};
+    for (int page : {3, 1, 2, 0, 3}) {
+        QTabBar* tabs = options.TabCtrl->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(page).center());
+        QApplication::processEvents();
+        ASSERT_EQ(options.TabCtrl->currentIndex(), page);
+        EXPECT_EQ(F1(), pages[page]) << options.TabCtrl->tabText(page).toStdString() << ", the focus on "
+                                     << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                                                     : "nothing");
+    }
 }
 
 TEST(Help, TheHelpWindowGoesBackForwardHomeAndToTheContents)

@@ -260,10 +260,11 @@ TEST_F(SaveTest, FailedWriteIsShownAndKeepsTheTextureModified)
     SimulateWriteFailureForTests(true);
     boxes.answers = {mrYes, mrNo};
     EXPECT_FALSE(window->SaveClick());
-    EXPECT_EQ(boxes.Count("Could not save texture file " + File(0).string() + ".\nPlease, check if this file is "
-                                                                              "using the read only attribute.\n"
-                                                                              "Cannot write"),
+    // A full disk is told as it is: no advice on the read-only attribute.
+    EXPECT_EQ(boxes.Count("Could not save texture file " + File(0).string() + ".\nCannot write \"" +
+                          File(0).string() + "\": no space left on device"),
               1);
+    EXPECT_EQ(boxes.Count("read only attribute"), 0);
     EXPECT_EQ(Slurp(File(0)), before);
     EXPECT_TRUE(table.Slot(0)->Modified);
     EXPECT_TRUE(table.Slot(1)->Modified);

@@ -6,6 +6,7 @@
 
 #include "editor/ui/AreaMouse.h"
 #include "editor/ui/Eg_tela.h"
+#include "fixtures/BglAsm.h"
 #include "textures/TextureTable.h"
 #include "textures/ui/CTextureInfo.h"
 #include "textures/ui/Cpainelimagens.h"
@@ -142,4 +143,34 @@ TEST_F(TextureFailureTest, ARefusedLayoutIsNamedByWhatTheFileIs)
     for (const char* line : {"demo_tail.bmp: BMP of 1 bit per pixel, OS/2 2.x header, Huffman 1D compression: not supported",
                              "DEMO_WINGS.BMP: BMP of 32 bits per pixel, PNG compression: not supported"})
         EXPECT_NE(text.find(line), std::string::npos) << text;
+}
+
+// What the simulator makes itself when no file is there is no failure to tell: a panel
+// it draws (a "$" name) and the environment picture the model names. The log still
+// has them; a texture that did not load beside them is told as before.
+TEST_F(TextureFailureTest, TexturesTheSimulatorMakesItselfAreNotTold)
+{
+    namespace fs = std::filesystem;
+    const fs::path prop = sim.path() / "Aircraft" / "Demo Prop";
+    AircraftTextureNames names;
+    names.propeller = "$PAN4";  // the reflection entry is "demo_wings_env.bmp", which no folder holds
+    fixtures::WriteFile(prop / "model" / "demoprop.mdl", MakeAircraftBgl(names));
+    fixtures::WriteFile(prop / "texture" / "demo_tail.bmp", std::vector<uint8_t>(300, 0x33));
+    messages.boxes.clear();
+    OpenProp(0);
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    const std::string text = messages.boxes[0].request.text;
+    EXPECT_EQ(text.rfind("This texture could not be loaded:\n\ndemo_tail.bmp: ", 0), 0u) << text;
+    EXPECT_EQ(text.find("$PAN4"), std::string::npos) << text;
+    EXPECT_EQ(text.find("_env"), std::string::npos) << text;
+    std::ifstream in(folder.File("tintora.dbg"));
+    std::stringstream log;
+    log << in.rdbuf();
+    for (const char* line : {"$PAN4: File not found", "demo_wings_env.bmp: File not found", "demo_tail.bmp: "})
+        EXPECT_NE(log.str().find(line), std::string::npos) << line << "\n" << log.str();
+
+    // The other variation has every file of its own: nothing to tell at all.
+    messages.boxes.clear();
+    OpenProp(1);
+    EXPECT_TRUE(messages.boxes.empty()) << messages.boxes[0].request.text;
 }

@@ -3,6 +3,7 @@
 #include "fixtures/AircraftTree.h"
 #include "shell/AircraftTree.h"
 #include "shell/VariationsCommands.h"
+#include "support/MessageRecorder.h"
 #include "support/TempDir.h"
 
 #include <QComboBox>
@@ -194,6 +195,31 @@ TEST_F(VariationDialogTest, PropertiesCommand)
     EXPECT_EQ(log, (std::vector<std::string>{"dialog ask", "inform: All changes were saved to this variation.", "rescan"}));
     EXPECT_TRUE(VariationNode("Renamed"));
     EXPECT_FALSE(VariationNode("Blue Sky"));
+}
+
+// What the three commands did is told under the information title and icon (they ask
+// their questions with the warning icon).
+TEST_F(VariationDialogTest, WhatACommandDidIsToldAsInformation)
+{
+    MessageRecorder boxes;
+    const VariationUi program = DefaultVariationUi();
+    ui.Inform = program.Inform;
+    editDialog = [](TNewVariationDlg& d) {
+        d.ebTitle->setText("Jet Gold");
+        d.ebName->setText("Gold");
+    };
+    CreateNewVariationCommand(AircraftNode(), AircraftList.get(), dlg, ui);
+    editDialog = [](TNewVariationDlg& d) { d.ebName->setText("Renamed"); };
+    VariationPropertiesCommand(VariationNode("Blue Sky"), AircraftList.get(), dlg, ui);
+    DeleteVariationCommand(VariationNode("Gold"), AircraftList.get(), ui);
+    ASSERT_EQ(boxes.boxes.size(), 3u);
+    const char* const told[] = {kCreatedText, kSavedText, kDeletedText};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(boxes.boxes[i].request.text.rfind(told[i], 0), 0u) << boxes.boxes[i].request.text;
+        EXPECT_EQ(boxes.boxes[i].request.caption, "Information");
+        EXPECT_EQ(boxes.boxes[i].request.icon, MsgIcon::Information);
+        EXPECT_EQ(boxes.boxes[i].request.buttons, unsigned(mbOK));
+    }
 }
 
 TEST_F(VariationDialogTest, DeleteCommand)

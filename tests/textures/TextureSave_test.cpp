@@ -352,10 +352,8 @@ TEST(TextureSave, DialogButtonsGiveKinds)
 
 namespace {
 
-// Saves slot 0 of a one-texture table whose file lies in `folder`; the old file must
-// stay byte for byte and the slot modified, with the message shown once.
-void ExpectFailedSaveKeepsFile(const fs::path& folder, const std::function<void()>& breakIt,
-                               const std::function<void()>& mendIt = {}, const std::string& reason = {})
+// A table of one 64 x 64 32-bit texture, "Wing.BMP" in `folder`, painted and modified.
+void LoadPaintedWing(TextureTable& table, const fs::path& folder)
 {
     TextureLookup lookup;
     lookup.modelFolder = folder;
@@ -364,13 +362,21 @@ void ExpectFailedSaveKeepsFile(const fs::path& folder, const std::function<void(
     s.bpp = 32;
     s.rows = fixtures::RowsFromPicture(std::vector<uint32_t>(64 * 64, 0xFF406080u), 64, 64, 32);
     ASSERT_TRUE(fixtures::WriteFile(folder / "Wing.BMP", fixtures::BuildBmp(s)));
-    TextureTable table;
     table.SetLookup(lookup);
     TextureRequest rq;
     rq.name = "wing.bmp";
     ASSERT_EQ(table.AddTexture(rq), 0);
     table.Slot(0)->SystemSurface->pixels32()[0] = 0xFF0000FFu;
     table.Slot(0)->Modified = true;
+}
+
+// Saves slot 0 of a one-texture table whose file lies in `folder`; the old file must
+// stay byte for byte and the slot modified, with the message shown once.
+void ExpectFailedSaveKeepsFile(const fs::path& folder, const std::function<void()>& breakIt,
+                               const std::function<void()>& mendIt = {}, const std::string& reason = {})
+{
+    TextureTable table;
+    LoadPaintedWing(table, folder);
     const auto before = Slurp(folder / "Wing.BMP");
 
     breakIt();
@@ -387,8 +393,13 @@ void ExpectFailedSaveKeepsFile(const fs::path& folder, const std::function<void(
     EXPECT_EQ(o.failed, 1);
     EXPECT_TRUE(table.Slot(0)->Modified);
     ASSERT_EQ(shown.size(), 1u);
-    // The message, then the reason on a line of its own.
-    const std::string message = SaveFailureText((folder / "Wing.BMP").string(), "") + "\n";
+    // The message, the advice on the read-only attribute where that is the reason, then
+    // the reason on a line of its own.
+    const std::string message = "Could not save texture file " + (folder / "Wing.BMP").string() + "." +
+                                (reason == kReadOnlyFileReason ? "\nPlease, check if this file is using the read only "
+                                                                 "attribute."
+                                                               : "") +
+                                "\n";
     EXPECT_EQ(shown[0].rfind(message, 0), 0u) << shown[0];
     EXPECT_GT(shown[0].size(), message.size()) << "the reason is given";
     if (!reason.empty()) {
@@ -413,6 +424,29 @@ TEST(TextureSaveFailure, InjectedWriterFailure)
     ExpectFailedSaveKeepsFile(
         dir.path(), [] { SimulateWriteFailureForTests(true); }, [] { SimulateWriteFailureForTests(false); },
         "no space left on device");
+}
+
+// The texture's folder gone since the open (renamed by the painter): the message says
+// so, without the advice on the read-only attribute.
+TEST(TextureSaveFailure, MissingFolder)
+{
+    TempDir dir;
+    const fs::path folder = dir / "texture";
+    fs::create_directories(folder);
+    TextureTable table;
+    LoadPaintedWing(table, folder);
+    fs::rename(folder, dir / "texture.old");
+    std::vector<std::string> shown;
+    TextureSaveHooks hooks;
+    hooks.showError = [&](const std::string& t) { shown.push_back(t); };
+    EXPECT_EQ(SaveAllTextures(table, {}, false, TextureSaveSettings{}, hooks).failed, 1);
+    ASSERT_EQ(shown.size(), 1u);
+    const std::string first = "Could not save texture file " + (folder / "Wing.BMP").string() + ".\n";
+    EXPECT_EQ(shown[0].rfind(first, 0), 0u) << shown[0];
+    EXPECT_NE(shown[0].find("\"" + folder.string() + "\" does not exist", first.size()), std::string::npos) << shown[0];
+    EXPECT_EQ(shown[0].find("read only"), std::string::npos) << shown[0];
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_TRUE(table.Slot(0)->Modified);
 }
 
 TEST(TextureSaveFailure, ReadOnlyFile)
