@@ -17,6 +17,7 @@
 #include "fixtures/ImageFixtures.h"
 #include "fixtures/TextureRequests.h"
 #include "fixtures/Timing.h"
+#include "platform/Processors.h"
 #include "platform/Surface.h"
 #include "textures/Bmpdxt.h"
 #include "textures/TextureTable.h"
@@ -134,8 +135,8 @@ int main(int argc, char** argv)
     }
     TextureLookup lookup;
     lookup.modelFolder = dir.path();
-    std::printf("texture_memory (%u processors seen; run under taskset -c 0,1 for the 2-core time)\n",
-                std::thread::hardware_concurrency());
+    std::printf("texture_memory (%u processors, %d usable; run under taskset -c 0,1 for the 2-core time); load %s\n",
+                std::thread::hardware_concurrency(), UsableProcessors(), fixtures::LoadAverage().c_str());
 
     // One texture, resident once open.
     {
