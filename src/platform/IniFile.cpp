@@ -121,6 +121,14 @@ std::string Utf8ToUtf16(std::string_view s, bool bigEndian)
 
 bool IniFile::EqualNoCase(std::string_view a, std::string_view b) { return AsciiCase::Equal(a, b); }
 
+std::string IniFile::ReadBack(std::string_view value)
+{
+    Line line;
+    line.text = "k=" + OneLine(value);
+    Classify(line, false);
+    return line.value;
+}
+
 IniFile IniFile::FromBytes(std::string bytes)
 {
     IniFile f;
@@ -423,8 +431,20 @@ bool IniFile::EraseSection(std::string_view section)
     const Section* s = FindSection(section);
     if (!s)
         return false;
-    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(s->header),
-                 lines_.begin() + static_cast<std::ptrdiff_t>(s->end));
+    size_t from = s->header;
+    const size_t to = s->end;
+    const bool last = to == lines_.size();
+    if (last && from > 0 && lines_[from - 1].kind == Kind::Other && Trim(lines_[from - 1].text).empty())
+        --from;
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    const bool bom = from == 0 && std::string_view(lines_[0].text).substr(0, 3) == kBom;
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(from), lines_.begin() + static_cast<std::ptrdiff_t>(to));
+    if (bom) {
+        if (lines_.empty())
+            lines_.emplace_back();
+        lines_[0].text.insert(0, kBom);
+        Classify(lines_[0], true);
+    }
     // A later occurrence of the section, if any, is now the first.
     Index();
     return true;

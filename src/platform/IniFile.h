@@ -69,7 +69,10 @@ public:
     // section goes at the end of the file. A value cannot hold line breaks: CR and
     // LF are replaced by blanks, so a value never adds lines to the file.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
-    // Erases a section: its header and every line up to the next section header.
+    // Erases a section: its header and every line up to the next section header. A
+    // section that ends the file takes the one blank line before it along (the line
+    // that set it apart when it was added), so that the file ends as it did before.
+    // A byte order mark on the header's line stays at the start of the file.
     // False when the section does not exist.
     bool EraseSection(std::string_view section);
     // Renames a section: only the name between the brackets of its header line changes.
@@ -80,6 +83,9 @@ public:
     const std::string& LineEnd() const { return eol_; }
 
     static bool EqualNoCase(std::string_view a, std::string_view b);
+    // The value a key written as `value` reads back as (line breaks made blanks, then
+    // trimmed, one pair of enclosing quotes removed).
+    static std::string ReadBack(std::string_view value);
 
 private:
     enum class Kind { Other, Section, Key };

@@ -92,7 +92,7 @@ TEST(IniFileUtf16, ReadsAndWritesBackInItsOwnEncoding)
     const std::u16string text = u"; r\u00E9glages\r\n[fltsim.0]\r\ntitle=Caf\u00E9 \u20AC \U0001D11E\r\n"
                                 u"texture=1\r\n\r\n[fltsim.1]\r\ntitle=B\r\n";
     const std::u16string edited = u"; r\u00E9glages\r\n[fltsim.0]\r\ntitle=\u0141\u00F3d\u017A\r\n"
-                                  u"texture=1\r\n\r\n";
+                                  u"texture=1\r\n";
     for (bool be : {false, true}) {
         SCOPED_TRACE(be ? "big-endian" : "little-endian");
         const std::string bytes = Utf16File(text, be);
@@ -201,6 +201,28 @@ TEST(IniFileWrite, ChangesOnlyTheLinesConcerned)
          "[a]\nk=1\n[b]\nz=2",
          [](IniFile& f) { EXPECT_TRUE(f.EraseSection("B")); },
          "[a]\nk=1\n"},
+        {"erase of the section that ends the file takes the blank line that set it apart",
+         "[a]\r\nk=1\r\n\r\n\r\n[b]\r\nz=2\r\n",
+         [](IniFile& f) { EXPECT_TRUE(f.EraseSection("b")); },
+         "[a]\r\nk=1\r\n\r\n"},
+        {"a new section erased again gives the file back",
+         "[a]\r\nk=1\r\n",
+         [](IniFile& f) {
+             f.WriteString("fltsim.1", "title", "T");
+             EXPECT_TRUE(f.EraseSection("fltsim.1"));
+         },
+         "[a]\r\nk=1\r\n"},
+        {"the byte order mark stays when the first section goes",
+         "\xEF\xBB\xBF[fltsim.0]\r\ntitle=A\r\n[fltsim.1]\r\ntitle=B\r\n",
+         [](IniFile& f) {
+             EXPECT_TRUE(f.EraseSection("fltsim.0"));
+             EXPECT_TRUE(f.RenameSection("fltsim.1", "fltsim.0"));
+         },
+         "\xEF\xBB\xBF[fltsim.0]\r\ntitle=B\r\n"},
+        {"and when the only section goes",
+         "\xEF\xBB\xBF[a]\nk=1\n",
+         [](IniFile& f) { EXPECT_TRUE(f.EraseSection("a")); },
+         "\xEF\xBB\xBF"},
         {"erase of a missing section changes nothing",
          "[a]\nk=1",
          [](IniFile& f) { EXPECT_FALSE(f.EraseSection("z")); },
