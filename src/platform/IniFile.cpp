@@ -1,6 +1,7 @@
 #include "platform/IniFile.h"
 
 #include "platform/AsciiCase.h"
+#include "platform/Utf8.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -32,25 +33,6 @@ std::string Folded(std::string_view s) { return AsciiCase::ToLower(std::string(s
 
 // ---- UTF-16 files ----
 
-void PutUtf8(std::string& out, uint32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // UTF-16 units to UTF-8; a surrogate without its partner becomes its own three bytes,
 // which Utf8ToUtf16 turns back into the same unit.
 std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian)
@@ -67,12 +49,12 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian)
         if (u >= 0xD800 && u < 0xDC00 && i + 1 < units) {
             const uint32_t low = unit(i + 1);
             if (low >= 0xDC00 && low < 0xE000) {
-                PutUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
                 ++i;
                 continue;
             }
         }
-        PutUtf8(out, u);
+        AppendUtf8(out, u);
     }
     return out;
 }
