@@ -216,8 +216,16 @@ bool AircraftCatalogue::FollowLink(const fs::path& link)
     fs::path real = fs::canonical(link, ec);
     if (ec)
         return false;
+    // Both are real paths already: whether one holds the other is a matter of names.
+    auto holds = [](const fs::path& outer, const fs::path& inner) {
+        auto o = outer.begin(), i = inner.begin();
+        for (; o != outer.end(); ++o, ++i)
+            if (i == inner.end() || *o != *i)
+                return false;
+        return true;
+    };
     for (const fs::path& w : walked_)
-        if (NameResolver::IsInside(w, real) || NameResolver::IsInside(real, w))
+        if (holds(w, real) || holds(real, w))
             return false;
     walked_.push_back(std::move(real));
     return true;
