@@ -292,7 +292,7 @@ VariationResult CreateVariation(const CAircraftInfo& source, const VariationFiel
     }
     if (!ShellOps::RenameFolder(copy, folder, &why)) {
         dropCopy();
-        const WriteResult back = WriteFileAtomically(source.CfgFile, before);
+        const WriteResult back = IniFile::FromBytes(before).Save(source.CfgFile, source.SimulatorFolder);
         return Failed("The textures could not be put in place: " + why +
                       (back ? std::string() : "\nThe settings file still names the new variation: " + back.error));
     }
