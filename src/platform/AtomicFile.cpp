@@ -21,13 +21,27 @@ namespace {
 bool g_simulateFailure = false;
 void (*g_readHook)(const fs::path&) = nullptr;
 
-std::string TempName(const fs::path& target)
+}  // namespace
+
+std::string TemporaryNameFor(const fs::path& target)
 {
     static std::mt19937_64 rng{std::random_device{}()};
     char buf[32];
     std::snprintf(buf, sizeof buf, ".%08llx.tmp", static_cast<unsigned long long>(rng() & 0xffffffffULL));
     return "." + target.filename().string() + buf;
 }
+
+bool IsTemporaryFileName(std::string_view name)
+{
+    constexpr size_t kTail = 1 + 8 + 4;  // ".", eight digits, ".tmp"
+    if (name.size() < 2 + kTail || name.front() != '.' || !name.ends_with(".tmp"))
+        return false;
+    const std::string_view digits = name.substr(name.size() - kTail + 1, 8);
+    return name[name.size() - kTail] == '.' &&
+           digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+namespace {
 
 std::string ErrnoText(const std::string& what, const fs::path& p)
 {
@@ -72,7 +86,7 @@ WriteResult WriteFileAtomically(const fs::path& path, std::span<const std::span<
     fs::path dir = path.parent_path();
     if (dir.empty())
         dir = ".";
-    fs::path tmp = dir / TempName(path);
+    fs::path tmp = dir / TemporaryNameFor(path);
 
     // Only a regular file that the user may write is replaced; it keeps its permissions.
     mode_t mode = 0644;

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The writers' result: the shared Result under the name its callers know.
@@ -37,6 +38,13 @@ WriteResult WriteFileAtomically(const std::filesystem::path& path, std::span<con
 // reason. An empty bound follows links anywhere. A path that is no link is its own target.
 Result LinkedWriteTarget(const std::filesystem::path& path, const std::filesystem::path& bound,
                          std::filesystem::path& target);
+
+// The temporary name a write of `target` goes to first, in the same folder: "." + its
+// name + "." + eight hexadecimal digits + ".tmp", the digits drawn at random.
+std::string TemporaryNameFor(const std::filesystem::path& target);
+// True for a name of that form. A write cut short (a crash, a power cut) leaves such a
+// file behind: it is nobody's picture, and no copy takes it along.
+bool IsTemporaryFileName(std::string_view name);
 
 // Flushes everything written to the file system that holds `path`.
 WriteResult FlushFileSystem(const std::filesystem::path& path);

@@ -1,8 +1,10 @@
 #include "platform/IniFile.h"
 
 #include "platform/AsciiCase.h"
+#include "platform/Utf8.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -29,14 +31,90 @@ std::string OneLine(std::string_view s)
 // The name as the index holds it: ASCII letters folded, every other byte as it is.
 std::string Folded(std::string_view s) { return AsciiCase::ToLower(std::string(s)); }
 
+// ---- UTF-16 files ----
+
+// UTF-16 units to UTF-8; a surrogate without its partner becomes its own three bytes,
+// which Utf8ToUtf16 turns back into the same unit.
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian)
+{
+    const size_t units = bytes.size() / 2;
+    auto unit = [&](size_t i) {
+        const auto a = static_cast<unsigned char>(bytes[2 * i]), b = static_cast<unsigned char>(bytes[2 * i + 1]);
+        return bigEndian ? uint32_t(a) << 8 | b : uint32_t(b) << 8 | a;
+    };
+    std::string out;
+    out.reserve(bytes.size());
+    for (size_t i = 0; i < units; ++i) {
+        const uint32_t u = unit(i);
+        if (u >= 0xD800 && u < 0xDC00 && i + 1 < units) {
+            const uint32_t low = unit(i + 1);
+            if (low >= 0xDC00 && low < 0xE000) {
+                AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                ++i;
+                continue;
+            }
+        }
+        AppendUtf8(out, u);
+    }
+    return out;
+}
+
+// UTF-8 (as Utf16ToUtf8 writes it, or as typed) to UTF-16 units; a byte that begins no
+// sequence is taken as the Latin-1 letter of that value.
+std::string Utf8ToUtf16(std::string_view s, bool bigEndian)
+{
+    std::string out;
+    out.reserve(s.size() * 2);
+    auto put = [&](uint32_t u) {
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        out += bigEndian ? hi : lo;
+        out += bigEndian ? lo : hi;
+    };
+    auto cont = [&](size_t i) { return i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80; };
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        bool whole = n > 0;
+        for (size_t k = 1; whole && k < n; ++k)
+            whole = cont(i + k);
+        uint32_t cp = c;
+        if (whole && n > 1) {
+            cp = c & (0x7F >> n);
+            for (size_t k = 1; k < n; ++k)
+                cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        }
+        if (!whole || (n == 4 && cp > 0x10FFFF)) {
+            put(c);
+            ++i;
+            continue;
+        }
+        if (cp >= 0x10000) {
+            put(0xD800 + ((cp - 0x10000) >> 10));
+            put(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            put(cp);
+        }
+        i += n;
+    }
+    return out;
+}
+
 }  // namespace
 
 bool IniFile::EqualNoCase(std::string_view a, std::string_view b) { return AsciiCase::Equal(a, b); }
 
+std::string IniFile::ReadBack(std::string_view value)
+{
+    Line line;
+    line.text = "k=" + OneLine(value);
+    Classify(line, false);
+    return line.value;
+}
+
 IniFile IniFile::FromBytes(std::string bytes)
 {
     IniFile f;
-    f.Parse(bytes);
+    f.ParseFile(bytes);
     return f;
 }
 
@@ -45,11 +123,13 @@ Result IniFile::Load(const std::filesystem::path& path)
     std::vector<uint8_t> raw;
     if (Result r = ReadWholeFile(path, raw); !r) {
         lines_.clear();
+        encoding_ = Encoding::Bytes;
+        oddByte_.clear();
         eol_ = "\r\n";
         Index();
         return r;
     }
-    Parse(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
+    ParseFile(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
     return Result::Success();
 }
 
@@ -65,6 +145,13 @@ WriteResult IniFile::Save(const std::filesystem::path& path, const std::filesyst
 
 std::string IniFile::Bytes() const
 {
+    if (encoding_ == Encoding::Bytes)
+        return Text();
+    return Utf8ToUtf16(Text(), encoding_ == Encoding::Utf16Be) + oddByte_;
+}
+
+std::string IniFile::Text() const
+{
     std::string out;
     size_t n = 0;
     for (const auto& l : lines_)
@@ -75,6 +162,22 @@ std::string IniFile::Bytes() const
         out += l.eol;
     }
     return out;
+}
+
+void IniFile::ParseFile(std::string_view bytes)
+{
+    encoding_ = Encoding::Bytes;
+    oddByte_.clear();
+    const bool le = bytes.substr(0, 2) == "\xFF\xFE", be = bytes.substr(0, 2) == "\xFE\xFF";
+    if (!le && !be) {
+        Parse(bytes);
+        return;
+    }
+    encoding_ = le ? Encoding::Utf16Le : Encoding::Utf16Be;
+    if (bytes.size() % 2)
+        oddByte_ = std::string(bytes.substr(bytes.size() - 1));
+    // The byte order mark becomes the UTF-8 one, which the first line steps over.
+    Parse(Utf16ToUtf8(bytes.substr(0, bytes.size() - oddByte_.size()), be));
 }
 
 void IniFile::Parse(std::string_view bytes)
@@ -310,8 +413,20 @@ bool IniFile::EraseSection(std::string_view section)
     const Section* s = FindSection(section);
     if (!s)
         return false;
-    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(s->header),
-                 lines_.begin() + static_cast<std::ptrdiff_t>(s->end));
+    size_t from = s->header;
+    const size_t to = s->end;
+    const bool last = to == lines_.size();
+    if (last && from > 0 && lines_[from - 1].kind == Kind::Other && Trim(lines_[from - 1].text).empty())
+        --from;
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    const bool bom = from == 0 && std::string_view(lines_[0].text).substr(0, 3) == kBom;
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(from), lines_.begin() + static_cast<std::ptrdiff_t>(to));
+    if (bom) {
+        if (lines_.empty())
+            lines_.emplace_back();
+        lines_[0].text.insert(0, kBom);
+        Classify(lines_[0], true);
+    }
     // A later occurrence of the section, if any, is now the first.
     Index();
     return true;

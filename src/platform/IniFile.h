@@ -10,6 +10,10 @@
 // Writes change only the lines concerned; every other byte of the file (comments,
 // blank lines, line ends, bytes in any encoding) stays as it was. Saving goes
 // through WriteFileAtomically.
+// A file that begins with a UTF-16 byte order mark (little- or big-endian) is read
+// as its text in UTF-8 (unpaired surrogates kept as their three-byte forms, so that
+// nothing is lost) and written back in UTF-16 of the same byte order; an unchanged
+// document gives back every byte it was read from.
 // One pass over the text builds an index of the sections and their keys: a lookup
 // costs the length of the name, and listing the sections or a section's values costs
 // what is listed, whatever the size of the file.
@@ -42,8 +46,13 @@ public:
     // (LinkedWriteTarget).
     WriteResult Save(const std::filesystem::path& path, const std::filesystem::path& linkBound) const;
 
-    // The whole text, byte for byte.
+    // The whole file, byte for byte, in the file's own encoding.
     std::string Bytes() const;
+    // The text the lines hold: the file's bytes, or a UTF-16 file's text in UTF-8.
+    std::string Text() const;
+
+    enum class Encoding { Bytes, Utf16Le, Utf16Be };
+    Encoding FileEncoding() const { return encoding_; }
 
     // --- reading ---
     std::string ReadString(std::string_view section, std::string_view key, std::string_view def = {}) const;
@@ -60,7 +69,10 @@ public:
     // section goes at the end of the file. A value cannot hold line breaks: CR and
     // LF are replaced by blanks, so a value never adds lines to the file.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
-    // Erases a section: its header and every line up to the next section header.
+    // Erases a section: its header and every line up to the next section header. A
+    // section that ends the file takes the one blank line before it along (the line
+    // that set it apart when it was added), so that the file ends as it did before.
+    // A byte order mark on the header's line stays at the start of the file.
     // False when the section does not exist.
     bool EraseSection(std::string_view section);
     // Renames a section: only the name between the brackets of its header line changes.
@@ -71,6 +83,9 @@ public:
     const std::string& LineEnd() const { return eol_; }
 
     static bool EqualNoCase(std::string_view a, std::string_view b);
+    // The value a key written as `value` reads back as (line breaks made blanks, then
+    // trimmed, one pair of enclosing quotes removed).
+    static std::string ReadBack(std::string_view value);
 
 private:
     enum class Kind { Other, Section, Key };
@@ -92,7 +107,9 @@ private:
         std::unordered_map<std::string, size_t> keyIndex;  // folded name -> key line
     };
 
-    void Parse(std::string_view bytes);
+    // Decodes the file's bytes (a UTF-16 file to UTF-8) and parses the text.
+    void ParseFile(std::string_view bytes);
+    void Parse(std::string_view text);
     static void Classify(Line& line, bool first);
     // Builds the index of sections and keys in one pass over the lines.
     void Index();
@@ -105,6 +122,8 @@ private:
 
     std::vector<Line> lines_;
     std::string eol_ = "\r\n";
+    Encoding encoding_ = Encoding::Bytes;
+    std::string oddByte_;  // a UTF-16 file's last byte when its length is odd
     std::vector<Section> sections_;                        // first occurrences, file order
     std::unordered_map<std::string, size_t> sectionIndex_;  // folded name -> sections_ entry
 };

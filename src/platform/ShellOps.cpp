@@ -2,6 +2,9 @@
 
 #include "platform/AtomicFile.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -38,6 +41,8 @@ bool CopyContents(const fs::path& from, const fs::path& to, std::string* error, 
         entries.push_back(*it);
     }
     for (const auto& e : entries) {
+        if (IsTemporaryFileName(e.path().filename().string()))
+            continue;
         fs::path target = to / e.path().filename();
         fs::file_status st = e.symlink_status(ec);
         if (ec)
@@ -85,6 +90,38 @@ bool CopyFolderContents(const fs::path& from, const fs::path& to, std::string* e
             *error = w.error;
         return false;
     }
+    return true;
+}
+
+fs::path MakeTemporaryFolder(const fs::path& target, std::string* error)
+{
+    std::error_code ec;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        fs::path folder = target.parent_path() / TemporaryNameFor(target);
+        if (fs::create_directory(folder, ec))
+            return folder;
+        if (ec)
+            break;
+    }
+    Fail(error, "Cannot create a folder beside", target, ec);
+    return {};
+}
+
+bool RenameFolder(const fs::path& from, const fs::path& to, std::string* error)
+{
+    // A plain rename would put the folder in place of an empty folder of that name.
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    const int why = errno;
+    if (why != EINVAL && why != ENOSYS)
+        return Fail(error, "Cannot rename the folder", from, std::error_code(why, std::generic_category()));
+    // A file system that cannot promise that: the name is checked first.
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(to, ec)))
+        return Fail(error, "Cannot rename the folder", from, std::make_error_code(std::errc::file_exists));
+    fs::rename(from, to, ec);
+    if (ec)
+        return Fail(error, "Cannot rename the folder", from, ec);
     return true;
 }
 

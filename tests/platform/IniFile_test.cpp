@@ -73,6 +73,46 @@ TEST(IniFileRead, ByteOrderMarkAndBareCarriageReturns)
     EXPECT_EQ(b.Bytes(), "[s]\rk=v\r");
 }
 
+// UTF-16 text as a file holds it: the byte order mark, then each unit in the byte order.
+std::string Utf16File(std::u16string_view text, bool bigEndian)
+{
+    std::string out;
+    for (char16_t u : u"\uFEFF" + std::u16string(text)) {
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        out += bigEndian ? hi : lo;
+        out += bigEndian ? lo : hi;
+    }
+    return out;
+}
+
+// Settings files saved as "Unicode" by a text editor: read as their text, written back
+// in UTF-16 of their own byte order, every untouched unit as it was.
+TEST(IniFileUtf16, ReadsAndWritesBackInItsOwnEncoding)
+{
+    const std::u16string text = u"; r\u00E9glages\r\n[fltsim.0]\r\ntitle=Caf\u00E9 \u20AC \U0001D11E\r\n"
+                                u"texture=1\r\n\r\n[fltsim.1]\r\ntitle=B\r\n";
+    const std::u16string edited = u"; r\u00E9glages\r\n[fltsim.0]\r\ntitle=\u0141\u00F3d\u017A\r\n"
+                                  u"texture=1\r\n";
+    for (bool be : {false, true}) {
+        SCOPED_TRACE(be ? "big-endian" : "little-endian");
+        const std::string bytes = Utf16File(text, be);
+        IniFile f = IniFile::FromBytes(bytes);
+        EXPECT_EQ(f.FileEncoding(), be ? IniFile::Encoding::Utf16Be : IniFile::Encoding::Utf16Le);
+        EXPECT_EQ(f.ReadString("fltsim.0", "title"), "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9D\x84\x9E");
+        EXPECT_EQ(f.SectionNames(), (std::vector<std::string>{"fltsim.0", "fltsim.1"}));
+        EXPECT_EQ(f.Bytes(), bytes);
+        f.WriteString("fltsim.0", "title", "\xC5\x81\xC3\xB3" "d\xC5\xBA");
+        EXPECT_TRUE(f.EraseSection("fltsim.1"));
+        EXPECT_EQ(f.Bytes(), Utf16File(edited, be));
+    }
+    // What is no text comes back as it was: a unit without its partner, an odd last byte.
+    const std::string odd = Utf16File(u"[a]\r\nk=\xD800x\xDC01\r\n", false) + "\x7F";
+    EXPECT_EQ(IniFile::FromBytes(odd).Bytes(), odd);
+    IniFile kept = IniFile::FromBytes(odd);
+    kept.WriteString("a", "j", "1");
+    EXPECT_EQ(kept.Bytes(), Utf16File(u"[a]\r\nk=\xD800x\xDC01\r\nj=1\r\n", false) + "\x7F");
+}
+
 TEST(IniFileRead, UnreadableFileGivesDefaults)
 {
     TempDir dir;
@@ -161,6 +201,28 @@ TEST(IniFileWrite, ChangesOnlyTheLinesConcerned)
          "[a]\nk=1\n[b]\nz=2",
          [](IniFile& f) { EXPECT_TRUE(f.EraseSection("B")); },
          "[a]\nk=1\n"},
+        {"erase of the section that ends the file takes the blank line that set it apart",
+         "[a]\r\nk=1\r\n\r\n\r\n[b]\r\nz=2\r\n",
+         [](IniFile& f) { EXPECT_TRUE(f.EraseSection("b")); },
+         "[a]\r\nk=1\r\n\r\n"},
+        {"a new section erased again gives the file back",
+         "[a]\r\nk=1\r\n",
+         [](IniFile& f) {
+             f.WriteString("fltsim.1", "title", "T");
+             EXPECT_TRUE(f.EraseSection("fltsim.1"));
+         },
+         "[a]\r\nk=1\r\n"},
+        {"the byte order mark stays when the first section goes",
+         "\xEF\xBB\xBF[fltsim.0]\r\ntitle=A\r\n[fltsim.1]\r\ntitle=B\r\n",
+         [](IniFile& f) {
+             EXPECT_TRUE(f.EraseSection("fltsim.0"));
+             EXPECT_TRUE(f.RenameSection("fltsim.1", "fltsim.0"));
+         },
+         "\xEF\xBB\xBF[fltsim.0]\r\ntitle=B\r\n"},
+        {"and when the only section goes",
+         "\xEF\xBB\xBF[a]\nk=1\n",
+         [](IniFile& f) { EXPECT_TRUE(f.EraseSection("a")); },
+         "\xEF\xBB\xBF"},
         {"erase of a missing section changes nothing",
          "[a]\nk=1",
          [](IniFile& f) { EXPECT_FALSE(f.EraseSection("z")); },

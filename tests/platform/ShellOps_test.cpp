@@ -45,6 +45,29 @@ TEST(ShellOps, CopiesFilesAndSubfoldersReplacingOldFiles)
     EXPECT_EQ(fs::read_symlink(dir / "dst/link"), "sub");
 }
 
+// A folder filled under a temporary name takes its own name only where nothing has it:
+// not even an empty folder is replaced.
+TEST(ShellOps, TemporaryFolderIsRenamedWithoutReplacingAnything)
+{
+    TempDir dir;
+    std::string err;
+    const fs::path made = ShellOps::MakeTemporaryFolder(dir / "texture.3", &err);
+    ASSERT_FALSE(made.empty()) << err;
+    EXPECT_TRUE(IsTemporaryFileName(made.filename().string())) << made;
+    Write(made / "a.bmp", "A");
+    fs::create_directories(dir / "texture.3");
+    EXPECT_FALSE(ShellOps::RenameFolder(made, dir / "texture.3", &err));
+    EXPECT_TRUE(fs::is_empty(dir / "texture.3"));
+    EXPECT_EQ(Read(made / "a.bmp"), "A");
+    ASSERT_TRUE(ShellOps::RenameFolder(made, dir / "texture.4", &err)) << err;
+    EXPECT_EQ(Read(dir / "texture.4/a.bmp"), "A");
+    EXPECT_FALSE(fs::exists(made));
+    for (const char* name : {".a.bmp.0123abcd.tmp", ".texture.3.ffffffff.tmp"})
+        EXPECT_TRUE(IsTemporaryFileName(name)) << name;
+    for (const char* name : {"a.bmp.0123abcd.tmp", ".a.bmp.0123ABCD.tmp", "..0123abcd.tmp", ".a.bmp.0123abc.tmp", ".a.tmp"})
+        EXPECT_FALSE(IsTemporaryFileName(name)) << name;
+}
+
 TEST(ShellOps, CopyFailuresAreReported)
 {
     TempDir dir;

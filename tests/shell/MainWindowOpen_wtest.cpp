@@ -79,6 +79,34 @@ TEST_F(MainWindowOpenTest, AClickOpensTheVariationFitsTheCameraAndNamesIt)
     EXPECT_EQ(SceneDrawSettings.selectedPart, -1);
 }
 
+// An aircraft that an add-on manager links in from its own folder: listed, and it opens
+// with its textures like any other.
+class LinkedAircraftTest : public OpenWindowTest {
+protected:
+    void PrepareSimulator() override
+    {
+        OpenWindowTest::PrepareSimulator();
+        std::filesystem::rename(sim / "Aircraft" / "Demo Prop", addons / "Demo Prop");
+        std::filesystem::create_directory_symlink(addons / "Demo Prop", sim / "Aircraft" / "Demo Prop");
+    }
+    TempDir addons;
+};
+
+TEST_F(LinkedAircraftTest, AnAircraftFolderThatIsALinkIsListedAndOpens)
+{
+    QTreeWidgetItem* v = Variation("Tintora Aero Demo Prop", 1);
+    ASSERT_TRUE(v) << "the linked aircraft is listed";
+    Click(v);
+    ASSERT_TRUE(AircraftOpen) << (messages.boxes.empty() ? "" : messages.boxes[0].request.text);
+    EXPECT_TRUE(messages.boxes.empty());
+    int loaded = 0;
+    for (int s = 0; s < AircraftTextures.TextureCount(); ++s)
+        if (s != AircraftTextures.EnvSlot() && AircraftTextures.Slot(s) && !AircraftTextures.Slot(s)->Failed)
+            ++loaded;
+    EXPECT_EQ(loaded, 5);
+    EXPECT_EQ(AircraftTextures.Lookup().currentTextureFolder, sim / "Aircraft" / "Demo Prop" / "texture.1");
+}
+
 TEST_F(MainWindowOpenTest, WhenAClickOpensAndWhenItDoesNot)
 {
     QTreeWidgetItem* first = Variation("Tintora Aero Demo Prop", 0);

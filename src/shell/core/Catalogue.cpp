@@ -146,12 +146,17 @@ CatalogueResult AircraftCatalogue::Take() { return std::move(r_); }
 CatalogueResult AircraftCatalogue::Scan(const fs::path& fsPath)
 {
     r_ = CatalogueResult();
+    walked_.clear();
     auto walk = [&](CatalogueNode* parent, const char* name) {
         if (fsPath.empty())
             return;
         NameResolver::Resolved root = NameResolver::Resolve(fsPath, name);
-        if (root.found())
-            ScanAircraftFolder(parent, root.path);
+        if (!root.found())
+            return;
+        std::error_code ec;
+        if (fs::path real = fs::canonical(root.path, ec); !ec)
+            walked_.push_back(std::move(real));
+        ScanAircraftFolder(parent, root.path);
     };
     if (fsx_) {
         r_.Roots.push_back({"Airplanes", -1, {}});
@@ -176,29 +181,54 @@ void AircraftCatalogue::ScanAircraftFolder(CatalogueNode* parent, const fs::path
         std::string name;
         fs::path path;
         bool dir;
+        bool link;
     };
     std::vector<Entry> entries;
     for (fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
          it.increment(ec)) {
         std::string name = it->path().filename().string();
         bool cfg = AsciiCase::Equal(name, "aircraft.cfg") || AsciiCase::Equal(name, "sim.cfg");
-        // The entry's type comes with the listing: no extra call per texture file. A
-        // link to a folder is not followed.
+        // The entry's type comes with the listing: no extra call per texture file; only
+        // a link costs a look at what it leads to.
         std::error_code sec;
-        bool dir = !cfg && !it->is_symlink(sec) && it->is_directory(sec);
+        const bool link = !cfg && it->is_symlink(sec);
+        bool dir = !cfg && it->is_directory(sec);
         if (!cfg && !dir)
             continue;
         if (dir && name == "RECYCLED")
             continue;
-        entries.push_back({std::move(name), it->path(), dir});
+        entries.push_back({std::move(name), it->path(), dir, link});
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return NameBefore(a.name, b.name); });
     for (const auto& e : entries) {
+        if (e.dir && e.link && !FollowLink(e.path))
+            continue;
         if (e.dir)
             ScanAircraftFolder(parent, e.path, depth + 1);
         else
             ReadAircraftCfg(parent, e.path);
     }
+}
+
+bool AircraftCatalogue::FollowLink(const fs::path& link)
+{
+    std::error_code ec;
+    fs::path real = fs::canonical(link, ec);
+    if (ec)
+        return false;
+    // Both are real paths already: whether one holds the other is a matter of names.
+    auto holds = [](const fs::path& outer, const fs::path& inner) {
+        auto o = outer.begin(), i = inner.begin();
+        for (; o != outer.end(); ++o, ++i)
+            if (i == inner.end() || *o != *i)
+                return false;
+        return true;
+    };
+    for (const fs::path& w : walked_)
+        if (holds(w, real) || holds(real, w))
+            return false;
+    walked_.push_back(std::move(real));
+    return true;
 }
 
 void AircraftCatalogue::ReadAircraftCfg(CatalogueNode* parent, const fs::path& file)
@@ -229,7 +259,7 @@ void AircraftCatalogue::ReadAircraftCfg(CatalogueNode* parent, const fs::path& f
         }
         const fs::path cfgFolder = file.parent_path();
         const std::string cfgFolderText = WithSeparator(cfgFolder);
-        const bool utf8 = CfgTextIsUtf8(ini.Bytes());
+        const bool utf8 = CfgTextIsUtf8(ini.Text());
         // Variations mostly share a model: its files are looked up once per value.
         std::map<std::string, ModelFiles> models;
 

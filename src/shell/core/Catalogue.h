@@ -34,8 +34,10 @@ public:
     // empty result (two empty root nodes in the newer layout).
     CatalogueResult Scan(const std::filesystem::path& fsPath);
 
-    // Walks a folder at any depth (up to kMaxDepth levels, not through links to
-    // folders), entries in name order without regard to case.
+    // Walks a folder at any depth (up to kMaxDepth levels), entries in name order
+    // without regard to case. A link to a folder (an aircraft that an add-on manager
+    // links in) is walked when what it leads to lies outside every folder walked so
+    // far and holds none of them: no aircraft is listed twice and no loop is walked.
     void ScanAircraftFolder(CatalogueNode* parent, const std::filesystem::path& folder, int depth = 0);
     // Reads one settings file and adds its aircraft node and variations.
     void ReadAircraftCfg(CatalogueNode* parent, const std::filesystem::path& file);
@@ -45,9 +47,13 @@ public:
     static constexpr int kMaxDepth = 32;
 
 private:
+    // Whether the walk goes into the folder a link leads to; notes it as walked.
+    bool FollowLink(const std::filesystem::path& link);
+
     bool fsx_;
     bool log_;
     CatalogueResult r_;
+    std::vector<std::filesystem::path> walked_;  // the roots walked and the folders links led to
 };
 
 // Sorts every level by text without regard to ASCII case (ties by bytes, then in

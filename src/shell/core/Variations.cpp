@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -106,6 +107,73 @@ void CloseNumberGap(IniFile& ini, const std::string& erased)
     }
 }
 
+// The section name with its number replaced (its prefix keeps its spelling).
+std::string Renumbered(const std::string& name, long long number)
+{
+    std::string_view prefix;
+    VariationNumber(name, &prefix);
+    return std::string(prefix) + std::to_string(number);
+}
+
+// The aircraft is listed by its fltsim.0, which must have a title. When the section
+// that took number 0 has none (or no section did), the titled variation of the lowest
+// number takes 0 and the untitled section its number: every section stays, the run
+// stays consecutive, and every titled variation is still listed.
+void KeepFirstSectionTitled(IniFile& ini)
+{
+    auto named = [&](long long number) -> std::string {
+        for (const std::string& s : ini.SectionNames())
+            if (VariationNumber(s) == number)
+                return s;
+        return {};
+    };
+    const std::string first = named(0);
+    if (!first.empty() && !ini.ReadString(first, "title").empty())
+        return;
+    std::string titled;
+    long long number = -1;
+    for (const std::string& s : ini.SectionNames()) {
+        const long long n = VariationNumber(s);
+        if (n > 0 && (number < 0 || n < number) && !ini.ReadString(s, "title").empty()) {
+            titled = s;
+            number = n;
+        }
+    }
+    if (titled.empty())
+        return;
+    if (first.empty()) {
+        ini.RenameSection(titled, Renumbered(titled, 0));
+        return;
+    }
+    // Swapped through a name no section has (kept in memory only).
+    std::string parked = "fltsim.swap";
+    while (ini.HasSection(parked))
+        parked += "_";
+    ini.RenameSection(first, parked);
+    ini.RenameSection(titled, Renumbered(titled, 0));
+    ini.RenameSection(parked, Renumbered(first, number));
+}
+
+// The names a new variation's texture folder must not take, folded to lower case:
+// every file and folder in the aircraft's folder, and every folder a section's
+// `texture` value names, whether it exists or not.
+std::set<std::string> TakenFolderNames(const IniFile& ini, const fs::path& cfgFolder)
+{
+    std::set<std::string> taken;
+    std::error_code ec;
+    for (fs::directory_iterator it(cfgFolder, ec), end; !ec && it != end; it.increment(ec))
+        taken.insert(AsciiCase::ToLower(it->path().filename().string()));
+    for (const std::string& s : ini.SectionNames()) {
+        if (!IsVariationSection(s))
+            continue;
+        std::string value = ini.ReadString(s, "texture");
+        while (!value.empty() && (value.back() == '\\' || value.back() == '/'))
+            value.pop_back();
+        taken.insert(AsciiCase::ToLower(value.empty() ? std::string("texture") : "texture." + value));
+    }
+    return taken;
+}
+
 bool SameFolder(const fs::path& a, const fs::path& b)
 {
     std::error_code ec;
@@ -149,17 +217,14 @@ std::string ValueToDescription(const std::string& value)
 std::string CheckVariationInput(int mode, const std::string& title, const std::string& name,
                                 const std::vector<std::string>& listedTitles)
 {
-    // A title of blanks is no title: the settings file would hold it as empty.
-    if (title.find_first_not_of(" \t") == std::string::npos)
+    // The title as the settings file will give it back: a title of blanks, or of a
+    // pair of quotes around nothing, is no title.
+    const std::string stored = IniFile::ReadBack(title);
+    if (stored.find_first_not_of(" \t") == std::string::npos)
         return kNeedTitle;
-    // The settings file keeps values trimmed: the title compared is the one it will hold.
-    auto trimmed = [](const std::string& t) {
-        const size_t a = t.find_first_not_of(" \t"), b = t.find_last_not_of(" \t");
-        return a == std::string::npos ? std::string() : t.substr(a, b - a + 1);
-    };
     if (mode == 0)
         for (const auto& t : listedTitles)
-            if (trimmed(t) == trimmed(title))
+            if (t == stored)
                 return kDuplicateTitle;
     if (name.empty())
         return kNeedName;
@@ -179,39 +244,57 @@ VariationResult CreateVariation(const CAircraftInfo& source, const VariationFiel
         return Failed(error);
 
     const fs::path cfgFolder = fs::path(source.CfgFile).parent_path();
-    int32_t n = source.NextNumber;
-    while (ini.HasSection("fltsim." + std::to_string(n)) ||
-           !NameResolver::FindEntry(cfgFolder, "texture." + std::to_string(n)).empty() ||
-           fs::exists(fs::symlink_status(cfgFolder / ("texture." + std::to_string(n)), ec))) {
+    // The simulators read the sections up to the first missing number: the new one is
+    // that number.
+    int32_t n = 0;
+    while (ini.HasSection("fltsim." + std::to_string(n))) {
         if (n == INT32_MAX)
             return Failed("No free variation number is left in this aircraft.");
         ++n;
     }
+    // Its folder: the section's number when that name is free, else the next free one.
+    const std::set<std::string> taken = TakenFolderNames(ini, cfgFolder);
+    long long suffix = n;
+    while (taken.count("texture." + std::to_string(suffix)))
+        ++suffix;
     const std::string section = "fltsim." + std::to_string(n);
-    const fs::path folder = cfgFolder / ("texture." + std::to_string(n));
+    const fs::path folder = cfgFolder / ("texture." + std::to_string(suffix));
 
-    if (!fs::create_directory(folder, ec))
-        return Failed("Cannot create the folder \"" + folder.string() + "\"" + (ec ? ": " + ec.message() : ""));
+    // The textures are copied under a temporary name; the folder takes its own name
+    // last, once the settings file names it: a copy cut short is never a variation's
+    // folder, and the file never names a half-copied one.
     std::string why;
-    if (!ShellOps::CopyFolderContents(source.TextureFolder, folder, &why)) {
+    const fs::path copy = ShellOps::MakeTemporaryFolder(folder, &why);
+    if (copy.empty())
+        return Failed("Cannot create the folder \"" + folder.string() + "\": " + why);
+    auto dropCopy = [&] {
         std::string ignored;
-        ShellOps::DeleteFolder(folder, &ignored);
+        ShellOps::DeleteFolder(copy, &ignored);
+    };
+    if (!ShellOps::CopyFolderContents(source.TextureFolder, copy, &why)) {
+        dropCopy();
         return Failed("The textures could not be copied: " + why);
     }
 
+    const std::string before = ini.Bytes();
     for (const std::string& kv : source.Keys) {
         size_t eq = kv.find('=');
         if (eq == std::string::npos || eq == 0)
             continue;
         ini.WriteString(section, kv.substr(0, eq), kv.substr(eq + 1));
     }
-    ini.WriteString(section, "texture", std::to_string(n));
+    ini.WriteString(section, "texture", std::to_string(suffix));
     WriteFields(ini, section, fields);
     WriteResult w = ini.Save(source.CfgFile, source.SimulatorFolder);
     if (!w) {
-        std::string ignored;
-        ShellOps::DeleteFolder(folder, &ignored);
+        dropCopy();
         return Failed("The settings file could not be written: " + w.error);
+    }
+    if (!ShellOps::RenameFolder(copy, folder, &why)) {
+        dropCopy();
+        const WriteResult back = IniFile::FromBytes(before).Save(source.CfgFile, source.SimulatorFolder);
+        return Failed("The textures could not be put in place: " + why +
+                      (back ? std::string() : "\nThe settings file still names the new variation: " + back.error));
     }
     VariationResult r;
     r.ok = true;
@@ -254,6 +337,7 @@ VariationResult DeleteVariation(const CAircraftInfo& entry)
         return Failed("The texture folder could not be deleted: \"" + folder.string() + "\" is not a folder.");
     ini.EraseSection(entry.Section);
     CloseNumberGap(ini, entry.Section);
+    KeepFirstSectionTitled(ini);
 
     bool shared = false;
     if (!folder.empty()) {

@@ -28,10 +28,12 @@ struct VariationResult {
     std::string folder;      // create: the new texture folder
 };
 
-// Creates "fltsim.N" and "texture.N" from `source`: N starts at the source's
-// NextNumber and goes up while that section or a folder of that name (any case)
-// exists. The folder is copied first; when that fails, it is removed again and the
-// file is not touched.
+// Creates a variation from `source`: the section "fltsim.N", N the first number the
+// run fltsim.0, fltsim.1 ... lacks, and the texture folder "texture.K", K the first
+// number from N on whose name no file or folder of the aircraft has in any letter case
+// and no section's `texture` value names. The textures are copied under a temporary
+// name, the file is written, and the folder takes its name last; a failed step undoes
+// the ones before it.
 VariationResult CreateVariation(const CAircraftInfo& source, const VariationFields& fields);
 
 // Writes the six keys into the variation's section.
@@ -39,7 +41,10 @@ VariationResult SaveVariationProperties(const CAircraftInfo& entry, const Variat
 
 // Erases the variation's section and deletes its texture folder; a folder that
 // another section of the same file still uses is kept (and said so in `note`).
-// When the folder cannot be deleted the section stays.
+// When the folder cannot be deleted the section stays. The sections after it move
+// down by one number, so the run stays consecutive; when the section that becomes
+// fltsim.0 has no title, the titled variation of the lowest number takes 0 instead
+// (and the untitled section its number), so the aircraft stays listed.
 VariationResult DeleteVariation(const CAircraftInfo& entry);
 
 // The dialog's description (lines joined by line breaks) as a value and back: a

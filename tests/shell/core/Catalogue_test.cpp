@@ -213,6 +213,39 @@ TEST_F(CatalogueTest, TextureFolderLinkedBackToTheAircraftFolderIsRefused)
     EXPECT_EQ(Find(r, "inner")->TextureFolder, (air / "Loop" / "texture.inner").string());
 }
 
+// Add-on managers link aircraft in from a folder of their own. The linked aircraft is
+// listed, its names stay confined to the folder the link leads to, and links that lead
+// back into what is walked already (a second link to it, a link to a sibling, a link to
+// a folder that holds the simulator) list nothing twice and walk no loop.
+TEST_F(CatalogueTest, LinkedAircraftFoldersAreListedOnce)
+{
+    const fs::path air = dir / "fs9" / "Aircraft", store = dir / "addons";
+    auto glider = fixtures::MakeStockAircraft("Glider", 2);
+    glider.type = "Glider";
+    fixtures::WriteStockAircraft(store / "Glider", glider);
+    fixtures::WriteStockAircraft(air / "Jet", fixtures::MakeStockAircraft("Jet", 1));
+    WriteFile(store / "Glider" / "aircraft.cfg", fixtures::ReadFile(store / "Glider" / "aircraft.cfg") +
+                                                     CfgText({{"fltsim.2", {{"title", "out"}, {"texture", "out"}}}}));
+    WriteFile(dir / "secret" / "keep.bmp", "S");
+    fs::create_directory_symlink(dir / "secret", store / "Glider" / "texture.out");
+    fs::create_directory_symlink(store / "Glider", store / "Glider" / "self");
+    fs::create_directory_symlink(store / "Glider", air / "Glider");
+    fs::create_directory_symlink(store / "Glider", air / "Glider again");
+    fs::create_directory_symlink(air / "Jet", air / "Jet link");
+    fs::create_directory_symlink(dir.path(), air / "everything");
+
+    CatalogueResult r = AircraftCatalogue(false, false).Scan(dir / "fs9");
+    EXPECT_EQ(Dump(r.Roots), "Demo Aircraft Co. Demo Jet{Demo Air(3)} "
+                             "Demo Aircraft Co. Glider{Default(2) Demo Air(0) Tintora Express(1)}");
+    const CAircraftInfo* e = Find(r, "Glider 1");
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(e->Usable());
+    EXPECT_EQ(e->CfgFile, (air / "Glider" / "aircraft.cfg").string());
+    EXPECT_EQ(e->TextureFolder, (air / "Glider" / "texture.1").string());
+    EXPECT_EQ(e->ModelFile, (air / "Glider" / "model" / "demojet.mdl").string());
+    EXPECT_FALSE(Find(r, "out")->TextureFolderSafe) << "a folder outside the linked aircraft";
+}
+
 TEST_F(CatalogueTest, LogLinesOnlyWhenAsked)
 {
     fs::path sim = dir / "fs9";

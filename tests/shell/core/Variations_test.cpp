@@ -89,10 +89,13 @@ TEST_F(VariationsTest, CreateNeverLandsOnAnExistingFolderOrSection)
     WriteFile(jet / "aircraft.cfg", cfg);
     VariationResult r = CreateVariation(Entry("Jet 0"), Fields());
     ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(r.number, 6);
+    // The next number of the run fltsim.0 ... fltsim.2; the first folder name nothing has.
+    EXPECT_EQ(r.number, 3);
     EXPECT_EQ(ReadFile(jet / "TEXTURE.3" / "theirs.bmp"), "mine");
-    EXPECT_TRUE(fs::is_directory(jet / "texture.6"));
-    EXPECT_TRUE(fs::exists(jet / "texture.6" / "fuselage_t.bmp"));
+    EXPECT_EQ(fs::path(r.folder).filename(), "texture.5");
+    EXPECT_TRUE(fs::exists(jet / "texture.5" / "fuselage_t.bmp"));
+    EXPECT_NE(ReadFile(jet / "aircraft.cfg").find("[fltsim.3]\r\ntitle=Jet Gold\r\n"), std::string::npos);
+    EXPECT_NE(ReadFile(jet / "aircraft.cfg").find("texture=5\r\n"), std::string::npos);
 }
 
 TEST_F(VariationsTest, FailedCreateLeavesEverythingAsItWas)
@@ -112,6 +115,8 @@ TEST_F(VariationsTest, FailedCreateLeavesEverythingAsItWas)
     EXPECT_NE(r.error.find("could not be copied"), std::string::npos);
     EXPECT_EQ(ReadFile(jet / "aircraft.cfg"), before);
     EXPECT_FALSE(fs::exists(jet / "texture.3"));
+    for (const auto& e : fs::directory_iterator(jet))
+        EXPECT_FALSE(e.path().filename().string().starts_with(".")) << "the half copy is gone: " << e.path();
     // A source whose folder leads outside.
     CAircraftInfo unsafe = Entry("Jet 1");
     unsafe.TextureFolderSafe = false;
