@@ -2,6 +2,7 @@
 
 #include "platform/AsciiCase.h"
 #include "platform/DebugLog.h"
+#include "platform/FolderListing.h"
 #include "platform/IniFile.h"
 #include "platform/NameResolver.h"
 
@@ -176,37 +177,32 @@ void AircraftCatalogue::ScanAircraftFolder(CatalogueNode* parent, const fs::path
 {
     if (depth > kMaxDepth)
         return;
-    std::error_code ec;
     struct Entry {
         std::string name;
-        fs::path path;
         bool dir;
         bool link;
     };
     std::vector<Entry> entries;
-    for (fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        bool cfg = AsciiCase::Equal(name, "aircraft.cfg") || AsciiCase::Equal(name, "sim.cfg");
-        // The entry's type comes with the listing: no extra call per texture file; only
-        // a link costs a look at what it leads to.
-        std::error_code sec;
-        const bool link = !cfg && it->is_symlink(sec);
-        bool dir = !cfg && it->is_directory(sec);
+    // The listing gives each entry's kind: a folder of textures costs no call per file,
+    // and no path is made for a file that is not a settings file.
+    ListFolder(folder.string(), [&](std::string_view name, EntryKind kind) {
+        const bool cfg = AsciiCase::Equal(name, "aircraft.cfg") || AsciiCase::Equal(name, "sim.cfg");
+        const bool dir = !cfg && (kind == EntryKind::Folder || kind == EntryKind::LinkToFolder);
         if (!cfg && !dir)
-            continue;
+            return;
         if (dir && name == "RECYCLED")
-            continue;
-        entries.push_back({std::move(name), it->path(), dir, link});
-    }
+            return;
+        entries.push_back({std::string(name), dir, kind == EntryKind::LinkToFolder});
+    });
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return NameBefore(a.name, b.name); });
     for (const auto& e : entries) {
-        if (e.dir && e.link && !FollowLink(e.path))
+        const fs::path path = folder / e.name;
+        if (e.dir && e.link && !FollowLink(path))
             continue;
         if (e.dir)
-            ScanAircraftFolder(parent, e.path, depth + 1);
+            ScanAircraftFolder(parent, path, depth + 1);
         else
-            ReadAircraftCfg(parent, e.path);
+            ReadAircraftCfg(parent, path);
     }
 }
 
