@@ -199,10 +199,16 @@ void AircraftCatalogue::ScanAircraftFolder(CatalogueNode* parent, const fs::path
         const fs::path path = folder / e.name;
         if (e.dir && e.link && !FollowLink(path))
             continue;
-        if (e.dir)
+        if (e.dir) {
             ScanAircraftFolder(parent, path, depth + 1);
-        else
-            ReadAircraftCfg(parent, path);
+            continue;
+        }
+        foldersBeside_.clear();
+        for (const auto& f : entries)
+            if (f.dir && !f.link)
+                foldersBeside_.push_back(f.name);
+        ReadAircraftCfg(parent, path);
+        foldersBeside_.clear();
     }
 }
 
@@ -282,7 +288,17 @@ void AircraftCatalogue::ReadAircraftCfg(CatalogueNode* parent, const fs::path& f
             info->ModelFile = known->second.normal;
             info->VcModelFile = known->second.interior;
 
-            NameResolver::Resolved tex = ResolveTextureFolder(cfgFolder, texture);
+            // A texture folder of that very name that the walk listed beside the file is
+            // what the lookup would find; any other name goes through the lookup.
+            const std::string texName = texture.empty() ? std::string("texture") : "texture." + texture;
+            NameResolver::Resolved tex;
+            if (texName.find_first_of("\\/") == std::string::npos && NameResolver::IsSafeName(texName) &&
+                std::find(foldersBeside_.begin(), foldersBeside_.end(), texName) != foldersBeside_.end()) {
+                tex.status = NameResolver::Status::Found;
+                tex.path = cfgFolder / texName;
+            } else {
+                tex = ResolveTextureFolder(cfgFolder, texture);
+            }
             if (tex.refused()) {
                 info->TextureFolderSafe = false;
             } else {
