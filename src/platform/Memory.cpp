@@ -1,6 +1,8 @@
 #include "platform/Memory.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -17,6 +19,40 @@ size_t PageBytes()
 }
 
 size_t RoundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
+
+// Whether the system holds `bytes` in free blocks of 2 MiB or more (/proc/buddyinfo:
+// free blocks per order in each zone). Where it does not, a huge page would first have
+// to be made by moving other pages, which costs more than the small pages it saves.
+bool HugePagesFree(size_t bytes)
+{
+    std::FILE* f = std::fopen("/proc/buddyinfo", "r");
+    if (!f)
+        return true;  // no figures: the system decides
+    const size_t page = PageBytes();
+    size_t free = 0;
+    char line[512];
+    while (std::fgets(line, sizeof line, f)) {
+        // "Node 0, zone   Normal  n0 n1 ... n10": the counts follow the zone's name.
+        const char* p = line;
+        for (int field = 0; field < 4 && *p; ++field) {
+            while (*p == ' ')
+                ++p;
+            while (*p && *p != ' ')
+                ++p;
+        }
+        for (int order = 0; order <= 20; ++order) {
+            char* end = nullptr;
+            const unsigned long long n = std::strtoull(p, &end, 10);
+            if (end == p)
+                break;
+            p = end;
+            if ((page << order) >= kHugePageBytes)
+                free += size_t(n) * (page << order);
+        }
+    }
+    std::fclose(f);
+    return free >= bytes;
+}
 
 }  // namespace
 
@@ -42,7 +78,9 @@ void* AllocatePixelMemory(size_t bytes)
         ::munmap(reinterpret_cast<void*>(end), start + mapped - end);
 #ifdef MADV_HUGEPAGE
     // Advice that the system may ignore (huge pages off, or not offered on request).
-    ::madvise(reinterpret_cast<void*>(aligned), bytes / kHugePageBytes * kHugePageBytes, MADV_HUGEPAGE);
+    const size_t whole = bytes / kHugePageBytes * kHugePageBytes;
+    if (HugePagesFree(whole))
+        ::madvise(reinterpret_cast<void*>(aligned), whole, MADV_HUGEPAGE);
 #endif
     return reinterpret_cast<void*>(aligned);
 }
