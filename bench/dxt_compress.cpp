@@ -21,6 +21,7 @@
 #include "fixtures/Timing.h"
 #include "platform/AtomicFile.h"
 #include "platform/DxtEncoder.h"
+#include "platform/Processors.h"
 #include "platform/StbDxt.h"
 #include "platform/Surface.h"
 #include "textures/Dds.h"
@@ -248,8 +249,8 @@ int main(int argc, char** argv)
     if (quick)
         g_runs = 1;
     const char* omp = std::getenv("OMP_NUM_THREADS");
-    std::printf("# DXT compression; %u hardware threads; libsquish's OpenMP threads: %s\n",
-                std::thread::hardware_concurrency(), omp ? omp : "as many as processors");
+    std::printf("# DXT compression; %u hardware threads, %d usable by this process; libsquish's OpenMP threads: %s\n",
+                std::thread::hardware_concurrency(), UsableProcessors(), omp ? omp : "as many as processors");
     const fs::path dir = fs::temp_directory_path() / ("tintora-dxtbench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     std::vector<int> sizes = quick ? std::vector<int>{1024} : std::vector<int>{1024, 2048};

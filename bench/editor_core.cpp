@@ -60,12 +60,15 @@ void Load(EditorEngine& e, Host& host, TNomesTextura& names, TIndicesTextura& nu
     e.EdBmp.FixaApNomes(&names);
     e.EdBmp.FixaApIndices(&numbers);
     e.EdBmp.AssinalaEventoTransferencia(false);
+    const double c0 = fixtures::ProcessMs();
+    const long f0 = fixtures::MinorFaults();
     auto t0 = Clock::now();
     if (!e.EdBmp.CarregaSuperficies().ok)
         std::fprintf(stderr, "load failed\n");
     auto t1 = Clock::now();
     e.EdUndo.AdicionaImagens();
-    std::printf("load %.1f ms, first snapshot %.1f ms\n", Ms(t0, t1), Ms(t1, Clock::now()));
+    std::printf("load %.1f ms, first snapshot %.1f ms (processor %.1f ms, %ld page faults)\n", Ms(t0, t1),
+                Ms(t1, Clock::now()), fixtures::ProcessMs() - c0, fixtures::MinorFaults() - f0);
 }
 
 // Map, compose and write back what changed, then take the step's snapshot.
@@ -92,6 +95,7 @@ void WholePicture(EditorEngine& e, uint32_t colour, uint8_t alpha)
 int main(int argc, char** argv)
 {
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+    std::printf("editor_core: load %s\n", fixtures::LoadAverage().c_str());
     const int runs = quick ? 3 : 7;
 
     // 1. Ten 2048 x 2048 textures, ten strokes (one a whole-picture change), ring full.

@@ -1,4 +1,5 @@
 // The paint editor's link with the main window on a 2048 x 2048 texture:
+//  - the editor's opening, and the session's first pencil dab on its own;
 //  - 1,000 pencil dabs, each timed from the mouse press to the end of its upload to the
 //    card (the write-back uploads only the rectangle it wrote);
 //  - beside it the upload of the whole texture, as a write-back of everything would cost;
@@ -80,11 +81,14 @@ int main(int argc, char** argv)
     window.WireEditor(*Editor);
     window.show();
     AircraftOpen = true;
+    const auto open0 = Clock::now();
     if (!window.EditTexture(0, false)) {
         std::fprintf(stderr, "the editor did not open\n");
         return 1;
     }
     QApplication::processEvents();
+    std::printf("editor_link open_editor_2048_ms=%.1f (load %s)\n", Ms(open0, Clock::now()),
+                fixtures::LoadAverage().c_str());
     Editor->FixaFerramenta(tfPencil);
     TCanvasScrollBox& area = *Editor->EdArea;
 
@@ -104,6 +108,7 @@ int main(int argc, char** argv)
     int over = 0;
     for (double d : dabs)
         over += d >= 16.0 ? 1 : 0;
+    std::printf("editor_link first_dab_2048 ms=%.3f (goal < 5 ms; the first of the session)\n", dabs.front());
     std::printf("editor_link dab_to_upload_2048 median_ms=%.3f worst_ms=%.3f over_16ms=%d of %d (goal each < 16 ms)\n",
                 Median(dabs), Worst(dabs), over, kDabs);
 

@@ -1,7 +1,7 @@
 // Opening a large aircraft: a generated MDLX model of about 200,000 triangles in 300
 // parts on 40 textures of 1024 x 1024 DXT5 (DDS files), timed per phase (model read,
 // textures found, read and decoded, meshes built); medians of five opens.
-//   build/bench/scene_open
+//   build/bench/scene_open   (on the offscreen platform unless QT_QPA_PLATFORM says otherwise)
 #include "fixtures/BigAircraft.h"
 #include "model3d/ModelShot.h"
 #include "textures/TextureTable.h"
@@ -16,6 +16,8 @@ namespace fs = std::filesystem;
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const fs::path root = fs::temp_directory_path() / "tintora-scene-open" / "Big";
     fs::remove_all(root.parent_path());

@@ -3,6 +3,8 @@
 //
 //   texture_memory [--no-big]
 //
+// - one 8192 x 8192 DXT5 texture: the time to open it in a fresh process (goal < 0.5 s
+//   on 2 cores), where every page of its memory is touched for the first time;
 // - one 2048 x 2048 DXT5 texture: resident once it is open in a slot (goal < 28 MB);
 // - ten such textures: the time to open them (goal < 1 s on 2 cores: run the program
 //   under `taskset -c 0,1`) and what they hold;
@@ -17,6 +19,7 @@
 #include "fixtures/ImageFixtures.h"
 #include "fixtures/TextureRequests.h"
 #include "fixtures/Timing.h"
+#include "platform/Processors.h"
 #include "platform/Surface.h"
 #include "textures/Bmpdxt.h"
 #include "textures/TextureTable.h"
@@ -32,6 +35,7 @@
 #include <malloc.h>
 #include <string>
 #include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -83,7 +87,7 @@ void Figure(const char* what, double value, const char* unit, double goal)
                 value < goal ? "met" : "NOT MET");
 }
 
-// A 2048 x 2048 DXT5 texture in the BMP container, written once.
+// A DXT5 texture in the BMP container, written once.
 void WriteDxt5(const fs::path& path, int side)
 {
     const std::vector<uint32_t> picture = fixtures::LiveryLikePicture(side, side);
@@ -119,10 +123,55 @@ void WriteBigPcx(const fs::path& path)
     fixtures::WriteFile(path, fixtures::BuildPcx(spec));
 }
 
+// Opens one texture into a slot in this (fresh) process and prints what that took.
+int OpenOne(const fs::path& file)
+{
+    TextureLookup lookup;
+    lookup.modelFolder = file.parent_path();
+    TextureTable table;
+    table.SetLookup(lookup);
+    const double c0 = fixtures::ProcessMs();
+    const long f0 = fixtures::MinorFaults();
+    const auto t0 = fixtures::Clock::now();
+    const int slot = table.AddTexture(fixtures::TextureRequests({file.filename().string()})[0]);
+    const double ms = fixtures::Ms(t0, fixtures::Clock::now());
+    if (slot < 0) {
+        std::printf("%s did not load: %s\n", file.c_str(), table.Slot(0)->FailReason.c_str());
+        return 1;
+    }
+    Figure("8192 x 8192 DXT5 texture, time to open in a fresh process", ms / 1000, "s", 0.5);
+    std::printf("%-58s %10.2f s (%ld page faults)\n", "8192 x 8192 DXT5 texture, processor time to open",
+                (fixtures::ProcessMs() - c0) / 1000, fixtures::MinorFaults() - f0);
+    return 0;
+}
+
+// Runs this program again with `args`, as a fresh process on the same processors.
+void RunFresh(const std::vector<std::string>& args)
+{
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> argv;
+        static std::string self = "/proc/self/exe";
+        argv.push_back(self.data());
+        std::vector<std::string> copy = args;
+        for (std::string& a : copy)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv("/proc/self/exe", argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (pid > 0)
+        waitpid(pid, &status, 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--open-one") == 0)
+        return OpenOne(argv[2]);
     const bool big = !(argc > 1 && std::strcmp(argv[1], "--no-big") == 0);
     TempDir dir;
     std::vector<std::string> names;
@@ -134,8 +183,12 @@ int main(int argc, char** argv)
     }
     TextureLookup lookup;
     lookup.modelFolder = dir.path();
-    std::printf("texture_memory (%u processors seen; run under taskset -c 0,1 for the 2-core time)\n",
-                std::thread::hardware_concurrency());
+    std::printf("texture_memory (%u processors, %d usable; run under taskset -c 0,1 for the 2-core time); load %s\n",
+                std::thread::hardware_concurrency(), UsableProcessors(), fixtures::LoadAverage().c_str());
+
+    // One 8192 x 8192 texture, opened as the first thing a fresh process does.
+    WriteDxt5(dir / "big8192.bmp", 8192);
+    RunFresh({"--open-one", (dir / "big8192.bmp").string()});
 
     // One texture, resident once open.
     {

@@ -7,6 +7,7 @@
 // render3d_bench); without one only the reading figures are printed.
 #include "fixtures/ImageFixtures.h"
 #include "fixtures/Timing.h"
+#include "platform/Processors.h"
 #include "platform/render3d/GlContext.h"
 #include "platform/render3d/Resources.h"
 #include "textures/Cbitmapestendido.h"
@@ -84,8 +85,7 @@ int main(int argc, char** argv)
     std::printf("read %d textures of %d x %d DXT5 (files in the page cache), median of 5:\n", kTextures, kSide,
                 kSide);
     std::printf("  one after the other   %8.1f ms\n", Median(sequential));
-    std::printf("  in parallel (%2u cores) %8.1f ms\n", std::max(1u, std::thread::hardware_concurrency()),
-                Median(parallel));
+    std::printf("  in parallel (%2d cores) %8.1f ms\n", UsableProcessors(), Median(parallel));
 
     QString error;
     auto gl = render3d::GlContext::Shared(&error);

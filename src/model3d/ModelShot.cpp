@@ -2,6 +2,7 @@
 
 #include "model3d/CDecompilaMdl.h"
 #include "platform/NameResolver.h"
+#include "platform/Processors.h"
 #include "platform/Surface.h"
 #include "platform/render3d/Viewport.h"
 #include "textures/TextureTable.h"
@@ -12,7 +13,6 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
-#include <thread>
 
 using namespace render3d;
 namespace fs = std::filesystem;
@@ -79,7 +79,7 @@ void LoadSceneTextures(const CPelmarDoc& doc, TextureTable& table, const QImage&
         // Runs of two textures per processor keep the reading parallel (each run waits
         // for its slowest file); a handful of runs make the progress move.
         const size_t run =
-            std::max<size_t>({1, 2 * size_t(std::thread::hardware_concurrency()), (requests.size() + 4) / 5});
+            std::max<size_t>({1, 2 * size_t(UsableProcessors()), (requests.size() + 4) / 5});
         for (size_t from = 0; from < requests.size(); from += run) {
             const size_t to = std::min(requests.size(), from + run);
             table.AddTextures(std::vector<TextureRequest>(std::make_move_iterator(requests.begin() + long(from)),

@@ -1,5 +1,7 @@
 #include "platform/DxtEncoder.h"
 
+#include "platform/Processors.h"
+
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -825,9 +827,7 @@ void DxtEncodePicture(SurfaceFormat f, const uint8_t* bgra, int width, int heigh
     // Blocks are independent: large pictures are shared out in bands of block rows,
     // and every worker has finished when this returns.
     if (threads <= 0) {
-        // Asked once: the block-wise save calls this for every run of changed blocks.
-        static const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-        threads = processors;
+        threads = UsableProcessors();
     }
     const int workers = std::min(threads, std::max(1, bh / 16));
     if (workers <= 1) {

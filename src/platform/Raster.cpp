@@ -14,7 +14,7 @@ Result RasterPlane<T>::Create(int32_t width, int32_t height)
         int64_t(width) * int64_t(height) > kRasterMaxPixels)
         return Result::Failure("plane size " + std::to_string(width) + " x " + std::to_string(height) +
                                " is out of range");
-    std::vector<T> fresh;
+    std::vector<T, PixelAllocator<T>> fresh;
     try {
         fresh.assign(size_t(width) * size_t(height), T(0));
     } catch (const std::bad_alloc&) {

@@ -13,6 +13,7 @@
 // - A box (Left, Top, Right, Bottom) leaves out its right column and bottom row.
 // - Reads outside a plane give 0, writes outside it are dropped.
 
+#include "platform/Memory.h"
 #include "platform/Result.h"
 
 #include <QRegion>
@@ -90,7 +91,7 @@ public:
 
 private:
     int32_t w_ = 0, h_ = 0;
-    std::vector<T> px_;
+    std::vector<T, PixelAllocator<T>> px_;
     std::vector<DrawState> saved_;
 };
 

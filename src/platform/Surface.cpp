@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <sys/mman.h>
 #include <squish.h>
 
 namespace {
@@ -353,34 +352,6 @@ void FlipRows32(uint8_t* bgra, int width, int height, size_t pitch)
         std::memcpy(a, b, tmp.size());
         std::memcpy(b, tmp.data(), tmp.size());
     }
-}
-
-namespace {
-constexpr size_t kHugePage = size_t(2) << 20;
-constexpr size_t kHugeFrom = size_t(4) << 20;  // smaller stores would waste too much of a page
-}  // namespace
-
-void* AllocatePixelMemory(size_t bytes)
-{
-    if (bytes >= kHugeFrom) {
-        const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-        if (void* p = std::aligned_alloc(kHugePage, rounded)) {
-#ifdef MADV_HUGEPAGE
-            ::madvise(p, rounded, MADV_HUGEPAGE);
-#endif
-            return p;
-        }
-        throw std::bad_alloc();
-    }
-    return ::operator new(bytes);
-}
-
-void FreePixelMemory(void* p, size_t bytes) noexcept
-{
-    if (bytes >= kHugeFrom)
-        std::free(p);
-    else
-        ::operator delete(p);
 }
 
 Surface::Surface(SurfaceFormat f, int w, int h, size_t pitch, size_t bytes)

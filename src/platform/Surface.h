@@ -10,6 +10,8 @@
 // run of bytes. 8-bit surfaces hold one palette index per pixel (pitch = width) and an
 // attached palette of 256 words in the 32-bit pixel layout.
 
+#include "platform/Memory.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -63,29 +65,6 @@ void DxtEncode(SurfaceFormat f, const uint8_t* bgra, int width, int height, size
 struct BltOptions {
     bool mirrorUpDown = false;  // the destination receives the source's rows bottom row first
     DxtEncodeOptions dxt = DefaultDxtOptions();
-};
-
-// Memory for pixel stores: stores of a few megabytes and more go on the system's huge
-// pages where it offers them, so a large texture is faulted in with a few dozen page
-// faults instead of thousands (which cost more than decoding it).
-void* AllocatePixelMemory(size_t bytes);
-void FreePixelMemory(void* p, size_t bytes) noexcept;
-
-template <class T>
-struct PixelAllocator {
-    using value_type = T;
-    PixelAllocator() = default;
-    template <class U>
-    PixelAllocator(const PixelAllocator<U>&) noexcept
-    {
-    }
-    T* allocate(size_t n) { return static_cast<T*>(AllocatePixelMemory(n * sizeof(T))); }
-    void deallocate(T* p, size_t n) noexcept { FreePixelMemory(p, n * sizeof(T)); }
-    template <class U>
-    bool operator==(const PixelAllocator<U>&) const noexcept
-    {
-        return true;
-    }
 };
 
 class Surface {

@@ -1,6 +1,9 @@
 #include "shell/Application.h"
 
 #include "controls/ErrorBox.h"
+#include "platform/Processors.h"
+
+#include <QThreadPool>
 
 const char* const ApplicationTitle = "TINTORA - livery painter for simulator aircraft";
 const char* const ApplicationHelpFile = "tintora.hlp";
@@ -23,7 +26,11 @@ std::string ExceptionMessage(std::exception_ptr e)
     }
 }
 
-TintoraApplication::TintoraApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TintoraApplication::TintoraApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    // Qt's own image conversions and scaling share out their rows on this pool.
+    QThreadPool::globalInstance()->setMaxThreadCount(UsableProcessors());
+}
 
 bool TintoraApplication::notify(QObject* receiver, QEvent* event)
 {

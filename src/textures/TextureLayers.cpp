@@ -1,6 +1,7 @@
 #include "textures/TextureLayers.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/Processors.h"
 #include "textures/Dds.h"
 #include "textures/DdsPixelFormats.h"
 #include "textures/TextureTable.h"
@@ -8,27 +9,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <sched.h>
 #include <thread>
 
 namespace {
-
-unsigned Workers()
-{
-    static const unsigned workers = [] {
-        cpu_set_t set;
-        if (sched_getaffinity(0, sizeof set, &set) == 0)
-            return unsigned(std::max(1, CPU_COUNT(&set)));
-        return std::max(1u, std::thread::hardware_concurrency());
-    }();
-    return workers;
-}
 
 // Runs fn(from, to) over [0, n) on a few threads, `grain` items at least per thread.
 template <class Fn>
 void Parallel(int n, int grain, Fn fn)
 {
-    const int workers = std::min<int>(int(Workers()), std::max(1, n / std::max(1, grain)));
+    const int workers = WorkerCount(size_t(std::max(0, n)), size_t(std::max(1, grain)));
     if (workers <= 1) {
         fn(0, n);
         return;

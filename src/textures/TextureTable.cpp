@@ -5,6 +5,7 @@
 #include "platform/DebugLog.h"
 #include "platform/Memory.h"
 #include "platform/NameResolver.h"
+#include "platform/Processors.h"
 #include "textures/Cbitmapestendido.h"
 
 #include <algorithm>
@@ -565,7 +566,7 @@ std::vector<int> TextureTable::AddTextures(const std::vector<TextureRequest>& re
         for (size_t i = next++; i < n; i = next++)
             decoded[i] = Decode(requests[i]);
     };
-    const unsigned threads = std::min<unsigned>(unsigned(n), std::max(1u, std::thread::hardware_concurrency()));
+    const unsigned threads = unsigned(WorkerCount(n));
     std::vector<std::thread> pool;
     for (unsigned t = 1; t < threads; ++t) {
         // Without another thread the files go to the threads already running.

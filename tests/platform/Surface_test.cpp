@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <squish.h>
 
@@ -466,5 +468,48 @@ TEST(SurfaceDxt, OddSizesEncodeInEveryFit)
                 for (size_t i = 0; i < pic.size(); ++i)
                     ASSERT_EQ(back[i], pic[i]) << i;
             }
+    }
+}
+
+namespace {
+
+// The VmFlags line of the mapping in /proc/self/smaps that holds address `a`.
+std::string MappingFlags(const void* a)
+{
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool inside = false;
+    const uintptr_t at = reinterpret_cast<uintptr_t>(a);
+    while (std::getline(smaps, line)) {
+        unsigned long from = 0, to = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2 && line.find(':') > line.find(' '))
+            inside = at >= from && at < to;
+        else if (inside && line.rfind("VmFlags:", 0) == 0)
+            return line;
+    }
+    return {};
+}
+
+}  // namespace
+
+TEST(PixelMemory, LargeStoresAreAlignedAndAskForHugePagesOnWholePagesOnly)
+{
+    constexpr size_t kMiB = size_t(1) << 20;
+    for (size_t bytes : {size_t(100), kHugePageBytes - 1, kHugePageBytes, 5 * kMiB + 4097}) {
+        std::vector<uint8_t, PixelAllocator<uint8_t>> v(bytes, 0);
+        ASSERT_EQ(v.size(), bytes);
+        if (bytes >= kHugePageBytes) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(v.data()) % kHugePageBytes, 0u) << bytes;
+        }
+        std::fill(v.begin(), v.end(), uint8_t(0xA5));  // every byte is the store's own
+        EXPECT_EQ(std::count(v.begin(), v.end(), uint8_t(0xA5)), std::ptrdiff_t(bytes));
+        if (bytes == 5 * kMiB + 4097) {
+            const std::string head = MappingFlags(v.data()), tail = MappingFlags(v.data() + 4 * kMiB + 1);
+            if (head.find(" hg") == std::string::npos)
+                GTEST_SKIP() << "this system takes no huge-page advice";
+            // The part past the last whole 2 MiB stays in small pages, so a store is never
+            // rounded up to a huge page it does not fill.
+            EXPECT_EQ(tail.find(" hg"), std::string::npos) << tail;
+        }
     }
 }

@@ -1,5 +1,7 @@
 #include "editor/engine/Eg_filtros.h"
 
+#include "platform/Processors.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -434,7 +436,7 @@ void TFiltros::AplicaLuzes(const TImagem32& bmp, const TLuz* luzes, int32_t quan
     const int64_t trabalho = int64_t(bmp.Largura) * bmp.Altura * std::max<int32_t>(quantidade, 1);
     const int32_t threads = trabalho < 2000000
                                 ? 1
-                                : int32_t(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+                                : std::min(UsableProcessors(), 16);
     std::atomic<int32_t> proxima{0};
     std::vector<std::atomic<bool>> pronta(size_t(bmp.Altura));
     auto trabalha = [&](Linha& ln, bool umaLinha) {

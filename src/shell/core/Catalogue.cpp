@@ -2,6 +2,7 @@
 
 #include "platform/AsciiCase.h"
 #include "platform/DebugLog.h"
+#include "platform/FolderListing.h"
 #include "platform/IniFile.h"
 #include "platform/NameResolver.h"
 
@@ -176,37 +177,38 @@ void AircraftCatalogue::ScanAircraftFolder(CatalogueNode* parent, const fs::path
 {
     if (depth > kMaxDepth)
         return;
-    std::error_code ec;
     struct Entry {
         std::string name;
-        fs::path path;
         bool dir;
         bool link;
     };
     std::vector<Entry> entries;
-    for (fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        bool cfg = AsciiCase::Equal(name, "aircraft.cfg") || AsciiCase::Equal(name, "sim.cfg");
-        // The entry's type comes with the listing: no extra call per texture file; only
-        // a link costs a look at what it leads to.
-        std::error_code sec;
-        const bool link = !cfg && it->is_symlink(sec);
-        bool dir = !cfg && it->is_directory(sec);
+    // The listing gives each entry's kind: a folder of textures costs no call per file,
+    // and no path is made for a file that is not a settings file.
+    ListFolder(folder.string(), [&](std::string_view name, EntryKind kind) {
+        const bool cfg = AsciiCase::Equal(name, "aircraft.cfg") || AsciiCase::Equal(name, "sim.cfg");
+        const bool dir = !cfg && (kind == EntryKind::Folder || kind == EntryKind::LinkToFolder);
         if (!cfg && !dir)
-            continue;
+            return;
         if (dir && name == "RECYCLED")
-            continue;
-        entries.push_back({std::move(name), it->path(), dir, link});
-    }
+            return;
+        entries.push_back({std::string(name), dir, kind == EntryKind::LinkToFolder});
+    });
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return NameBefore(a.name, b.name); });
     for (const auto& e : entries) {
-        if (e.dir && e.link && !FollowLink(e.path))
+        const fs::path path = folder / e.name;
+        if (e.dir && e.link && !FollowLink(path))
             continue;
-        if (e.dir)
-            ScanAircraftFolder(parent, e.path, depth + 1);
-        else
-            ReadAircraftCfg(parent, e.path);
+        if (e.dir) {
+            ScanAircraftFolder(parent, path, depth + 1);
+            continue;
+        }
+        foldersBeside_.clear();
+        for (const auto& f : entries)
+            if (f.dir && !f.link)
+                foldersBeside_.push_back(f.name);
+        ReadAircraftCfg(parent, path);
+        foldersBeside_.clear();
     }
 }
 
@@ -286,7 +288,17 @@ void AircraftCatalogue::ReadAircraftCfg(CatalogueNode* parent, const fs::path& f
             info->ModelFile = known->second.normal;
             info->VcModelFile = known->second.interior;
 
-            NameResolver::Resolved tex = ResolveTextureFolder(cfgFolder, texture);
+            // A texture folder of that very name that the walk listed beside the file is
+            // what the lookup would find; any other name goes through the lookup.
+            const std::string texName = texture.empty() ? std::string("texture") : "texture." + texture;
+            NameResolver::Resolved tex;
+            if (texName.find_first_of("\\/") == std::string::npos && NameResolver::IsSafeName(texName) &&
+                std::find(foldersBeside_.begin(), foldersBeside_.end(), texName) != foldersBeside_.end()) {
+                tex.status = NameResolver::Status::Found;
+                tex.path = cfgFolder / texName;
+            } else {
+                tex = ResolveTextureFolder(cfgFolder, texture);
+            }
             if (tex.refused()) {
                 info->TextureFolderSafe = false;
             } else {

@@ -54,6 +54,9 @@ private:
     bool log_;
     CatalogueResult r_;
     std::vector<std::filesystem::path> walked_;  // the roots walked and the folders links led to
+    // While a settings file is read in the walk: the plain folders (no links) that the
+    // walk's listing found beside it, so its texture folders are known without a lookup.
+    std::vector<std::string> foldersBeside_;
 };
 
 // Sorts every level by text without regard to ASCII case (ties by bytes, then in

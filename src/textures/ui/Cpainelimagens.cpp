@@ -1,6 +1,7 @@
 #include "textures/ui/Cpainelimagens.h"
 
 #include "controls/QorSCrollBox.h"
+#include "platform/Processors.h"
 #include "textures/TextureTable.h"
 #include "textures/ui/SetOrdem.h"
 
@@ -570,7 +571,7 @@ void AddTextureThumbnails(CPainelImagens& panel, const TextureTable& table)
             }
         }
     };
-    const size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), withThumbnail.size());
+    const size_t threads = size_t(WorkerCount(withThumbnail.size()));
     std::vector<std::thread> pool;
     for (size_t t = 1; t < threads; ++t)
         pool.emplace_back(work);
