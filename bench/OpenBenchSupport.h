@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace bench {
@@ -30,7 +31,8 @@ struct OpenBench {
     std::unique_ptr<TMainWindow> window;
 
     // False (with a message) when the demo folder is missing or the window cannot start.
-    bool Start(const char* argv0)
+    // `more` may write further aircraft into the simulator's aircraft folder.
+    bool Start(const char* argv0, const std::function<void(const fs::path&)>& more = {})
     {
         root = fs::temp_directory_path() / "tintora-open-bench";
         fs::remove_all(root);
@@ -52,6 +54,8 @@ struct OpenBench {
         big.texturesPerVariation = 0;
         fixtures::WriteStockAircraft(sim / "Aircraft" / "Big", big);
         fixtures::WriteBigAircraft(sim / "Aircraft" / "Big");
+        if (more)
+            more(sim / "Aircraft");
 
         ProgramFolder::Override(program);
         Config = DefaultConfig();
