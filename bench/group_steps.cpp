@@ -26,7 +26,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <sched.h>
 #include <string>
 #include <vector>
@@ -36,14 +35,6 @@ using fixtures::Median;
 using fixtures::Ms;
 
 namespace {
-
-std::string Load()
-{
-    std::ifstream f("/proc/loadavg");
-    std::string a, b, c;
-    f >> a >> b >> c;
-    return a + " " + b + " " + c;
-}
 
 int Cores()
 {
@@ -104,15 +95,7 @@ int main(int argc, char** argv)
     render3d::GlContext::PrepareApplication();
     QApplication app(argc, argv);
     bench::OpenBench b;
-    if (!b.Start(argv[0], [](const std::filesystem::path& aircraft) {
-            fixtures::StockAircraft tube = fixtures::MakeStockAircraft("Tube", 1);
-            tube.manufacturer = "Bench";
-            tube.type = "Tube";
-            tube.modelName = "tube";
-            tube.texturesPerVariation = 0;
-            fixtures::WriteStockAircraft(aircraft / "Tube", tube);
-            fixtures::WriteTubeAircraft(aircraft / "Tube", 10);
-        }))
+    if (!b.Start(argv[0], bench::TubeAircraft(10)))
         return 1;
     TMainWindow& w = *b.window;
     Editor = new TEditor(&w);
@@ -130,7 +113,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%zu textures of 2048 x 2048 loaded\n", textureSlots.size());
         return 1;
     }
-    std::printf("group_steps: %d cores, load %s\n", Cores(), Load().c_str());
+    std::printf("group_steps: %d cores, load %s\n", Cores(), bench::LoadAverage().c_str());
     for (int n : {1, 10}) {
         if (n > 1)
             for (int i = 0; i < n; ++i)
@@ -208,7 +191,7 @@ int main(int argc, char** argv)
         Editor->close();
         bench::OpenBench::Settle(200);
     }
-    std::printf("load at the end %s\n", Load().c_str());
+    std::printf("load at the end %s\n", bench::LoadAverage().c_str());
     delete Editor;
     Editor = nullptr;
     return 0;

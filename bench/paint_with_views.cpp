@@ -32,7 +32,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -51,14 +50,6 @@ struct StrokeFigures {
 };
 
 double Worst(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
-
-std::string Load()
-{
-    std::ifstream f("/proc/loadavg");
-    std::string a, b, c;
-    f >> a >> b >> c;
-    return a + " " + b + " " + c;
-}
 
 // One stroke along row `y` of the picture, the moves coming from a timer as from the
 // pointer; the frames are the views' own, drawn whenever the event loop gets to them.
@@ -134,15 +125,7 @@ int main(int argc, char** argv)
     render3d::GlContext::PrepareApplication();
     QApplication app(argc, argv);
     bench::OpenBench b;
-    if (!b.Start(argv[0], [](const std::filesystem::path& aircraft) {
-            fixtures::StockAircraft tube = fixtures::MakeStockAircraft("Tube", 1);
-            tube.manufacturer = "Bench";
-            tube.type = "Tube";
-            tube.modelName = "tube";
-            tube.texturesPerVariation = 0;
-            fixtures::WriteStockAircraft(aircraft / "Tube", tube);
-            fixtures::WriteTubeAircraft(aircraft / "Tube");
-        }))
+    if (!b.Start(argv[0], bench::TubeAircraft(1)))
         return 1;
     TMainWindow& w = *b.window;
     Config.EditorAutosize = 0;
@@ -152,7 +135,7 @@ int main(int argc, char** argv)
     w.WireEditor(*Editor);
 
     std::printf("paint_with_views: %d moves a stroke, one every %d ms, 32 px brush; load %s\n", kMoves, kMoveEveryMs,
-                Load().c_str());
+                bench::LoadAverage().c_str());
     for (const char* name : {"Tintora Aero Demo Prop", "Bench Tube"}) {
         if (b.Click(b.Variation(name)) < 0) {
             std::fprintf(stderr, "%s did not open\n", name);
@@ -241,7 +224,7 @@ int main(int argc, char** argv)
         w.Tab->setCurrentIndex(0);  // the tree's page, where a click opens
         bench::OpenBench::Settle(300);
     }
-    std::printf("load at the end %s\n", Load().c_str());
+    std::printf("load at the end %s\n", bench::LoadAverage().c_str());
     Editor->close();
     delete Editor;
     Editor = nullptr;
