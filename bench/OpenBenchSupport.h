@@ -19,18 +19,46 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace bench {
 
 namespace fs = std::filesystem;
+
+// The machine's load average over 1, 5 and 15 minutes, as /proc/loadavg gives it.
+inline std::string LoadAverage()
+{
+    std::ifstream f("/proc/loadavg");
+    std::string a, b, c;
+    f >> a >> b >> c;
+    return a + " " + b + " " + c;
+}
+
+// For Start: the generated fuselage of 100,000 triangles on `textures` 2048 x 2048
+// textures, as the aircraft "Bench Tube".
+inline std::function<void(const fs::path&)> TubeAircraft(int textures)
+{
+    return [textures](const fs::path& aircraft) {
+        fixtures::StockAircraft tube = fixtures::MakeStockAircraft("Tube", 1);
+        tube.manufacturer = "Bench";
+        tube.type = "Tube";
+        tube.modelName = "tube";
+        tube.texturesPerVariation = 0;
+        fixtures::WriteStockAircraft(aircraft / "Tube", tube);
+        fixtures::WriteTubeAircraft(aircraft / "Tube", textures);
+    };
+}
 
 struct OpenBench {
     fs::path root;
     std::unique_ptr<TMainWindow> window;
 
     // False (with a message) when the demo folder is missing or the window cannot start.
-    bool Start(const char* argv0)
+    // `more` may write further aircraft into the simulator's aircraft folder.
+    bool Start(const char* argv0, const std::function<void(const fs::path&)>& more = {})
     {
         root = fs::temp_directory_path() / "tintora-open-bench";
         fs::remove_all(root);
@@ -52,6 +80,8 @@ struct OpenBench {
         big.texturesPerVariation = 0;
         fixtures::WriteStockAircraft(sim / "Aircraft" / "Big", big);
         fixtures::WriteBigAircraft(sim / "Aircraft" / "Big");
+        if (more)
+            more(sim / "Aircraft");
 
         ProgramFolder::Override(program);
         Config = DefaultConfig();

@@ -9,7 +9,11 @@
 // call itself, a read-back of the picture, the showing of a frame with nothing to
 // draw), the device's re-creation, a 1920 x 1080 area with one and four views, with
 // and without a background picture (four views with their goal), and the scene's
-// drawing code; medians over the frames.
+// drawing code; medians over the frames. The two goals are also given against the
+// machine's limit: our own bare OpenGL program (BareScene.h) drawing the same scene,
+// its frames taken in turn with the program's in the same run.
+#include "BareScene.h"
+
 #include "model3d/Scene.h"
 #include "model3d/ui/Janela3d.h"
 #include "model3d/ui/Visual3d.h"
@@ -26,13 +30,14 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 using namespace render3d;
 
 namespace {
 
-constexpr int kCellsY = 200, kCellsZ = 250;  // 2 x 200 x 250 = 100,000 triangles
 constexpr int kFrames = 40;
 
 struct Mesh {
@@ -41,38 +46,19 @@ struct Mesh {
     std::shared_ptr<Texture> texture = std::make_shared<Texture>();
 };
 
-// A wavy sheet in the plane x = 0 that fills the view of a camera at (-100, 0, 0).
-void BuildMesh(Mesh& m)
+// The limit program's sheet, in the 3D layer's buffers.
+void BuildMesh(const bench::SheetMesh& sheet, Mesh& m)
 {
-    const int ny = kCellsY + 1, nz = kCellsZ + 1;
-    m.vb = std::make_unique<VertexBuffer>(uint32_t(ny * nz));
-    Vertex* v = m.vb->Lock();
-    for (int i = 0; i < ny; ++i)
-        for (int j = 0; j < nz; ++j) {
-            const float y = -40.0f + 80.0f * float(i) / kCellsY, z = -54.0f + 108.0f * float(j) / kCellsZ;
-            const float x = 2.0f * std::sin(y * 0.3f) * std::cos(z * 0.2f);
-            const QVector3D n = VectorNormalize(QVector3D(-1.0f, 0.6f * std::cos(y * 0.3f), -0.4f * std::sin(z * 0.2f)));
-            const float u = float(j) / kCellsZ, t = 1.0f - float(i) / kCellsY;
-            v[i * nz + j] = Vertex{x, y, z, n.x(), n.y(), n.z(), u, t, u, t};
-        }
+    m.vb = std::make_unique<VertexBuffer>(uint32_t(sheet.vertices.size()));
+    std::copy(sheet.vertices.begin(), sheet.vertices.end(), m.vb->Lock());
     m.vb->Unlock();
-    std::vector<uint32_t> idx;
-    idx.reserve(size_t(kCellsY) * kCellsZ * 6);
-    for (int i = 0; i < kCellsY; ++i)
-        for (int j = 0; j < kCellsZ; ++j) {
-            const uint32_t a = uint32_t(i * nz + j), b = a + 1, c = a + uint32_t(nz), d = c + 1;
-            // Clockwise as seen from the camera (its right is -z).
-            idx.insert(idx.end(), {a, b, d, a, d, c});
-        }
-    m.ib.SetTriangles(idx, m.vb->Count());
-    std::vector<uint32_t> px(1024 * 1024);
-    for (int y = 0; y < 1024; ++y)
-        for (int x = 0; x < 1024; ++x)
-            px[size_t(y) * 1024 + x] = 0xFF000000u | uint32_t((x ^ y) & 255) << 16 | uint32_t(x & 255) << 8 | uint32_t(y & 255);
-    m.texture->Update(reinterpret_cast<const uint8_t*>(px.data()), 1024, 1024, 1024 * 4);
+    m.ib.SetTriangles(sheet.indices, m.vb->Count());
+    const int side = bench::SheetMesh::kTextureSide;
+    m.texture->Update(reinterpret_cast<const uint8_t*>(sheet.texels.data()), side, side, side * 4);
 }
 
-bool DrawMesh(Mesh& m, Viewport& vp)
+// Sets the mesh's material, texture and stages and, unless told not to, draws it.
+bool DrawMesh(Mesh& m, Viewport& vp, bool draw = true)
 {
     auto d = vp.GetDevice();
     Material mat;
@@ -87,7 +73,8 @@ bool DrawMesh(Mesh& m, Viewport& vp)
     d->SetTextureStageState(0, StageState::ColorArg2, TaDiffuse);
     d->SetTextureStageState(0, StageState::AlphaOp, TopModulate);
     d->SetTextureStageState(1, StageState::ColorOp, TopDisable);
-    d->DrawIndexedPrimitiveVB(Primitive::TriangleList, *m.vb, m.ib);
+    if (draw)
+        d->DrawIndexedPrimitiveVB(Primitive::TriangleList, *m.vb, m.ib);
     return true;
 }
 
@@ -155,7 +142,8 @@ const char* Verdict(double framesPerSecond, double goal) { return framesPerSecon
 // (none when empty) and visual: the median time of RenderAll, -1 when the 3D system
 // does not start.
 static double MedianRenderAll(int views, int width, int height, const std::string& picture,
-                       const std::shared_ptr<UserVisual>& visual)
+                       const std::shared_ptr<UserVisual>& visual, bench::BareScene* limit = nullptr,
+                       double* limitMedian = nullptr)
 {
     QWidget area;
     area.resize(width, height);
@@ -176,9 +164,14 @@ static double MedianRenderAll(int views, int width, int height, const std::strin
     sys.AddVisual(visual);
     sys.RenderAll();
     QApplication::processEvents();
-    std::vector<double> frames;
-    for (int i = 0; i < kFrames / 2; ++i)
+    std::vector<double> frames, limitFrames;
+    for (int i = 0; i < kFrames / 2; ++i) {
         frames.push_back(TimedFrame(sys));
+        if (limit)
+            limitFrames.push_back(limit->Frame());
+    }
+    if (limit && limitMedian)
+        *limitMedian = Median(limitFrames);
     return Median(frames);
 }
 
@@ -216,8 +209,19 @@ int main(int argc, char** argv)
     v3d.SetModelPosition(0, 0, 0);
     v3d.SetTextureQuality(QualityLinearMipLinear);
 
+    const bench::SheetMesh sheet;
     Mesh mesh;
-    BuildMesh(mesh);
+    BuildMesh(sheet, mesh);
+    // The limit, drawn by our own bare program in the same run, frame for frame.
+    bench::BareScene limitOne, limitFour;
+    if (!limitOne.Start(sheet, 1024, 768, 1) || !limitFour.Start(sheet, 1920, 1080, 4)) {
+        std::printf("the bare OpenGL program does not start\n");
+        return 1;
+    }
+    std::ifstream loadFile("/proc/loadavg");
+    std::string l1, l5, l15;
+    loadFile >> l1 >> l5 >> l15;
+    std::printf("load %s %s %s\n", l1.c_str(), l5.c_str(), l15.c_str());
     auto visual = std::make_shared<UserVisual>([&](UserVisual&, VisualReason, Viewport& vp) { return DrawMesh(mesh, vp); });
     v3d.AddVisual(visual);
     CJanela3d* jan = v3d.View(0);
@@ -251,12 +255,15 @@ int main(int argc, char** argv)
         offscreen->ReadBack(QRect(0, 0, 1024, 768));
     }
 
-    std::vector<double> whole, drawing, drawCall, readBack, empty;
+    for (int i = 0; i < 3; ++i)
+        limitOne.Frame();
+    std::vector<double> whole, drawing, drawCall, readBack, empty, limitFrames;
     QElapsedTimer t;
     // The kinds of frame take turns, so that a change in the machine's load touches
     // them alike.
     for (int i = 0; i < kFrames; ++i) {
         whole.push_back(TimedFrame(v3d));
+        limitFrames.push_back(limitOne.Frame());
         t.start();
         offscreenView.Clear();
         offscreenView.Render(jan->SceneFrame());
@@ -278,6 +285,10 @@ int main(int argc, char** argv)
     std::printf("GOAL one view, 100,000 triangles, 1024 x 768: median %.2f ms/frame, %.1f frames/s "
                 "(goal: at least 60 frames/s, %s)\n",
                 mw, 1000.0 / mw, Verdict(1000.0 / mw, 60));
+    const double lim1 = Median(limitFrames);
+    std::printf("GOAL one view, 1024 x 768, against the limit (bare OpenGL, same scene, same run): %.2f ms against "
+                "%.2f ms, x%.2f (goal: within x1.20, %s)\n",
+                mw, lim1, mw / lim1, mw <= 1.2 * lim1 ? "met" : "NOT met");
     std::printf("  where the time goes: the drawing alone, offscreen, until finished: median %.2f ms\n",
                 Median(drawing));
     std::printf("    of it the drawing calls themselves (vertices and triangle setup on the calling thread): "
@@ -285,6 +296,43 @@ int main(int argc, char** argv)
                 Median(drawCall));
     std::printf("  a read-back of the picture (no longer paid per frame): median %.2f ms\n", Median(readBack));
     std::printf("  a frame with nothing to draw (clear, window shown): median %.2f ms\n", Median(empty));
+
+    // The same sheet in 300 draws that share their material and texture (as the parts of
+    // an aircraft do), beside the one draw, frame for frame.
+    {
+        constexpr int kParts = 300;
+        std::vector<IndexBuffer> parts(kParts);
+        const size_t per = sheet.indices.size() / 3 / kParts * 3;
+        for (int p = 0; p < kParts; ++p) {
+            const auto from = sheet.indices.begin() + std::ptrdiff_t(per * size_t(p));
+            const auto to = p == kParts - 1 ? sheet.indices.end() : from + std::ptrdiff_t(per);
+            parts[size_t(p)].SetTriangles(std::vector<uint32_t>(from, to), mesh.vb->Count());
+        }
+        auto split = std::make_shared<UserVisual>([&](UserVisual&, VisualReason, Viewport& vp) {
+            auto d = vp.GetDevice();
+            for (IndexBuffer& ib : parts) {
+                DrawMesh(mesh, vp, false);
+                d->DrawIndexedPrimitiveVB(Primitive::TriangleList, *mesh.vb, ib);
+            }
+            return true;
+        });
+        std::vector<double> one, many;
+        for (int i = 0; i < kFrames / 2; ++i) {
+            one.push_back(TimedFrame(v3d));
+            v3d.RemoveModel();
+            v3d.ResetModelFrames();
+            v3d.SetModelPosition(0, 0, 0);
+            v3d.AddVisual(split);
+            many.push_back(TimedFrame(v3d));
+            v3d.RemoveModel();
+            v3d.ResetModelFrames();
+            v3d.SetModelPosition(0, 0, 0);
+            v3d.AddVisual(visual);
+        }
+        std::printf("one view, 1024 x 768, the sheet in %d draws sharing material and texture: median %.2f ms against "
+                    "%.2f ms in one draw (x%.2f)\n",
+                    kParts, Median(many), Median(one), Median(many) / Median(one));
+    }
 
     // The device is re-created on every resize of the 3D area (a splitter drag
     // resizes it continuously): its cost at a full-screen size.
@@ -308,13 +356,20 @@ int main(int argc, char** argv)
     picture.save(QString::fromStdString(picturePath), "BMP");
     for (int views : {1, 4})
         for (bool withPicture : {false, true}) {
-            const double m = MedianRenderAll(views, 1920, 1080, withPicture ? picturePath : "", visual);
+            const bool goal = views == 4 && !withPicture;
+            double lim4 = 0;
+            const double m = MedianRenderAll(views, 1920, 1080, withPicture ? picturePath : "", visual,
+                                             goal ? &limitFour : nullptr, &lim4);
             if (m < 0)
                 return 1;
-            if (views == 4 && !withPicture)
+            if (goal) {
                 std::printf("GOAL four views, 100,000 triangles each, 1920 x 1080: median %.2f ms, %.1f frames/s "
                             "(goal: at least 30 frames/s, %s)\n",
                             m, 1000.0 / m, Verdict(1000.0 / m, 30));
+                std::printf("GOAL four views, 1920 x 1080, against the limit (bare OpenGL, same run): %.2f ms against "
+                            "%.2f ms, x%.2f (goal: within x1.20, %s)\n",
+                            m, lim4, m / lim4, m <= 1.2 * lim4 ? "met" : "NOT met");
+            }
             else
                 std::printf("RenderAll, 1920 x 1080, %d view%s, %s background picture: median %.2f ms, %.1f frames/s\n",
                             views, views > 1 ? "s" : "", withPicture ? "with" : "no", m, 1000.0 / m);

@@ -376,7 +376,9 @@ void TMainWindow::update_text(uint8_t n, TRect area)
                 n, TextureRect{area.Left, area.Top, area.Right - area.Left, area.Bottom - area.Top});
         else
             SaveTable->UpdateTextureSurface(n);
-        RedrawView();
+        // The views show it at their next frame; the stroke goes on meanwhile.
+        if (Visual3d)
+            Visual3d->RequestRender();
         return;
     }
     if (!EditingTexture)

@@ -1,13 +1,16 @@
 // The paint editor and the 3D view on a real display (Xvfb): a thumbnail's double click
 // opens its texture in the editor, a pencil stroke there changes the aircraft in the view
 // at once, the close marks the texture modified, and the main window's Undo brings the
-// old picture back. With TINTORA_SHOTS set, the screen is saved there at each step.
+// old picture back. The write-backs of a stroke draw no frame inside the pointer's
+// events: the display shows the stroke after the next frame. With TINTORA_SHOTS set, the
+// screen is saved there at each step.
 
 #include "OpenTestSupport.h"
 
 #include "editor/ui/AreaMouse.h"
 #include "editor/ui/Eg_area.h"
 #include "editor/ui/Eg_tela.h"
+#include "model3d/ui/Visual3d.h"
 #include "textures/TextureTable.h"
 #include "textures/ui/Cpainelimagens.h"
 
@@ -29,6 +32,33 @@ protected:
         OpenWindowTest::TearDown();
     }
     QImage Shown() const { return ShownView(*window); }
+    // What the first view shows on the display, read back from the screen: no frame is
+    // drawn for it.
+    QImage Presented() const
+    {
+        const QWidget* panel = window->Painel1;
+        const QPoint at = panel->mapTo(window.get(), QPoint(0, 0));
+        return window->screen()
+            ->grabWindow(window->winId(), at.x(), at.y(), panel->width(), panel->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+    // Opens the texture the first textured mesh shows (the one that covers the most of
+    // the view) in the editor; its slot.
+    int EditFirstTexture()
+    {
+        int slot = -1;
+        for (const d3dMeshEntry& m : Scene.meshTable)
+            if (m.textureSlot >= 0) {
+                slot = m.textureSlot;
+                break;
+            }
+        if (slot < 0)
+            return -1;
+        TextureThumbnails->Seleciona(TextureThumbnails->PosicaoDaTextura(slot));
+        TextureThumbnails->DblClick(nullptr);
+        return EditingTexture ? slot : -1;
+    }
     static void Shot(const char* name)
     {
         Spin(200);
@@ -47,17 +77,8 @@ TEST_F(EditorLinkGlTest, AStrokeInTheEditorChangesTheViewAndUndoBringsItBack)
     const int red = RedPixels(before);
     ASSERT_GT(red, before.width() * before.height() / 50) << "the aircraft is not in the view";
 
-    // The texture that covers the most of the view: the one the first mesh shows.
-    int slot = -1;
-    for (const d3dMeshEntry& m : Scene.meshTable)
-        if (m.textureSlot >= 0) {
-            slot = m.textureSlot;
-            break;
-        }
+    const int slot = EditFirstTexture();
     ASSERT_GE(slot, 0);
-    TextureThumbnails->Seleciona(TextureThumbnails->PosicaoDaTextura(slot));
-    TextureThumbnails->DblClick(nullptr);
-    ASSERT_TRUE(EditingTexture);
     ASSERT_TRUE(Editor->isVisible());
     const std::string file = std::filesystem::path(AircraftTextures.Slot(slot)->FileName).filename().string();
     EXPECT_TRUE(Editor->windowTitle().contains(QString::fromStdString(file)));
@@ -84,6 +105,48 @@ TEST_F(EditorLinkGlTest, AStrokeInTheEditorChangesTheViewAndUndoBringsItBack)
     EXPECT_EQ(RedPixels(Shown()), red);
     EXPECT_FALSE(window->Undo->isEnabled());
     Shot("h23-after-undo.png");
+}
+
+TEST_F(EditorLinkGlTest, AStrokeDrawsNoFrameInsideItsEventsAndTheNextFrameShowsIt)
+{
+    window->resize(1000, 700);
+    Editor = new TEditor(window.get());
+    window->WireEditor(*Editor);
+    OpenProp();
+    const int slot = EditFirstTexture();
+    ASSERT_GE(slot, 0);
+    Editor->FixaFerramenta(tfPencil);
+    // The main window over the editor, so that the screen shows its views.
+    window->raise();
+    Spin(200);
+    RedrawView();
+    const int red = RedPixels(Presented());
+    ASSERT_GT(red, window->Painel1->width() * window->Painel1->height() / 50) << "the display shows the aircraft";
+
+    int frames = 0;
+    Visual3d->AddVisual(std::make_shared<render3d::UserVisual>(
+        [&](render3d::UserVisual&, render3d::VisualReason r, render3d::Viewport&) {
+            frames += r == render3d::VisualReason::Render;
+            return true;
+        }));
+    // One stroke to and fro over every row of the texture, each move an event of its own.
+    const int w = AircraftTextures.Slot(slot)->Width, h = AircraftTextures.Slot(slot)->Height;
+    TCanvasScrollBox& area = *Editor->EdArea;
+    SendAreaMouse(area, QEvent::MouseMove, QPoint(0, 0), Qt::NoButton, Qt::NoButton);
+    SendAreaMouse(area, QEvent::MouseButtonPress, QPoint(0, 0), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(frames, 0) << "the press";
+    for (int y = 0; y < h; ++y)
+        for (int x : {y % 2 ? 0 : w, y % 2 ? w : 0}) {
+            SendAreaMouse(area, QEvent::MouseMove, QPoint(x, y), Qt::NoButton, Qt::LeftButton);
+            EXPECT_EQ(frames, 0) << "the move to " << x << ", " << y;
+        }
+    SendAreaMouse(area, QEvent::MouseButtonRelease, QPoint(w, h - 1), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(frames, 0) << "the release";
+    EXPECT_EQ(RedPixels(Presented()), red) << "the display still shows the last frame";
+
+    ASSERT_TRUE(WaitFor([&] { return frames > 0; }, 2000)) << "the next frame comes by itself";
+    EXPECT_EQ(frames, 1) << "the stroke's write-backs share one frame";
+    EXPECT_LT(RedPixels(Presented()), red) << "the display shows the stroke";
 }
 
 }  // namespace

@@ -104,9 +104,10 @@ TEST_F(EditLinkTest, ADoubleClickEditsTheTextureAndUndoBringsItBack)
     };
     Stroke({1, 1}, {5, 1});
     EXPECT_NE(Pixel(slot, 3, 1), before) << "the write-back reached the working surface";
-    // One redraw per write-back.
+    // Every write-back asks the views for a frame and none draws one at once.
     EXPECT_GE(writeBacks, 1);
-    EXPECT_EQ(JournalCount("RenderAll"), writeBacks);
+    EXPECT_EQ(JournalCount("RequestRender"), writeBacks);
+    EXPECT_EQ(JournalCount("RenderAll"), 0);
     EXPECT_FALSE(AircraftTextures.Slot(slot)->Modified);
 
     Editor->move(40, 50);

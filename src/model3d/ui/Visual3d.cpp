@@ -265,6 +265,8 @@ int CInterfaceVisual3d::Init3DSystem(bool& hardware, uint32_t backgroundColor, Q
     Log("Initializing 3D System...\n");
     // 2.
     basePanel_ = basePanel;
+    if (QScreen* screen = basePanel ? basePanel->screen() : QGuiApplication::primaryScreen())
+        pacer_.SetRefreshRate(screen->refreshRate());
     backgroundColor_ = backgroundColor & 0xFFFFFF;
     overlayTextColor_ = ContrastTextColor(backgroundColor_);
     // 3.
@@ -660,8 +662,15 @@ void CInterfaceVisual3d::SetOverlayText(int x, int y, const std::string& text, b
     overlayOnlyWhileRotating_ = onlyWhileRotating;
 }
 
+void CInterfaceVisual3d::RequestRender()
+{
+    if (!views_.empty())
+        pacer_.Request();
+}
+
 void CInterfaceVisual3d::RenderAll()
 {
+    pacer_.Drawn();
     std::vector<CJanela3d*> views;
     for (auto& v : views_)
         views.push_back(v.get());

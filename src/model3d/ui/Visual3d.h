@@ -6,6 +6,7 @@
 // OpenGL layer (platform/render3d); the tests' backend answers as told and can
 // fail any chosen step with a chosen result code.
 
+#include "model3d/ui/FramePacer.h"
 #include "model3d/ui/Visual3dInterface.h"
 #include "platform/render3d/Device.h"
 #include "platform/render3d/Frames.h"
@@ -147,6 +148,9 @@ public:
     void ResetModelFrames() override;
     void SetOverlayText(int x, int y, const std::string& text, bool onlyWhileRotating) override;
     void RenderAll() override;
+    void RequestRender() override;
+    // Milliseconds between two frames drawn on request.
+    int FrameIntervalMs() const { return pacer_.IntervalMs(); }
 
     // --- state the views and the drawing read
     std::shared_ptr<render3d::Device> Device() const { return device_; }
@@ -205,4 +209,5 @@ private:
     bool hasPalette_ = false;
     uint32_t overlayTextColor_ = 0xFFFFFF;
     std::vector<TDeviceInfo> deviceInfoTable_;
+    FramePacer pacer_{[this] { RenderAll(); }};
 };

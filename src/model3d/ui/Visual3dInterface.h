@@ -85,8 +85,12 @@ public:
     // An empty text removes the overlay; with onlyWhileRotating it shows only while
     // the model turns.
     virtual void SetOverlayText(int x, int y, const std::string& text, bool onlyWhileRotating) = 0;
-    // Renders every view once.
+    // Renders every view once, now.
     virtual void RenderAll() = 0;
+    // Marks every view out of date and returns: the views are drawn from the event
+    // loop, at most once a display frame, one frame for every request made before it
+    // (a frame drawn by RenderAll meanwhile answers them too).
+    virtual void RequestRender() { RenderAll(); }
 
     // Used by the scene, the picking and the view commands; a system without views
     // does nothing (the defaults).

@@ -106,3 +106,4 @@ void Visual3dStandIn::SetOverlayText(int x, int y, const std::string& text, bool
 }
 
 void Visual3dStandIn::RenderAll() { Note("RenderAll"); }
+void Visual3dStandIn::RequestRender() { Note("RequestRender"); }

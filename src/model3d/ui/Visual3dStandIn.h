@@ -35,6 +35,7 @@ public:
     void SetBackgroundColor(uint8_t red, uint8_t green, uint8_t blue) override;
     void SetOverlayText(int x, int y, const std::string& text, bool onlyWhileRotating) override;
     void RenderAll() override;
+    void RequestRender() override;
 
     // Every call of every instance, in order, as short texts ("Init3DSystem hw=1 ...").
     static std::vector<std::string>& Journal();

@@ -3,6 +3,7 @@
 #include "platform/render3d/GlContext.h"
 #include "platform/render3d/Viewport.h"
 
+#include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
 
 #include <algorithm>
@@ -86,6 +87,28 @@ std::string CascadeDefines(const StateBlock& b, const bool hasTex[kStageCount], 
 
 }  // namespace
 
+// Everything CascadeDefines reads, packed: two states that give the same key get the
+// same program.
+Device::ProgramKey Device::KeyOf(const StateBlock& b, const bool hasTex[kStageCount], size_t lights)
+{
+    ProgramKey k{};
+    const int n = ActiveStages(b);
+    k[0] = uint32_t(n) | uint32_t(lights) << 8 | uint32_t(b.render[int(RenderState::SpecularEnable)] != 0) << 16 |
+           uint32_t(b.render[int(RenderState::AlphaTestEnable)] != 0) << 17;
+    for (int s = 0; s < n; ++s) {
+        const uint32_t* st = b.stage[s];
+        uint32_t* o = &k[size_t(1 + s * 7)];
+        o[0] = st[int(StageState::ColorOp)];
+        o[1] = st[int(StageState::ColorArg1)];
+        o[2] = st[int(StageState::ColorArg2)];
+        o[3] = st[int(StageState::AlphaOp)];
+        o[4] = st[int(StageState::AlphaArg1)];
+        o[5] = st[int(StageState::AlphaArg2)];
+        o[6] = uint32_t(st[int(StageState::TexCoordIndex)] == 1) | uint32_t(hasTex[s]) << 1;
+    }
+    return k;
+}
+
 Device::Device(int width, int height, bool hardware)
     : width_(std::max(width, 1)), height_(std::max(height, 1)), hardware_(hardware)
 {
@@ -130,6 +153,7 @@ void Device::BeginTarget(const ViewTarget& target)
         return;
     target_ = target;
     hasTarget_ = true;
+    applied_ = false;
     gl_->Lend(target.context, target.functions);
 }
 
@@ -138,6 +162,7 @@ void Device::EndTarget()
     if (hasTarget_ && gl_)
         gl_->EndLend();
     hasTarget_ = false;
+    applied_ = false;
     target_ = ViewTarget();
 }
 
@@ -251,6 +276,9 @@ void Device::SetRenderState(RenderState s, uint32_t v)
 {
     if (s == RenderState::ZBias)
         v = std::min<uint32_t>(v, 16);
+    if (state_.render[int(s)] == v && s != RenderState::TextureMapBlend)
+        return;
+    applied_ = false;
     state_.render[int(s)] = v;
     if (s == RenderState::TextureMapBlend) {
         uint32_t* st = state_.stage[0];
@@ -283,8 +311,10 @@ void Device::SetRenderState(RenderState s, uint32_t v)
 
 void Device::SetTextureStageState(int stage, StageState s, uint32_t v)
 {
-    if (stage >= 0 && stage < kStageCount)
+    if (stage >= 0 && stage < kStageCount && state_.stage[stage][int(s)] != v) {
         state_.stage[stage][int(s)] = v;
+        applied_ = false;
+    }
 }
 
 uint32_t Device::GetTextureStageState(int stage, StageState s) const
@@ -294,8 +324,10 @@ uint32_t Device::GetTextureStageState(int stage, StageState s) const
 
 void Device::SetTexture(int stage, std::shared_ptr<Texture> t)
 {
-    if (stage >= 0 && stage < kStageCount)
+    if (stage >= 0 && stage < kStageCount && textures_[stage] != t) {
         textures_[stage] = std::move(t);
+        applied_ = false;
+    }
 }
 
 Texture* Device::GetTexture(int stage) const
@@ -305,11 +337,23 @@ Texture* Device::GetTexture(int stage) const
 
 void Device::SetTransform(TransformType t, const Matrix& m)
 {
-    (t == TransformType::World ? world_ : view_) = m;
+    Matrix& to = t == TransformType::World ? world_ : view_;
+    if (std::memcmp(&to.m, &m.m, sizeof m.m) != 0)
+        applied_ = false;
+    to = m;
+}
+
+void Device::SetMaterial(const Material& m)
+{
+    if (m.diffuse != material_.diffuse || m.ambient != material_.ambient || m.specular != material_.specular ||
+        m.emissive != material_.emissive || m.power != material_.power)
+        applied_ = false;
+    material_ = m;
 }
 
 void Device::SetLights(const QVector3D& ambient, std::vector<DirectionalLight> directional)
 {
+    applied_ = false;
     ambient_ = ambient;
     lights_ = std::move(directional);
     if (lights_.size() > 8)
@@ -318,20 +362,25 @@ void Device::SetLights(const QVector3D& ambient, std::vector<DirectionalLight> d
 
 void Device::SetCurrentViewport(const Viewport& vp)
 {
-    viewportRect_ = QRect(vp.X(), vp.Y(), vp.Width(), vp.Height());
-    projection_ = vp.GlProjection();
+    const QRect r(vp.X(), vp.Y(), vp.Width(), vp.Height());
+    const Matrix p = vp.GlProjection();
+    if (r != viewportRect_ || std::memcmp(&p.m, &projection_.m, sizeof p.m) != 0)
+        applied_ = false;
+    viewportRect_ = r;
+    projection_ = p;
 }
 
 void Device::ResetPassStates()
 {
-    state_.render[int(RenderState::AlphaBlendEnable)] = 0;
-    state_.render[int(RenderState::ZBias)] = 0;
+    SetRenderState(RenderState::AlphaBlendEnable, 0);
+    SetRenderState(RenderState::ZBias, 0);
 }
 
 void Device::Clear(const QRect& rect, const QVector3D& color, bool target, bool zbuffer)
 {
     if (!Begin())
         return;
+    applied_ = false;
     auto& f = gl_->F();
     const QRect r = rect.intersected(hasTarget_ ? target_.area : QRect(0, 0, width_, height_));
     if (r.isEmpty())
@@ -362,6 +411,7 @@ void Device::DrawPicture(PictureTexture& slot, const QImage& picture, const QRec
 {
     if (picture.isNull() || rect.isEmpty() || !Begin())
         return;
+    applied_ = false;
     auto& f = gl_->F();
     const unsigned prog = gl_->PictureProgram();
     if (!prog)
@@ -417,6 +467,9 @@ void Device::ApplyState(bool lines)
     auto& f = gl_->F();
     const uint32_t* r = state_.render;
 
+    applied_ = true;
+    appliedLines_ = lines;
+    appliedContext_ = QOpenGLContext::currentContext();
     // Textures and filters of the active stages.
     bool has[kStageCount] = {};
     const int active = ActiveStages(state_);
@@ -445,15 +498,22 @@ void Device::ApplyState(bool lines)
         } else {
             glMin = min == FilterLinear ? GL_LINEAR : GL_NEAREST;
         }
-        f.glSamplerParameteri(samplers_[s], GL_TEXTURE_MAG_FILTER, glMag);
-        f.glSamplerParameteri(samplers_[s], GL_TEXTURE_MIN_FILTER, glMin);
+        if (samplerFilters_[s][0] != glMag) {
+            f.glSamplerParameteri(samplers_[s], GL_TEXTURE_MAG_FILTER, glMag);
+            samplerFilters_[s][0] = glMag;
+        }
+        if (samplerFilters_[s][1] != glMin) {
+            f.glSamplerParameteri(samplers_[s], GL_TEXTURE_MIN_FILTER, glMin);
+            samplerFilters_[s][1] = glMin;
+        }
     }
     // Lines draw without a texture: the cascade runs on the diffuse colour.
     if (lines)
         for (bool& h : has)
             h = false;
 
-    const unsigned prog = gl_->Program(CascadeDefines(state_, has, lights_.size()));
+    const CascadeProgram& cascade = ProgramOf(KeyOf(state_, has, lights_.size()), has);
+    const unsigned prog = cascade.program;
     f.glUseProgram(prog);
     int g[4];
     ToTarget(viewportRect_, g);
@@ -506,7 +566,7 @@ void Device::ApplyState(bool lines)
         f.glCullFace(cull == CullCcw ? GL_BACK : GL_FRONT);
     }
 
-    const Uniforms& u = UniformsOf(prog);
+    const Uniforms& u = cascade.uniforms;
     const Matrix wv = world_ * view_;
     f.glUniformMatrix4fv(u.worldView, 1, GL_FALSE, &wv.m[0][0]);
     f.glUniformMatrix4fv(u.proj, 1, GL_FALSE, &projection_.m[0][0]);
@@ -537,11 +597,26 @@ void Device::ApplyState(bool lines)
     f.glUniform1f(u.alphaRef, float(r[int(RenderState::AlphaRef)] & 255));
 }
 
-const Device::Uniforms& Device::UniformsOf(unsigned prog)
+const Device::CascadeProgram& Device::ProgramOf(const ProgramKey& key, const bool hasTex[kStageCount])
 {
-    auto it = uniforms_.find(prog);
-    if (it != uniforms_.end())
-        return it->second;
+    // Draws in a row mostly share their states: the last program is looked at first.
+    if (lastProgram_ && lastProgram_->first == key)
+        return lastProgram_->second;
+    for (auto& p : programs_)
+        if (p.first == key) {
+            lastProgram_ = &p;
+            return p.second;
+        }
+    CascadeProgram c;
+    c.program = gl_->Program(CascadeDefines(state_, hasTex, lights_.size()));
+    c.uniforms = UniformsOf(c.program);
+    programs_.emplace_back(key, c);
+    lastProgram_ = &programs_.back();
+    return lastProgram_->second;
+}
+
+Device::Uniforms Device::UniformsOf(unsigned prog)
+{
     auto& f = gl_->F();
     auto loc = [&](const char* n) { return f.glGetUniformLocation(prog, n); };
     Uniforms u;
@@ -558,7 +633,19 @@ const Device::Uniforms& Device::UniformsOf(unsigned prog)
     u.tFactor = loc("uTFactor");
     u.alphaFunc = loc("uAlphaFunc");
     u.alphaRef = loc("uAlphaRef");
-    return uniforms_.emplace(prog, u).first->second;
+    return u;
+}
+
+bool Device::StateStillApplied(bool lines)
+{
+    if (!applied_ || lines != appliedLines_ || appliedContext_ != QOpenGLContext::currentContext())
+        return false;
+    // A texture with pixels waiting goes up on its own unit, as a state change does.
+    const int active = ActiveStages(state_);
+    for (int s = 0; s < active; ++s)
+        if (textures_[s] && textures_[s]->UploadWaiting())
+            return false;
+    return true;
 }
 
 void Device::Draw(Primitive p, VertexBuffer& vb, unsigned indexBuffer, uint32_t first, uint32_t count)
@@ -566,7 +653,9 @@ void Device::Draw(Primitive p, VertexBuffer& vb, unsigned indexBuffer, uint32_t 
     if (count == 0 || viewportRect_.isEmpty())
         return;
     auto& f = gl_->F();
-    ApplyState(p == Primitive::LineList);
+    const bool lines = p == Primitive::LineList;
+    if (!StateStillApplied(lines))
+        ApplyState(lines);
     f.glBindVertexArray(CurrentVertexArray());
     f.glBindBuffer(GL_ARRAY_BUFFER, vb.GlBuffer(*gl_));
     const GLsizei stride = sizeof(Vertex);

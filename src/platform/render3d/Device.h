@@ -21,8 +21,9 @@
 #include <QRect>
 #include <QString>
 
+#include <array>
+#include <deque>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class QOpenGLContext;
@@ -76,7 +77,11 @@ public:
     uint32_t GetShades() const { return shades_; }
     void SetDither(bool d) { dither_ = d; }
     bool GetDither() const { return dither_; }
-    void SetTextureQuality(int q) { textureQuality_ = q; }
+    void SetTextureQuality(int q)
+    {
+        applied_ = applied_ && q == textureQuality_;
+        textureQuality_ = q;
+    }
     int GetTextureQuality() const { return textureQuality_; }
     void SetRenderMode(uint32_t m) { renderMode_ = m; }
     uint32_t GetRenderMode() const { return renderMode_; }
@@ -93,7 +98,7 @@ public:
     // The stage keeps the texture alive while it is set.
     void SetTexture(int stage, std::shared_ptr<Texture> t);
     Texture* GetTexture(int stage) const;
-    void SetMaterial(const Material& m) { material_ = m; }
+    void SetMaterial(const Material& m);
     const Material& GetMaterial() const { return material_; }
     void SetTransform(TransformType t, const Matrix& m);
     Matrix GetTransform(TransformType t) const { return t == TransformType::World ? world_ : view_; }
@@ -131,6 +136,11 @@ private:
     // its bottom-left corner, width, height).
     void ToTarget(const QRect& r, int out[4]) const;
     unsigned CurrentVertexArray() const;
+    // Whether the OpenGL state of the last draw still holds for a draw of `lines`:
+    // nothing it depends on was changed since, on the same context, and no texture
+    // has pixels waiting to go up. Draws in a row that share their material, textures and states then
+    // cost one state change between them.
+    bool StateStillApplied(bool lines);
     // A picture's texture, uploaded again when the picture changed.
     struct PictureTexture {
         unsigned texture = 0;
@@ -144,7 +154,16 @@ private:
         int worldView = -1, proj = -1, matDiffuse = -1, matAmbient = -1, matSpecular = -1, matEmissive = -1,
             matPower = -1, ambient = -1, lightDir = -1, lightColor = -1, tFactor = -1, alphaFunc = -1, alphaRef = -1;
     };
-    const Uniforms& UniformsOf(unsigned prog);
+    Uniforms UniformsOf(unsigned prog);
+    // The cascade program of a state (its stages' operations, the textures bound, the
+    // lights), with its uniform locations, made once.
+    using ProgramKey = std::array<uint32_t, 1 + kStageCount * 7>;
+    struct CascadeProgram {
+        unsigned program = 0;
+        Uniforms uniforms;
+    };
+    static ProgramKey KeyOf(const StateBlock& b, const bool hasTex[kStageCount], size_t lights);
+    const CascadeProgram& ProgramOf(const ProgramKey& key, const bool hasTex[kStageCount]);
 
     int width_, height_;
     bool hardware_;
@@ -169,7 +188,11 @@ private:
     QVector3D ambient_;
     std::vector<DirectionalLight> lights_;
     std::vector<uint8_t> readRows_;
-    std::unordered_map<unsigned, Uniforms> uniforms_;
+    std::deque<std::pair<ProgramKey, CascadeProgram>> programs_;  // stable addresses
+    std::pair<ProgramKey, CascadeProgram>* lastProgram_ = nullptr;
+    int samplerFilters_[kStageCount][2] = {};
+    bool applied_ = false, appliedLines_ = false;
+    const QOpenGLContext* appliedContext_ = nullptr;  // the filters last given to each sampler (mag, min)
 };
 
 }  // namespace render3d

@@ -101,6 +101,12 @@ public:
     int Height() const { return height_; }
 
     unsigned GlTexture(GlContext& gl);
+    // Whether the next GlTexture has something to send to the card.
+    bool UploadWaiting() const
+    {
+        return width_ > 0 && (!texture_ || !pixels_.empty() ||
+                              (source_ && (sourceWhole_ || (dirtyX1_ > dirtyX0_ && dirtyY1_ > dirtyY0_))));
+    }
 
     // Levels below the top held on this side (level 1 first), for tests. They are held
     // from BuildLevels to the whole upload, which lets them go; the first partial
