@@ -192,11 +192,10 @@ VariationResult CreateVariation(const CAircraftInfo& source, const VariationFiel
 
     if (!fs::create_directory(folder, ec))
         return Failed("Cannot create the folder \"" + folder.string() + "\"" + (ec ? ": " + ec.message() : ""));
-    std::string why;
-    if (!ShellOps::CopyFolderContents(source.TextureFolder, folder, &why)) {
-        std::string ignored;
-        ShellOps::DeleteFolder(folder, &ignored);
-        return Failed("The textures could not be copied: " + why);
+    if (Result copied = ShellOps::CopyFolderContents(source.TextureFolder, folder); !copied) {
+        // The half-made folder goes; the copy's failure is what the user is told.
+        (void)ShellOps::DeleteFolder(folder);
+        return Failed("The textures could not be copied: " + copied.error);
     }
 
     for (const std::string& kv : source.Keys) {
@@ -209,8 +208,7 @@ VariationResult CreateVariation(const CAircraftInfo& source, const VariationFiel
     WriteFields(ini, section, fields);
     WriteResult w = ini.Save(source.CfgFile, source.SimulatorFolder);
     if (!w) {
-        std::string ignored;
-        ShellOps::DeleteFolder(folder, &ignored);
+        (void)ShellOps::DeleteFolder(folder);
         return Failed("The settings file could not be written: " + w.error);
     }
     VariationResult r;
@@ -272,9 +270,8 @@ VariationResult DeleteVariation(const CAircraftInfo& entry)
     if (shared) {
         r.note = "The texture folder \"" + folder.string() + "\" is still used by another variation and was kept.";
     } else if (!folder.empty()) {
-        std::string why;
-        if (!ShellOps::DeleteFolder(folder, &why))
-            r.note = "The texture folder \"" + folder.string() + "\" could not be deleted: " + why;
+        if (Result gone = ShellOps::DeleteFolder(folder); !gone)
+            r.note = "The texture folder \"" + folder.string() + "\" could not be deleted: " + gone.error;
     }
     return r;
 }
