@@ -1,5 +1,6 @@
 #include "shell/Application.h"
 
+#include "controls/EdSpinEdit.h"
 #include "controls/ErrorBox.h"
 
 const char* const ApplicationTitle = "TINTORA - livery painter for simulator aircraft";
@@ -23,7 +24,12 @@ std::string ExceptionMessage(std::exception_ptr e)
     }
 }
 
-TintoraApplication::TintoraApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TintoraApplication::TintoraApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    // A spin button's repeat runs in a timer's slot, which must not throw: it hands its
+    // exception to the same handler as every other event.
+    TEdTimerSpeedButton::RepeatFailed = HandleApplicationException;
+}
 
 bool TintoraApplication::notify(QObject* receiver, QEvent* event)
 {
