@@ -22,6 +22,7 @@
 #include <QString>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -132,7 +133,10 @@ int main(int argc, char** argv)
                 ColourReduction r;
                 for (int i = 0; i < g_runs; ++i) {
                     auto a = Clock::now();
-                    JpegQuantise(pic.data(), size, size, size, 256, r);
+                    if (Result q = JpegQuantise(pic.data(), size, size, size, 256, r); !q) {
+                        std::fprintf(stderr, "libjpeg quantise: %s\n", q.error.c_str());
+                        std::exit(1);
+                    }
                     t.push_back(Ms(a, Clock::now()));
                 }
                 Print(size, p.name, "libjpeg quantise (q100)", Median(t), Mse(pic, Expand(r)), r.palette.size());
@@ -160,7 +164,10 @@ int main(int argc, char** argv)
                 raw[i * 3 + 2] = static_cast<uint8_t>(pic[i]);
             }
             const fs::path in = dir / "in.rgb", out = dir / "out.rgb";
-            WriteFileAtomically(in, raw);
+            if (Result w = WriteFileAtomically(in, raw); !w) {
+                std::fprintf(stderr, "%s\n", w.error.c_str());
+                std::exit(1);
+            }
             {
                 std::vector<double> t;
                 bool ok = true;

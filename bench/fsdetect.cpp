@@ -22,10 +22,10 @@ int main(int argc, char** argv)
         else
             runs = std::max(1, std::atoi(argv[i]));
     }
-    std::string reason;
-    Registry registry = Registry::OpenPrefix(prefix, &reason);
-    if (!reason.empty())
-        std::printf("note: %s\n", reason.c_str());
+    Result hives;
+    Registry registry = Registry::OpenPrefix(prefix, &hives);
+    if (!hives)
+        std::printf("note: %s\n", hives.error.c_str());
     std::vector<DetectedSimulator> lines = DetectInstalledSimulators(registry);
     for (const DetectedSimulator& d : lines)
         std::printf("%s\t%s\n", d.displayName.c_str(), d.folder.string().c_str());

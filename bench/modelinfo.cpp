@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -111,17 +112,23 @@ int main(int argc, char** argv)
     }
     const auto dir = std::filesystem::temp_directory_path() / "tintora-modelinfo";
     std::filesystem::create_directories(dir);
+    const auto write = [](const std::filesystem::path& path, const auto& bytes) {
+        if (Result w = WriteFileAtomically(path, bytes); !w) {
+            std::fprintf(stderr, "%s\n", w.error.c_str());
+            std::exit(1);
+        }
+    };
     const auto mdlx = dir / "grid100k.mdl";
-    WriteFileAtomically(mdlx, BuildMdlx(MakeGridMdlx(100000)));
+    write(mdlx, BuildMdlx(MakeGridMdlx(100000)));
     Bench("MDLX 100k triangles", mdlx, ModelListing::None);
     const auto bgl = dir / "grid100k_bgl.mdl";
-    WriteFileAtomically(bgl, MakeGridBgl(100000));
+    write(bgl, MakeGridBgl(100000));
     Bench("BGL 100k triangles (no listing)", bgl, ModelListing::None);
     Bench("BGL 100k triangles (listing written)", bgl, ModelListing::BesideModel);
     std::printf("listing: %lld bytes\n\n",
                 static_cast<long long>(std::filesystem::file_size(dir / "grid100k_bgl.OUT")));
     const auto loop = dir / "looping.mdl";
-    WriteFileAtomically(loop, MakeLoopingBgl());
+    write(loop, MakeLoopingBgl());
     Bench("BGL looping 59 bytes (no listing)", loop, ModelListing::None);
     Bench("BGL looping 59 bytes (listing written)", loop, ModelListing::BesideModel);
     std::printf("listing: %lld bytes\n", static_cast<long long>(std::filesystem::file_size(dir / "looping.OUT")));

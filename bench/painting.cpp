@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -111,7 +112,10 @@ int main(int argc, char** argv)
             m.SetInflar(32 / 2 + 3);
             m.Mapeia(TRect{a.x(), a.y(), q.x(), q.y()});
             engine.ComposeMapped();
-            b.TransfereSuperficies();
+            if (Result t = b.TransfereSuperficies(); !t) {
+                std::fprintf(stderr, "%s\n", t.error.c_str());
+                std::exit(1);
+            }
             m.Limpa();
             ms.push_back(Ms(t0, Clock::now()));
         }

@@ -70,9 +70,12 @@ std::unique_ptr<Surface> ReadPng(const fs::path& path, std::string& why)
         return nullptr;
     }
     img = img.convertToFormat(QImage::Format_ARGB32);
-    auto s = Surface::Create(SurfaceFormat::Argb32, img.width(), img.height(), &why);
-    if (!s)
+    Result made;
+    auto s = Surface::Create(SurfaceFormat::Argb32, img.width(), img.height(), &made);
+    if (!s) {
+        why = made.error;
         return nullptr;
+    }
     for (int y = 0; y < img.height(); ++y)
         std::memcpy(s->bits() + y * s->pitch(), img.constScanLine(y), s->pitch());
     return s;

@@ -1,5 +1,6 @@
 #include "controls/EdSpinEdit.h"
 
+#include "controls/ErrorBox.h"
 #include "platform/Numbers.h"
 
 #include <QApplication>
@@ -15,6 +16,16 @@
 #include <limits>
 
 std::function<void()> TEdSpinEdit::Beep = [] { QApplication::beep(); };
+
+std::function<void(std::exception_ptr)> TEdTimerSpeedButton::RepeatFailed = [](std::exception_ptr e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& ex) {
+        ErrorBox("Error", ex.what());
+    } catch (...) {
+        ErrorBox("Error", "Unknown exception");
+    }
+};
 
 // ---- the repeating button ----
 
@@ -52,7 +63,8 @@ void TEdTimerSpeedButton::mousePressEvent(QMouseEvent* e)
                 Step();
             } catch (...) {
                 timer_->stop();
-                throw;
+                if (RepeatFailed)
+                    RepeatFailed(std::current_exception());
             }
         });
     }

@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 
 class QTimer;
@@ -23,6 +24,10 @@ public:
     // The step: on press, and at each repeat while held.
     std::function<void()> OnStep;
     bool Repeating() const;
+    // Where an exception of a repeated step goes: a timer's slot must not let one
+    // travel on, so the repeat stops and hands it here. The program installs its
+    // exception handler; until then an error box shows the exception's message.
+    static std::function<void(std::exception_ptr)> RepeatFailed;
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;

@@ -316,7 +316,7 @@ void CDecompilaMdl::WriteListing()
     if (file.empty() || listing_.empty())
         return;
     // A listing that cannot be written does not stop the model from opening.
-    WriteFileAtomically(file, listing_);
+    (void)WriteFileAtomically(file, listing_);
 }
 
 int CDecompilaMdl::Decompila(std::unique_ptr<CPelmarDoc>& outDoc, CFSObject*& outObject)

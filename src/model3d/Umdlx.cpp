@@ -98,7 +98,7 @@ std::string ChunkPlace(const std::string& tag, size_t at)
 
 // The chunk loop that every level shares; the level is the data up to the stream's
 // limit. `handle` gets the upper-cased tag and a positive size, with reading limited
-// to the chunk's data, and returns an error text, which is noted. After every chunk
+// to the chunk's data, and returns its outcome, whose reason is noted. After every chunk
 // reading goes on at its start + 8 + its size. The loop ends on a tag whose first byte
 // is 0, when fewer bytes than a header are left, or, with a note (none when
 // `endQuietly`: the rest of the level is no chunk), at a chunk whose size is below
@@ -129,9 +129,8 @@ void ChunkLoop(MdlxStream& s, Handle handle, bool endQuietly = false)
         if (size > 0) {
             MdlxStream::Chunk chunk(s, ChunkPlace(tag, at), dataEnd);
             try {
-                const std::string err = handle(tag, size);
-                if (!err.empty())
-                    s.Note(err);
+                if (const Result r = handle(tag, size); !r)
+                    s.Note(r.error);
             } catch (const ERangeError& e) {
                 // A chunk too short for its reader: what it held is not kept.
                 const auto* place = dynamic_cast<const ModelFailurePlace*>(&e);
@@ -143,11 +142,11 @@ void ChunkLoop(MdlxStream& s, Handle handle, bool endQuietly = false)
 }
 
 // Reads a known chunk into its section and records tag and size when it succeeds.
-std::string ReadInto(TMdlSecao& section, bool& present, MdlxStream& s, const std::string& tag, int32_t size)
+Result ReadInto(TMdlSecao& section, bool& present, MdlxStream& s, const std::string& tag, int32_t size)
 {
     present = false;
-    std::string err = section.PegaDados(s, size);
-    if (err.empty()) {
+    Result err = section.PegaDados(s, size);
+    if (err) {
         section.tag = tag;
         section.size = size;
         present = true;
@@ -157,12 +156,12 @@ std::string ReadInto(TMdlSecao& section, bool& present, MdlxStream& s, const std
 
 // Appends a section for the chunk; a chunk that cannot be read adds none.
 template <typename Section>
-std::string ReadIntoList(std::vector<std::unique_ptr<Section>>& list, MdlxStream& s, const std::string& tag,
-                         int32_t size)
+Result ReadIntoList(std::vector<std::unique_ptr<Section>>& list, MdlxStream& s, const std::string& tag,
+                    int32_t size)
 {
     auto section = std::make_unique<Section>();
-    std::string err = section->PegaDados(s, size);
-    if (err.empty()) {
+    Result err = section->PegaDados(s, size);
+    if (err) {
         section->tag = tag;
         section->size = size;
         list.push_back(std::move(section));
@@ -192,25 +191,25 @@ Section* At(const std::vector<std::unique_ptr<Section>>& list, int32_t i)
 
 // ---- records --------------------------------------------------------------------
 
-std::string TMdlSecaoBruta::PegaDados(MdlxStream& s, int32_t size)
+Result TMdlSecaoBruta::PegaDados(MdlxStream& s, int32_t size)
 {
     raw = s.Bytes(static_cast<size_t>(size));
-    return {};
+    return Result::Success();
 }
 
-std::string TMdlSecaoText::PegaDados(MdlxStream& s, int32_t size)
+Result TMdlSecaoText::PegaDados(MdlxStream& s, int32_t size)
 {
     records.clear();
     if (size >= 64)
         ReadRecords(records, s, size, 64, [&] { return s.FixedText(64); });
-    return {};
+    return Result::Success();
 }
 
-std::string TMdlSecaoMate::PegaDados(MdlxStream& s, int32_t size)
+Result TMdlSecaoMate::PegaDados(MdlxStream& s, int32_t size)
 {
     records.clear();
     if (size < 120)
-        return {};
+        return Result::Success();
     ReadRecords(records, s, size, 120, [&] {
         const size_t start = s.Pos();
         TMaterial m;
@@ -236,10 +235,10 @@ std::string TMdlSecaoMate::PegaDados(MdlxStream& s, int32_t size)
         m.further = s.F32();
         return m;
     });
-    return {};
+    return Result::Success();
 }
 
-std::string TMdlSecaoInde::PegaDados(MdlxStream& s, int32_t size)
+Result TMdlSecaoInde::PegaDados(MdlxStream& s, int32_t size)
 {
     records.clear();
     if (size >= 6)
@@ -250,10 +249,10 @@ std::string TMdlSecaoInde::PegaDados(MdlxStream& s, int32_t size)
             t.c = s.U16();
             return t;
         });
-    return {};
+    return Result::Success();
 }
 
-std::string TMdlSecaoVert::PegaDados(MdlxStream& s, int32_t size)
+Result TMdlSecaoVert::PegaDados(MdlxStream& s, int32_t size)
 {
     records.clear();
     if (size >= 32)
@@ -269,10 +268,10 @@ std::string TMdlSecaoVert::PegaDados(MdlxStream& s, int32_t size)
             v.v = s.F32();
             return v;
         });
-    return {};
+    return Result::Success();
 }
 
-std::string TMdlSecaoTans::PegaDados(MdlxStream& s, int32_t size)
+Result TMdlSecaoTans::PegaDados(MdlxStream& s, int32_t size)
 {
     records.clear();
     if (size >= 4)
@@ -284,10 +283,10 @@ std::string TMdlSecaoTans::PegaDados(MdlxStream& s, int32_t size)
                 f = s.F32();
             return t;
         });
-    return {};
+    return Result::Success();
 }
 
-std::string TMdlSecaoTran::PegaDados(MdlxStream& s, int32_t size)
+Result TMdlSecaoTran::PegaDados(MdlxStream& s, int32_t size)
 {
     records.clear();
     if (size >= 64)
@@ -298,10 +297,10 @@ std::string TMdlSecaoTran::PegaDados(MdlxStream& s, int32_t size)
                     f = s.F32();
             return m;
         });
-    return {};
+    return Result::Success();
 }
 
-std::string TMdlSecaoAmap::PegaDados(MdlxStream& s, int32_t size)
+Result TMdlSecaoAmap::PegaDados(MdlxStream& s, int32_t size)
 {
     ReadRecords(records, s, size, 8, [&] {
         TAmap a;
@@ -309,10 +308,10 @@ std::string TMdlSecaoAmap::PegaDados(MdlxStream& s, int32_t size)
         a.matrix = s.U32();
         return a;
     });
-    return {};
+    return Result::Success();
 }
 
-std::string TMdlSecaoScen::PegaDados(MdlxStream& s, int32_t size)
+Result TMdlSecaoScen::PegaDados(MdlxStream& s, int32_t size)
 {
     ReadRecords(records, s, size, 8, [&] {
         TScen n;
@@ -321,20 +320,20 @@ std::string TMdlSecaoScen::PegaDados(MdlxStream& s, int32_t size)
         n.amapOffset = s.U32();
         return n;
     });
-    return {};
+    return Result::Success();
 }
 
-std::string TMdlSecaoSgal::PegaDados(MdlxStream& s, int32_t size)
+Result TMdlSecaoSgal::PegaDados(MdlxStream& s, int32_t size)
 {
     ReadRecords(records, s, size, 2, [&] { return TSGAL{s.U16()}; });
-    return {};
+    return Result::Success();
 }
 
-std::string TMdlSecaoLode::PegaDados(MdlxStream& s, int32_t size)
+Result TMdlSecaoLode::PegaDados(MdlxStream& s, int32_t size)
 {
     records.clear();
     if (size < 4)
-        return {};
+        return Result::Success();
     level = s.U32();
     ReadRecords(records, s, size - 4, 44, [&] {
         s.Skip(8);  // tag and size of the item: not used
@@ -351,7 +350,7 @@ std::string TMdlSecaoLode::PegaDados(MdlxStream& s, int32_t size)
         s.Seek(start + 36);
         return p;
     });
-    return {};
+    return Result::Success();
 }
 
 // ---- sections with chunks -------------------------------------------------------
@@ -369,17 +368,17 @@ TMdlSecaoTans* TMdlSecaoVerb::AdicionaSecaoTans()
     return tans.back().get();
 }
 
-std::string TMdlSecaoVerb::PegaDados(MdlxStream& s, int32_t)
+Result TMdlSecaoVerb::PegaDados(MdlxStream& s, int32_t)
 {
     // BMAP, SKIN and chunks of other tags are stepped over like any other.
-    ChunkLoop(s, [&](const std::string& tag, int32_t sz) -> std::string {
+    ChunkLoop(s, [&](const std::string& tag, int32_t sz) -> Result {
         if (tag == "VERT")
             return ReadIntoList(verts, s, tag, sz);
         if (tag == "TANS")
             return ReadIntoList(tans, s, tag, sz);
-        return {};
+        return Result::Success();
     });
-    return {};
+    return Result::Success();
 }
 
 TMdlSecaoLode* TMdlSecaoLodt::GetSecaoLode(int32_t i) const { return At(lodes, i); }
@@ -389,24 +388,24 @@ TMdlSecaoLode* TMdlSecaoLodt::AdicionaSecaoLode()
     return lodes.back().get();
 }
 
-std::string TMdlSecaoLodt::PegaDados(MdlxStream& s, int32_t)
+Result TMdlSecaoLodt::PegaDados(MdlxStream& s, int32_t)
 {
-    ChunkLoop(s, [&](const std::string& tag, int32_t sz) -> std::string {
+    ChunkLoop(s, [&](const std::string& tag, int32_t sz) -> Result {
         if (tag == "LODE")
             return ReadIntoList(lodes, s, tag, sz);
-        return {};
+        return Result::Success();
     });
-    return {};
+    return Result::Success();
 }
 
-std::string TMdlSecaoXAnk::PegaDados(MdlxStream& s, int32_t)
+Result TMdlSecaoXAnk::PegaDados(MdlxStream& s, int32_t)
 {
     kind = s.U8();
     value = s.U32();
     const int n = kind == 4 ? 4 : (kind == 3 ? 3 : 0);
     for (int i = 0; i < n; ++i)
         values[i] = s.F32();
-    return {};
+    return Result::Success();
 }
 
 TMdlSecaoXAnk* TMdlSecaoXAns::GetSecaoXAnk(int32_t i) const { return At(keys, i); }
@@ -416,18 +415,18 @@ TMdlSecaoXAnk* TMdlSecaoXAns::AdicionaSecaoXAnk()
     return keys.back().get();
 }
 
-std::string TMdlSecaoXAns::PegaDados(MdlxStream& s, int32_t size)
+Result TMdlSecaoXAns::PegaDados(MdlxStream& s, int32_t size)
 {
     for (uint32_t& v : values)
         v = s.U32();
     if (size < 13)
-        return {};
-    ChunkLoop(s, [&](const std::string& tag, int32_t sz) -> std::string {
+        return Result::Success();
+    ChunkLoop(s, [&](const std::string& tag, int32_t sz) -> Result {
         if (tag == "XANK")
             return ReadIntoList(keys, s, tag, sz);
-        return {};
+        return Result::Success();
     });
-    return {};
+    return Result::Success();
 }
 
 TMdlSecaoXAns* TMdlSecaoXAni::GetSecaoXAns(int32_t i) const { return At(streams, i); }
@@ -437,7 +436,7 @@ TMdlSecaoXAns* TMdlSecaoXAni::AdicionaSecaoXAns()
     return streams.back().get();
 }
 
-std::string TMdlSecaoXAni::PegaDados(MdlxStream& s, int32_t size)
+Result TMdlSecaoXAni::PegaDados(MdlxStream& s, int32_t size)
 {
     for (uint8_t& b : guid)
         b = s.U8();
@@ -445,21 +444,21 @@ std::string TMdlSecaoXAni::PegaDados(MdlxStream& s, int32_t size)
     name1 = s.FixedText(16);
     name2 = s.FixedText(9);
     if (size < 46)
-        return {};
-    ChunkLoop(s, [&](const std::string& tag, int32_t sz) -> std::string {
+        return Result::Success();
+    ChunkLoop(s, [&](const std::string& tag, int32_t sz) -> Result {
         if (tag == "XANS")
             return ReadIntoList(streams, s, tag, sz);
         if (tag == "XAPS")
             return ReadInto(xaps, hasXaps, s, tag, sz);
-        return {};
+        return Result::Success();
     });
-    return {};
+    return Result::Success();
 }
 
-std::string TMdlSecaoXAnh::PegaDados(MdlxStream& s, int32_t)
+Result TMdlSecaoXAnh::PegaDados(MdlxStream& s, int32_t)
 {
     value = s.U32();
-    return {};
+    return Result::Success();
 }
 
 TMdlSecaoXAni* TMdlSecaoXAnl::GetSecaoXAni(int32_t i) const { return At(animations, i); }
@@ -469,17 +468,17 @@ TMdlSecaoXAni* TMdlSecaoXAnl::AdicionaSecaoXAni()
     return animations.back().get();
 }
 
-std::string TMdlSecaoXAnl::PegaDados(MdlxStream& s, int32_t)
+Result TMdlSecaoXAnl::PegaDados(MdlxStream& s, int32_t)
 {
-    ChunkLoop(s, [&](const std::string& tag, int32_t sz) -> std::string {
+    ChunkLoop(s, [&](const std::string& tag, int32_t sz) -> Result {
         if (tag == "XANI")
             return ReadIntoList(animations, s, tag, sz);
-        return {};
+        return Result::Success();
     });
-    return {};
+    return Result::Success();
 }
 
-std::string TMdlSecaoAnib::PegaDados(MdlxStream& s, int32_t)
+Result TMdlSecaoAnib::PegaDados(MdlxStream& s, int32_t)
 {
     riffTag = s.Tag();
     s.U32();  // size of the inner header: not used
@@ -489,21 +488,21 @@ std::string TMdlSecaoAnib::PegaDados(MdlxStream& s, int32_t)
         // header can be ends the level without a note.
         ChunkLoop(
             s,
-            [&](const std::string& tag, int32_t sz) -> std::string {
+            [&](const std::string& tag, int32_t sz) -> Result {
                 if (tag == "XANH")
                     return ReadInto(xanh, hasXanh, s, tag, sz);
                 if (tag == "XANL")
                     return ReadInto(xanl, hasXanl, s, tag, sz);
-                return {};
+                return Result::Success();
             },
             true);
     }
-    return {};
+    return Result::Success();
 }
 
-std::string TMdlSecaoDados::EncontraSecoes(MdlxStream& s)
+Result TMdlSecaoDados::EncontraSecoes(MdlxStream& s)
 {
-    ChunkLoop(s, [&](const std::string& tag, int32_t sz) -> std::string {
+    ChunkLoop(s, [&](const std::string& tag, int32_t sz) -> Result {
         struct Entry {
             const char* tag;
             TMdlSecao* section;
@@ -520,35 +519,35 @@ std::string TMdlSecaoDados::EncontraSecoes(MdlxStream& s)
         for (const Entry& e : entries)
             if (tag == e.tag)
                 return ReadInto(*e.section, *e.present, s, tag, sz);
-        return {};
+        return Result::Success();
     });
-    return {};
+    return Result::Success();
 }
 
-std::string TMdlSecaoMdlh::PegaDados(MdlxStream& s, int32_t size)
+Result TMdlSecaoMdlh::PegaDados(MdlxStream& s, int32_t size)
 {
     if (size >= 8) {
         value = s.I32();
         number = s.F32();
     }
-    return {};
+    return Result::Success();
 }
 
-std::string TMdlSecaoMdlg::PegaDados(MdlxStream& s, int32_t size)
+Result TMdlSecaoMdlg::PegaDados(MdlxStream& s, int32_t size)
 {
     if (size == 16)
         for (uint8_t& b : data)
             b = s.U8();
-    return {};
+    return Result::Success();
 }
 
-std::string TMdlSecaoMdln::PegaDados(MdlxStream& s, int32_t size)
+Result TMdlSecaoMdln::PegaDados(MdlxStream& s, int32_t size)
 {
     name = s.FixedText(static_cast<size_t>(size));
-    return {};
+    return Result::Success();
 }
 
-std::string TMdlSecaoBbox::PegaDados(MdlxStream& s, int32_t size)
+Result TMdlSecaoBbox::PegaDados(MdlxStream& s, int32_t size)
 {
     if (size >= 24) {
         minX = s.F32();
@@ -558,15 +557,15 @@ std::string TMdlSecaoBbox::PegaDados(MdlxStream& s, int32_t size)
         maxY = s.F32();
         maxZ = s.F32();
     }
-    return {};
+    return Result::Success();
 }
 
-std::string TMdlSecaoRadi::PegaDados(MdlxStream& s, int32_t size)
+Result TMdlSecaoRadi::PegaDados(MdlxStream& s, int32_t size)
 {
     if (size >= 4)
         for (uint8_t& b : data)
             b = s.U8();
-    return {};
+    return Result::Success();
 }
 
 // ---- file -----------------------------------------------------------------------
@@ -594,7 +593,7 @@ std::string TMdlX::EncontraSecoes(MdlxStream& s)
         return error;
     // The top level is the RIFF chunk's data, as far as the file holds it.
     MdlxStream::Chunk riff(s, "", std::min(s.Size(), size_t{8} + static_cast<size_t>(riffSize)));
-    ChunkLoop(s, [&](const std::string& tag, int32_t sz) -> std::string {
+    ChunkLoop(s, [&](const std::string& tag, int32_t sz) -> Result {
         struct Entry {
             const char* tag;
             TMdlSecao* section;
@@ -609,7 +608,7 @@ std::string TMdlX::EncontraSecoes(MdlxStream& s)
         for (const Entry& e : entries)
             if (tag == e.tag)
                 return ReadInto(*e.section, *e.present, s, tag, sz);
-        return {};
+        return Result::Success();
     });
     if (s.NoteCount() > 0) {
         error = s.FirstNote();

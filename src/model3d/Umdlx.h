@@ -14,6 +14,7 @@
 // file makes the reader throw.
 
 #include "platform/ByteIO.h"
+#include "platform/Result.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -79,9 +80,8 @@ private:
 class TMdlSecao {
 public:
     virtual ~TMdlSecao() = default;
-    // Reads the chunk's data from the stream's position; returns an error text, empty
-    // when all went well.
-    virtual std::string PegaDados(MdlxStream& s, int32_t size) = 0;
+    // Reads the chunk's data from the stream's position; a failure carries its reason.
+    virtual Result PegaDados(MdlxStream& s, int32_t size) = 0;
 
     std::string tag;
     int32_t size = 0;
@@ -91,7 +91,7 @@ public:
 // Chunks kept as raw bytes (CRAS, VISL, MREC, MREI, SGVL, SGJC, SGBR, IKJC, XAPS).
 class TMdlSecaoBruta : public TMdlSecao {
 public:
-    std::string PegaDados(MdlxStream& s, int32_t size) override;
+    Result PegaDados(MdlxStream& s, int32_t size) override;
 };
 using TMdlSecaoCras = TMdlSecaoBruta;
 using TMdlSecaoVisl = TMdlSecaoBruta;
@@ -181,58 +181,58 @@ public:
 
 class TMdlSecaoText : public TMdlSecaoRegistros<std::string> {
 public:
-    std::string PegaDados(MdlxStream& s, int32_t size) override;
+    Result PegaDados(MdlxStream& s, int32_t size) override;
     std::string GetTextura(int32_t i) const { return Get(i); }
 };
 
 class TMdlSecaoMate : public TMdlSecaoRegistros<TMaterial> {
 public:
-    std::string PegaDados(MdlxStream& s, int32_t size) override;
+    Result PegaDados(MdlxStream& s, int32_t size) override;
     TMaterial GetMaterial(int32_t i) const { return Get(i); }
 };
 
 class TMdlSecaoInde : public TMdlSecaoRegistros<TIndice> {
 public:
-    std::string PegaDados(MdlxStream& s, int32_t size) override;
+    Result PegaDados(MdlxStream& s, int32_t size) override;
     TIndice GetIndice(int32_t i) const { return Get(i); }
 };
 
 class TMdlSecaoVert : public TMdlSecaoRegistros<TVertice> {
 public:
-    std::string PegaDados(MdlxStream& s, int32_t size) override;
+    Result PegaDados(MdlxStream& s, int32_t size) override;
     TVertice GetVertice(int32_t i) const { return Get(i); }
 };
 
 class TMdlSecaoTans : public TMdlSecaoRegistros<TTangente> {
 public:
-    std::string PegaDados(MdlxStream& s, int32_t size) override;
+    Result PegaDados(MdlxStream& s, int32_t size) override;
     TTangente GetTangente(int32_t i) const { return Get(i); }
     uint32_t header = 0;
 };
 
 class TMdlSecaoTran : public TMdlSecaoRegistros<TMatriz> {
 public:
-    std::string PegaDados(MdlxStream& s, int32_t size) override;
+    Result PegaDados(MdlxStream& s, int32_t size) override;
 };
 
 class TMdlSecaoAmap : public TMdlSecaoRegistros<TAmap> {
 public:
-    std::string PegaDados(MdlxStream& s, int32_t size) override;
+    Result PegaDados(MdlxStream& s, int32_t size) override;
 };
 
 class TMdlSecaoScen : public TMdlSecaoRegistros<TScen> {
 public:
-    std::string PegaDados(MdlxStream& s, int32_t size) override;
+    Result PegaDados(MdlxStream& s, int32_t size) override;
 };
 
 class TMdlSecaoSgal : public TMdlSecaoRegistros<TSGAL> {
 public:
-    std::string PegaDados(MdlxStream& s, int32_t size) override;
+    Result PegaDados(MdlxStream& s, int32_t size) override;
 };
 
 class TMdlSecaoLode : public TMdlSecaoRegistros<TParte> {
 public:
-    std::string PegaDados(MdlxStream& s, int32_t size) override;
+    Result PegaDados(MdlxStream& s, int32_t size) override;
     TParte GetParte(int32_t i) const { return Get(i); }
     uint32_t level = 0;
 };
@@ -241,7 +241,7 @@ public:
 
 class TMdlSecaoVerb : public TMdlSecao {
 public:
-    std::string PegaDados(MdlxStream& s, int32_t size) override;
+    Result PegaDados(MdlxStream& s, int32_t size) override;
     TMdlSecaoVert* GetSecaoVert(int32_t i) const;
     TMdlSecaoTans* GetSecaoTans(int32_t i) const;
     TMdlSecaoVert* AdicionaSecaoVert();
@@ -255,7 +255,7 @@ public:
 
 class TMdlSecaoLodt : public TMdlSecao {
 public:
-    std::string PegaDados(MdlxStream& s, int32_t size) override;
+    Result PegaDados(MdlxStream& s, int32_t size) override;
     TMdlSecaoLode* GetSecaoLode(int32_t i) const;
     TMdlSecaoLode* AdicionaSecaoLode();
     int32_t Count() const { return static_cast<int32_t>(lodes.size()); }
@@ -265,7 +265,7 @@ public:
 
 class TMdlSecaoXAnk : public TMdlSecao {
 public:
-    std::string PegaDados(MdlxStream& s, int32_t size) override;
+    Result PegaDados(MdlxStream& s, int32_t size) override;
     // Value 1 to 4; 0 for another number.
     float GetValores(int n) const { return n >= 1 && n <= 4 ? values[n - 1] : 0.0f; }
     uint8_t kind = 0;
@@ -275,7 +275,7 @@ public:
 
 class TMdlSecaoXAns : public TMdlSecao {
 public:
-    std::string PegaDados(MdlxStream& s, int32_t size) override;
+    Result PegaDados(MdlxStream& s, int32_t size) override;
     TMdlSecaoXAnk* GetSecaoXAnk(int32_t i) const;
     TMdlSecaoXAnk* AdicionaSecaoXAnk();
     uint32_t values[3] = {0, 0, 0};
@@ -284,7 +284,7 @@ public:
 
 class TMdlSecaoXAni : public TMdlSecao {
 public:
-    std::string PegaDados(MdlxStream& s, int32_t size) override;
+    Result PegaDados(MdlxStream& s, int32_t size) override;
     TMdlSecaoXAns* GetSecaoXAns(int32_t i) const;
     TMdlSecaoXAns* AdicionaSecaoXAns();
     uint8_t guid[16] = {};
@@ -297,13 +297,13 @@ public:
 
 class TMdlSecaoXAnh : public TMdlSecao {
 public:
-    std::string PegaDados(MdlxStream& s, int32_t size) override;
+    Result PegaDados(MdlxStream& s, int32_t size) override;
     uint32_t value = 0;
 };
 
 class TMdlSecaoXAnl : public TMdlSecao {
 public:
-    std::string PegaDados(MdlxStream& s, int32_t size) override;
+    Result PegaDados(MdlxStream& s, int32_t size) override;
     TMdlSecaoXAni* GetSecaoXAni(int32_t i) const;
     TMdlSecaoXAni* AdicionaSecaoXAni();
     std::vector<std::unique_ptr<TMdlSecaoXAni>> animations;
@@ -313,7 +313,7 @@ public:
 // another tag leaves the animations empty.
 class TMdlSecaoAnib : public TMdlSecao {
 public:
-    std::string PegaDados(MdlxStream& s, int32_t size) override;
+    Result PegaDados(MdlxStream& s, int32_t size) override;
     std::string riffTag;
     TMdlSecaoXAnh xanh;
     TMdlSecaoXAnl xanl;
@@ -323,8 +323,8 @@ public:
 // MDLD, EXTE and INTE: the model's data chunks.
 class TMdlSecaoDados : public TMdlSecao {
 public:
-    std::string PegaDados(MdlxStream& s, int32_t) override { return EncontraSecoes(s); }
-    std::string EncontraSecoes(MdlxStream& s);
+    Result PegaDados(MdlxStream& s, int32_t) override { return EncontraSecoes(s); }
+    Result EncontraSecoes(MdlxStream& s);
 
     TMdlSecaoText text;
     TMdlSecaoMate mate;
@@ -350,37 +350,37 @@ public:
 
 class TMdlSecaoMdlh : public TMdlSecao {
 public:
-    std::string PegaDados(MdlxStream& s, int32_t size) override;
+    Result PegaDados(MdlxStream& s, int32_t size) override;
     int32_t value = 0;
     float number = 0;
 };
 
 class TMdlSecaoMdlg : public TMdlSecao {
 public:
-    std::string PegaDados(MdlxStream& s, int32_t size) override;
+    Result PegaDados(MdlxStream& s, int32_t size) override;
     uint8_t data[16] = {};
 };
 
 class TMdlSecaoMdln : public TMdlSecao {
 public:
-    std::string PegaDados(MdlxStream& s, int32_t size) override;
+    Result PegaDados(MdlxStream& s, int32_t size) override;
     std::string name;
 };
 
 class TMdlSecaoPara : public TMdlSecao {
 public:
-    std::string PegaDados(MdlxStream&, int32_t) override { return {}; }
+    Result PegaDados(MdlxStream&, int32_t) override { return Result::Success(); }
 };
 
 class TMdlSecaoBbox : public TMdlSecao {
 public:
-    std::string PegaDados(MdlxStream& s, int32_t size) override;
+    Result PegaDados(MdlxStream& s, int32_t size) override;
     float minX = 0, minY = 0, minZ = 0, maxX = 0, maxY = 0, maxZ = 0;
 };
 
 class TMdlSecaoRadi : public TMdlSecao {
 public:
-    std::string PegaDados(MdlxStream& s, int32_t size) override;
+    Result PegaDados(MdlxStream& s, int32_t size) override;
     uint8_t data[4] = {};
 };
 

@@ -1,11 +1,29 @@
 #include "platform/Raster.h"
 
+#include "platform/Memory.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
+
+namespace {
+std::atomic<int> g_failPlaneAt{0};
+
+// True when this allocation is the one a test asked to fail.
+bool PlaneAllocationFails()
+{
+    int n = g_failPlaneAt.load(std::memory_order_relaxed);
+    while (n > 0 && !g_failPlaneAt.compare_exchange_weak(n, n - 1, std::memory_order_relaxed)) {
+    }
+    return n == 1;
+}
+}  // namespace
+
+void FailPlaneAllocation(int n) { g_failPlaneAt.store(std::max(n, 0), std::memory_order_relaxed); }
 
 template <typename T>
 Result RasterPlane<T>::Create(int32_t width, int32_t height)
@@ -16,9 +34,12 @@ Result RasterPlane<T>::Create(int32_t width, int32_t height)
                                " is out of range");
     std::vector<T, PixelAllocator<T>> fresh;
     try {
-        fresh.assign(size_t(width) * size_t(height), T(0));
+        const size_t count = size_t(width) * size_t(height);
+        if (count > 0 && PlaneAllocationFails())
+            throw std::bad_alloc();
+        fresh.assign(count, T(0));
     } catch (const std::bad_alloc&) {
-        return Result::Failure("no memory for a plane of " + std::to_string(width) + " x " +
+        return Result::Failure(std::string(kNotEnoughMemory) + " for a picture of " + std::to_string(width) + " x " +
                                std::to_string(height));
     }
     px_.swap(fresh);

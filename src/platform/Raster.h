@@ -54,7 +54,15 @@ public:
     RasterPlane() = default;
 
     // Sizes the plane (its pixels 0); refuses negative or absurd sizes before allocating.
+    // A failure (a reason starting with "Not enough memory" when the pixels cannot be
+    // had) leaves the plane as it was.
     Result Create(int32_t width, int32_t height);
+    // Frees the pixels: a plane of 0 x 0, which needs no memory.
+    void Clear()
+    {
+        px_ = {};
+        w_ = h_ = 0;
+    }
     int32_t Width() const { return w_; }
     int32_t Height() const { return h_; }
     bool Empty() const { return w_ == 0 || h_ == 0; }
@@ -94,6 +102,10 @@ private:
     std::vector<T, PixelAllocator<T>> px_;
     std::vector<DrawState> saved_;
 };
+
+// For tests: from now, the n-th plane allocation (a Create of at least one pixel) fails
+// as if the memory could not be had; 0 turns the failure off. Inert unless set.
+void FailPlaneAllocation(int n);
 
 using Plane32 = RasterPlane<uint32_t>;
 using Plane8 = RasterPlane<uint8_t>;

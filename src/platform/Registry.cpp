@@ -423,7 +423,7 @@ Registry Registry::FromText(std::string_view systemText, std::string_view userTe
     return r;
 }
 
-Registry Registry::OpenPrefix(const std::filesystem::path& prefix, std::string* reason)
+Registry Registry::OpenPrefix(const std::filesystem::path& prefix, Result* hives)
 {
     Registry r;
     r.prefix_ = prefix;
@@ -445,8 +445,8 @@ Registry Registry::OpenPrefix(const std::filesystem::path& prefix, std::string* 
             why += (prefix / names[i]).string() + " holds no registry keys";
         }
     }
-    if (reason)
-        *reason = why;
+    if (hives)
+        *hives = why.empty() ? Result::Success() : Result::Failure(why);
     return r;
 }
 

@@ -49,9 +49,9 @@ public:
     // The prefix of the user's Wine: $WINEPREFIX when set and not empty, else ~/.wine.
     static std::filesystem::path DefaultPrefix();
 
-    // Reads the prefix's registry files. `reason` (when given) tells why a hive gave
-    // no keys; the registry is usable in any case.
-    static Registry OpenPrefix(const std::filesystem::path& prefix, std::string* reason = nullptr);
+    // Reads the prefix's registry files. `hives` (when given) fails with the reason when
+    // a hive gave no keys; the registry is usable in any case.
+    static Registry OpenPrefix(const std::filesystem::path& prefix, Result* hives = nullptr);
 
     // Parses one hive's text (for tests and the fuzz target).
     static Registry FromText(std::string_view systemText, std::string_view userText = {});

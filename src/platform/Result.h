@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-struct Result {
+struct [[nodiscard]] Result {
     bool ok = false;
     std::string error;  // empty when ok
     explicit operator bool() const { return ok; }

@@ -13,31 +13,37 @@ namespace ShellOps {
 
 namespace {
 
+Result Fail(const std::string& what, const fs::path& p, const std::error_code& ec)
+{
+    return Result::Failure(what + " \"" + p.string() + "\"" + (ec ? ": " + ec.message() : std::string()));
+}
+
+// The same reason for the functions that hand it back through a string.
 bool Fail(std::string* error, const std::string& what, const fs::path& p, const std::error_code& ec)
 {
     if (error)
-        *error = what + " \"" + p.string() + "\"" + (ec ? ": " + ec.message() : std::string());
+        *error = Fail(what, p, ec).error;
     return false;
 }
 
 constexpr int kMaxDepth = 64;
 
-bool CopyContents(const fs::path& from, const fs::path& to, std::string* error, int depth)
+Result CopyContents(const fs::path& from, const fs::path& to, int depth)
 {
     std::error_code ec;
     if (depth > kMaxDepth)
-        return Fail(error, "Too many nested folders in", from, ec);
+        return Fail("Too many nested folders in", from, ec);
     if (!fs::is_directory(fs::symlink_status(from, ec)))
-        return Fail(error, "Cannot find the folder", from, ec);
+        return Fail("Cannot find the folder", from, ec);
     if (!fs::is_directory(to, ec))
-        return Fail(error, "Cannot find the folder", to, ec);
+        return Fail("Cannot find the folder", to, ec);
     fs::directory_iterator it(from, ec), end;
     if (ec)
-        return Fail(error, "Cannot read the folder", from, ec);
+        return Fail("Cannot read the folder", from, ec);
     std::vector<fs::directory_entry> entries;
     for (; it != end; it.increment(ec)) {
         if (ec)
-            return Fail(error, "Cannot read the folder", from, ec);
+            return Fail("Cannot read the folder", from, ec);
         entries.push_back(*it);
     }
     for (const auto& e : entries) {
@@ -46,51 +52,42 @@ bool CopyContents(const fs::path& from, const fs::path& to, std::string* error, 
         fs::path target = to / e.path().filename();
         fs::file_status st = e.symlink_status(ec);
         if (ec)
-            return Fail(error, "Cannot read", e.path(), ec);
+            return Fail("Cannot read", e.path(), ec);
         if (fs::is_symlink(st)) {
             fs::remove(target, ec);
             fs::copy_symlink(e.path(), target, ec);
             if (ec)
-                return Fail(error, "Cannot copy", e.path(), ec);
+                return Fail("Cannot copy", e.path(), ec);
         } else if (fs::is_directory(st)) {
             if (!fs::is_directory(target, ec) && !fs::create_directory(target, ec))
-                return Fail(error, "Cannot create the folder", target, ec);
-            if (!CopyContents(e.path(), target, error, depth + 1))
-                return false;
+                return Fail("Cannot create the folder", target, ec);
+            if (Result r = CopyContents(e.path(), target, depth + 1); !r)
+                return r;
         } else if (fs::is_regular_file(st)) {
             std::vector<uint8_t> bytes;
-            if (Result r = ReadWholeFile(e.path(), bytes); !r) {
-                if (error)
-                    *error = r.error;
-                return false;
-            }
+            if (Result r = ReadWholeFile(e.path(), bytes); !r)
+                return r;
             WriteResult w = WriteFileAtomically(target, std::span<const uint8_t>(bytes), Durability::Deferred);
-            if (!w) {
-                if (error)
-                    *error = w.error;
-                return false;
-            }
+            if (!w)
+                return Result::Failure(w.error);
         }
         // Sockets, pipes and devices have no place in a texture folder: left out.
     }
-    return true;
+    return Result::Success();
 }
 
 }  // namespace
 
-bool CopyFolderContents(const fs::path& from, const fs::path& to, std::string* error)
+Result CopyFolderContents(const fs::path& from, const fs::path& to)
 {
     // The files are flushed together once the whole folder is copied: a flush per file
     // makes a folder of large textures take seconds.
-    if (!CopyContents(from, to, error, 0))
-        return false;
+    if (Result r = CopyContents(from, to, 0); !r)
+        return r;
     WriteResult w = FlushFileSystem(to);
-    if (!w) {
-        if (error)
-            *error = w.error;
-        return false;
-    }
-    return true;
+    if (!w)
+        return Result::Failure(w.error);
+    return Result::Success();
 }
 
 fs::path MakeTemporaryFolder(const fs::path& target, std::string* error)
@@ -125,18 +122,18 @@ bool RenameFolder(const fs::path& from, const fs::path& to, std::string* error)
     return true;
 }
 
-bool DeleteFolder(const fs::path& folder, std::string* error)
+Result DeleteFolder(const fs::path& folder)
 {
     std::error_code ec;
     fs::file_status st = fs::symlink_status(folder, ec);
     if (!fs::exists(st))
-        return true;
+        return Result::Success();
     if (!fs::is_directory(st))
-        return Fail(error, "Not a folder:", folder, {});
+        return Fail("Not a folder:", folder, {});
     fs::remove_all(folder, ec);
     if (ec || fs::exists(fs::symlink_status(folder)))
-        return Fail(error, "Cannot delete the folder", folder, ec);
-    return true;
+        return Fail("Cannot delete the folder", folder, ec);
+    return Result::Success();
 }
 
 }  // namespace ShellOps

@@ -359,13 +359,15 @@ Surface::Surface(SurfaceFormat f, int w, int h, size_t pitch, size_t bytes)
 {
 }
 
-std::unique_ptr<Surface> Surface::Create(SurfaceFormat format, int width, int height, std::string* error)
+std::unique_ptr<Surface> Surface::Create(SurfaceFormat format, int width, int height, Result* outcome)
 {
-    if (width < 1 || height < 1 || width > kMaxSurfaceSide || height > kMaxSurfaceSide) {
-        if (error)
-            *error = "Surface size " + std::to_string(width) + " x " + std::to_string(height) + " is not supported";
+    auto fail = [&](std::string why) {
+        if (outcome)
+            *outcome = Result::Failure(std::move(why));
         return nullptr;
-    }
+    };
+    if (width < 1 || height < 1 || width > kMaxSurfaceSide || height > kMaxSurfaceSide)
+        return fail("Surface size " + std::to_string(width) + " x " + std::to_string(height) + " is not supported");
     size_t pitch = 0, bytes = 0;
     const size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height);
     switch (format) {
@@ -377,11 +379,13 @@ std::unique_ptr<Surface> Surface::Create(SurfaceFormat format, int width, int he
         break;
     }
     try {
-        return std::unique_ptr<Surface>(new Surface(format, width, height, pitch, bytes));
+        std::unique_ptr<Surface> made(new Surface(format, width, height, pitch, bytes));
+        if (outcome)
+            *outcome = Result::Success();
+        return made;
     } catch (const std::bad_alloc&) {
-        if (error)
-            *error = std::string(kNotEnoughMemory) + " for a surface of " + std::to_string(width) + " x " + std::to_string(height);
-        return nullptr;
+        return fail(std::string(kNotEnoughMemory) + " for a surface of " + std::to_string(width) + " x " +
+                    std::to_string(height));
     }
 }
 
@@ -407,18 +411,13 @@ std::unique_ptr<Surface> Surface::Clone() const
     return s;
 }
 
-bool Surface::Blt(const Surface& src, const BltOptions& options, std::string* error)
+Result Surface::Blt(const Surface& src, const BltOptions& options)
 {
-    auto fail = [&](const std::string& why) {
-        if (error)
-            *error = why;
-        return false;
-    };
     if (src.width_ != width_ || src.height_ != height_)
-        return fail("Surfaces of different sizes");
+        return Result::Failure("Surfaces of different sizes");
     if (&src == this) {
         auto copy = src.Clone();
-        return Blt(*copy, options, error);
+        return Blt(*copy, options);
     }
     const SurfaceFormat sf = src.format_, df = format_;
     // Same-format copy of whole rows, mirrored when asked.
@@ -431,7 +430,7 @@ bool Surface::Blt(const Surface& src, const BltOptions& options, std::string* er
 
     if (sf == SurfaceFormat::Argb32 && df == SurfaceFormat::Argb32) {
         copyRows();
-        return true;
+        return Result::Success();
     }
     if (sf == SurfaceFormat::Argb32 && IsDxtFormat(df)) {
         if (!options.mirrorUpDown) {
@@ -441,21 +440,21 @@ bool Surface::Blt(const Surface& src, const BltOptions& options, std::string* er
             FlipRows32(flipped.data(), width_, height_, src.pitch_);
             DxtEncode(df, flipped.data(), width_, height_, src.pitch_, bits_.data(), options.dxt);
         }
-        return true;
+        return Result::Success();
     }
     if (IsDxtFormat(sf) && df == SurfaceFormat::Argb32) {
         DxtDecode(sf, src.bits_.data(), width_, height_, bits_.data(), pitch_);
         if (options.mirrorUpDown)
             FlipRows32(bits_.data(), width_, height_, pitch_);
-        return true;
+        return Result::Success();
     }
     if (IsDxtFormat(sf) && sf == df) {
         if (!options.mirrorUpDown) {
             bits_ = src.bits_;
-            return true;
+            return Result::Success();
         }
         MirrorDxt(sf, src.bits_.data(), width_, height_, bits_.data(), options.dxt);
-        return true;
+        return Result::Success();
     }
     if (sf == SurfaceFormat::Pal8 && df == SurfaceFormat::Argb32) {
         for (int y = 0; y < height_; ++y) {
@@ -465,12 +464,12 @@ bool Surface::Blt(const Surface& src, const BltOptions& options, std::string* er
             for (int x = 0; x < width_; ++x)
                 d[x] = src.palette_[s[x]] | 0xFF000000u;
         }
-        return true;
+        return Result::Success();
     }
     if (sf == SurfaceFormat::Pal8 && df == SurfaceFormat::Pal8) {
         copyRows();
         palette_ = src.palette_;
-        return true;
+        return Result::Success();
     }
-    return fail("Unsupported surface conversion");
+    return Result::Failure("Unsupported surface conversion");
 }

@@ -11,6 +11,7 @@
 // attached palette of 256 words in the 32-bit pixel layout.
 
 #include "platform/Memory.h"
+#include "platform/Result.h"
 
 #include <array>
 #include <cstddef>
@@ -69,9 +70,9 @@ struct BltOptions {
 
 class Surface {
 public:
-    // Creates a surface; nullptr (and the reason in *error) when the size is outside
-    // 1..kMaxSurfaceSide or the memory cannot be had.
-    static std::unique_ptr<Surface> Create(SurfaceFormat format, int width, int height, std::string* error = nullptr);
+    // Creates a surface; nullptr (and the failure with its reason in *outcome) when the
+    // size is outside 1..kMaxSurfaceSide or the memory cannot be had.
+    static std::unique_ptr<Surface> Create(SurfaceFormat format, int width, int height, Result* outcome = nullptr);
 
     SurfaceFormat format() const { return format_; }
     int width() const { return width_; }
@@ -103,7 +104,7 @@ public:
     // DXT to DXT copy flips the blocks in the compressed data, which keeps every pixel
     // when the height is a multiple of four or below four (MirrorDxt in Surface.cpp
     // tells how other heights are done).
-    bool Blt(const Surface& source, const BltOptions& options = {}, std::string* error = nullptr);
+    Result Blt(const Surface& source, const BltOptions& options = {});
 
     // A whole copy of this surface.
     std::unique_ptr<Surface> Clone() const;

@@ -1,5 +1,6 @@
 #include "shell/Application.h"
 
+#include "controls/EdSpinEdit.h"
 #include "controls/ErrorBox.h"
 #include "platform/Processors.h"
 
@@ -30,6 +31,9 @@ TintoraApplication::TintoraApplication(int& argc, char** argv) : QApplication(ar
 {
     // Qt's own image conversions and scaling share out their rows on this pool.
     QThreadPool::globalInstance()->setMaxThreadCount(UsableProcessors());
+    // A spin button's repeat runs in a timer's slot, which must not throw: it hands its
+    // exception to the same handler as every other event.
+    TEdTimerSpeedButton::RepeatFailed = HandleApplicationException;
 }
 
 bool TintoraApplication::notify(QObject* receiver, QEvent* event)

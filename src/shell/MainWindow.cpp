@@ -24,6 +24,7 @@
 #include "textures/TextureTable.h"
 #include "textures/ui/Cpainelimagens.h"
 
+#include <QDebug>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -567,8 +568,10 @@ void TMainWindow::InitialiseMainWindow(bool& ok)
 {
     std::setlocale(LC_NUMERIC, "C");
     LoadProgramCursors();
-    if (!StartupConfiguration())
+    if (Result why; !StartupConfiguration(&why)) {
+        qDebug().noquote() << "settings not taken:" << QString::fromStdString(why.error);
         MessageDlg(kConfigInvalidWarning, MsgIcon::Warning, mbOK);
+    }
     ApplyConfiguration();
 
     visual3d_ = CreateVisual3d();

@@ -320,10 +320,10 @@ Result ReadDxtBmp(std::span<const uint8_t> file, bool topDown, DxtPicture& out)
     if (Result r = c.CarregaMemoria(file); !r)
         return r;
     const SurfaceFormat f = c.Format();
-    std::string why;
-    auto bitmap = Surface::Create(SurfaceFormat::Argb32, c.Width, c.Height, &why);
+    Result made;
+    auto bitmap = Surface::Create(SurfaceFormat::Argb32, c.Width, c.Height, &made);
     if (!bitmap)
-        return Result::Failure(why);
+        return made;
     // The headers were checked to hold at least DxtLinearSize bytes of blocks.
     DxtDecode(f, c.Dados().data(), c.Width, c.Height, bitmap->bits(), bitmap->pitch());
     if (!topDown)
@@ -361,15 +361,15 @@ Result WriteDxtTexture(const fs::path& path, TextureFormatKind kind, const Surfa
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char ch) { return std::toupper(ch); });
     const bool dds = ext == ".DDS";
 
-    std::string why;
-    auto blocks = Surface::Create(f, source.width(), source.height(), &why);
+    Result made;
+    auto blocks = Surface::Create(f, source.width(), source.height(), &made);
     if (!blocks)
-        return Result::Failure(why);
+        return made;
     BltOptions o;
     o.mirrorUpDown = !dds && !topDown;
     o.dxt = options;
-    if (!blocks->Blt(source, o, &why))
-        return Result::Failure(why);
+    if (Result r = blocks->Blt(source, o); !r)
+        return r;
 
     const std::span<const uint8_t> data(blocks->Lock(), blocks->linearSize());
     WriteResult r;

@@ -150,15 +150,15 @@ Result CBitmapEstendido::CarregaBMP(std::span<const uint8_t> bytes, bool topDown
     FS70Value = Dib.FS70Value();
     HasFS70 = Dib.HasFS70;
     HasAlpha = false;
-    std::string why;
     switch (Dib.GetBitDepth()) {
     case 1:
     case 4:
     case 24: {
         Kind = Dib.GetBitDepth() == 24 ? kKind32Bit : kKind8Bit;
-        Bitmap = Surface::Create(SurfaceFormat::Argb32, Dib.GetWidth(), Dib.GetHeight(), &why);
+        Result made;
+        Bitmap = Surface::Create(SurfaceFormat::Argb32, Dib.GetWidth(), Dib.GetHeight(), &made);
         if (!Bitmap)
-            return Result::Failure(why);
+            return made;
         Dib.ToBgra32(Bitmap->pixels32());
         return Result::Success();
     }
@@ -215,10 +215,10 @@ template <class PixelFn>
 Result CBitmapEstendido::ConverteLinhas(PixelFn pixel)
 {
     const int w = Dib.GetWidth(), h = Dib.GetHeight();
-    std::string why;
-    Bitmap = Surface::Create(SurfaceFormat::Argb32, w, h, &why);
+    Result made;
+    Bitmap = Surface::Create(SurfaceFormat::Argb32, w, h, &made);
     if (!Bitmap)
-        return Result::Failure(why);
+        return made;
     const size_t rs = Dib.RowSize();
     const uint8_t* bits = Dib.GetBits();
     for (int y = 0; y < h; ++y) {
@@ -294,17 +294,16 @@ Result CBitmapEstendido::CarregaR8(std::span<const uint8_t> bytes)
     constexpr size_t kSide = 256;
     if (bytes.size() < kSide * kSide)
         return Result::Failure("The raw 8-bit texture is shorter than 65536 bytes");
-    std::string why;
-    auto indexed = Surface::Create(SurfaceFormat::Pal8, kSide, kSide, &why);
-    auto bitmap = indexed ? Surface::Create(SurfaceFormat::Argb32, kSide, kSide, &why) : nullptr;
+    auto indexed = Surface::Create(SurfaceFormat::Pal8, kSide, kSide);
+    auto bitmap = indexed ? Surface::Create(SurfaceFormat::Argb32, kSide, kSide) : nullptr;
     if (!bitmap)
         return Result::Failure("DirectX Error - Could not create texture surface.");
     std::memcpy(indexed->bits(), bytes.data(), kSide * kSide);
     indexed->palette() = AircraftPalettePixels();
     BltOptions o;
     o.mirrorUpDown = true;
-    if (!bitmap->Blt(*indexed, o, &why))
-        return Result::Failure(why);
+    if (Result r = bitmap->Blt(*indexed, o); !r)
+        return r;
     Bitmap = std::move(bitmap);
     return Result::Success();
 }

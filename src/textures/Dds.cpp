@@ -264,7 +264,9 @@ Result ReadDds(std::span<const uint8_t> file, DxtPicture& out)
             why = "The DDS data is truncated";
             return false;
         }
-        bitmap = Surface::Create(SurfaceFormat::Argb32, w, h, &why);
+        Result made;
+        bitmap = Surface::Create(SurfaceFormat::Argb32, w, h, &made);
+        why = made.error;
         return bitmap != nullptr;
     };
 

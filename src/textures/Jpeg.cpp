@@ -213,8 +213,10 @@ public:
                   " components";
             return false;
         }
+        Result made;
         surface = Surface::Create(SurfaceFormat::Argb32, static_cast<int>(cinfo.output_width),
-                                  static_cast<int>(cinfo.output_height), &why);
+                                  static_cast<int>(cinfo.output_height), &made);
+        why = made.error;
         return surface != nullptr;
     }
     JSAMPROW Row(JDIMENSION y) override { return surface->bits() + static_cast<size_t>(y) * surface->pitch(); }

@@ -174,10 +174,10 @@ Result LoadFromMemory(std::span<const uint8_t> file, PcxPicture& out)
     const uint64_t decoded = static_cast<uint64_t>(bytesPerLine) * planes * static_cast<uint64_t>(height);
     if (decoded > (dataEnd - kHeaderSize) * 32)
         return Result::Failure("The PCX file is shorter than its picture");
-    std::string why;
-    auto bitmap = Surface::Create(SurfaceFormat::Argb32, width, height, &why);
+    Result made;
+    auto bitmap = Surface::Create(SurfaceFormat::Argb32, width, height, &made);
     if (!bitmap)
-        return Result::Failure(why);
+        return made;
     Decoder dec(file.subspan(kHeaderSize, dataEnd - kHeaderSize));
     std::vector<uint8_t> line(bytesPerLine * static_cast<size_t>(planes));
     const uint8_t* plane[4] = {};
@@ -223,8 +223,8 @@ Result LoadFromMemory(std::span<const uint8_t> file, PcxPicture& out)
 Result LoadFromFileX(const std::filesystem::path& path, PcxPicture& out)
 {
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes))
-        return Result::Failure("Not a PCX file, or header read error.");
+    if (Result r = ReadWholeFile(path, bytes); !r)
+        return Result::Failure("Not a PCX file, or header read error. " + r.error);
     return LoadFromMemory(bytes, out);
 }
 

@@ -317,10 +317,10 @@ Result DecodeFile(const std::filesystem::path& path, bool topDown, std::unique_p
         surface = std::move(loader.Bitmap);
         return Result::Success();
     }
-    std::string error;
-    surface = Surface::Create(SurfaceFormat::Argb32, w, h, &error);
+    Result made;
+    surface = Surface::Create(SurfaceFormat::Argb32, w, h, &made);
     if (!surface)
-        return Result::Failure(error);
+        return made;
     const Surface& pic = *loader.Bitmap;
     StretchNearest(pic.bits(), pic.width(), pic.height(), pic.pitch(), surface->bits(), w, h, surface->pitch());
     loader.Bitmap.reset();
@@ -588,12 +588,11 @@ int TextureTable::AddEnvironment(const Surface& picture)
 {
     if (!CheckTextureTableSpace(true))
         return -1;
-    std::string error;
-    auto argb = Surface::Create(SurfaceFormat::Argb32, picture.width(), picture.height(), &error);
-    if (!argb || !argb->Blt(picture, {}, &error))
+    auto argb = Surface::Create(SurfaceFormat::Argb32, picture.width(), picture.height());
+    if (!argb || !argb->Blt(picture))
         return -1;
     const int w = RoundToPowerOfTwo(picture.width()), h = RoundToPowerOfTwo(picture.height());
-    auto surface = Surface::Create(SurfaceFormat::Argb32, w, h, &error);
+    auto surface = Surface::Create(SurfaceFormat::Argb32, w, h);
     if (!surface)
         return -1;
     StretchNearest(argb->bits(), argb->width(), argb->height(), argb->pitch(), surface->bits(), w, h,

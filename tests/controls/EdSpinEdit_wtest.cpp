@@ -12,6 +12,8 @@
 #include <QTest>
 
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -143,6 +145,39 @@ TEST_F(SpinTest, HeldButtonRepeats)
     EXPECT_FALSE(spin.UpButton()->Repeating());
     QTest::qWait(150);
     EXPECT_EQ(spin.GetValue(), held);
+}
+
+// A step that throws while the button repeats stops the repeat and goes to the program's
+// exception handler; it never leaves the timer's slot.
+TEST(SpeedButton, AThrowingRepeatStopsAndGoesToTheHandler)
+{
+    TEdTimerSpeedButton button;
+    int steps = 0;
+    button.OnStep = [&] {
+        if (++steps > 1)
+            throw std::range_error("Range check error");
+    };
+    std::string caught;
+    const auto installed = TEdTimerSpeedButton::RepeatFailed;
+    TEdTimerSpeedButton::RepeatFailed = [&](std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& x) {
+            caught = x.what();
+        }
+    };
+    button.resize(20, 20);
+    button.show();
+    QTest::mousePress(&button, Qt::LeftButton);
+    auto* timer = button.findChild<QTimer*>();
+    ASSERT_TRUE(timer);
+    timer->start(0);  // the repeat now rather than after the first delay
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !caught.empty(); }, 10000));
+    EXPECT_EQ(caught, "Range check error");
+    EXPECT_EQ(steps, 2);
+    EXPECT_FALSE(button.Repeating());
+    QTest::mouseRelease(&button, Qt::LeftButton);
+    TEdTimerSpeedButton::RepeatFailed = installed;
 }
 
 TEST(TrackBar, TellsItsMouseEvents)

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     std::span<const uint8_t> span(data, size);
     TDIB d;
-    d.LoadFromMemory(span);
+    (void)d.LoadFromMemory(span);
     d.ToBgra32();
     return 0;
 }

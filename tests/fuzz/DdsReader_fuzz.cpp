@@ -17,6 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     std::span<const uint8_t> span(data, size);
     DxtPicture p;
-    ReadDds(span, p);
+    (void)ReadDds(span, p);
     return 0;
 }

@@ -12,6 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     std::span<const uint8_t> span(data, size);
     DxtPicture p;
-    ReadDxtBmp(span, (data[0] & 1) != 0, p);
+    (void)ReadDxtBmp(span, (data[0] & 1) != 0, p);
     return 0;
 }

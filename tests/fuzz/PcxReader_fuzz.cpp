@@ -12,6 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     std::span<const uint8_t> span(data, size);
     PcxPicture p;
-    Pcx::LoadFromMemory(span, p);
+    (void)Pcx::LoadFromMemory(span, p);
     return 0;
 }

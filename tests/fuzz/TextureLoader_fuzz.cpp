@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const char* const kNames[] = {"a.bmp", "a.dds", "a.pcx", "a.jpg", "a.r8", "a.5af"};
     const char* name = kNames[data[0] % 6];
     CBitmapEstendido l;
-    l.CarregaDados(name, std::span<const uint8_t>(data + 1, size - 1), (data[0] & 0x40) ? -1 : 0,
-                   (data[0] & 0x80) != 0);
+    (void)l.CarregaDados(name, std::span<const uint8_t>(data + 1, size - 1), (data[0] & 0x40) ? -1 : 0,
+                         (data[0] & 0x80) != 0);
     return 0;
 }

@@ -217,7 +217,7 @@ TEST_F(ModelReader, ListingGoesWhereTheReadAsks)
         // A listing of an earlier read is left alone unless this read writes one
         // there.
         Write("jet.OUT", {'o', 'l', 'd'});
-        WriteFileAtomically(own / "jet.OUT", std::string("old"));
+        ASSERT_TRUE(WriteFileAtomically(own / "jet.OUT", std::string("old")));
         CDecompilaMdl reader(path);
         reader.SetListing(c.where);
         EXPECT_EQ(reader.ListingFile(), c.file) << int(c.where);

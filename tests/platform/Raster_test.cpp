@@ -60,6 +60,26 @@ TYPED_TEST(RasterPlanes, SizesAreCheckedBeforeAllocating)
     EXPECT_TRUE(p.Empty());
 }
 
+// The allocation a test makes fail: its reason starts with the memory text, the plane
+// keeps its size and pixels, the ones after it are had again, and empty planes do not count.
+TYPED_TEST(RasterPlanes, AFailedAllocationLeavesThePlaneAsItWas)
+{
+    typename TestFixture::P p;
+    ASSERT_TRUE(p.Create(3, 2).ok);
+    p.Fill(7);
+    const typename TestFixture::P before = p;
+    FailPlaneAllocation(2);
+    typename TestFixture::P other;
+    EXPECT_TRUE(other.Create(0, 0).ok);
+    EXPECT_TRUE(other.Create(1, 1).ok);
+    const Result r = p.Create(40, 30);
+    EXPECT_EQ(r.error, "Not enough memory for a picture of 40 x 30");
+    EXPECT_TRUE(p == before);
+    EXPECT_TRUE(p.Create(40, 30).ok);
+    EXPECT_EQ(p.Width(), 40);
+    FailPlaneAllocation(0);
+}
+
 TYPED_TEST(RasterPlanes, LinesLeaveOutTheirLastPointAndChainWithoutSharing)
 {
     using T = TypeParam;

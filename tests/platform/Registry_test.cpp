@@ -138,8 +138,9 @@ TEST(Registry, PrefixFilesTooLargeOrMissingGiveNoKeysQuickly)
     registry_fixture::WriteText(dir / "system.reg", registry_fixture::SystemReg());
     fs::resize_file(dir / "system.reg", 50ull << 20);  // 50 MB: the keys, then zero bytes
     auto start = std::chrono::steady_clock::now();
-    std::string reason;
-    Registry r = Registry::OpenPrefix(dir.path(), &reason);
+    Result hives;
+    Registry r = Registry::OpenPrefix(dir.path(), &hives);
+    const std::string& reason = hives.error;
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(r.KeyCount(), 0u);
     EXPECT_NE(reason.find("system.reg"), std::string::npos) << reason;
@@ -147,7 +148,7 @@ TEST(Registry, PrefixFilesTooLargeOrMissingGiveNoKeysQuickly)
     EXPECT_LT(seconds, 1.0);
 
     TempDir none;
-    Registry empty = Registry::OpenPrefix(none / "no-such-prefix", &reason);
+    Registry empty = Registry::OpenPrefix(none / "no-such-prefix", &hives);
     EXPECT_EQ(empty.KeyCount(), 0u);
     EXPECT_FALSE(reason.empty());
 }
@@ -219,9 +220,9 @@ TEST(Registry, ReadsTheSyntheticPrefix)
 {
     TempDir prefix, disk;
     registry_fixture::MakePrefix(prefix.path(), disk.path());
-    std::string reason;
-    Registry r = Registry::OpenPrefix(prefix.path(), &reason);
-    EXPECT_TRUE(reason.empty()) << reason;
+    Result hives;
+    Registry r = Registry::OpenPrefix(prefix.path(), &hives);
+    EXPECT_TRUE(hives) << hives.error;
     EXPECT_EQ(r.ReadString(Hive::LocalMachine, "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir"),
               "C:\\Program Files");
     EXPECT_EQ(r.ReadString(Hive::LocalMachine, "Software\\Microsoft\\DirectX", "Version"), "4.09.00.0904");

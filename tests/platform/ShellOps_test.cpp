@@ -36,8 +36,8 @@ TEST(ShellOps, CopiesFilesAndSubfoldersReplacingOldFiles)
     Write(dir / "dst/a.bmp", "old");
     Write(dir / "dst/keep.txt", "k");
 
-    std::string err;
-    ASSERT_TRUE(ShellOps::CopyFolderContents(dir / "src", dir / "dst", &err)) << err;
+    const Result copied = ShellOps::CopyFolderContents(dir / "src", dir / "dst");
+    ASSERT_TRUE(copied) << copied.error;
     EXPECT_EQ(Read(dir / "dst/a.bmp"), "AAA");
     EXPECT_EQ(Read(dir / "dst/sub/deep/b.dds"), std::string("B\0B", 3));
     EXPECT_EQ(Read(dir / "dst/keep.txt"), "k");
@@ -72,18 +72,18 @@ TEST(ShellOps, CopyFailuresAreReported)
 {
     TempDir dir;
     fs::create_directories(dir / "dst");
-    std::string err;
-    EXPECT_FALSE(ShellOps::CopyFolderContents(dir / "missing", dir / "dst", &err));
-    EXPECT_NE(err.find("missing"), std::string::npos);
+    const Result missing = ShellOps::CopyFolderContents(dir / "missing", dir / "dst");
+    EXPECT_FALSE(missing);
+    EXPECT_NE(missing.error.find("missing"), std::string::npos);
     Write(dir / "src/a.bmp", "A");
-    EXPECT_FALSE(ShellOps::CopyFolderContents(dir / "src", dir / "nodst", &err));
+    EXPECT_FALSE(ShellOps::CopyFolderContents(dir / "src", dir / "nodst"));
     SimulateWriteFailureForTests(true);
-    EXPECT_FALSE(ShellOps::CopyFolderContents(dir / "src", dir / "dst", &err));
+    EXPECT_FALSE(ShellOps::CopyFolderContents(dir / "src", dir / "dst"));
     SimulateWriteFailureForTests(false);
     EXPECT_FALSE(fs::exists(dir / "dst/a.bmp"));
     if (::geteuid() != 0) {
         fs::permissions(dir / "src/a.bmp", fs::perms::none);
-        EXPECT_FALSE(ShellOps::CopyFolderContents(dir / "src", dir / "dst", &err));
+        EXPECT_FALSE(ShellOps::CopyFolderContents(dir / "src", dir / "dst"));
         fs::permissions(dir / "src/a.bmp", fs::perms::owner_all);
     }
 }
@@ -94,13 +94,13 @@ TEST(ShellOps, DeletesAFolderButNotWhatLinksPointTo)
     Write(dir / "keep/precious.bmp", "P");
     Write(dir / "victim/sub/x.bmp", "X");
     fs::create_directory_symlink(dir / "keep", dir / "victim/sub/link");
-    std::string err;
-    ASSERT_TRUE(ShellOps::DeleteFolder(dir / "victim", &err)) << err;
+    const Result deleted = ShellOps::DeleteFolder(dir / "victim");
+    ASSERT_TRUE(deleted) << deleted.error;
     EXPECT_FALSE(fs::exists(dir / "victim"));
     EXPECT_EQ(Read(dir / "keep/precious.bmp"), "P");
-    EXPECT_TRUE(ShellOps::DeleteFolder(dir / "victim", &err));  // already gone
+    EXPECT_TRUE(ShellOps::DeleteFolder(dir / "victim"));  // already gone
     Write(dir / "file", "f");
-    EXPECT_FALSE(ShellOps::DeleteFolder(dir / "file", &err));
+    EXPECT_FALSE(ShellOps::DeleteFolder(dir / "file"));
     EXPECT_TRUE(fs::exists(dir / "file"));
 }
 

@@ -240,12 +240,12 @@ TEST(SurfaceBlt, MirrorAndConversions)
     EXPECT_EQ(rgb->pixels32()[0], 0xFF112233u);
     EXPECT_EQ(rgb->pixels32()[1], 0xFFAABBCCu);
 
-    std::string why;
     auto other = Surface::Create(SurfaceFormat::Argb32, 4, 5);
-    EXPECT_FALSE(other->Blt(*src, {}, &why));
-    EXPECT_FALSE(why.empty());
+    const Result sizes = other->Blt(*src);
+    EXPECT_FALSE(sizes);
+    EXPECT_FALSE(sizes.error.empty());
     auto to8 = Surface::Create(SurfaceFormat::Pal8, 3, 5);
-    EXPECT_FALSE(to8->Blt(*src, {}, &why));
+    EXPECT_FALSE(to8->Blt(*src));
 }
 
 namespace {
@@ -393,9 +393,10 @@ TEST(SurfaceBlt, MirroredDxtBlitWithPartialLastBlockRow)
 
 TEST(Surface, CreateBoundsAndLock)
 {
-    std::string why;
+    Result why = Result::Success();
     EXPECT_EQ(Surface::Create(SurfaceFormat::Argb32, 0, 4, &why), nullptr);
-    EXPECT_FALSE(why.empty());
+    EXPECT_FALSE(why);
+    EXPECT_FALSE(why.error.empty());
     EXPECT_EQ(Surface::Create(SurfaceFormat::Argb32, 16385, 1), nullptr);
     EXPECT_EQ(Surface::Create(SurfaceFormat::Dxt1, 4, -1), nullptr);
     auto s = Surface::Create(SurfaceFormat::Argb32, 5, 3);

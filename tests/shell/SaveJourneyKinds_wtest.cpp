@@ -172,7 +172,7 @@ JourneyCase Jpeg(bool newer)
     c.lossy = true;
     c.build = [](const std::vector<uint32_t>& picture, int side, bool) {
         std::vector<uint8_t> out;
-        EncodeJpeg(picture.data(), side, side, size_t(side), 95, out);
+        EXPECT_TRUE(EncodeJpeg(picture.data(), side, side, size_t(side), 95, out));
         return out;
     };
     return c;

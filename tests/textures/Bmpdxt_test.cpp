@@ -23,7 +23,8 @@ std::unique_ptr<Surface> SurfaceOf(const std::vector<uint32_t>& pic, int w, int 
 std::vector<uint8_t> Slurp(const std::filesystem::path& p)
 {
     std::vector<uint8_t> b;
-    ReadWholeFile(p, b);
+    const Result read = ReadWholeFile(p, b);
+    EXPECT_TRUE(read) << read.error;
     return b;
 }
 

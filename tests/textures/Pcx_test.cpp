@@ -192,6 +192,11 @@ TEST(PcxRead, RefusesDamagedFiles)
     };
     for (size_t i = 0; i < std::size(reasons); ++i)
         EXPECT_EQ(Pcx::LoadFromMemory(cases[i].second, p).error, reasons[i]);
+    // A file that cannot be read gives the same text, then why.
+    TempDir dir;
+    const Result missing = Pcx::LoadFromFileX(dir / "gone" / "engine.pcx", p);
+    EXPECT_EQ(missing.error.rfind("Not a PCX file, or header read error. ", 0), 0u) << missing.error;
+    EXPECT_NE(missing.error.find("engine.pcx"), std::string::npos) << missing.error;
     // Wider bytes per line than the picture: the extra bytes are skipped.
     PcxSpec wide = good;
     wide.bytesPerLine = 6;

@@ -47,7 +47,7 @@ std::vector<Format> Formats()
         auto src = Surface::Create(SurfaceFormat::Argb32, 24, 20);
         std::memcpy(src->bits(), pic.data(), pic.size() * 4);
         auto blocks = Surface::Create(SurfaceFormat::Dxt5, 24, 20);
-        blocks->Blt(*src);
+        EXPECT_TRUE(blocks->Blt(*src));
         TBmpDXT c;
         c.Width = 24;
         c.Height = 20;
@@ -80,7 +80,7 @@ std::vector<Format> Formats()
     }
     {
         std::vector<uint8_t> jpeg;
-        EncodeJpeg(pic.data(), 24, 20, 24, 90, jpeg);
+        EXPECT_TRUE(EncodeJpeg(pic.data(), 24, 20, 24, 90, jpeg));
         // The frame header's height and width follow the SOF0 marker's length and precision.
         size_t sof = 0;
         for (size_t i = 0; i + 1 < jpeg.size(); ++i)
@@ -130,7 +130,7 @@ TEST(TextureDamage, EveryReaderFailsCleanly)
             for (size_t i = mixed.size() / 2; i < mixed.size(); ++i)
                 mixed[i] = static_cast<uint8_t>(rng());
             CBitmapEstendido m;
-            m.CarregaDados(fmt.name, mixed, 0);  // may load or fail; must not crash
+            (void)m.CarregaDados(fmt.name, mixed, 0);  // may load or fail; must not crash
         }
         for (auto [off, width] : fmt.sizeFields) {
             // (A PCX end coordinate of 0 or a BMP height of -1 still make a valid picture.)

@@ -136,7 +136,7 @@ std::vector<Case> Cases()
     c.push_back({"jpeg", "decal.jpg", "DECAL.JPG", true,
                  [opaque] {
                      std::vector<uint8_t> out;
-                     EncodeJpeg(opaque.data(), kSide, kSide, kSide, 90, out);
+                     EXPECT_TRUE(EncodeJpeg(opaque.data(), kSide, kSide, kSide, 90, out));
                      return out;
                  },
                  "decal.jpg", 24, false});

@@ -29,7 +29,8 @@ void TGerenciaBitmaps::AssinalaEventoTransferencia(bool nenhum)
     if (nenhum)
         TransfereImagem = nullptr;
     else
-        TransfereImagem = [this] { TransfereSuperficies(); };
+        // A texture that cannot be locked is told through OnFalhaEscrita, once.
+        TransfereImagem = [this] { (void)TransfereSuperficies(); };
 }
 
 void TGerenciaBitmaps::FixaTamanho(TPoint tamanho)
@@ -186,15 +187,15 @@ void TGerenciaBitmaps::CarregaBitmap(const Plane32& imagem, const Plane8* alfa)
     BmpImagem = imagem;
     BmpSalvo = imagem;
     for (Plane8* p : {&BmpDesenhoAlfa, &BmpImagemAlfa, &BmpSalvoAlfa, &BmpFlutuanteAlfa, &BmpEsticarAlfa})
-        p->Create(0, 0);
+        p->Clear();
     if (alfa && alfa->Width() == imagem.Width() && alfa->Height() == imagem.Height() && !alfa->Empty()) {
         BmpDesenhoAlfa = *alfa;
         BmpImagemAlfa = *alfa;
         BmpSalvoAlfa = *alfa;
         AplicaCores();
     }
-    BmpFlutuante.Create(0, 0);
-    BmpEsticar.Create(0, 0);
+    BmpFlutuante.Clear();
+    BmpEsticar.Clear();
     NumTexturas = 0;
     LarguraTextura = LarguraTotal = imagem.Width();
     AlturaTextura = AlturaTotal = imagem.Height();

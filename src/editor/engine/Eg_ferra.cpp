@@ -187,7 +187,8 @@ std::filesystem::path ArquivoDaPasta(const std::filesystem::path& pasta, const s
 Plane8 Padrao(bool elipse)
 {
     Plane8 p;
-    p.Create(32, 32);
+    // 1 KB; a pattern that cannot be had stays empty, and the tool draws nothing with it.
+    (void)p.Create(32, 32);
     p.Fill(255);
     p.State.PenColour = 0;
     p.State.PenWidth = 1;

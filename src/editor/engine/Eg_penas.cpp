@@ -180,7 +180,9 @@ const Plane8& TEdPenas::Disco(int32_t w)
 {
     Plane8& d = discos_[size_t(w)];
     if (d.Empty()) {
-        d.Create(w, w);
+        // A disc that cannot be had stays empty (and is tried again next time): the
+        // stamp then covers no pixel.
+        (void)d.Create(w, w);
         d.State = {};
         d.State.PenColour = 255;
         d.State.BrushColour = 255;
@@ -252,8 +254,9 @@ const uint8_t* TEdPenas::MascaraBrush(int32_t w)
     const Plane8* padrao = ferra_.PegaBrush();
     if (!padrao || padrao->Empty() || w < 1 || w > 32)
         return nullptr;
-    if (brush_.Width() != w)
-        brush_.Create(w, w);
+    // The mask is written w x w bytes: without a plane of that size there is none.
+    if ((brush_.Width() != w || brush_.Height() != w) && !brush_.Create(w, w))
+        return nullptr;
     StretchNearest(*padrao, {0, 0, padrao->Width(), padrao->Height()}, brush_, {0, 0, w, w});
     // Black pattern pixels paint.
     uint8_t* m = brush_.Bytes();
@@ -302,8 +305,10 @@ void TEdPenas::MascaraReplace(RasterPlane<T>& p, TPoint P, TPoint Q, bool ponto)
     AreaReplace = NormalizaRetangulo({std::min(P.X, Q.X) - w, std::min(P.Y, Q.Y) - w, std::max(P.X, Q.X) + w,
                                       std::max(P.Y, Q.Y) + w});
     const RasterRect a{AreaReplace.Left, AreaReplace.Top, AreaReplace.Right, AreaReplace.Bottom};
-    if (replace_.Width() != a.Width() || replace_.Height() != a.Height())
-        replace_.Create(a.Width(), a.Height());
+    // The mask is read over the whole area: without a plane of its size nothing is replaced.
+    if ((replace_.Width() != a.Width() || replace_.Height() != a.Height()) &&
+        !replace_.Create(a.Width(), a.Height()))
+        return;
     replace_.Fill(255);
     replace_.State = {};
     replace_.State.PenColour = 0;
@@ -582,7 +587,10 @@ void TEdPenas::EscreveFinal(const RasterPlane<T>& origem, RasterPlane<T>& destin
                 x1 = std::max(x1, x + 1);
                 y1 = std::max(y1, y + 1);
             }
-    destino.Create(std::max(x1 - P.X, 0), std::max(y1 - P.Y, 0));
+    if (!destino.Create(std::max(x1 - P.X, 0), std::max(y1 - P.Y, 0))) {
+        destino.Clear();
+        return;
+    }
     CopyRect(trabalho, {P.X, P.Y, x1, y1}, destino, 0, 0);
 }
 

@@ -38,7 +38,8 @@ TCanvasScrollBox::TCanvasScrollBox(QWidget* parent) : QAbstractScrollArea(parent
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(true);
-    tela_.Create(10, 10);
+    // The display before the first layout: 400 bytes, and an empty one would do as well.
+    (void)tela_.Create(10, 10);
     FixaCor(kSysColorBtnFace);
     clipboard_ = std::make_unique<TEdClipboard>();
 }
@@ -306,14 +307,20 @@ void TCanvasScrollBox::Display()
         MarcaSobreposicao();
         return;
     }
-    chaveTela_ = chave;
-    tela_.Create(std::max(img.X, 0), std::max(img.Y, 0));
-    // Zoomed in, the display image is black beyond the stretched pixels.
-    tela_.Fill(passo >= 2 ? 0 : kFundoTela);
     // The visible part of the shown composite, cut at the drawing's edges, as colour pixels
     // (the alpha channel as grey, white opaque).
     const int32_t fw = a.Right - a.Left, fh = a.Bottom - a.Top;
-    fonte_.Create(fw, fh);
+    if (!tela_.Create(std::max(img.X, 0), std::max(img.Y, 0)) || !fonte_.Create(fw, fh)) {
+        // Without memory for the display images the view shows nothing; the next display
+        // tries again.
+        chaveTela_.reset();
+        tela_.Clear();
+        fonte_.Clear();
+        return;
+    }
+    chaveTela_ = chave;
+    // Zoomed in, the display image is black beyond the stretched pixels.
+    tela_.Fill(passo >= 2 ? 0 : kFundoTela);
     for (int32_t y = 0; y < fh; ++y) {
         uint32_t* d = fonte_.Row(y);
         if (cor) {
@@ -543,8 +550,9 @@ void TCanvasScrollBox::SelecionaTudo()
         s.FixaMIcones(true);
     s.CriaRegiaoTemp();
     s.AdicionaRegiaoTemp();
-    LevantaSelecao();
-    motor_->EdUndo.AdicionaImagens();
+    // A lift that cannot be had changed nothing: no undo step.
+    if (LevantaSelecao())
+        motor_->EdUndo.AdicionaImagens();
     ApresentaDesenho(false, false, false);
 }
 
@@ -567,15 +575,17 @@ void TCanvasScrollBox::SelecionaInverso()
     s.RestauraRegiao();
     s.InverteRegiao({0, 0, motor_->EdBmp.BmpDesenho.Width(), motor_->EdBmp.BmpDesenho.Height()});
     const TRect caixa = s.RetanguloSelecionado();
+    bool levantou = true;
     if (caixa.Right > caixa.Left && caixa.Bottom > caixa.Top) {
         if (SubTipoSelec() == 2 || SubTipoSelec() == 3)
             s.FixaMIcones(true);
-        LevantaSelecao();
+        levantou = LevantaSelecao();
     } else {
         s.ExcluiRegiao();
         TomaSelecao();
     }
-    motor_->EdUndo.AdicionaImagens();
+    if (levantou)
+        motor_->EdUndo.AdicionaImagens();
     ApresentaDesenho(false, true, false);
 }
 
@@ -607,7 +617,8 @@ void TCanvasScrollBox::AtualizaCursorTela()
         // The pixels one stamp covers, drawn by the tool's own stamp round the pointer's pixel.
         const int32_t w = std::clamp(Largura(), 1, 32);
         const int32_t c = w / 2 + 2;
-        pegada.Create(w + 4, w + 4);
+        // At most 36 x 36 bytes; a stamp that cannot be had stays empty and draws nothing.
+        (void)pegada.Create(w + 4, w + 4);
         pegada.State = {};
         pegada.State.PenColour = 255;
         pegada.State.BrushColour = 255;

@@ -312,8 +312,11 @@ private:
     void SincronizaSelecao(bool recria);
     // Count and box from the selection; the outline runs exactly while one exists.
     void TomaSelecao();
-    // Lifts the selected pixels into the floating pair (and the stretch pair).
-    void LevantaSelecao();
+    // Lifts the selected pixels into the floating pair; false (the message shown, the
+    // selection dropped, the picture as it was) when their memory cannot be had.
+    bool LevantaSelecao();
+    // Shows why memory ran out (a failure whose reason starts with "Not enough memory").
+    static void AvisaFaltaMemoria(const Result& r);
     void CopiaSelecaoParaEsticar();
     void PintaRegiaoSelecao();
     // Drops the selection before a new one is started; in the combining modes the region

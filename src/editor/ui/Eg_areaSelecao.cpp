@@ -3,6 +3,8 @@
 // the arrow keys that move a selection.
 #include "editor/ui/Eg_area.h"
 
+#include "controls/Messages.h"
+
 #include "editor/ui/Eg_rodape.h"
 
 #include <algorithm>
@@ -63,10 +65,10 @@ void TCanvasScrollBox::RetiraSelecoes(bool commit, bool undo, bool writeBack, bo
     s.ExcluiRegiao();
     s.EliminaPontos();
     if (empty) {
-        b.BmpFlutuante.Create(0, 0);
-        b.BmpFlutuanteAlfa.Create(0, 0);
-        b.BmpEsticar.Create(0, 0);
-        b.BmpEsticarAlfa.Create(0, 0);
+        b.BmpFlutuante.Clear();
+        b.BmpFlutuanteAlfa.Clear();
+        b.BmpEsticar.Clear();
+        b.BmpEsticarAlfa.Clear();
     }
     QuantidadeSelecao = s.RetornaQuantidade();
     RetanguloSelecao = {};
@@ -125,22 +127,33 @@ void TCanvasScrollBox::PintaRegiaoSelecao()
         motor_->EdSelecao.PintaRegiao(b.BmpDesenhoAlfa);
 }
 
-void TCanvasScrollBox::LevantaSelecao()
+bool TCanvasScrollBox::LevantaSelecao()
 {
     TomaSelecao();
     pintouFlutuante_ = false;
     TGerenciaBitmaps& b = motor_->EdBmp;
     const TRect r = RetanguloSelecao;
     const int32_t w = r.Right - r.Left, h = r.Bottom - r.Top;
-    b.BmpFlutuante.Create(w, h);
+    // Both planes are had before the picture changes: a lift that cannot hold the pixels
+    // drops the selection and leaves them where they are.
+    Result feito = b.BmpFlutuante.Create(w, h);
+    if (feito)
+        feito = b.BmpFlutuanteAlfa.Create(TemAlfa() ? w : 0, TemAlfa() ? h : 0);
+    if (!feito) {
+        RetiraSelecoes(false, false, false, true);
+        AvisaFaltaMemoria(feito);
+        return false;
+    }
     CopyRect(b.BmpDesenho, {r.Left, r.Top, r.Right, r.Bottom}, b.BmpFlutuante, 0, 0);
     // Without an alpha picture the floating pair has none either.
-    b.BmpFlutuanteAlfa.Create(TemAlfa() ? w : 0, TemAlfa() ? h : 0);
     CopyRect(b.BmpDesenhoAlfa, {r.Left, r.Top, r.Right, r.Bottom}, b.BmpFlutuanteAlfa, 0, 0);
     CopiaSelecaoParaEsticar();
     if (!TornarFlutuante)
         PintaRegiaoSelecao();
+    return true;
 }
+
+void TCanvasScrollBox::AvisaFaltaMemoria(const Result& r) { MessageDlg(r.error, MsgIcon::Error, mbOK); }
 
 void TCanvasScrollBox::DescartaParaNova()
 {
@@ -247,23 +260,26 @@ void TCanvasScrollBox::FinalizaSelecionar()
     if (BotaoDireito)
         return;
     TEdSelecao& s = motor_->EdSelecao;
+    bool levantou = true;
     if ((PontoInicial.X != PontoFinal.X && PontoInicial.Y != PontoFinal.Y) || s.TipoSelecao != tsIgual) {
         s.AdicionaRegiaoTemp();
-        LevantaSelecao();
+        levantou = LevantaSelecao();
         ApresentaDesenho(false, false, false);
     } else {
         TGerenciaBitmaps& b = motor_->EdBmp;
         s.EliminaPontos();
         s.ExcluiRegiaoTemp();
         s.FixaAtivada(false);
-        b.BmpFlutuante.Create(0, 0);
-        b.BmpFlutuanteAlfa.Create(0, 0);
-        b.BmpEsticar.Create(0, 0);
-        b.BmpEsticarAlfa.Create(0, 0);
+        b.BmpFlutuante.Clear();
+        b.BmpFlutuanteAlfa.Clear();
+        b.BmpEsticar.Clear();
+        b.BmpEsticarAlfa.Clear();
         RetanguloSelecao = {};
         QuantidadeSelecao = 0;
     }
-    motor_->EdUndo.AdicionaImagens();
+    // A lift that cannot be had changed nothing: no undo step.
+    if (levantou)
+        motor_->EdUndo.AdicionaImagens();
     AvisaBarras();
     if (rodape_) {
         rodape_->SetMostrarP2(false);
@@ -306,8 +322,9 @@ void TCanvasScrollBox::FinalizaSelecionarVarinha()
         s.CriaRegiaoTempBmp32(b.BmpDesenho, banda, tolerancia);
     else
         s.CriaRegiaoTempBmp8(b.BmpDesenhoAlfa, banda, tolerancia);
-    LevantaSelecao();
-    motor_->EdUndo.AdicionaImagens();
+    // A lift that cannot be had changed nothing: no undo step.
+    if (LevantaSelecao())
+        motor_->EdUndo.AdicionaImagens();
     ApresentaDesenho(false, false, false);
     AvisaBarras();
     SelecionandoVarinha = false;
@@ -392,14 +409,28 @@ void TCanvasScrollBox::DuranteEsticar()
     // A box is never turned over.
     if (N.Left >= T.Right || T.Left >= N.Right || N.Top >= T.Bottom || T.Top >= N.Bottom)
         return;
+    // The stretched pair is had before the selection changes: a size whose memory cannot
+    // be had ends this stretch where its last step left it.
+    const int32_t w = RetornaDistancia(N.Right, N.Left), h = RetornaDistancia(N.Bottom, N.Top);
+    Plane32 cor;
+    Plane8 alfa;
+    Result feito = cor.Create(w, h);
+    if (feito)
+        feito = alfa.Create(TemAlfa() ? w : 0, TemAlfa() ? h : 0);
+    if (!feito) {
+        TipoEsticar = teCentroCentro;
+        AvisaFaltaMemoria(feito);
+        return;
+    }
     s.RestauraRegiao();
     s.EsticaRegiao(N);
     s.RecriaRegioes();
     const TRect B2 = NormalizaRetangulo(s.RetanguloSelecionado());
     TGerenciaBitmaps& b = motor_->EdBmp;
-    const int32_t w = RetornaDistancia(N.Right, N.Left), h = RetornaDistancia(N.Bottom, N.Top);
-    b.BmpFlutuante.Create(w, h);
-    b.BmpFlutuanteAlfa.Create(TemAlfa() ? w : 0, TemAlfa() ? h : 0);
+    cor.State = b.BmpFlutuante.State;
+    alfa.State = b.BmpFlutuanteAlfa.State;
+    b.BmpFlutuante = std::move(cor);
+    b.BmpFlutuanteAlfa = std::move(alfa);
     StretchNearest(b.BmpEsticar, {0, 0, b.BmpEsticar.Width(), b.BmpEsticar.Height()}, b.BmpFlutuante, {0, 0, w, h});
     StretchNearest(b.BmpEsticarAlfa, {0, 0, b.BmpEsticarAlfa.Width(), b.BmpEsticarAlfa.Height()}, b.BmpFlutuanteAlfa,
                    {0, 0, w, h});
@@ -413,8 +444,11 @@ void TCanvasScrollBox::FinalizaEsticar()
     TEdSelecao& s = motor_->EdSelecao;
     s.FixaAtivada(HasSelection());
     s.FixaMIcones(s.RestaurarIcones);
+    // A stretch that ran out of memory before its first step changed nothing: no undo step.
+    const bool nada = TipoEsticar == teCentroCentro && RetanguloSelecao == s.RetanguloSelecionado();
     RetanguloSelecao = s.RetanguloSelecionado();
-    motor_->EdUndo.AdicionaImagens();
+    if (!nada)
+        motor_->EdUndo.AdicionaImagens();
     ApresentaDesenho(false, false, false);
     motor_->EdMapa.Limpa();
 }
@@ -455,8 +489,9 @@ void TCanvasScrollBox::FinalizaSelecionarPoly()
     s.AlteraRegiaoTemp();
     s.AdicionaRegiaoTemp();
     s.EliminaPontos();
-    LevantaSelecao();
-    motor_->EdUndo.AdicionaImagens();
+    // A lift that cannot be had changed nothing: no undo step.
+    if (LevantaSelecao())
+        motor_->EdUndo.AdicionaImagens();
     ApresentaDesenho(false, false, false);
     // The bars and menus come back on once the selection and its undo step are made, so
     // each item follows them.
@@ -476,8 +511,8 @@ void TCanvasScrollBox::CancelaSelecaoPoly()
     s.EliminaPontos();
     // In the combining modes the region that waited to be combined is the selection again.
     if (s.RetornaRegiao() && !HasSelection()) {
-        LevantaSelecao();
-        if (!HasSelection())
+        // A lift that cannot be had has dropped the region already.
+        if (!LevantaSelecao() || !HasSelection())
             s.ExcluiRegiao();
     }
     if (MudaEstadoMenu)

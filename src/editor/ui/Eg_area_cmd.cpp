@@ -23,6 +23,14 @@
 
 namespace {
 
+// The pixels and size of a plane just made, the plane keeping its own pens and modes.
+template <typename T>
+void AdotaPixels(RasterPlane<T>& destino, RasterPlane<T>&& novo)
+{
+    novo.State = destino.State;
+    destino = std::move(novo);
+}
+
 // The hourglass for as long as the command runs, whatever way it ends.
 class Ampulheta {
 public:
@@ -167,19 +175,32 @@ void TCanvasScrollBox::CopiaClipboardParaSelecao()
         c.FechaClipboard();
     }
     // An empty floating pair takes the image's size; a selection keeps its own, the image
-    // filling it from its top-left corner.
-    if (b.BmpFlutuante.Empty())
-        b.BmpFlutuante.Create(cor.Width(), cor.Height());
+    // filling it from its top-left corner. The planes that must be had come first: a
+    // paste whose memory cannot be had leaves the floating pixels as they are.
+    Plane32 novaCor;
+    Plane8 novoAlfa;
+    const bool vazio = b.BmpFlutuante.Empty();
+    Result feito = vazio ? novaCor.Create(cor.Width(), cor.Height()) : Result::Success();
+    if (feito && TemAlfa() && (!temAlfa || b.BmpFlutuanteAlfa.Empty()))
+        feito = temAlfa ? novoAlfa.Create(alfa.Width(), alfa.Height())
+                        : novoAlfa.Create(vazio ? cor.Width() : b.BmpFlutuante.Width(),
+                                          vazio ? cor.Height() : b.BmpFlutuante.Height());
+    if (!feito) {
+        AvisaFaltaMemoria(feito);
+        return;
+    }
+    if (vazio)
+        AdotaPixels(b.BmpFlutuante, std::move(novaCor));
     CopyRect(cor, {0, 0, cor.Width(), cor.Height()}, b.BmpFlutuante, 0, 0);
     if (!TemAlfa()) {
         // A drawing without an alpha picture floats colour only.
-        b.BmpFlutuanteAlfa.Create(0, 0);
+        b.BmpFlutuanteAlfa.Clear();
     } else if (temAlfa) {
         if (b.BmpFlutuanteAlfa.Empty())
-            b.BmpFlutuanteAlfa.Create(alfa.Width(), alfa.Height());
+            AdotaPixels(b.BmpFlutuanteAlfa, std::move(novoAlfa));
         CopyRect(alfa, {0, 0, alfa.Width(), alfa.Height()}, b.BmpFlutuanteAlfa, 0, 0);
     } else {
-        b.BmpFlutuanteAlfa.Create(b.BmpFlutuante.Width(), b.BmpFlutuante.Height());
+        AdotaPixels(b.BmpFlutuanteAlfa, std::move(novoAlfa));
         b.BmpFlutuanteAlfa.Fill(255);
     }
     TEdSelecao& s = motor_->EdSelecao;
@@ -417,8 +438,10 @@ void TCanvasScrollBox::CriaPalhetaPelaTextura(bool daSelecao, std::vector<TEntra
     if (daSelecao && HasSelection() && regiao) {
         // Only the selected pixels count: everything else of the box is black.
         Plane32 trabalho;
-        trabalho.Create(b.BmpFlutuante.Width(), b.BmpFlutuante.Height());
-        trabalho.Fill(0);
+        if (Result r = trabalho.Create(b.BmpFlutuante.Width(), b.BmpFlutuante.Height()); !r) {
+            AvisaFaltaMemoria(r);
+            return;
+        }
         const TRect caixa = motor_->EdSelecao.RetanguloSelecionado();
         CopyUnderRegion(b.BmpFlutuante, trabalho, regiao->translated(-caixa.Left, -caixa.Top));
         destino = img.MontaPalhetaPeloBitmap(trabalho, nullptr, kEntradas, false);

@@ -321,8 +321,8 @@ void TEdLoadImage::CopiaBitmap(const QImage& bitmap)
     Plane32 imagem;
     Plane8 alfa;
     if (!TEdClipboard::DeImagem(bitmap, imagem, &alfa)) {
-        imagem.Create(0, 0);
-        alfa.Create(0, 0);
+        imagem.Clear();
+        alfa.Clear();
     }
     // The old picture's selection goes with it.
     EdArea2->CancelaSelecaoPoly();

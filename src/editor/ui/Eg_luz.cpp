@@ -297,7 +297,9 @@ TEdLuz::TEdLuz(QWidget* parent) : QDialog(parent)
 
     // Light 1, the global ambient light.
     Lampadas[0] = LuzGlobal();
-    fundo_.Create(kLadoMostrador, kLadoMostrador);
+    // A preview whose memory cannot be had stays empty and shows nothing (its drawing
+    // checks every pixel against the plane).
+    (void)fundo_.Create(kLadoMostrador, kLadoMostrador);
     mostrador_ = fundo_;
     RectImagem = {(kLadoMostrador - kQuadrado) / 2, (kLadoMostrador - kQuadrado) / 2,
                   (kLadoMostrador - kQuadrado) / 2 + kQuadrado, (kLadoMostrador - kQuadrado) / 2 + kQuadrado};
@@ -327,7 +329,7 @@ void TEdLuz::showEvent(QShowEvent* e)
 {
     if (OnHelpEntrada)
         OnHelpEntrada("ed_luzes.htm");
-    fundo_.Create(kLadoMostrador, kLadoMostrador);
+    (void)fundo_.Create(kLadoMostrador, kLadoMostrador);  // as in the constructor
     mostrador_ = fundo_;
     const int32_t w = BitmapOriginal.Largura(), h = BitmapOriginal.Altura();
     FatorEscala = float(double(kQuadrado) / std::max({w, h, 1}));

@@ -82,8 +82,9 @@ ModelFiles ResolveModelFiles(const fs::path& cfgFolder, const std::string& model
     }
     IniFile modelCfg;
     NameResolver::Resolved mc = NameResolver::Resolve(cfgFolder, modelFolder + "\\model.cfg");
+    // An unreadable model.cfg reads as empty, as a missing one does.
     if (mc.found())
-        modelCfg.Load(mc.path);
+        (void)modelCfg.Load(mc.path);
     auto modelPath = [&](const std::string& key, std::string& path) {
         const std::string name = modelCfg.ReadString("models", key) + ".mdl";
         NameResolver::Resolved m = NameResolver::Resolve(cfgFolder, modelFolder + "\\" + name);
@@ -238,7 +239,7 @@ void AircraftCatalogue::ReadAircraftCfg(CatalogueNode* parent, const fs::path& f
     if (log_)
         DebugLog::Line("Loading ->  " + file.string());
     IniFile ini;
-    ini.Load(file);  // unreadable: every value is empty and nothing is added
+    (void)ini.Load(file);  // unreadable: every value is empty and nothing is added
     std::string manufacturer = ini.ReadString("fltsim.0", "ui_manufacturer", "Unspecified");
     std::string type = ini.ReadString("fltsim.0", "ui_type");
     std::string title = ini.ReadString("fltsim.0", "title");

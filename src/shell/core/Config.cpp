@@ -254,20 +254,33 @@ ConfigRecord DecodeConfig(const std::array<uint8_t, kConfigRecordSize>& in)
     return c;
 }
 
-bool LoadConfiguration()
+bool LoadConfiguration(Result* why)
 {
+    auto refuse = [&](std::string reason) {
+        if (why)
+            *why = Result::Failure(std::move(reason));
+        return false;
+    };
     // Only a file of exactly the record's size is read; its size is asked first, so a
     // stray large file is never read whole.
     const std::filesystem::path path = ProgramFolder::File(kConfigFileName);
     std::error_code ec;
-    if (std::filesystem::file_size(path, ec) != kConfigRecordSize || ec)
-        return false;
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec)
+        return refuse("Cannot read \"" + path.string() + "\": " + ec.message());
+    if (size != kConfigRecordSize)
+        return refuse("\"" + path.string() + "\" holds " + std::to_string(size) + " bytes, not " +
+                      std::to_string(kConfigRecordSize));
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes) || bytes.size() != kConfigRecordSize)
-        return false;
+    if (Result r = ReadWholeFile(path, bytes); !r)
+        return refuse(r.error);
+    if (bytes.size() != kConfigRecordSize)
+        return refuse("\"" + path.string() + "\" changed size while it was read");
     std::array<uint8_t, kConfigRecordSize> raw;
     std::copy(bytes.begin(), bytes.end(), raw.begin());
     Config = DecodeConfig(raw);
+    if (why)
+        *why = Result::Success();
     return true;
 }
 
@@ -323,9 +336,14 @@ void ClampConfiguration(ConfigRecord& c)
     c.DirectionalLight = Clamp(c.DirectionalLight, 0, 100);
 }
 
-bool StartupConfiguration()
+bool StartupConfiguration(Result* why)
 {
-    if (LoadConfiguration() && CheckConfiguration()) {
+    Result loaded;
+    if (LoadConfiguration(&loaded) && !CheckConfiguration())
+        loaded = Result::Failure("The settings file's signature is not this program's");
+    if (why)
+        *why = loaded;
+    if (loaded) {
         ConfigLoaded = true;
         RepairToolbarPlacements(Config);
         ClampConfiguration(Config);

@@ -7,6 +7,7 @@
 #include "editor/engine/Eg_tipos.h"
 #include "model3d/ViewSetting.h"
 #include "platform/AtomicFile.h"
+#include "platform/Result.h"
 
 #include <array>
 #include <cstdint>
@@ -86,8 +87,9 @@ bool FitsConfigText(const std::string& s);
 // The expected signature text (ten characters) and its comparison.
 std::string ConfigSignatureText();
 
-// Reads "tintora.cfg" into Config: only a file of exactly 1620 bytes is read.
-bool LoadConfiguration();
+// Reads "tintora.cfg" into Config: only a file of exactly 1620 bytes is read. When it
+// is not read, *why (when given) holds the reason.
+bool LoadConfiguration(Result* why = nullptr);
 // The record in Config carries the expected signature (first 14 characters, any case).
 bool CheckConfiguration();
 // The outcome of a save. `report` is the text to tell the user: set on the first
@@ -106,8 +108,9 @@ int RepairToolbarPlacements(ConfigRecord& c);
 void ClampConfiguration(ConfigRecord& c);
 
 // The start-up decision: load and check, or the defaults. Sets ConfigLoaded and
-// returns it; on false the caller shows the warning kConfigInvalidWarning.
-bool StartupConfiguration();
+// returns it; on false the caller shows the warning kConfigInvalidWarning, and *why
+// (when given) holds the reason the file was not taken.
+bool StartupConfiguration(Result* why = nullptr);
 extern const char* const kConfigInvalidWarning;
 
 // A few fixed texts (the signature word, the splash and about texts, the 3D

@@ -267,13 +267,10 @@ VariationResult CreateVariation(const CAircraftInfo& source, const VariationFiel
     const fs::path copy = ShellOps::MakeTemporaryFolder(folder, &why);
     if (copy.empty())
         return Failed("Cannot create the folder \"" + folder.string() + "\": " + why);
-    auto dropCopy = [&] {
-        std::string ignored;
-        ShellOps::DeleteFolder(copy, &ignored);
-    };
-    if (!ShellOps::CopyFolderContents(source.TextureFolder, copy, &why)) {
+    auto dropCopy = [&] { (void)ShellOps::DeleteFolder(copy); };
+    if (Result copied = ShellOps::CopyFolderContents(source.TextureFolder, copy); !copied) {
         dropCopy();
-        return Failed("The textures could not be copied: " + why);
+        return Failed("The textures could not be copied: " + copied.error);
     }
 
     const std::string before = ini.Bytes();
@@ -356,9 +353,8 @@ VariationResult DeleteVariation(const CAircraftInfo& entry)
     if (shared) {
         r.note = "The texture folder \"" + folder.string() + "\" is still used by another variation and was kept.";
     } else if (!folder.empty()) {
-        std::string why;
-        if (!ShellOps::DeleteFolder(folder, &why))
-            r.note = "The texture folder \"" + folder.string() + "\" could not be deleted: " + why;
+        if (Result gone = ShellOps::DeleteFolder(folder); !gone)
+            r.note = "The texture folder \"" + folder.string() + "\" could not be deleted: " + gone.error;
     }
     return r;
 }

@@ -33,8 +33,8 @@ struct Motor {
     TEdPenas& p = e.EdPenas;
     Motor(int32_t w = 64, int32_t h = 64)
     {
-        b.BmpDesenho.Create(w, h);
-        b.BmpDesenhoAlfa.Create(w, h);
+        EXPECT_TRUE(b.BmpDesenho.Create(w, h));
+        EXPECT_TRUE(b.BmpDesenhoAlfa.Create(w, h));
         for (int32_t y = 0; y < h; ++y)
             for (int32_t x = 0; x < w; ++x) {
                 b.BmpDesenho.Row(y)[x] = uint32_t((x * 7 + y * 13) % 251) << 8 | 0x40;
@@ -301,14 +301,45 @@ TEST(Penas, BrushStampsTheScaledPattern)
     EXPECT_EQ(m.b.BmpDesenho, antes);
 }
 
+// A stamp whose mask cannot be had draws nothing, on either plane: the brush after a
+// smaller one, and the replacing eraser.
+TEST(Penas, AStampWithoutMemoryForItsMaskDrawsNothing)
+{
+    struct Caso {
+        const char* nome;
+        TFerramenta ferramenta, sub;
+        int32_t antes, largura;  // the width of a stroke that is had first, and the failing one
+    };
+    for (const Caso& c : {Caso{"brush", tfBrush, tfNulo, 8, 16}, Caso{"replace", tfEraser, tfEraserSelec, 0, 3}}) {
+        SCOPED_TRACE(c.nome);
+        Motor m(40, 40);
+        // The foreground everywhere, so that the eraser would replace every pixel it touches.
+        m.b.BmpDesenho.Fill(0xFF0000);
+        m.b.BmpDesenhoAlfa.Fill(200);
+        m.e.EdFerra.Registros[krBrush].SubTipo = tfBrush01;
+        if (c.antes > 0) {
+            m.Ferramenta(c.ferramenta, c.antes, c.sub);
+            m.p.Desenha(tbDesenho, {10, 10}, {10, 10}, {true, false, true});
+        }
+        const Plane32 cor = m.b.BmpDesenho;
+        const Plane8 alfa = m.b.BmpDesenhoAlfa;
+        m.Ferramenta(c.ferramenta, c.largura, c.sub);
+        FailPlaneAllocation(1);
+        m.p.Desenha(tbDesenho, {20, 20}, {20, 26}, {true, false, true});
+        FailPlaneAllocation(0);
+        EXPECT_EQ(m.b.BmpDesenho, cor);
+        EXPECT_EQ(m.b.BmpDesenhoAlfa, alfa);
+    }
+}
+
 TEST(Penas, FillInsideTheFloatingPixelsOnly)
 {
     Motor m(32, 32);
     m.b.BmpDesenho.Fill(0x445566);
     m.b.BmpDesenhoAlfa.Fill(10);
-    m.b.BmpFlutuante.Create(8, 8);
+    EXPECT_TRUE(m.b.BmpFlutuante.Create(8, 8));
     m.b.BmpFlutuante.Fill(0x445566);
-    m.b.BmpFlutuanteAlfa.Create(8, 8);
+    EXPECT_TRUE(m.b.BmpFlutuanteAlfa.Create(8, 8));
     m.b.BmpFlutuanteAlfa.Fill(10);
     m.b.FixaCorFrente(0x00FF00);
     const QRegion selecao(4, 4, 8, 8);

@@ -108,7 +108,7 @@ void TiraDoClipboard(Plane32& cor, Plane8& alfa)
 Plane32 Padrao(int32_t w, int32_t h, uint32_t base)
 {
     Plane32 p;
-    p.Create(w, h);
+    EXPECT_TRUE(p.Create(w, h));
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x)
             p.Row(y)[x] = (base + uint32_t(x) * 7 + uint32_t(y) * 131) & 0xFFFFFFu;
@@ -135,7 +135,7 @@ TEST(EdComandos, PasteScrolledLandsAtTheViewOriginAndWritesBackThatRectangle)
     ASSERT_EQ(a.area.Vista().PosicaoDesenho, (TPoint{300, 40}));
     const Plane32 cor = Padrao(64, 32, 0x10203);
     Plane8 alfa;
-    alfa.Create(64, 32);
+    EXPECT_TRUE(alfa.Create(64, 32));
     alfa.Fill(0x77);
     PoeNoClipboard(cor, &alfa);
     const Plane32 desenho = a.B().BmpDesenho;
@@ -176,7 +176,7 @@ TEST(EdComandos, PastedAlphaIsKeptOnlyWhenItMatchesTheColourImage)
         SCOPED_TRACE(c.nome);
         Cmd a(128, 64);
         Plane8 alfa;
-        alfa.Create(c.alfaW, c.alfaH);
+        EXPECT_TRUE(alfa.Create(c.alfaW, c.alfaH));
         alfa.Fill(9);
         PoeNoClipboard(Padrao(64, 32, 5), c.alfaW ? &alfa : nullptr);
         a.area.CopiaClipboardParaSelecao();
@@ -184,7 +184,7 @@ TEST(EdComandos, PastedAlphaIsKeptOnlyWhenItMatchesTheColourImage)
         ASSERT_EQ(f.Width(), 64);
         ASSERT_EQ(f.Height(), 32);
         Plane8 esperado;
-        esperado.Create(64, 32);
+        EXPECT_TRUE(esperado.Create(64, 32));
         esperado.Fill(c.opaco ? 255 : 9);
         EXPECT_TRUE(f == esperado);
     }
@@ -489,6 +489,83 @@ TEST(EdComandos, OkOfBrightnessKeepsThePreviewWithOneUndoStep)
     EXPECT_EQ(a.engine.EdUndo.Atual(), passos + 1);
 }
 
+// A lift, a stretch, a paste or a turn whose memory cannot be had says so and leaves the
+// picture, the floating pixels, the selection and the undo steps as they were.
+TEST(EdComandos, AnOperationWithoutMemoryShowsWhyAndChangesNothing)
+{
+    struct Caso {
+        const char* nome;
+        std::function<void(Cmd&)> antes;  // what the user did before
+        std::function<void(Cmd&)> acao;   // what runs out of memory
+        int falha;                        // which plane allocation of it fails
+        const char* texto;                // how the message starts
+    };
+    // A drag up to its last move, and its release.
+    auto aperta = [](Cmd& a, QPoint de, QPoint ate) {
+        SendAreaMouse(a.area, QEvent::MouseMove, de, Qt::NoButton, Qt::NoButton);
+        SendAreaMouse(a.area, QEvent::MouseButtonPress, de, Qt::LeftButton, Qt::LeftButton);
+        SendAreaMouse(a.area, QEvent::MouseMove, (de + ate) / 2, Qt::NoButton, Qt::LeftButton);
+        SendAreaMouse(a.area, QEvent::MouseMove, ate, Qt::NoButton, Qt::LeftButton);
+    };
+    auto solta = [](Cmd& a, QPoint em) {
+        SendAreaMouse(a.area, QEvent::MouseButtonRelease, em, Qt::LeftButton, Qt::NoButton);
+    };
+    const Plane32 imagem = Padrao(20, 10, 0x30405);
+    const Caso casos[] = {
+        {"lift of a dragged rectangle", [&](Cmd& a) { aperta(a, {10, 10}, {30, 25}); },
+         [&](Cmd& a) { solta(a, {30, 25}); }, 1, "Not enough memory"},
+        {"lift of Select All", [](Cmd&) {}, [](Cmd& a) { a.area.SelecionaTudo(); }, 1, "Not enough memory"},
+        {"stretch by a handle",
+         [&](Cmd& a) {
+             a.Seleciona({10, 10}, {30, 25});
+             a.area.FixaSubTipoSelec(2);
+             SendAreaMouse(a.area, QEvent::MouseMove, {30, 25}, Qt::NoButton, Qt::NoButton);
+             SendAreaMouse(a.area, QEvent::MouseButtonPress, {30, 25}, Qt::LeftButton, Qt::LeftButton);
+         },
+         [&](Cmd& a) {
+             SendAreaMouse(a.area, QEvent::MouseMove, {40, 30}, Qt::NoButton, Qt::LeftButton);
+             SendAreaMouse(a.area, QEvent::MouseMove, {44, 33}, Qt::NoButton, Qt::LeftButton);
+             solta(a, {44, 33});
+         },
+         1, "Not enough memory"},
+        // The clipboard's picture is read into planes of its own first: its colour, and the
+        // alpha it brings.
+        {"paste", [&](Cmd&) { PoeNoClipboard(imagem, nullptr); },
+         [](Cmd& a) { a.area.CopiaClipboardParaSelecao(); }, 3, "Not enough memory"},
+        {"turn", [](Cmd& a) { a.Seleciona({10, 10}, {30, 25}); }, [](Cmd& a) { a.area.RotacionaImagem(90); }, 1,
+         TEdImagem::kMensagemSemMemoria},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Cmd a(64, 48);
+        c.antes(a);
+        const TGerenciaBitmaps& b = a.B();
+        const Plane32 desenho = b.BmpDesenho, flutuante = b.BmpFlutuante;
+        const Plane8 desenhoAlfa = b.BmpDesenhoAlfa, flutuanteAlfa = b.BmpFlutuanteAlfa;
+        const TRect caixa = a.area.RetanguloSelecao;
+        const bool selecao = a.area.HasSelection();
+        const int32_t atual = a.engine.EdUndo.Atual(), total = a.engine.EdUndo.Total();
+        MessageRecorder mensagens;
+        FailPlaneAllocation(c.falha);
+        c.acao(a);
+        FailPlaneAllocation(0);
+        ASSERT_EQ(mensagens.boxes.size(), 1u);
+        EXPECT_EQ(mensagens.boxes[0].request.text.rfind(c.texto, 0), 0u) << mensagens.boxes[0].request.text;
+        EXPECT_EQ(mensagens.boxes[0].request.icon, MsgIcon::Error);
+        EXPECT_TRUE(b.BmpDesenho == desenho);
+        EXPECT_TRUE(b.BmpDesenhoAlfa == desenhoAlfa);
+        EXPECT_TRUE(b.BmpFlutuante == flutuante);
+        EXPECT_TRUE(b.BmpFlutuanteAlfa == flutuanteAlfa);
+        EXPECT_EQ(a.engine.EdUndo.Atual(), atual);
+        EXPECT_EQ(a.engine.EdUndo.Total(), total);
+        // A selection that was there stays; a new one that could not be lifted is none.
+        EXPECT_EQ(a.area.HasSelection(), selecao);
+        if (selecao) {
+            EXPECT_EQ(a.area.RetanguloSelecao, caixa);
+        }
+    }
+}
+
 TEST(EdComandos, PaletteFromTheSelectionSeesOnlyTheSelectedPixels)
 {
     constexpr uint32_t kC = 0x00336699u, kD = 0x00AA5500u;
@@ -504,7 +581,7 @@ TEST(EdComandos, PaletteFromTheSelectionSeesOnlyTheSelectedPixels)
     // outside the L count as black, not as what they hold.
     a.area.AssinalaSelecao(QRegion(10, 10, 20, 10).united(QRegion(10, 20, 10, 10)));
     Plane32& f = a.engine.EdBmp.BmpFlutuante;
-    f.Create(20, 20);
+    EXPECT_TRUE(f.Create(20, 20));
     f.Fill(kD);
     for (int32_t y = 0; y < 20; ++y)
         for (int32_t x = 0; x < 20; ++x)

@@ -203,7 +203,7 @@ TEST(LoadImage, PasteFloatsInResizeModeAndIsCopiedAndPutDownWithoutAlpha)
     const Plane32 cola = Recorte(Figura(24, 16, [](int x, int y) { return uint32_t(0x102030 + x * 9 + y * 77); }),
                                  QRect(0, 0, 24, 16));
     Plane8 alfa;
-    alfa.Create(24, 16);
+    EXPECT_TRUE(alfa.Create(24, 16));
     alfa.Fill(0x33);
     {
         TEdClipboard c;

@@ -617,10 +617,10 @@ TEST(EdSelecaoArea, EveryOtherChangeOfTheFloatingPixelsIsWhatTheNextStretchScale
         DragAreaMouse(s.area, {{30, 20}, {40, 20}, {40, 20}});
         ASSERT_EQ(s.area.RetanguloSelecao, (TRect{10, 10, 40, 20}));
         Plane32 esperado;
-        esperado.Create(30, 10);
+        EXPECT_TRUE(esperado.Create(30, 10));
         StretchNearest(mudado, {0, 0, 20, 10}, esperado, {0, 0, 30, 10});
         Plane8 esperadoAlfa;
-        esperadoAlfa.Create(30, 10);
+        EXPECT_TRUE(esperadoAlfa.Create(30, 10));
         StretchNearest(mudadoAlfa, {0, 0, 20, 10}, esperadoAlfa, {0, 0, 30, 10});
         EXPECT_TRUE(b.BmpFlutuante == esperado);
         EXPECT_TRUE(b.BmpFlutuanteAlfa == esperadoAlfa);

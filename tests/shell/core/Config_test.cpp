@@ -125,8 +125,14 @@ TEST_F(ConfigFile, OnlyExactSizeIsRead)
     for (auto& k : cases) {
         WriteRaw(k.bytes);
         Config = ConfigRecord{};
-        EXPECT_EQ(StartupConfiguration(), k.loaded) << k.bytes.size();
+        Result why;
+        EXPECT_EQ(StartupConfiguration(&why), k.loaded) << k.bytes.size();
         EXPECT_EQ(Config.FsPath, k.loaded ? "/sim/fs9" : "") << k.bytes.size();
+        // A file not taken says why: its size.
+        EXPECT_EQ(bool(why), k.loaded);
+        if (!k.loaded) {
+            EXPECT_NE(why.error.find(std::to_string(k.bytes.size()) + " bytes"), std::string::npos) << why.error;
+        }
     }
 }
 
@@ -142,7 +148,9 @@ TEST_F(ConfigFile, SignatureCaseIgnoredWrongSignatureRejected)
 
     c.Signature[1] = 'X';
     WriteRaw(Encoded(c));
-    EXPECT_FALSE(StartupConfiguration());
+    Result why;
+    EXPECT_FALSE(StartupConfiguration(&why));
+    EXPECT_NE(why.error.find("signature"), std::string::npos) << why.error;
     EXPECT_EQ(Config.FsPath, "");
     EXPECT_TRUE(CheckConfiguration());  // the defaults carry the expected signature
 }
