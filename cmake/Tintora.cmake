@@ -24,7 +24,6 @@ function(tintora_library name dir)
   endif()
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_compile_options(${name} PRIVATE ${TINTORA_WARNINGS})
-  target_compile_definitions(${name} PUBLIC TINTORA_VERSION="${PROJECT_VERSION}")
 endfunction()
 
 # Test programs of one folder. File name decides the label:

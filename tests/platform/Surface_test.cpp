@@ -418,6 +418,13 @@ TEST(SurfaceDxtOracle, DecodeMatchesIndependentDecoders)
 {
     TempDir dir;
     const Size sizes[] = {{1, 1}, {7, 5}, {64, 32}};
+    struct Sample {
+        std::string name;
+        Size size;
+        std::vector<uint32_t> ours;
+    };
+    std::vector<Sample> samples;
+    std::vector<std::filesystem::path> paths;
     for (const auto& f : kFormats) {
         for (const auto& sz : sizes) {
             const size_t n = DxtLinearSize(f.format, sz.w, sz.h) / DxtBlockBytes(f.format);
@@ -429,22 +436,30 @@ TEST(SurfaceDxtOracle, DecodeMatchesIndependentDecoders)
             spec.fourCC = f.name;
             spec.data = blocks;
             ASSERT_TRUE(fixtures::WriteFile(path, fixtures::BuildDdsFile(spec)));
-            auto ours = Decode(f.format, blocks, sz.w, sz.h);
-            for (auto oracle : {fixtures::Oracle::Pillow, fixtures::Oracle::ImageMagick}) {
-                SCOPED_TRACE(std::string(f.name) + " " + std::to_string(sz.w) + "x" + std::to_string(sz.h) + " " +
-                             fixtures::OracleName(oracle));
-                fixtures::OracleImage img;
-                std::string why;
-                ASSERT_TRUE(fixtures::OracleDecode(oracle, path, img, &why)) << why;
-                ASSERT_EQ(img.width, sz.w);
-                ASSERT_EQ(img.height, sz.h);
-                int bad = 0;
-                for (int y = 0; y < sz.h; ++y)
-                    for (int x = 0; x < sz.w; ++x)
-                        if (img.Pixel(x, y) != ours[static_cast<size_t>(y) * sz.w + x] && bad++ < 3)
-                            ADD_FAILURE() << "at " << x << "," << y << std::hex << " oracle " << img.Pixel(x, y)
-                                          << " ours " << ours[static_cast<size_t>(y) * sz.w + x];
-            }
+            samples.push_back({std::string(f.name) + " " + std::to_string(sz.w) + "x" + std::to_string(sz.h), sz,
+                               Decode(f.format, blocks, sz.w, sz.h)});
+            paths.push_back(path);
+        }
+    }
+    for (auto oracle : {fixtures::Oracle::Pillow, fixtures::Oracle::ImageMagick}) {
+        std::vector<fixtures::OracleImage> decoded;
+        std::vector<std::string> whyNot;
+        std::string error;
+        ASSERT_TRUE(fixtures::OracleDecodeAll(oracle, paths, decoded, whyNot, &error)) << error;
+        for (size_t i = 0; i < samples.size(); ++i) {
+            const Sample& sample = samples[i];
+            const Size sz = sample.size;
+            SCOPED_TRACE(sample.name + " " + fixtures::OracleName(oracle));
+            const fixtures::OracleImage& img = decoded[i];
+            ASSERT_GT(img.width, 0) << whyNot[i];
+            ASSERT_EQ(img.width, sz.w);
+            ASSERT_EQ(img.height, sz.h);
+            int bad = 0;
+            for (int y = 0; y < sz.h; ++y)
+                for (int x = 0; x < sz.w; ++x)
+                    if (img.Pixel(x, y) != sample.ours[static_cast<size_t>(y) * sz.w + x] && bad++ < 3)
+                        ADD_FAILURE() << "at " << x << "," << y << std::hex << " oracle " << img.Pixel(x, y)
+                                      << " ours " << sample.ours[static_cast<size_t>(y) * sz.w + x];
         }
     }
 }

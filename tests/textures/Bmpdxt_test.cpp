@@ -158,22 +158,31 @@ TEST(DxtBmpOracle, PayloadDecodesIndependently)
     TempDir dir;
     const int w = 16, h = 8;
     auto src = SurfaceOf(fixtures::PhotoLikePicture(w, h), w, h);
-    for (TextureFormatKind kind : {kKindDxt1, kKindDxt3, kKindDxt5}) {
-        SCOPED_TRACE(kind);
+    const TextureFormatKind kinds[] = {kKindDxt1, kKindDxt3, kKindDxt5};
+    std::vector<DxtPicture> ours(std::size(kinds));
+    std::vector<std::filesystem::path> dds;
+    for (size_t i = 0; i < std::size(kinds); ++i) {
+        SCOPED_TRACE(kinds[i]);
         auto path = dir / "t.bmp";
-        ASSERT_TRUE(WriteDxtTexture(path, kind, *src, 0, false));
+        ASSERT_TRUE(WriteDxtTexture(path, kinds[i], *src, 0, false));
         auto file = Slurp(path);
-        DxtPicture ours;
-        ASSERT_TRUE(ReadDxtBmp(file, false, ours));
-        auto dds = dir / "t.dds";
-        ASSERT_TRUE(fixtures::WriteFile(
-            dds, BuildDds(DxtFormatOfKind(kind), w, h, std::span<const uint8_t>(file.data() + 74, file.size() - 74))));
-        fixtures::OracleImage img;
-        std::string why;
-        ASSERT_TRUE(fixtures::OracleDecode(fixtures::Oracle::Pillow, dds, img, &why)) << why;
+        ASSERT_TRUE(ReadDxtBmp(file, false, ours[i]));
+        dds.push_back(dir / ("t" + std::to_string(i) + ".dds"));
+        ASSERT_TRUE(fixtures::WriteFile(dds.back(), BuildDds(DxtFormatOfKind(kinds[i]), w, h,
+                                                             std::span<const uint8_t>(file.data() + 74,
+                                                                                      file.size() - 74))));
+    }
+    std::vector<fixtures::OracleImage> decoded;
+    std::vector<std::string> whyNot;
+    std::string error;
+    ASSERT_TRUE(fixtures::OracleDecodeAll(fixtures::Oracle::Pillow, dds, decoded, whyNot, &error)) << error;
+    for (size_t i = 0; i < std::size(kinds); ++i) {
+        SCOPED_TRACE(kinds[i]);
+        const fixtures::OracleImage& img = decoded[i];
+        ASSERT_GT(img.width, 0) << whyNot[i];
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                ASSERT_EQ(img.Pixel(x, h - 1 - y), ours.bitmap->pixels32()[y * w + x]) << x << "," << y;
+                ASSERT_EQ(img.Pixel(x, h - 1 - y), ours[i].bitmap->pixels32()[y * w + x]) << x << "," << y;
     }
 }
 

@@ -394,31 +394,38 @@ TEST(DibOracle, WrittenFilesDecodeIndependently)
 
     for (auto oracle : {fixtures::Oracle::Pillow, fixtures::Oracle::ImageMagick}) {
         SCOPED_TRACE(fixtures::OracleName(oracle));
-        fixtures::OracleImage img;
-        std::string why;
-        ASSERT_TRUE(fixtures::OracleDecode(oracle, dir / "p32.bmp", img, &why)) << why;
-        ASSERT_EQ(img.width, w);
-        ASSERT_EQ(img.height, h);
+        std::vector<fixtures::OracleImage> decoded;
+        std::vector<std::string> whyNot;
+        std::string error;
+        ASSERT_TRUE(fixtures::OracleDecodeAll(oracle, {dir / "p32.bmp", dir / "p8.bmp", dir / "p16.bmp"}, decoded,
+                                              whyNot, &error))
+            << error;
+        const fixtures::OracleImage* img = &decoded[0];
+        ASSERT_GT(img->width, 0) << whyNot[0];
+        ASSERT_EQ(img->width, w);
+        ASSERT_EQ(img->height, h);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                EXPECT_EQ(img.Pixel(x, y) & 0xFFFFFF, pic[y * w + x] & 0xFFFFFF);
+                EXPECT_EQ(img->Pixel(x, y) & 0xFFFFFF, pic[y * w + x] & 0xFFFFFF);
 
-        ASSERT_TRUE(fixtures::OracleDecode(oracle, dir / "p8.bmp", img, &why)) << why;
+        img = &decoded[1];
+        ASSERT_GT(img->width, 0) << whyNot[1];
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 uint8_t i = static_cast<uint8_t>(pic[y * w + x]);
                 uint32_t expect = static_cast<uint32_t>(table[i * 4 + 2]) | (table[i * 4 + 1] << 8) |
                                   (static_cast<uint32_t>(table[i * 4]) << 16);
-                EXPECT_EQ(img.Pixel(x, y) & 0xFFFFFF, expect);
+                EXPECT_EQ(img->Pixel(x, y) & 0xFFFFFF, expect);
             }
 
         // 16 bits: the independent decoders widen 5 and 6 bits differently; the top
         // bits agree.
-        ASSERT_TRUE(fixtures::OracleDecode(oracle, dir / "p16.bmp", img, &why)) << why;
+        img = &decoded[2];
+        ASSERT_GT(img->width, 0) << whyNot[2];
         auto ours = d16.ToBgra32();
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                EXPECT_EQ(img.Pixel(x, y) & 0xF8FCF8, ours[y * w + x] & 0xF8FCF8);
+                EXPECT_EQ(img->Pixel(x, y) & 0xF8FCF8, ours[y * w + x] & 0xF8FCF8);
     }
 }
 

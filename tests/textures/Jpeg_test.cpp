@@ -53,19 +53,28 @@ TEST(JpegReader, RealFilesMatchTheOracle)
          .quality = 5},
     };
     TempDir dir;
+    std::vector<std::vector<uint8_t>> files;
+    std::vector<std::filesystem::path> paths;
     for (const fixtures::JpegKind& k : kinds) {
+        files.push_back(fixtures::EncodeJpegKind(k));
+        paths.push_back(dir / ("k" + std::to_string(paths.size()) + ".jpg"));
+        ASSERT_TRUE(fixtures::WriteFile(paths.back(), files.back()));
+    }
+    std::vector<fixtures::OracleImage> decoded;
+    std::vector<std::string> whyNot;
+    std::string error;
+    ASSERT_TRUE(fixtures::OracleDecodeAll(fixtures::Oracle::Pillow, paths, decoded, whyNot, &error)) << error;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const fixtures::JpegKind& k = kinds[i];
+        const auto& file = files[i];
         SCOPED_TRACE(k.name);
-        const auto file = fixtures::EncodeJpegKind(k);
         std::unique_ptr<Surface> s;
         const Result r = LoadJpeg(file, s);
         ASSERT_TRUE(r) << r.error << " (" << file.size() << " bytes)";
         ASSERT_EQ(s->width(), k.width);
         ASSERT_EQ(s->height(), k.height);
-        const auto path = dir / "k.jpg";
-        ASSERT_TRUE(fixtures::WriteFile(path, file));
-        fixtures::OracleImage img;
-        std::string why;
-        ASSERT_TRUE(fixtures::OracleDecode(fixtures::Oracle::Pillow, path, img, &why)) << why;
+        const fixtures::OracleImage& img = decoded[i];
+        ASSERT_GT(img.width, 0) << whyNot[i];
         size_t differ = 0;
         for (int y = 0; y < k.height; ++y)
             for (int x = 0; x < k.width; ++x)

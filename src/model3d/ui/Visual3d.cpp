@@ -6,6 +6,7 @@
 #include "controls/Messages.h"
 #include "platform/DebugLog.h"
 #include "platform/Registry.h"
+#include "platform/Version.h"
 #include "platform/render3d/GlContext.h"
 
 #include <QGuiApplication>
@@ -132,7 +133,7 @@ std::string StartupBanner() { return std::string("TINTORA 3D engine, version 1."
 int BuildNumber()
 {
     // The last component of the version the build compiles in.
-    const std::string v = TINTORA_VERSION;
+    const std::string v = TintoraVersion();
     const size_t dot = v.rfind('.');
     return std::atoi(v.c_str() + (dot == std::string::npos ? 0 : dot + 1));
 }

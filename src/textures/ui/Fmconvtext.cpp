@@ -23,6 +23,25 @@ TFmConvTexture* FmConvTexture = nullptr;
 
 namespace {
 
+class TypingTimerQt final : public TFmConvTexture::TTypingTimer {
+public:
+    TypingTimerQt()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { timeout_(); });
+    }
+    void Start(int ms, std::function<void()> timeout) override
+    {
+        timeout_ = std::move(timeout);
+        timer_.start(ms);
+    }
+    void Stop() override { timer_.stop(); }
+    bool Active() const override { return timer_.isActive(); }
+
+private:
+    QTimer timer_;
+    std::function<void()> timeout_;
+};
+
 bool GradedAlpha(const QImage& img)
 {
     if (img.format() != QImage::Format_ARGB32)
@@ -118,7 +137,10 @@ TFmConvTexture::TFmConvTexture(QWidget* parent) : QDialog(parent)
                                                                        CbAlpha, RbAutomatic, RbReserved})
         connect(b, &QAbstractButton::clicked, this, [this] { SobreClick(); });
     connect(SeEntradas, &QLineEdit::textChanged, this, [this] { CriaTempoDigitacao(); });
+    typing_ = std::make_unique<TypingTimerQt>();
 }
+
+TFmConvTexture::~TFmConvTexture() = default;
 
 PixelFormatButton TFmConvTexture::Format() const
 {
@@ -156,7 +178,7 @@ FormatChoice TFmConvTexture::Choice() const
     return ChoiceOf(b, alphaAllowed && CbAlpha->isChecked(), RbAutomatic->isChecked(), SeEntradas->Value());
 }
 
-bool TFmConvTexture::TypingTimerActive() const { return typing_ && typing_->isActive(); }
+bool TFmConvTexture::TypingTimerActive() const { return typing_->Active(); }
 
 void TFmConvTexture::AjustaComponentes()
 {
@@ -221,11 +243,7 @@ void TFmConvTexture::showEvent(QShowEvent* e)
 
 void TFmConvTexture::hideEvent(QHideEvent* e)
 {
-    if (typing_) {
-        typing_->stop();
-        delete typing_;
-        typing_ = nullptr;
-    }
+    typing_->Stop();
     PictureOriginal = QImage();
     PictureConv = QImage();
     shown_ = false;
@@ -240,11 +258,7 @@ void TFmConvTexture::SobreClick()
 
 void TFmConvTexture::CriaTempoDigitacao()
 {
-    delete typing_;
-    typing_ = new QTimer(this);
-    typing_->setInterval(kTypingDelay);
-    connect(typing_, &QTimer::timeout, this, [this] { SobreTempoDigitacao(); });
-    typing_->start();
+    typing_->Start(kTypingDelay, [this] { SobreTempoDigitacao(); });
 }
 
 void TFmConvTexture::SobreTempoDigitacao()
@@ -255,8 +269,7 @@ void TFmConvTexture::SobreTempoDigitacao()
         SeEntradas->SetValue(std::clamp(SeEntradas->Value(), 0, 255));
     }
     Preview();
-    if (typing_)
-        typing_->stop();
+    typing_->Stop();
 }
 
 // ---- the preview ----

@@ -10,13 +10,13 @@
 #include <QImage>
 
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class QTimer;
 class Surface;
 class TEdSpinEdit;
 
@@ -24,6 +24,18 @@ class TFmConvTexture : public QDialog {
     Q_OBJECT
 public:
     explicit TFmConvTexture(QWidget* parent = nullptr);
+    ~TFmConvTexture() override;
+
+    // The timer of the pause after typing (a QTimer); tests put one on a clock of
+    // their own.
+    struct TTypingTimer {
+        virtual ~TTypingTimer() = default;
+        // (Re)starts: `timeout` runs every `ms` until Stop.
+        virtual void Start(int ms, std::function<void()> timeout) = 0;
+        virtual void Stop() = 0;
+        virtual bool Active() const = 0;
+    };
+    void SetTypingTimer(std::unique_ptr<TTypingTimer> t) { typing_ = std::move(t); }
 
     QGroupBox* GroupBox1;
     QLabel* ImgOriginal;
@@ -81,7 +93,7 @@ private:
     void Preview();
     void Present(QLabel* image, const QImage& picture);
     QRect drawing_{0, 0, 256, 256};
-    QTimer* typing_ = nullptr;
+    std::unique_ptr<TTypingTimer> typing_;
     bool shown_ = false;
     bool gradedAlpha_ = false;
 };

@@ -107,6 +107,18 @@ struct OutsideSession {
         return n;
     }
     fs::path Exchange() const { return dir / "_LVT.bmp"; }
+    // The watch has settled on the exchange file as it stands (and reported it, if new).
+    bool CutSaveLookedAt() { return editor.Ponte3->Documento().Known() == StampOf(Exchange()); }
+    // After the end of an editing, no timer or watch of the editing is left that could
+    // take a file or end the editing again; what was already posted is handled first.
+    void ExpectNothingLeftToFire()
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(editor.Ponte3->Timer.isActive());
+        EXPECT_FALSE(editor.Ponte3->Documento().Watching());
+        EXPECT_FALSE(editor.Ponte3->LVT_Editor->Documento().Watching());
+    }
     bool AnyExchangeFileLeft() const { return fs::exists(dir / "_LVT.bmp") || fs::exists(dir / "OLE_TEMP.bmp"); }
 };
 
@@ -158,7 +170,7 @@ TEST_P(OutsideProgram, PictureComesBackAndEditingEnds)
     if (c.mode == std::string("truncated")) {
         // The cut file settles and is refused; the whole one after it is taken.
         ASSERT_TRUE(QTest::qWaitFor([&] { return s.Saves() == 1; }, 5000));
-        QTest::qWait(700);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return s.CutSaveLookedAt(); }, 5000));
         EXPECT_TRUE(s.host.written.empty());
         EXPECT_TRUE(s.SurfacesAre(s.original));
         std::ofstream(s.Exchange().string() + ".go") << "";
@@ -181,7 +193,7 @@ TEST_P(OutsideProgram, PictureComesBackAndEditingEnds)
         ::kill(pid_t(pid), SIGKILL);
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return s.host.closed > 0; }, 10000));
-    QTest::qWait(300);
+    s.ExpectNothingLeftToFire();
     EXPECT_EQ(s.host.closed, 1);
     EXPECT_FALSE(s.editor.Editor3ExeAtivo);
     EXPECT_FALSE(s.editor.Editor3EmEdicao());
@@ -353,7 +365,7 @@ TEST_P(OutsideDesktop, SavesFlowBackUntilTheEditingEnds)
     const size_t writes = s.host.written.size();
     std::ofstream((s.dir / "OLE_TEMP.bmp").string() + ".go") << "";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !application.Running(); }, 5000));
-    QTest::qWait(600);
+    s.ExpectNothingLeftToFire();
     EXPECT_EQ(s.host.written.size(), writes);
     EXPECT_EQ(s.host.closed, 1);
     EXPECT_TRUE(s.SurfacesAre(s.InvertedAll(c.channel)));

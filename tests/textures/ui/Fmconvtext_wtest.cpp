@@ -72,11 +72,38 @@ TEST(FmConvTexture, WidePictureIsDrawnCentredInBothImages)
     EXPECT_EQ(orig.pixel(128, 128) & 0xFFFFFFu, 0x336699u);
 }
 
+// The typing pause's timer on a clock the test moves.
+struct TypingTimerFake : TFmConvTexture::TTypingTimer {
+    int64_t now = 0, due = -1, interval = 0;
+    std::function<void()> timeout;
+    void Start(int ms, std::function<void()> t) override
+    {
+        timeout = std::move(t);
+        interval = ms;
+        due = now + ms;
+    }
+    void Stop() override { due = -1; }
+    bool Active() const override { return due >= 0; }
+    void Advance(int64_t ms)
+    {
+        const int64_t end = now + ms;
+        while (due >= 0 && due <= end) {
+            now = due;
+            due = now + interval;  // a QTimer repeats until stopped
+            timeout();
+        }
+        now = end;
+    }
+};
+
 // Typing 300 and waiting a second leaves 255 and previews once; the timer restarts with
 // every change, so the preview waits for the typing to stop.
 TEST(FmConvTexture, PreviewAfterTheQuietSecond)
 {
     TFmConvTexture d;
+    auto timer = std::make_unique<TypingTimerFake>();
+    TypingTimerFake& clock = *timer;
+    d.SetTypingTimer(std::move(timer));
     d.PictureOriginal = Picture(32, 32);
     int previews = 0;
     d.OnPreview = [&] { ++previews; };
@@ -92,16 +119,16 @@ TEST(FmConvTexture, PreviewAfterTheQuietSecond)
     previews = 2;
     d.SeEntradas->selectAll();
     QTest::keyClicks(d.SeEntradas, "30");
-    QTest::qWait(600);
+    clock.Advance(600);
     QTest::keyClicks(d.SeEntradas, "0");
-    QTest::qWait(700);  // 1.3 s after the first key, 0.7 s after the last
+    clock.Advance(700);  // 1.3 s after the first key, 0.7 s after the last
     EXPECT_EQ(previews, 2);
     EXPECT_TRUE(d.TypingTimerActive());
-    QTest::qWait(500);
+    clock.Advance(500);
     EXPECT_EQ(previews, 3);
     EXPECT_EQ(d.SeEntradas->text(), "255");
     EXPECT_FALSE(d.TypingTimerActive());
-    QTest::qWait(1200);
+    clock.Advance(1200);
     EXPECT_EQ(previews, 3);
     EXPECT_EQ(d.Choice().kind, kKind8BitAlpha);
     EXPECT_EQ(d.Choice().reserved, 255);
