@@ -21,7 +21,8 @@ constexpr int kW = 3, kH = 2;
 std::vector<uint8_t> Slurp(const std::filesystem::path& p)
 {
     std::vector<uint8_t> b;
-    ReadWholeFile(p, b);
+    const Result read = ReadWholeFile(p, b);
+    EXPECT_TRUE(read.ok) << p << ": " << read.error;
     return b;
 }
 
