@@ -93,7 +93,7 @@ static int Run(const uint8_t* data, size_t size)
         HOLDS(sf.pitch() == size_t(s->Width) * 4);
         HOLDS(PotenciaDeDois(s->Width) && PotenciaDeDois(s->Height));
         HOLDS(!FormatTextInfo(s->Kind).empty());
-        HOLDS(fs::is_regular_file(s->FileName) && s->HasAlpha == table.TextureHasAlpha(0));
+        HOLDS(fs::is_regular_file(s->ThumbName) && s->HasAlpha == table.TextureHasAlpha(0));
         HOLDS(table.Failures().empty());
     }
 
