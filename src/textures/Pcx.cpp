@@ -173,7 +173,8 @@ Result LoadFromMemory(std::span<const uint8_t> file, PcxPicture& out)
     // before the picture is allocated.
     const uint64_t decoded = static_cast<uint64_t>(bytesPerLine) * planes * static_cast<uint64_t>(height);
     if (decoded > (dataEnd - kHeaderSize) * 32)
-        return Result::Failure("The PCX file is shorter than its picture");
+        return Result::Failure("The PCX file is shorter than its picture: " + std::to_string(dataEnd - kHeaderSize) +
+                               " bytes of data for " + std::to_string(decoded) + " bytes of rows");
     Result made;
     auto bitmap = Surface::Create(SurfaceFormat::Argb32, width, height, &made);
     if (!bitmap)

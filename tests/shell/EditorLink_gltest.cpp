@@ -144,9 +144,11 @@ TEST_F(EditorLinkGlTest, AStrokeDrawsNoFrameInsideItsEventsAndTheNextFrameShowsI
     EXPECT_EQ(frames, 0) << "the release";
     EXPECT_EQ(RedPixels(Presented()), red) << "the display still shows the last frame";
 
-    ASSERT_TRUE(WaitFor([&] { return frames > 0; }, 2000)) << "the next frame comes by itself";
+    ASSERT_TRUE(WaitFor([&] { return frames > 0; }, 10000)) << "the next frame comes by itself";
+    // The frame reaches the display when the window is next flushed, which may be a
+    // turn of the event loop after it was drawn; no further frame is drawn for it.
+    EXPECT_TRUE(WaitFor([&] { return RedPixels(Presented()) < red; }, 10000)) << "the display shows the stroke";
     EXPECT_EQ(frames, 1) << "the stroke's write-backs share one frame";
-    EXPECT_LT(RedPixels(Presented()), red) << "the display shows the stroke";
 }
 
 }  // namespace

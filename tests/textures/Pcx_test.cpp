@@ -192,6 +192,18 @@ TEST(PcxRead, RefusesDamagedFiles)
     };
     for (size_t i = 0; i < std::size(reasons); ++i)
         EXPECT_EQ(Pcx::LoadFromMemory(cases[i].second, p).error, reasons[i]);
+    // The size guard, at its bound: two bytes of data can give at most 64 bytes of rows.
+    // One row more is refused before the picture is made; at the bound the rows are
+    // decoded and found missing.
+    for (const auto& [height, reason] :
+         {std::pair<int, const char*>{33, "The PCX file is shorter than its picture: 2 bytes of data for 66 bytes of rows"},
+          {32, "The PCX file is shorter than its picture"}}) {
+        PcxSpec tall = good;
+        tall.ymax = height - 1;
+        tall.encode = false;
+        tall.rle = {1, 2};
+        EXPECT_EQ(Pcx::LoadFromMemory(fixtures::BuildPcx(tall), p).error, reason) << height;
+    }
     // A file that cannot be read gives the same text, then why.
     TempDir dir;
     const Result missing = Pcx::LoadFromFileX(dir / "gone" / "engine.pcx", p);
