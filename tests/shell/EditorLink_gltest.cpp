@@ -117,11 +117,25 @@ TEST_F(EditorLinkGlTest, AStrokeDrawsNoFrameInsideItsEventsAndTheNextFrameShowsI
     ASSERT_GE(slot, 0);
     Editor->FixaFerramenta(tfPencil);
     // The main window over the editor, so that the screen shows its views.
+    // Without a window manager the raise and the flush that follows it reach the display
+    // when the server gets to them; a loaded machine may take a while.
     window->raise();
-    Spin(200);
-    RedrawView();
-    const int red = RedPixels(Presented());
-    ASSERT_GT(red, window->Painel1->width() * window->Painel1->height() / 50) << "the display shows the aircraft";
+    window->activateWindow();
+    const int enough = window->Painel1->width() * window->Painel1->height() / 50;
+    int red = 0;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            RedrawView();
+            QCoreApplication::processEvents();
+            red = RedPixels(Presented());
+            return red > enough;
+        },
+        10000))
+        << "the display shows the aircraft: " << red << " red pixels";
+    // Settle: the same picture on two reads, so that no earlier frame is still on its way.
+    Spin(100);
+    red = RedPixels(Presented());
+    ASSERT_GT(red, enough) << "the display shows the aircraft";
 
     int frames = 0;
     Visual3d->AddVisual(std::make_shared<render3d::UserVisual>(
