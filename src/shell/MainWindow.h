@@ -257,6 +257,9 @@ public:
     // State of the open variation and of the views.
     std::string CurrentTextureFolder;
     std::string CurrentModelFile;
+    // The settings file and section of the variation opened from the tree: variations
+    // refused a folder of their own share an empty texture folder.
+    std::string CurrentVariation;
     int32_t CameraDistance = 0;             // five times the fitted distance, never 0
     std::array<float, 6> Extents{};         // the scene's box: min x, max x, min y, max y, min z, max z
     int32_t IdleRedrawOn = 0;

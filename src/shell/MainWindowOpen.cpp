@@ -150,11 +150,14 @@ bool TMainWindow::AExplorerChanging(QObject* sender, QTreeWidgetItem* node)
     const std::string model =
         Config.ViewMode == kViewVirtualCockpit && fsx && !info->VcModelFile.empty() ? info->VcModelFile : info->ModelFile;
     const std::string& folder = info->TextureFolder;
-    const bool sameOpen = AircraftOpen && folder == CurrentTextureFolder && model == CurrentModelFile;
+    const std::string variation = info->CfgFile + '\n' + info->Section;
+    const bool sameOpen = AircraftOpen && folder == CurrentTextureFolder && model == CurrentModelFile &&
+                          (!folder.empty() || variation == CurrentVariation);
     if (sameOpen && sender)
         return true;  // that variation is open already
     if (!OpenAircraft(model, folder, info->CfgFolder, TextureFolderRefusal(*info)))
         return false;
+    CurrentVariation = AircraftOpen ? variation : std::string();
     setWindowTitle(QStringLiteral("Tintora - ") + DecodeCfgText(info->NodeText) + " " + DecodeCfgText(info->Variation));
     return true;
 }

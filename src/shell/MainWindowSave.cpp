@@ -5,6 +5,7 @@
 
 #include "controls/Messages.h"
 #include "model3d/filezeltan.h"
+#include "platform/DebugLog.h"
 #include "shell/LoadingWnd.h"
 #include "shell/TextureFileWatch.h"
 #include "shell/core/Config.h"
@@ -177,6 +178,12 @@ bool TMainWindow::SaveAllTextures(bool all, bool quiet)
     if (!SaveTable)
         return true;
     SavingScope scope;
+    // The open said once that this variation's textures cannot be saved; autosave does
+    // not say it again at every tick.
+    if (quiet && !SaveTable->Lookup().textureFolderRefused.empty()) {
+        DebugLog::Line("Autosave skipped: " + SaveTable->Lookup().textureFolderRefused);
+        return false;
+    }
     if (SaveRefused(*SaveTable))
         return false;
     // Slots are marked modified only when the editor closes: with its changes unsaved,

@@ -97,6 +97,8 @@ public:
     MessageRecorder& Messages() { return messages_; }
     std::filesystem::path Simulator() const { return sim_.path(); }
     std::filesystem::path AircraftFolder() const { return aircraftFolder_; }
+    // A file of the program's own folder (the debug log, the settings).
+    std::filesystem::path ProgramFile(const std::string& name) const { return program_.File(name); }
     // The variation's texture folder and the case's file in it.
     std::filesystem::path TextureFolder(int variation = 0) const;
     std::filesystem::path TextureFile(int variation = 0) const;

@@ -29,6 +29,7 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sys/stat.h>
@@ -370,9 +371,20 @@ TEST(SaveJourney, AVariationFolderLinkedOutsideTheAircraftIsNeverWritten)
         fs::copy(a / "texture.1", outside.path() / "livery");
         fs::remove_all(a / "texture.1");
         fs::create_directory_symlink(outside.path() / "livery", a / "texture.1");
+        // A third variation linked outside as well: two refused variations, neither with
+        // a folder of its own.
+        fixtures::StockAircraft three = fixtures::MakeStockAircraft("Demo Prop", 3);
+        three.manufacturer = "Tintora Aero";
+        three.type = "Demo Prop";
+        three.modelName = "demoprop";
+        three.variations[2].uiVariation = "Westwind";  // listed after the other two
+        fixtures::WriteFile(a / three.cfgName, fixtures::StockAircraftCfg(three));
+        fs::copy(outside.path() / "livery", outside.path() / "third");
+        fs::create_directory_symlink(outside.path() / "third", a / "texture.2");
     };
     Journey j(c);
     ASSERT_TRUE(j.OpenVariation(1));
+    const QString titleOf1 = j.Window().windowTitle();
     const std::vector<RecordedMessage> opened = j.TakeMessages();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_NE(opened[0].request.text.find("(texture=1) leads outside the aircraft's folder"), std::string::npos)
@@ -395,9 +407,41 @@ TEST(SaveJourney, AVariationFolderLinkedOutsideTheAircraftIsNeverWritten)
     EXPECT_TRUE(Changed(sim, Snapshot(j.Simulator())).empty());
     EXPECT_TRUE(Changed(out, Snapshot(outside.path())).empty());
     EXPECT_TRUE(AircraftTextures.AnyTextureModified()) << "the paint is kept";
+
+    // Autosave writes nothing either, and does not repeat the refusal at every tick: the
+    // open said it.
+    Config.AutoSave = 1;
+    Config.AutoSaveMinutes = 1;
+    j.Window().StartAutoSave();
+    ASSERT_NE(j.Window().AutoSaveTimerObject(), nullptr);
+    j.Window().AutoSaveTimerObject()->setInterval(20);
+    const auto skips = [&] {
+        std::ifstream in(j.ProgramFile("tintora.dbg"));
+        int n = 0;
+        for (std::string line; std::getline(in, line);)
+            n += line.rfind("Autosave skipped: its texture folder (texture=1)", 0) == 0;
+        return n;
+    };
+    EXPECT_TRUE(WaitFor([&] { return skips() >= 3; }, 5000)) << "three ticks";
+    j.Window().StopAutoSave();
+    EXPECT_TRUE(j.TakeMessages().empty());
+    EXPECT_TRUE(Changed(sim, Snapshot(j.Simulator())).empty());
+    EXPECT_TRUE(Changed(out, Snapshot(outside.path())).empty());
+    EXPECT_TRUE(AircraftTextures.AnyTextureModified());
+
+    // The other refused variation is a variation of its own: a click opens it, after the
+    // close's question.
+    ASSERT_TRUE(j.OpenVariation(2));
+    const std::vector<RecordedMessage> other = j.TakeMessages();
+    ASSERT_EQ(other.size(), 2u);
+    EXPECT_NE(other[1].request.text.find("(texture=2) leads outside the aircraft's folder"), std::string::npos)
+        << other[1].request.text;
+    EXPECT_NE(j.Window().windowTitle(), titleOf1);
+    EXPECT_FALSE(AircraftTextures.AnyTextureModified()) << "the paint of variation 1 was discarded at the close";
     j.CloseAircraft(mrNo);
     EXPECT_FALSE(AircraftOpen);
     EXPECT_TRUE(Changed(sim, Snapshot(j.Simulator())).empty());
+    EXPECT_TRUE(Changed(out, Snapshot(outside.path())).empty());
 }
 
 // A texture folder or a texture file that is a link: inside the aircraft (a folder) or
