@@ -207,6 +207,30 @@ std::filesystem::path FindAt(const std::filesystem::path& base, const std::strin
     return {};
 }
 
+// Why the lookup found nothing when the variation's or the model's folder holds a file
+// of that name that is a link leading out of the simulator folder (never read); empty
+// otherwise.
+std::string LinkedOutsideNote(const TextureLookup& lookup, const std::string& name)
+{
+    std::error_code ec;
+    for (const std::filesystem::path& folder : {lookup.currentTextureFolder, lookup.modelFolder}) {
+        if (folder.empty())
+            continue;
+        for (const std::string& candidate : {name, SwappedExtension(name)}) {
+            if (candidate.empty() || candidate.find_first_of("/\\") != std::string::npos)
+                continue;
+            const std::filesystem::path taken = NameResolver::FindEntry(folder, candidate);
+            if (taken.empty() || !std::filesystem::is_symlink(std::filesystem::symlink_status(taken, ec)) ||
+                !std::filesystem::exists(taken, ec) || NameResolver::IsInside(LinkBound(folder, lookup.fsPath), taken))
+                continue;
+            return "\"" + taken.string() + "\" is a link to \"" +
+                   std::filesystem::weakly_canonical(taken, ec).string() +
+                   "\", outside the simulator folder; it is not read";
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 std::filesystem::path TextureTable::FindTextureFile(const std::string& name) const
@@ -373,8 +397,10 @@ Result LoadTexture(const TextureLookup& lookup, const TextureRequest& request, T
     Result r;
     try {
         path = FindTexture(lookup, request.name);
-        if (path.empty())
-            return Result::Failure(kFileNotFound);
+        if (path.empty()) {
+            const std::string note = LinkedOutsideNote(lookup, request.name);
+            return Result::Failure(note.empty() ? std::string(kFileNotFound) : std::string(kFileNotFound) + ": " + note);
+        }
         slot.ThumbName = slot.FileName = path.string();
         r = LoadFoundTexture(path, request, slot);
         if (r) {

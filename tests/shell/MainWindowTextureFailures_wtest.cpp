@@ -174,3 +174,23 @@ TEST_F(TextureFailureTest, TexturesTheSimulatorMakesItselfAreNotTold)
     OpenProp(1);
     EXPECT_TRUE(messages.boxes.empty()) << messages.boxes[0].request.text;
 }
+
+// A texture file that is a link leading out of the simulator folder is never read; with
+// no other file of that name to fall back on, the message says what is there.
+TEST_F(TextureFailureTest, ATextureLinkedOutsideTheSimulatorFolderIsNamedAsSuch)
+{
+    namespace fs = std::filesystem;
+    TempDir outside;
+    const fs::path tex = sim.path() / "Aircraft" / "Demo Prop" / "texture";
+    fs::rename(tex / "demo_tail.bmp", outside.path() / "tail.bmp");
+    fs::create_symlink(outside.path() / "tail.bmp", tex / "demo_tail.bmp");
+    messages.boxes.clear();
+    OpenProp();
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    const std::string& text = messages.boxes[0].request.text;
+    EXPECT_NE(text.find("demo_tail.bmp: File not found: \"" + (tex / "demo_tail.bmp").string() + "\" is a link to \"" +
+                        (outside.path() / "tail.bmp").string() + "\", outside the simulator folder; it is not read"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(fs::read_symlink(tex / "demo_tail.bmp"), outside.path() / "tail.bmp");
+}
