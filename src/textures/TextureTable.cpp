@@ -220,12 +220,14 @@ std::string LinkedOutsideNote(const TextureLookup& lookup, const std::string& na
             if (candidate.empty() || candidate.find_first_of("/\\") != std::string::npos)
                 continue;
             const std::filesystem::path taken = NameResolver::FindEntry(folder, candidate);
+            const std::filesystem::path bound = LinkBound(folder, lookup.fsPath);
             if (taken.empty() || !std::filesystem::is_symlink(std::filesystem::symlink_status(taken, ec)) ||
-                !std::filesystem::exists(taken, ec) || NameResolver::IsInside(LinkBound(folder, lookup.fsPath), taken))
+                !std::filesystem::exists(taken, ec) || NameResolver::IsInside(bound, taken))
                 continue;
             return "\"" + taken.string() + "\" is a link to \"" +
-                   std::filesystem::weakly_canonical(taken, ec).string() +
-                   "\", outside the simulator folder; it is not read";
+                   std::filesystem::weakly_canonical(taken, ec).string() + "\", outside " +
+                   (bound == lookup.fsPath ? std::string("the simulator folder") : "the folder \"" + bound.string() + "\"") +
+                   "; it is not read";
         }
     }
     return {};
