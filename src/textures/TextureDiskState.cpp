@@ -143,15 +143,14 @@ Result ReloadTexture(TextureTable& table, int n, bool topDown)
     if (!s || n == table.EnvSlot() || s->Failed || !s->SystemSurface)
         return Result::Failure("The texture is not a file texture that loaded");
     const fs::path file = s->DiskState.recorded() ? fs::path(s->DiskState.path) : fs::path(s->FileName);
-    // Found where it is, under its own name.
-    TextureLookup here;
-    here.modelFolder = file.parent_path();
+    // The file itself, where it is, under its own name: never a file of that name from
+    // another folder of the lookup (another livery's, or the simulator's).
     TextureRequest request;
     request.name = file.filename().string();
     request.listIndex = s->ListIndex;
     request.topDown = topDown;
     TextureSlot fresh;
-    if (Result r = LoadTexture(here, request, fresh); !r)
+    if (Result r = LoadTextureFile(table.Lookup(), file, request, fresh); !r)
         return r;
     if (fresh.D3DTexture)
         fresh.D3DTexture->DetachSource();

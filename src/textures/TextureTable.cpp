@@ -9,6 +9,7 @@
 #include "textures/Cbitmapestendido.h"
 
 #include <algorithm>
+#include <functional>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -393,35 +394,68 @@ Result LoadFoundTexture(const std::filesystem::path& path, const TextureRequest&
 
 }  // namespace
 
-Result LoadTexture(const TextureLookup& lookup, const TextureRequest& request, TextureSlot& slot)
+namespace {
+
+// Reads the found file into the slot, memory failures and exceptions turned into the
+// load's reason; a failed load leaves nothing in the slot but the file's name.
+Result LoadGuarded(const std::function<Result()>& load, TextureSlot& slot)
 {
-    std::filesystem::path path;
     Result r;
     try {
-        path = FindTexture(lookup, request.name);
-        if (path.empty()) {
-            const std::string note = LinkedOutsideNote(lookup, request.name);
-            return Result::Failure(note.empty() ? std::string(kFileNotFound) : std::string(kFileNotFound) + ": " + note);
-        }
-        slot.ThumbName = slot.FileName = path.string();
-        r = LoadFoundTexture(path, request, slot);
-        if (r) {
-            const TextureSaveFile save = SaveFileFor(lookup, request.name, path);
-            slot.FileName = save.path.string();
-            slot.SaveRefused = save.refused;
-        }
+        r = load();
     } catch (const std::bad_alloc&) {
         r = Result::Failure(kNotEnoughMemory);
     } catch (const std::exception& e) {
         r = Result::Failure(e.what());
     }
     if (!r) {
-        // Nothing of a failed load stays but the name of the file it read.
         const std::string name = slot.FileName;
         slot = TextureSlot{};
         slot.ThumbName = slot.FileName = name;
     }
     return r;
+}
+
+}  // namespace
+
+Result LoadTexture(const TextureLookup& lookup, const TextureRequest& request, TextureSlot& slot)
+{
+    return LoadGuarded(
+        [&] {
+            const std::filesystem::path path = FindTexture(lookup, request.name);
+            if (path.empty()) {
+                const std::string note = LinkedOutsideNote(lookup, request.name);
+                return Result::Failure(note.empty() ? std::string(kFileNotFound)
+                                                    : std::string(kFileNotFound) + ": " + note);
+            }
+            slot.ThumbName = slot.FileName = path.string();
+            Result r = LoadFoundTexture(path, request, slot);
+            if (r) {
+                const TextureSaveFile save = SaveFileFor(lookup, request.name, path);
+                slot.FileName = save.path.string();
+                slot.SaveRefused = save.refused;
+            }
+            return r;
+        },
+        slot);
+}
+
+Result LoadTextureFile(const TextureLookup& lookup, const std::filesystem::path& file, const TextureRequest& request,
+                       TextureSlot& slot)
+{
+    return LoadGuarded(
+        [&] {
+            std::error_code ec;
+            const std::filesystem::path folder = file.parent_path();
+            const NameResolver::Resolved r =
+                NameResolver::Resolve(folder, file.filename().string(), LinkBound(folder, lookup.fsPath));
+            if (!r.found() || !std::filesystem::is_regular_file(r.path, ec))
+                return Result::Failure(kFileNotFound);
+            const std::filesystem::path path = std::filesystem::absolute(r.path, ec);
+            slot.ThumbName = slot.FileName = path.string();
+            return LoadFoundTexture(path, request, slot);
+        },
+        slot);
 }
 
 TextureTable::Decoded TextureTable::Decode(const TextureRequest& request) const

@@ -250,6 +250,12 @@ TextureSaveFile SaveFileFor(const TextureLookup& lookup, const std::string& mode
 // without surfaces (FileName still names the file found).
 Result LoadTexture(const TextureLookup& lookup, const TextureRequest& request, TextureSlot& slot);
 
+// As LoadTexture, for the file `file` itself (a texture loaded again from the file it
+// was read from): no other folder is looked in; a link on the way is followed as far
+// as the lookup's folders allow, as at the first load.
+Result LoadTextureFile(const TextureLookup& lookup, const std::filesystem::path& file, const TextureRequest& request,
+                       TextureSlot& slot);
+
 // The power of two a texture side rounds to (300 -> 256, 362 -> 256, 363 -> 512).
 int RoundToPowerOfTwo(int size);
 

@@ -177,6 +177,35 @@ TEST(TextureDiskChanges, ATextureChangedOnDiskIsOfferedForLoadingAgain)
         }
 }
 
+// A texture file that is a link into the simulator folder (a paint kit kept apart from
+// the aircraft): a change to the file it names is offered, and Yes loads that file, not
+// a file of that name from another of the aircraft's folders.
+TEST(TextureDiskChanges, ALinkedTextureIsLoadedAgainFromTheFileItNames)
+{
+    JourneyCase c = DxtBmpCase("DXT1", kKindDxt1, true);
+    c.arrange = [](const fs::path& a, const fs::path& sim) {
+        fs::create_directories(sim / "Paint Kits");
+        fs::rename(a / "texture.1" / "demo_fuselage.bmp", sim / "Paint Kits" / "fuselage.bmp");
+        fs::create_symlink(sim / "Paint Kits" / "fuselage.bmp", a / "texture.1" / "demo_fuselage.bmp");
+    };
+    Journey j(c);
+    ASSERT_TRUE(j.OpenVariation(1));
+    const Picture before = j.Shown();
+    j.TakeMessages();
+    j.Messages().answers = {mrYes};
+    WriteAsAnotherProgram(j.Simulator() / "Paint Kits" / "fuselage.bmp",
+                          j.Case().build(TheirPicture(kSide), kSide, j.Case().newer), false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !j.Messages().boxes.empty(); }, 10000));
+    const std::vector<RecordedMessage> shown = j.TakeMessages();
+    ASSERT_EQ(shown.size(), 1u) << shown.back().request.text;
+    EXPECT_NE(shown[0].request.text.find(" was changed by another program"), std::string::npos) << shown[0].request.text;
+    const Picture now = j.Shown();
+    EXPECT_EQ(now.pixels, j.ReadThroughLookup().pixels) << "the picture is the paint kit's";
+    EXPECT_NE(now.pixels, before.pixels) << "not the base folder's file of that name";
+    EXPECT_EQ(fs::read_symlink(j.TextureFile(1)), j.Simulator() / "Paint Kits" / "fuselage.bmp");
+    j.CloseAircraft(mrNo);
+}
+
 // A save killed before its rename leaves ".NAME.XXXXXXXX.tmp" beside the file; the next
 // open removes such files where the aircraft's saves write, and nothing else: not a
 // name that only looks alike, not a link, not the file of a write still running.
