@@ -116,11 +116,13 @@ TEST_F(EditorLinkGlTest, AStrokeDrawsNoFrameInsideItsEventsAndTheNextFrameShowsI
     const int slot = EditFirstTexture();
     ASSERT_GE(slot, 0);
     Editor->FixaFerramenta(tfPencil);
-    // The main window over the editor, so that the screen shows its views.
-    // Without a window manager the raise and the flush that follows it reach the display
-    // when the server gets to them; a loaded machine may take a while.
+    // The editor beside the main window, not over its views, so that the screen shows
+    // them whatever the stacking order (there is no window manager). The move and the
+    // flush that follows reach the display when the server gets to them; a loaded
+    // machine may take a while.
+    window->move(0, 0);
+    Editor->move(window->frameGeometry().right() + 20, 0);
     window->raise();
-    window->activateWindow();
     const int enough = window->Painel1->width() * window->Painel1->height() / 50;
     int red = 0;
     ASSERT_TRUE(WaitFor(
@@ -132,10 +134,14 @@ TEST_F(EditorLinkGlTest, AStrokeDrawsNoFrameInsideItsEventsAndTheNextFrameShowsI
         },
         10000))
         << "the display shows the aircraft: " << red << " red pixels";
-    // Settle: the same picture on two reads, so that no earlier frame is still on its way.
-    Spin(100);
-    red = RedPixels(Presented());
-    ASSERT_GT(red, enough) << "the display shows the aircraft";
+    // Settle: the aircraft on every read for a while, so that nothing earlier is still on
+    // its way to the display.
+    for (int i = 0; i < 5; ++i) {
+        Spin(50);
+        red = RedPixels(Presented());
+        ASSERT_GT(red, enough) << "the display shows the aircraft, read " << i;
+    }
+    ASSERT_FALSE(Editor->frameGeometry().intersects(window->frameGeometry())) << "the editor is beside the window";
 
     int frames = 0;
     Visual3d->AddVisual(std::make_shared<render3d::UserVisual>(
