@@ -6,6 +6,8 @@
 
 #include "fixtures/AircraftTree.h"
 #include "fixtures/BigAircraft.h"
+#include "editor/ui/Eg_tela.h"
+#include "platform/render3d/GlContext.h"
 #include "platform/ProgramFolder.h"
 #include "shell/LoadingWnd.h"
 #include "shell/MainWindow.h"
@@ -50,6 +52,15 @@ inline std::function<void(const fs::path&)> TubeAircraft(int textures)
         fixtures::WriteStockAircraft(aircraft / "Tube", tube);
         fixtures::WriteTubeAircraft(aircraft / "Tube", textures);
     };
+}
+
+// Before the QApplication of a bench whose views draw as in the program: an X display
+// unless QT_QPA_PLATFORM names another platform, and the 3D context's settings.
+inline void PrepareDrawingApplication()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    render3d::GlContext::PrepareApplication();
 }
 
 struct OpenBench {
@@ -98,6 +109,13 @@ struct OpenBench {
         window->FormShow();
         Settle(500);
         return true;
+    }
+
+    // The paint editor, wired to the window as the program wires it (after Start).
+    void AddEditor()
+    {
+        Editor = new TEditor(window.get());
+        window->WireEditor(*Editor);
     }
 
     // The first variation of the aircraft whose tree text is `aircraft`.

@@ -18,7 +18,6 @@
 #include "fixtures/Timing.h"
 #include "model3d/Scene.h"
 #include "model3d/ui/SceneViews.h"
-#include "platform/render3d/GlContext.h"
 #include "textures/TextureTable.h"
 #include "textures/ui/Cpainelimagens.h"
 
@@ -90,16 +89,13 @@ void Line(const char* what, int textures, const std::vector<double>& ms)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    render3d::GlContext::PrepareApplication();
+    bench::PrepareDrawingApplication();
     QApplication app(argc, argv);
     bench::OpenBench b;
     if (!b.Start(argv[0], bench::TubeAircraft(10)))
         return 1;
     TMainWindow& w = *b.window;
-    Editor = new TEditor(&w);
-    w.WireEditor(*Editor);
+    b.AddEditor();
     if (b.Click(b.Variation("Bench Tube")) < 0) {
         std::fprintf(stderr, "the aircraft did not open\n");
         return 1;

@@ -22,7 +22,6 @@
 #include "model3d/ui/SceneViews.h"
 #include "model3d/ui/Janela3d.h"
 #include "model3d/ui/Visual3d.h"
-#include "platform/render3d/GlContext.h"
 #include "textures/TextureTable.h"
 #include "textures/ui/Cpainelimagens.h"
 
@@ -120,9 +119,7 @@ void Print(const char* aircraft, const char* views, const StrokeFigures& f, doub
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    render3d::GlContext::PrepareApplication();
+    bench::PrepareDrawingApplication();
     QApplication app(argc, argv);
     bench::OpenBench b;
     if (!b.Start(argv[0], bench::TubeAircraft(1)))
@@ -131,8 +128,7 @@ int main(int argc, char** argv)
     Config.EditorAutosize = 0;
     Config.EditorWidth = 900;
     Config.EditorHeight = 700;
-    Editor = new TEditor(&w);
-    w.WireEditor(*Editor);
+    b.AddEditor();
 
     std::printf("paint_with_views: %d moves a stroke, one every %d ms, 32 px brush; load %s\n", kMoves, kMoveEveryMs,
                 bench::LoadAverage().c_str());
