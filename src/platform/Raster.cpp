@@ -10,6 +10,10 @@
 #include <functional>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 std::atomic<int> g_failPlaneAt{0};
 
@@ -32,7 +36,7 @@ Result RasterPlane<T>::Create(int32_t width, int32_t height)
         int64_t(width) * int64_t(height) > kRasterMaxPixels)
         return Result::Failure("plane size " + std::to_string(width) + " x " + std::to_string(height) +
                                " is out of range");
-    std::vector<T, PixelAllocator<T>> fresh;
+    std::vector<T, PlaneAllocator<T>> fresh;
     try {
         const size_t count = size_t(width) * size_t(height);
         if (count > 0 && PlaneAllocationFails())
@@ -43,6 +47,34 @@ Result RasterPlane<T>::Create(int32_t width, int32_t height)
                                std::to_string(height));
     }
     px_.swap(fresh);
+    w_ = width;
+    h_ = height;
+    return Result::Success();
+}
+
+template <typename T>
+Result RasterPlane<T>::Reshape(int32_t width, int32_t height)
+{
+    if (width < 0 || height < 0 || width > kRasterMaxSide || height > kRasterMaxSide ||
+        int64_t(width) * int64_t(height) > kRasterMaxPixels)
+        return Result::Failure("plane size " + std::to_string(width) + " x " + std::to_string(height) +
+                               " is out of range");
+    const size_t count = size_t(width) * size_t(height);
+    // Memory of more than twice the pixels goes back.
+    if (count > px_.capacity() || count < px_.capacity() / 2) {
+        std::vector<T, PlaneAllocator<T>> fresh;
+        try {
+            if (PlaneAllocationFails())
+                throw std::bad_alloc();
+            fresh.resize(count);
+        } catch (const std::bad_alloc&) {
+            return Result::Failure(std::string(kNotEnoughMemory) + " for a picture of " + std::to_string(width) +
+                                   " x " + std::to_string(height));
+        }
+        px_.swap(fresh);
+    } else {
+        px_.resize(count);
+    }
     w_ = width;
     h_ = height;
     return Result::Success();
@@ -443,6 +475,107 @@ void ApplyMask(RasterPlane<T>& p, const uint8_t* mask, int32_t width, int32_t he
                 p.Put(x + i, y + j, T(p.State.PenColour), p.State.Mode);
 }
 
+// ---- quarter turns ----
+
+template <typename T>
+void TurnQuarters(const RasterPlane<T>& src, RasterRect box, int32_t quarters, RasterPlane<T>& dst, int32_t top,
+                  int32_t bottom)
+{
+    const int32_t q = ((quarters % 4) + 4) % 4;
+    const int32_t w = box.Width(), h = box.Height();
+    top = std::max(top, 0);
+    bottom = std::min(bottom, dst.Height());
+    if (w <= 0 || h <= 0 || dst.Width() != (q % 2 ? h : w) || dst.Height() != (q % 2 ? w : h))
+        return;
+    if (q == 0) {
+        for (int32_t y = top; y < bottom; ++y)
+            std::memcpy(dst.Row(y), src.Row(box.Top + y) + box.Left, size_t(w) * sizeof(T));
+        return;
+    }
+    if (q == 2) {
+        for (int32_t y = top; y < bottom; ++y) {
+            const T* s = src.Row(box.Top + h - 1 - y) + box.Left;
+            std::reverse_copy(s, s + w, dst.Row(y));
+        }
+        return;
+    }
+    // Destination pixel (x, y) of a clockwise turn shows source pixel (y, h - 1 - x) of the
+    // box; of a counter-clockwise one (w - 1 - y, x). Destination tiles of 64 x 64 pixels
+    // read a source tile of the same size.
+    constexpr int32_t kTile = 64;
+    const int32_t dw = dst.Width();
+    const ptrdiff_t passo = q == 1 ? -ptrdiff_t(src.Width()) : ptrdiff_t(src.Width());
+    // The source pixel of destination pixel (x, y).
+    auto fonte = [&](int32_t x, int32_t y) {
+        return q == 1 ? src.Row(box.Top + h - 1 - x) + box.Left + y : src.Row(box.Top + x) + box.Left + (w - 1 - y);
+    };
+    for (int32_t ty = top; ty < bottom; ty += kTile) {
+        const int32_t ey = std::min(ty + kTile, bottom);
+        for (int32_t tx = 0; tx < dw; tx += kTile) {
+            const int32_t ex = std::min(tx + kTile, dw);
+            int32_t y = ty;
+#if defined(__SSE2__)
+            if constexpr (sizeof(T) == 4) {
+                // Blocks of 4 x 4: four source rows of four pixels, transposed in registers.
+                for (; y + 4 <= ey; y += 4) {
+                    int32_t x = tx;
+                    for (; x + 4 <= ex; x += 4) {
+                        // Source rows of destination columns x .. x + 3, the four pixels of
+                        // destination rows y .. y + 3 in each (right to left counter-clockwise).
+                        const T* s0 = q == 1 ? fonte(x, y) : fonte(x, y + 3);
+                        __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s0));
+                        __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s0 + passo));
+                        __m128i r2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s0 + 2 * passo));
+                        __m128i r3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s0 + 3 * passo));
+                        const __m128i t0 = _mm_unpacklo_epi32(r0, r1), t1 = _mm_unpacklo_epi32(r2, r3);
+                        const __m128i t2 = _mm_unpackhi_epi32(r0, r1), t3 = _mm_unpackhi_epi32(r2, r3);
+                        r0 = _mm_unpacklo_epi64(t0, t1);
+                        r1 = _mm_unpackhi_epi64(t0, t1);
+                        r2 = _mm_unpacklo_epi64(t2, t3);
+                        r3 = _mm_unpackhi_epi64(t2, t3);
+                        if (q == 3)
+                            std::swap(r0, r3), std::swap(r1, r2);
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst.Row(y) + x), r0);
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst.Row(y + 1) + x), r1);
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst.Row(y + 2) + x), r2);
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst.Row(y + 3) + x), r3);
+                    }
+                    for (int32_t k = 0; k < 4; ++k) {
+                        T* d = dst.Row(y + k);
+                        const T* s1 = fonte(x, y + k);
+                        for (int32_t xx = x; xx < ex; ++xx, s1 += passo)
+                            d[xx] = *s1;
+                    }
+                }
+            }
+#endif
+            // Otherwise G destination rows at once: each source row gives G pixels side by
+            // side, one to each of them.
+            constexpr int32_t G = sizeof(T) == 1 ? 16 : 8;
+            for (; y + G <= ey; y += G) {
+                T* d[G];
+                for (int32_t k = 0; k < G; ++k)
+                    d[k] = dst.Row(y + k);
+                const T* s1 = fonte(tx, y);
+                for (int32_t x = tx; x < ex; ++x, s1 += passo) {
+                    if (q == 1)
+                        for (int32_t k = 0; k < G; ++k)
+                            d[k][x] = s1[k];
+                    else
+                        for (int32_t k = 0; k < G; ++k)
+                            d[k][x] = s1[-k];
+                }
+            }
+            for (; y < ey; ++y) {
+                T* d = dst.Row(y);
+                const T* s1 = fonte(tx, y);
+                for (int32_t x = tx; x < ex; ++x, s1 += passo)
+                    d[x] = *s1;
+            }
+        }
+    }
+}
+
 #define TINTORA_RASTER_INSTANTIATE(T)                                                                       \
     template class RasterPlane<T>;                                                                          \
     template void DrawPixel(RasterPlane<T>&, int32_t, int32_t);                                             \
@@ -456,6 +589,7 @@ void ApplyMask(RasterPlane<T>& p, const uint8_t* mask, int32_t width, int32_t he
     template void CopyUnderRegion(const RasterPlane<T>&, RasterPlane<T>&, const QRegion&);                  \
     template void CopyRect(const RasterPlane<T>&, RasterRect, RasterPlane<T>&, int32_t, int32_t);           \
     template void StretchNearest(const RasterPlane<T>&, RasterRect, RasterPlane<T>&, RasterRect);           \
+    template void TurnQuarters(const RasterPlane<T>&, RasterRect, int32_t, RasterPlane<T>&, int32_t, int32_t); \
     template void ApplyMask(RasterPlane<T>&, const uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t);
 
 TINTORA_RASTER_INSTANTIATE(uint32_t)

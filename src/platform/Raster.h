@@ -19,6 +19,8 @@
 #include <QRegion>
 
 #include <cstdint>
+#include <new>
+#include <utility>
 #include <vector>
 
 enum class PenMode : uint8_t { Copy, NotXor };
@@ -45,6 +47,31 @@ struct DrawState {
 constexpr int32_t kRasterMaxSide = 65536;
 constexpr int64_t kRasterMaxPixels = int64_t(1) << 28;
 
+// The pixel allocator of the planes; a store grown without a value leaves its pixels
+// unset, for the callers that write every pixel (Reshape).
+template <typename T>
+struct PlaneAllocator : PixelAllocator<T> {
+    template <class U>
+    struct rebind {
+        using other = PlaneAllocator<U>;
+    };
+    PlaneAllocator() = default;
+    template <class U>
+    PlaneAllocator(const PlaneAllocator<U>&) noexcept
+    {
+    }
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+
 template <typename T>
 class RasterPlane {
 public:
@@ -57,6 +84,17 @@ public:
     // A failure (a reason starting with "Not enough memory" when the pixels cannot be
     // had) leaves the plane as it was.
     Result Create(int32_t width, int32_t height);
+    // Sizes the plane as Create does, but its pixels are left as they are in memory: for
+    // a caller that writes every pixel. The memory is kept when it holds enough pixels
+    // and not more than twice as many.
+    Result Reshape(int32_t width, int32_t height);
+    // Exchanges the pixels (and sizes) of two planes; each keeps its own pen and brush.
+    void SwapPixels(RasterPlane& o) noexcept
+    {
+        px_.swap(o.px_);
+        std::swap(w_, o.w_);
+        std::swap(h_, o.h_);
+    }
     // Frees the pixels: a plane of 0 x 0, which needs no memory.
     void Clear()
     {
@@ -99,7 +137,7 @@ public:
 
 private:
     int32_t w_ = 0, h_ = 0;
-    std::vector<T, PixelAllocator<T>> px_;
+    std::vector<T, PlaneAllocator<T>> px_;
     std::vector<DrawState> saved_;
 };
 
@@ -138,6 +176,13 @@ template <typename T> void CopyUnderRegion(const RasterPlane<T>& src, RasterPlan
 // Copies the box of src to dst with its top-left corner at (dx, dy) (clipped).
 template <typename T>
 void CopyRect(const RasterPlane<T>& src, RasterRect box, RasterPlane<T>& dst, int32_t dx, int32_t dy);
+// Rows [top, bottom) of dst (clipped to it) take the box of src turned by `quarters`
+// quarter turns clockwise on the screen (taken modulo 4): dst is the turned box's size,
+// the box's height by its width for an odd count, and pixel (0, 0) of dst is the turned
+// box's top-left. The box must lie inside src. Planes are read and written in tiles.
+template <typename T>
+void TurnQuarters(const RasterPlane<T>& src, RasterRect box, int32_t quarters, RasterPlane<T>& dst, int32_t top,
+                  int32_t bottom);
 // Nearest-neighbour stretch of the src box onto the dst box. Destination pixel i of a row
 // (counted from the box's left) samples source column
 //   sLeft + ((2i + 1) * sWidth) div (2 * dWidth),

@@ -25,15 +25,25 @@ Result TEdImagem::Falha(const std::string& texto, const std::string& motivo)
     return Result::Failure(motivo);
 }
 
+namespace {
+
+// The rows of a progress step over rows of `largura` pixels: about 4 Mpixels, at least 64
+// rows (the bar's repaint costs as much as turning a million pixels).
+int32_t Banda(int32_t largura) { return std::max<int32_t>(64, (int32_t(1) << 22) / std::max<int32_t>(largura, 1)); }
+
+}  // namespace
+
 template <typename T>
 void TEdImagem::FlipH(RasterPlane<T>& bmp)
 {
     const int32_t w = bmp.Width(), h = bmp.Height();
     if (w < 2 || h == 0)
         return;
-    for (int32_t y = 0; y < h; ++y) {
-        std::reverse(bmp.Row(y), bmp.Row(y) + w);
-        Progresso(y + 1, h);
+    for (int32_t y0 = 0, passo = Banda(w); y0 < h; y0 += passo) {
+        const int32_t fim = std::min(y0 + passo, h);
+        for (int32_t y = y0; y < fim; ++y)
+            std::reverse(bmp.Row(y), bmp.Row(y) + w);
+        Progresso(fim, h);
     }
 }
 
@@ -43,10 +53,13 @@ void TEdImagem::FlipV(RasterPlane<T>& bmp)
     const int32_t w = bmp.Width(), h = bmp.Height();
     if (w == 0 || h < 2)
         return;
-    for (int32_t y = 0; y < h; ++y) {
-        if (y < h - 1 - y)
+    // Row y changes places with row h - 1 - y: the top half's bands do the work.
+    const int32_t metade = h / 2;
+    for (int32_t y0 = 0, passo = Banda(w); y0 < metade; y0 += passo) {
+        const int32_t fim = std::min(y0 + passo, metade);
+        for (int32_t y = y0; y < fim; ++y)
             std::swap_ranges(bmp.Row(y), bmp.Row(y) + w, bmp.Row(h - 1 - y));
-        Progresso(y + 1, h);
+        Progresso(fim, metade);
     }
 }
 
@@ -99,12 +112,70 @@ struct Giro {
 
 }  // namespace
 
+Result TEdImagem::GiraQuartos(int32_t quartos, const Plane32& sc, Plane32& dc, const Plane8& sa, Plane8& da,
+                              Region& r, uint8_t alfaFundo)
+{
+    const int32_t w = sc.Width(), h = sc.Height();
+    const RasterRect caixa = RegionBox(*r);
+    const TPoint c1 = EixoRetangulo({caixa.Left, caixa.Top, caixa.Right, caixa.Bottom});
+    auto cabe = [this](int64_t largura, int64_t altura) { return largura * altura <= MaxPixelsTrabalho; };
+    // Only the region's pixels over the source turn; the planes take the box of those.
+    const QRegion fonte = r->translated(-caixa.Left, -caixa.Top) & QRect(0, 0, w, h);
+    const RasterRect f = RegionBox(fonte);
+    const bool impar = quartos % 2 != 0;
+    const int32_t bw = impar ? f.Height() : f.Width(), bh = impar ? f.Width() : f.Height();
+    Region girada;
+    if (fonte.rectCount() == 1) {
+        girada = QRegion(0, 0, bw, bh);
+    } else if (!fonte.isEmpty()) {
+        // A region of many rectangles turns as its mask (0 inside), and is made from the
+        // turned mask's runs as from any picture, under the same gate.
+        Plane8 dentro, mascara;
+        if (!cabe(f.Width(), f.Height()) || !dentro.Reshape(f.Width(), f.Height()).ok || !mascara.Reshape(bw, bh).ok)
+            return Falha(kMensagemSemMemoria,
+                         "no memory for a turned mask of " + std::to_string(bw) + " x " + std::to_string(bh));
+        dentro.Fill(255);
+        dentro.State.BrushColour = 0;
+        FillRegion(dentro, fonte.translated(-f.Left, -f.Top));
+        TurnQuarters(dentro, {0, 0, f.Width(), f.Height()}, quartos, mascara, 0, bh);
+        selecao_.CriaRegiaoApartirBitmap(mascara, girada);  // the gate tells the user of a refusal
+    }
+    if (!girada)
+        return Result::Failure("the turned region could not be made");
+    const bool comAlfa = !sa.Empty();
+    if (!cabe(bw, bh) || !reservaCor_.Reshape(bw, bh).ok || !reservaAlfa_.Reshape(bw, bh).ok)
+        return Falha(kMensagemSemMemoria,
+                     "no memory for turned planes of " + std::to_string(bw) + " x " + std::to_string(bh));
+    // In bands of rows, a progress step each.
+    for (int32_t y = 0, passo = Banda(bw); y < bh; y += passo) {
+        const int32_t fim = std::min(y + passo, bh);
+        TurnQuarters(sc, f, quartos, reservaCor_, y, fim);
+        if (comAlfa)
+            TurnQuarters(sa, f, quartos, reservaAlfa_, y, fim);
+        else
+            std::fill(reservaAlfa_.Row(y), reservaAlfa_.Row(y) + size_t(fim - y) * size_t(bw), alfaFundo);
+        Progresso(fim, bh);
+    }
+    const TPoint c3 = EixoRetangulo({0, 0, bw, bh});
+    girada->translate(c1.X - c3.X, c1.Y - c3.Y);
+    // The destinations' pixels stay behind for the next turn (the source's, when they
+    // were the destinations).
+    dc.SwapPixels(reservaCor_);
+    da.SwapPixels(reservaAlfa_);
+    r = std::move(girada);
+    return Result::Success();
+}
+
 Result TEdImagem::RotationaBitmap(int32_t graus, const Plane32& sc, Plane32& dc, const Plane8& sa, Plane8& da,
                                   Region& r, uint32_t corFundo, uint8_t alfaFundo)
 {
     const int32_t w = sc.Width(), h = sc.Height();
     if (!r || r->isEmpty() || w == 0 || h == 0)
         return Result::Failure("nothing selected to turn");
+    // A whole number of quarter turns samples each pixel exactly once: copied instead,
+    // when the alpha plane has every source pixel or none.
+    if (!SoAmostragem && graus % 90 == 0 && (sa.Empty() || (sa.Width() >= w && sa.Height() >= h)))
+        return GiraQuartos(((graus / 90) % 4 + 4) % 4, sc, dc, sa, da, r, alfaFundo);
     const RasterRect caixa = RegionBox(*r);
     const TPoint c1 = EixoRetangulo({caixa.Left, caixa.Top, caixa.Right, caixa.Bottom});
 
@@ -123,6 +194,7 @@ Result TEdImagem::RotationaBitmap(int32_t graus, const Plane32& sc, Plane32& dc,
         return Falha(kMensagemSemMemoria, "no memory for a turned mask of " + std::to_string(area.Width()) + " x " +
                                               std::to_string(area.Height()));
     mascara.Fill(255);
+    const int32_t passo = Banda(mascara.Width());
     for (int32_t y = 0; y < mascara.Height(); ++y) {
         uint8_t* m = mascara.Row(y);
         for (int32_t x = 0; x < mascara.Width(); ++x) {
@@ -131,7 +203,8 @@ Result TEdImagem::RotationaBitmap(int32_t graus, const Plane32& sc, Plane32& dc,
             if (sx >= 0 && sy >= 0 && sx < w && sy < h && dentro.Row(int32_t(sy))[sx])
                 m[x] = 0;
         }
-        Progresso(y + 1, mascara.Height());
+        if ((y + 1) % passo == 0 || y + 1 == mascara.Height())
+            Progresso(y + 1, mascara.Height());
     }
     Region girada;
     selecao_.CriaRegiaoApartirBitmap(mascara, girada);  // the gate tells the user of a refusal

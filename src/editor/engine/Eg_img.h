@@ -2,7 +2,8 @@
 // The editor's image operations on a colour plane and its alpha plane: mirroring, turning
 // the floating selection with its region by whole degrees, and building a palette from
 // a picture. Long operations report their progress in percent (Percentual, OnProgresso)
-// after each row or step, as Round(100 / n x k), the event only when the value changes.
+// after each band of rows (about 4 Mpixels, at least 64 rows) or step, as
+// Round(100 / n x k), the event only when the value changes.
 // The clipboard transfer of the same pairs lives in the editor's user interface
 // (editor/ui/Eg_clip).
 
@@ -34,6 +35,9 @@ public:
     std::function<void(const std::string& texto)> OnMensagem;
     // The largest work plane a turn allocates, in pixels (tests lower it to see a refusal).
     int64_t MaxPixelsTrabalho = kRasterMaxPixels;
+    // Every angle by sampling, whole quarter turns too (tests hold the quarter turns' own
+    // path against it).
+    bool SoAmostragem = false;
 
     // In place; a plane too small to change (under 2 pixels across the flip) is left.
     void FlipHorizontal(Plane32& bmp) { FlipH(bmp); }
@@ -48,7 +52,9 @@ public:
     // the turned region's box. Pixels turned in from outside the source take the fills.
     // The sources may be the destinations. Without a region, or when the turned region
     // cannot be made or the planes cannot be allocated, nothing changes (the user is told
-    // of the last two) and the result says why.
+    // of the last two) and the result says why. A whole number of quarter turns gives the
+    // same pixels and region without sampling: the pixels are copied in tiles into planes
+    // kept from the last turn (the source's planes when they were the destinations).
     Result RotationaBitmap(int32_t graus, const Plane32& sc, Plane32& dc, const Plane8& sa, Plane8& da, Region& r,
                            uint32_t corFundo, uint8_t alfaFundo);
 
@@ -64,8 +70,13 @@ private:
     void FlipH(RasterPlane<T>& bmp);
     template <typename T>
     void FlipV(RasterPlane<T>& bmp);
+    Result GiraQuartos(int32_t quartos, const Plane32& sc, Plane32& dc, const Plane8& sa, Plane8& da, Region& r,
+                       uint8_t alfaFundo);
     void Progresso(int64_t k, int64_t n);
     Result Falha(const std::string& texto, const std::string& motivo);
 
     TEdSelecao& selecao_;
+    // The planes a quarter turn writes before they take the destinations' place.
+    Plane32 reservaCor_;
+    Plane8 reservaAlfa_;
 };

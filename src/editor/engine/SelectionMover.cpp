@@ -78,9 +78,12 @@ Result SelectionMover::Levanta(TCanaisPintura canais, bool tornarFlutuante)
     const TRect r = retangulo_;
     const int32_t w = r.Right - r.Left, h = r.Bottom - r.Top;
     const bool alfa = TemAlfa();
-    Result feito = b.BmpFlutuante.Create(w, h);
+    // A box inside the drawing writes every floating pixel: the planes need no zeros first.
+    const bool dentro = r.Left >= 0 && r.Top >= 0 && r.Right <= b.BmpDesenho.Width() && r.Bottom <= b.BmpDesenho.Height();
+    Result feito = dentro ? b.BmpFlutuante.Reshape(w, h) : b.BmpFlutuante.Create(w, h);
     if (feito)
-        feito = b.BmpFlutuanteAlfa.Create(alfa ? w : 0, alfa ? h : 0);
+        feito = dentro ? b.BmpFlutuanteAlfa.Reshape(alfa ? w : 0, alfa ? h : 0)
+                       : b.BmpFlutuanteAlfa.Create(alfa ? w : 0, alfa ? h : 0);
     if (feito) {
         CopyRect(b.BmpDesenho, {r.Left, r.Top, r.Right, r.Bottom}, b.BmpFlutuante, 0, 0);
         // Without an alpha picture the floating pair has none either.

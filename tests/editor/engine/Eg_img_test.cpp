@@ -35,7 +35,7 @@ TEST(Imagem, FlipsMirrorAndSmallPlanesStay)
     for (int32_t y = 0; y < 2; ++y)
         for (int32_t x = 0; x < 3; ++x)
             EXPECT_EQ(p.Row(y)[x], o.Row(y)[2 - x]);
-    EXPECT_EQ(t.progresso, (std::vector<int32_t>{50, 100}));
+    EXPECT_EQ(t.progresso, (std::vector<int32_t>{100})) << "a small plane is one step";
     t.img.FlipHorizontal(p);
     EXPECT_EQ(p, o);
     Plane8 a = UniquePlane<uint8_t>(4, 5);
@@ -101,6 +101,100 @@ TEST(Imagem, TurnByNinetySwapsTheBoxAndKeepsItsCentre)
     EXPECT_EQ(*r, Box(20, 30, 30, 34));
     EXPECT_EQ(dc, sc);
     EXPECT_EQ(da, sa);
+}
+
+// Whole quarter turns are copied, not sampled: the pixels, the alpha, the region and the
+// answer are those of the general rotation, for odd and one-pixel sizes, regions of one
+// rectangle or of many, over the whole plane or a part of it or beyond it, an alpha plane
+// of the same size, a larger one or none, and turns into other planes or in place (twice:
+// the second turn writes into the planes the first left).
+TEST(Imagem, QuarterTurnsGiveTheGeneralRotationsPixelsAndRegion)
+{
+    struct Caso {
+        const char* nome;
+        int32_t w, h;
+        QRegion regiao;  // over the source: (0, 0) at the box's top-left
+        int32_t alfaW, alfaH;
+    };
+    const QRegion ele = Box(40, 30, 50, 60).united(Box(40, 50, 80, 60));
+    const QRegion furada = Box(0, 0, 70, 67).subtracted(Box(20, 10, 30, 40)).subtracted(Box(50, 50, 51, 51));
+    const std::vector<Caso> casos = {
+        {"odd square", 7, 7, Box(3, 4, 10, 11), 7, 7},
+        {"wide, over tiles", 130, 67, Box(100, 200, 230, 267), 130, 67},
+        {"tall", 67, 130, Box(-5, -9, 62, 121), 67, 130},
+        {"one row", 9, 1, Box(0, 0, 9, 1), 9, 1},
+        {"one column", 1, 9, Box(2, 2, 3, 11), 1, 9},
+        {"one pixel", 1, 1, Box(5, 5, 6, 6), 1, 1},
+        {"no alpha", 65, 33, Box(0, 0, 65, 33), 0, 0},
+        {"a larger alpha", 20, 10, Box(0, 0, 20, 10), 30, 12},
+        {"an L of two rectangles", 40, 30, ele, 40, 30},
+        {"holes", 70, 67, furada, 70, 67},
+        {"a plane larger than the region", 90, 70, Box(10, 10, 50, 30), 90, 70},
+        {"a region beyond the plane", 30, 20, Box(0, 0, 41, 25).subtracted(Box(0, 0, 3, 3)), 30, 20},
+    };
+    for (const Caso& c : casos) {
+        for (int32_t graus : {90, 180, 270, -90, 0, 360, 450, -540}) {
+            SCOPED_TRACE(std::string(c.nome) + ", " + std::to_string(graus) + " degrees");
+            const Plane32 cor = UniquePlane<uint32_t>(c.w, c.h);
+            Plane8 alfa = UniquePlane<uint8_t>(c.alfaW, c.alfaH);
+            Img geral, quartos;
+            geral.img.SoAmostragem = true;
+            Plane32 gc = cor, qc = cor, outraCor;
+            Plane8 ga = alfa, qa = alfa, outroAlfa;
+            Region gr = c.regiao, qr = c.regiao;
+            // In place, the way the floating selection turns; then once more.
+            for (int vez = 0; vez < 2; ++vez) {
+                const Result g = geral.img.RotationaBitmap(graus, gc, gc, ga, ga, gr, 0x123456, 9);
+                const Result q = quartos.img.RotationaBitmap(graus, qc, qc, qa, qa, qr, 0x123456, 9);
+                ASSERT_EQ(q.ok, g.ok) << q.error << " / " << g.error;
+                ASSERT_TRUE(q.ok) << q.error;
+                ASSERT_TRUE(qr && gr);
+                EXPECT_EQ(*qr, *gr);
+                EXPECT_TRUE(qc == gc);
+                EXPECT_TRUE(qa == ga);
+            }
+            EXPECT_EQ(quartos.progresso.back(), 100);
+            // Into other planes, the sources left as they were.
+            Region r = c.regiao;
+            ASSERT_TRUE(quartos.img.RotationaBitmap(graus, cor, outraCor, alfa, outroAlfa, r, 0x123456, 9).ok);
+            Region rg = c.regiao;
+            Plane32 gCor;
+            Plane8 gAlfa;
+            ASSERT_TRUE(geral.img.RotationaBitmap(graus, cor, gCor, alfa, gAlfa, rg, 0x123456, 9).ok);
+            EXPECT_EQ(*r, *rg);
+            EXPECT_TRUE(outraCor == gCor);
+            EXPECT_TRUE(outroAlfa == gAlfa);
+            EXPECT_TRUE(cor == UniquePlane<uint32_t>(c.w, c.h));
+            EXPECT_TRUE(quartos.mensagens.empty());
+        }
+    }
+}
+
+TEST(Imagem, QuarterTurnsOfARegionTooComplexOrOutsideThePlaneChangeNothing)
+{
+    // A checkerboard of 634 x 634 pixels has more than 200,000 runs, turned or not; a
+    // region wholly beyond the plane has no pixels to turn.
+    std::vector<RasterRect> casas;
+    for (int32_t y = 0; y < 634; ++y)
+        for (int32_t x = y % 2; x < 634; x += 2)
+            casas.push_back({x, y, x + 1, y + 1});
+    const QRegion xadrez = BuildRegion(casas);
+    const QRegion fora = Box(0, 0, 700, 700).subtracted(Box(0, 0, 640, 640));
+    for (const QRegion& forma : {xadrez, fora}) {
+        for (bool soAmostragem : {false, true}) {
+            Img t;
+            t.img.SoAmostragem = soAmostragem;
+            Plane32 cor = UniquePlane<uint32_t>(634, 634);
+            Plane8 alfa = UniquePlane<uint8_t>(634, 634);
+            const Plane32 oc = cor;
+            Region r = forma;
+            EXPECT_FALSE(t.img.RotationaBitmap(90, cor, cor, alfa, alfa, r, 0, 0).ok);
+            EXPECT_EQ(*r, forma);
+            EXPECT_TRUE(cor == oc);
+            EXPECT_EQ(t.mensagens, forma == xadrez ? std::vector<std::string>{TEdSelecao::kMensagemComplexa}
+                                                   : std::vector<std::string>{});
+        }
+    }
 }
 
 TEST(Imagem, TurnFillsWhatComesFromOutsideAndTakesAnEmptyAlpha)

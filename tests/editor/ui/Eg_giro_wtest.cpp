@@ -1,0 +1,113 @@
+// Quarter turns from the rotate panel, as the user makes them: the whole picture (no
+// selection: Apply selects it) or a dragged selection, turned, then dropped with
+// Select > None, checked in the texture the host holds. The quarter turns' own path is
+// held against the same steps turned by the general rotation in a second editor.
+#include "AreaMouse.h"
+#include "FakeTextureHost.h"
+#include "editor/engine/EditorEngine.h"
+#include "editor/ui/Eg_area.h"
+#include "editor/ui/Eg_tela.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Giro {
+    TEditorConfig config = DefaultEditorConfig();
+    FakeTextureHost host;
+    TNomesTextura names{{"wing.bmp"}};
+    TIndicesTextura numbers{{4}};
+    std::unique_ptr<TEditor> editor;
+
+    Giro(int32_t w, int32_t h, bool soAmostragem)
+    {
+        host.Add(4, w, h);
+        // An alpha that differs from pixel to pixel, so that a misplaced alpha shows.
+        std::vector<uint8_t>& s = host.surfaces[4];
+        for (size_t i = 0; i < s.size() / 4; ++i)
+            s[i * 4 + 3] = uint8_t(i * 7 + 1);
+        editor = std::make_unique<TEditor>();
+        editor->Config = &config;
+        host.Bind(*editor);
+        editor->show();
+        const Result r = editor->EditarSuperficie(1, w, h, tvCimaEsquerda, false, &names, &numbers);
+        EXPECT_TRUE(r.ok) << r.error;
+        editor->Motor()->EdImagem.SoAmostragem = soAmostragem;
+    }
+    // The rotate panel at `graus`, clockwise or not, and its Apply; then Select > None.
+    void Gira(int graus, bool horario)
+    {
+        editor->SeAngulo->setValue(graus);
+        (horario ? editor->RbDireita : editor->RbEsquerda)->setChecked(true);
+        editor->BtAplicar->click();
+        ASSERT_TRUE(editor->EdArea->HasSelection());
+        editor->MnSelectNone->trigger();
+        ASSERT_FALSE(editor->EdArea->HasSelection());
+    }
+    const std::vector<uint8_t>& Textura() { return host.surfaces[4]; }
+};
+
+TEST(EdGiro, QuarterTurnsOfThePictureAndOfASelectionGiveTheGeneralRotationsTexture)
+{
+    struct Caso {
+        const char* nome;
+        int32_t w, h;
+        std::optional<std::pair<QPoint, QPoint>> selecao;  // a drag with the selection tool
+    };
+    const std::vector<Caso> casos = {
+        {"odd, wide", 37, 21, std::nullopt},   {"odd, tall", 21, 37, std::nullopt},
+        {"one row", 23, 1, std::nullopt},      {"one column", 1, 23, std::nullopt},
+        {"square, over tiles", 130, 130, std::nullopt},
+        {"a dragged selection", 70, 50, std::pair{QPoint(5, 7), QPoint(42, 30)}},
+    };
+    for (const Caso& c : casos)
+        for (auto [graus, horario] : {std::pair{90, true}, {90, false}, {180, true}, {270, true}}) {
+            SCOPED_TRACE(std::string(c.nome) + ", " + std::to_string(graus) + (horario ? " clockwise" : " counter"));
+            Giro quartos(c.w, c.h, false), geral(c.w, c.h, true);
+            const std::vector<uint8_t> antes = quartos.Textura();
+            for (Giro* g : {&quartos, &geral}) {
+                if (c.selecao) {
+                    g->editor->FixaFerramenta(tfSelec);
+                    DragAreaMouse(*g->editor->EdArea,
+                                  {c.selecao->first, (c.selecao->first + c.selecao->second) / 2, c.selecao->second});
+                }
+                g->Gira(graus, horario);
+            }
+            EXPECT_EQ(quartos.Textura(), geral.Textura());
+            // A line turned a quarter keeps only its middle pixel on the picture.
+            if ((c.w > 1 && c.h > 1) || graus == 180) {
+                EXPECT_NE(quartos.Textura(), antes);
+            }
+        }
+}
+
+TEST(EdGiro, AQuarterTurnOfASquarePictureTurnsEveryPixelAndItsAlpha)
+{
+    constexpr int32_t n = 67;
+    Giro g(n, n, false);
+    const std::vector<uint8_t> antes = g.Textura();
+    g.Gira(90, true);
+    // Clockwise: the top row becomes the right column, top to bottom.
+    int errados = 0;
+    for (int32_t y = 0; y < n; ++y)
+        for (int32_t x = 0; x < n; ++x)
+            for (int k = 0; k < 4; ++k)
+                errados += g.Textura()[(size_t(y) * n + size_t(x)) * 4 + size_t(k)] !=
+                           antes[(size_t(n - 1 - x) * n + size_t(y)) * 4 + size_t(k)];
+    EXPECT_EQ(errados, 0);
+    // Three more turns give the picture back.
+    for (int i = 0; i < 3; ++i)
+        g.Gira(90, true);
+    EXPECT_EQ(g.Textura(), antes);
+}
+
+}  // namespace
