@@ -5,6 +5,7 @@
 #include <functional>
 #include <tuple>
 #include <set>
+#include <string>
 #include <utility>
 
 namespace {
@@ -54,6 +55,8 @@ TYPED_TEST(RasterPlanes, SizesAreCheckedBeforeAllocating)
     EXPECT_FALSE(p.Create(-1, 10).ok);
     EXPECT_FALSE(p.Create(70000, 1).ok);
     EXPECT_FALSE(p.Create(65536, 65536).ok);
+    EXPECT_FALSE(p.Reshape(-1, 10).ok);
+    EXPECT_FALSE(p.Reshape(65536, 65536).ok);
     EXPECT_TRUE(p.Create(20480, 2).ok);  // a row of ten 2048-pixel textures
     EXPECT_EQ(p.Width(), 20480);
     EXPECT_TRUE(p.Create(0, 0).ok);
@@ -240,6 +243,39 @@ TYPED_TEST(RasterPlanes, StretchFollowsTheCentreSampleRule)
     auto clamp = TestFixture::Make(4, 1, 0);
     StretchNearest(src, {4, 0, 8, 1}, clamp, {0, 0, 4, 1});
     EXPECT_EQ(clamp.Get(3, 0), src.Get(5, 0));
+}
+
+// A box of a larger plane turned by quarters, written in uneven bands of rows: each
+// pixel is the one the turn brings there (clockwise, destination (x, y) shows the box's
+// (y, h - 1 - x)), for one-pixel, odd and tile-crossing sizes.
+TYPED_TEST(RasterPlanes, QuarterTurnsInBandsBringEachPixelWhereTheTurnPutsIt)
+{
+    using T = TypeParam;
+    for (auto [w, h] : {std::pair{1, 1}, {3, 1}, {1, 3}, {5, 7}, {67, 130}, {131, 66}}) {
+        const auto fonte = TestFixture::Pattern(w + 9, h + 5);
+        const RasterRect box{2, 3, 2 + w, 3 + h};
+        auto em = [&](int32_t x, int32_t y) { return fonte.Get(box.Left + x, box.Top + y); };
+        for (int32_t q : {0, 1, 2, 3, -1, 5}) {
+            SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + ", " + std::to_string(q) + " quarters");
+            const int32_t k = ((q % 4) + 4) % 4;
+            const int32_t dw = k % 2 ? h : w, dh = k % 2 ? w : h;
+            typename TestFixture::P d;
+            ASSERT_TRUE(d.Reshape(dw, dh).ok);
+            d.Fill(TestFixture::kMid);
+            for (auto [a, b] : {std::pair{0, 5}, {5, 37}, {37, dh}})
+                TurnQuarters(fonte, box, q, d, a, b);
+            int errados = 0;
+            for (int32_t y = 0; y < dh; ++y)
+                for (int32_t x = 0; x < dw; ++x) {
+                    const T esperado = k == 0   ? em(x, y)
+                                       : k == 1 ? em(y, h - 1 - x)
+                                       : k == 2 ? em(w - 1 - x, h - 1 - y)
+                                                : em(w - 1 - y, x);
+                    errados += d.Get(x, y) != esperado;
+                }
+            EXPECT_EQ(errados, 0);
+        }
+    }
 }
 
 TYPED_TEST(RasterPlanes, LShapedRegionFillAndClip)
