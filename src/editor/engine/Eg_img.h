@@ -35,8 +35,8 @@ public:
     std::function<void(const std::string& texto)> OnMensagem;
     // The largest work plane a turn allocates, in pixels (tests lower it to see a refusal).
     int64_t MaxPixelsTrabalho = kRasterMaxPixels;
-    // Every angle by sampling, whole quarter turns too (tests hold the quarter turns' own
-    // path against it).
+    // Every angle by sampling, whole quarter turns too (the tests and the benchmark hold
+    // the quarter turns' own path against it).
     bool SoAmostragem = false;
 
     // In place; a plane too small to change (under 2 pixels across the flip) is left.
