@@ -13,7 +13,7 @@
 // stroke shown within one bare frame plus one display interval after the move, the bare
 // frame being the machine's own frame for the 3D view's scene (bench/render3d_limit's
 // one view at 1024 x 768 and four at 1920 x 1080), measured in the same run.
-//   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/paint_with_views
+//   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 2000x1200x24" build/bench/paint_with_views
 #include "BareScene.h"
 #include "OpenBenchSupport.h"
 
