@@ -8,9 +8,13 @@
 // handled after the hand made them (the moves made while the thread was busy are
 // delivered together afterwards, as queued pointer events are), the frames drawn and
 // the stroke's length. Beside it, in the same run, the stroke with every write-back
-// drawing the views at once inside its event (the way it was). Goal: a move with views
-// showing within 1.2 times the move with them hidden.
-//   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/paint_with_views
+// drawing the views at once inside its event (the way it was). Goals: a move with views
+// showing within 1.2 times the move with them hidden; on the generated aircraft, the
+// stroke shown within one bare frame plus one display interval after the move, the bare
+// frame being the machine's own frame for the 3D view's scene (bench/render3d_limit's
+// one view at 1024 x 768 and four at 1920 x 1080), measured in the same run.
+//   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 2000x1200x24" build/bench/paint_with_views
+#include "BareScene.h"
 #include "OpenBenchSupport.h"
 
 #include "editor/engine/EditorEngine.h"
@@ -27,6 +31,7 @@
 
 #include <QEventLoop>
 #include <QOpenGLWidget>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -115,12 +120,40 @@ void Print(const char* aircraft, const char* views, const StrokeFigures& f, doub
                 f.strokeMs);
 }
 
+// The bare frame of one view at 1024 x 768 and of four at 1920 x 1080 (medians over
+// 40 frames, as bench/render3d_limit takes them); 0 where no OpenGL 3.3 window opens.
+struct BareFrames {
+    double one = 0, four = 0;
+};
+BareFrames MeasureBareFrames()
+{
+    const bench::SheetMesh mesh;
+    BareFrames out;
+    const struct {
+        int views, width, height;
+        double* into;
+    } cases[] = {{1, 1024, 768, &out.one}, {4, 1920, 1080, &out.four}};
+    for (const auto& c : cases) {
+        bench::BareScene scene;
+        if (!scene.Start(mesh, c.width, c.height, c.views))
+            continue;
+        for (int i = 0; i < 3; ++i)
+            scene.Frame();
+        std::vector<double> frames;
+        for (int i = 0; i < 40; ++i)
+            frames.push_back(scene.Frame());
+        *c.into = Median(frames);
+    }
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     bench::PrepareDrawingApplication();
     QApplication app(argc, argv);
+    const BareFrames bare = MeasureBareFrames();
     bench::OpenBench b;
     if (!b.Start(argv[0], bench::TubeAircraft(1)))
         return 1;
@@ -132,6 +165,10 @@ int main(int argc, char** argv)
 
     std::printf("paint_with_views: %d moves a stroke, one every %d ms, 32 px brush; load %s\n", kMoves, kMoveEveryMs,
                 bench::LoadAverage().c_str());
+    const double hertz = w.screen() ? w.screen()->refreshRate() : 0;
+    const double displayInterval = 1000.0 / (hertz >= 20 && hertz <= 500 ? hertz : 60.0);
+    std::printf("bare frame: one view %.2f ms, four views %.2f ms; display interval %.1f ms\n", bare.one, bare.four,
+                displayInterval);
     for (const char* name : {"Tintora Aero Demo Prop", "Bench Tube"}) {
         if (b.Click(b.Variation(name)) < 0) {
             std::fprintf(stderr, "%s did not open\n", name);
@@ -208,6 +245,14 @@ int main(int argc, char** argv)
             std::printf("  GOAL %s, %s: move within 1.2 x the move with the views hidden: x%.2f, %s\n", shortName,
                         four ? "four views" : "one view", Median(paced.moves) / base,
                         Median(paced.moves) <= 1.2 * base ? "met" : "NOT met");
+            const double bareFrame = four ? bare.four : bare.one;
+            if (std::string(shortName) == "generated" && bareFrame > 0 && !paced.shown.empty()) {
+                const double limit = bareFrame + displayInterval;
+                std::printf("  GOAL %s, %s: stroke shown within one bare frame plus one display interval "
+                            "(%.1f + %.1f ms): median %.1f ms, %s\n",
+                            shortName, four ? "four views" : "one view", bareFrame, displayInterval,
+                            Median(paced.shown), Median(paced.shown) <= limit ? "met" : "NOT met");
+            }
         }
         Editor->close();
         // The strokes are not kept: the next aircraft opens without asking.

@@ -10,9 +10,11 @@ FramePacer::FramePacer(std::function<void()> draw) : draw_(std::move(draw)), tim
     timer_->setSingleShot(true);
     timer_->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer_.get(), &QTimer::timeout, [this] {
+        // The interval counts from the start of a frame: a frame that takes longer
+        // than the interval is followed at once by the next one asked for meanwhile.
+        Drawn();
         if (draw_)
             draw_();
-        Drawn();
     });
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // Frames on request, at most one a display frame: a change asks for a frame and
 // returns; the frame is drawn from the event loop once the display's frame interval
-// since the last frame has passed, however many requests came in between. A frame
-// drawn at once (a redraw that is waited for) also counts as the last frame and
-// answers the requests made before it.
+// since the last frame began has passed, however many requests came in between. A
+// frame that took longer than the interval is followed at the next pass of the event
+// loop by the one asked for meanwhile. A frame drawn at once (a redraw that is waited
+// for) also counts as the last frame and answers the requests made before it.
 
 #include <QElapsedTimer>
 
@@ -21,7 +22,7 @@ public:
     FramePacer& operator=(const FramePacer&) = delete;
 
     void Request();
-    // A frame was drawn now: the pending request, if any, is answered by it.
+    // A frame begins now: the pending request, if any, is answered by it.
     void Drawn();
     bool Pending() const;
     // Milliseconds between two display frames (from the refresh rate given).
