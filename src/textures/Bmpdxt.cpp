@@ -1,6 +1,7 @@
 #include "textures/Bmpdxt.h"
 
 #include "platform/ByteIO.h"
+#include "platform/Memory.h"
 #include "textures/Dds.h"
 #include "textures/Dibs32.h"
 
@@ -76,6 +77,21 @@ size_t LevelBytes(SurfaceFormat f, int width, int height)
     return IsDxtFormat(f) ? DxtLinearSize(f, width, height) : static_cast<size_t>(width) * height * 4;
 }
 
+namespace {
+
+// A copy of `bytes` whose memory is touched here for the first time: a large level's
+// in huge pages where the system has them.
+std::vector<uint8_t> FreshCopy(std::span<const uint8_t> bytes)
+{
+    std::vector<uint8_t> v;
+    v.reserve(bytes.size());
+    AdviseHugePages(v.data(), bytes.size());
+    v.assign(bytes.begin(), bytes.end());
+    return v;
+}
+
+}  // namespace
+
 size_t TakeLevels(std::span<const uint8_t> data, int levels, DxtStoredBlocks& stored)
 {
     size_t at = 0;
@@ -83,8 +99,7 @@ size_t TakeLevels(std::span<const uint8_t> data, int levels, DxtStoredBlocks& st
         const size_t n = LevelBytes(stored.format, MipSide(stored.width, l), MipSide(stored.height, l));
         if (data.size() - at < n)
             break;
-        std::vector<uint8_t> level(data.begin() + static_cast<std::ptrdiff_t>(at),
-                                   data.begin() + static_cast<std::ptrdiff_t>(at + n));
+        std::vector<uint8_t> level = FreshCopy(data.subspan(at, n));
         if (l == 0)
             stored.blocks = std::move(level);
         else
@@ -256,7 +271,18 @@ Result TBmpDXT::Carrega()
     // The file may have changed since its headers were read: check them again.
     if (!CheckHeaders(bytes, bytes.size()))
         return Outcome(false);
-    return Outcome(TakeData(bytes));
+    // The data is the file's bytes after the header (as TakeData takes them), moved down in
+    // the buffer they were read into rather than copied to fresh memory.
+    bytes.erase(bytes.begin(), bytes.begin() + kDxtBmpHeaderSize);
+    data_ = std::move(bytes);
+    return Outcome(true);
+}
+
+Result TBmpDXT::CarregaCabsMemoria(std::span<const uint8_t> file)
+{
+    data_.clear();
+    DXT1 = DXT3 = false;
+    return Outcome(CheckHeaders(file, file.size()));
 }
 
 Result TBmpDXT::CarregaMemoria(std::span<const uint8_t> file)
@@ -317,15 +343,19 @@ WriteResult TBmpDXT::Salva()
 Result ReadDxtBmp(std::span<const uint8_t> file, bool topDown, DxtPicture& out)
 {
     TBmpDXT c;
-    if (Result r = c.CarregaMemoria(file); !r)
+    if (Result r = c.CarregaCabsMemoria(file); !r)
         return r;
+    // Decoded and kept from the file's own bytes: every byte from the header to the end
+    // (see TakeData).
+    const std::span<const uint8_t> d = file.subspan(kDxtBmpHeaderSize);
     const SurfaceFormat f = c.Format();
     Result made;
     auto bitmap = Surface::Create(SurfaceFormat::Argb32, c.Width, c.Height, &made);
     if (!bitmap)
         return made;
-    // The headers were checked to hold at least DxtLinearSize bytes of blocks.
-    DxtDecode(f, c.Dados().data(), c.Width, c.Height, bitmap->bits(), bitmap->pitch());
+    // The headers were checked to hold at least DxtLinearSize bytes of blocks, and the file
+    // to hold the data they declare.
+    DxtDecode(f, d.data(), c.Width, c.Height, bitmap->bits(), bitmap->pitch());
     if (!topDown)
         FlipRows32(bitmap->bits(), c.Width, c.Height, bitmap->pitch());
     auto stored = std::make_shared<DxtStoredBlocks>();
@@ -336,7 +366,6 @@ Result ReadDxtBmp(std::span<const uint8_t> file, bool topDown, DxtPicture& out)
     // The data runs to the file's end and holds the mip levels that follow the top
     // level, each stored in the same row order; bytes beyond the last whole level are
     // kept as they are.
-    const std::vector<uint8_t>& d = c.Dados();
     const size_t at = TakeLevels(d, MaxMipLevels(c.Width, c.Height), *stored);
     stored->rest.assign(d.begin() + static_cast<std::ptrdiff_t>(at), d.end());
     stored->header.assign(c.RawHeader().begin(), c.RawHeader().end());

@@ -1,6 +1,7 @@
 #include "editor/engine/Eg_undo.h"
 
 #include "platform/Memory.h"
+#include "platform/TileArena.h"
 
 #include <algorithm>
 #include <cstring>
@@ -75,6 +76,8 @@ Result TEdUndo::Capture(const RasterPlane<T>& p, const Tiles<T>* prev, Tiles<T>&
             continue;
         }
         auto tile = std::make_shared<RasterPlane<T>>();
+        // The pixels from the tile arena, the plane object itself from the ordinary heap.
+        const TileArenaScope fromArena;
         if (!tile->Create(b.w, b.h))
             return NoMemoryFor(t.w, t.h);
         for (int32_t r = 0; r < b.h; ++r)

@@ -1,4 +1,5 @@
 #include "editor/engine/Eg_undo.h"
+#include "platform/TileArena.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,35 @@ TEST(EdUndo, SnapshotsShareUnchangedTiles)
     for (int n = 1; n < 10; ++n)
         e.Change(n);  // each change touches at most one colour tile and one alpha tile
     EXPECT_LE(e.undo.BytesGuardados(), one + 9u * (64u * 64u * 5u));
+}
+
+// Every tile differs from the step before: each step holds a whole picture of its own.
+TEST(EdUndo, TilesLiveInTheArenaAndATurningRingReusesThoseItDrops)
+{
+    const size_t before = TileArenaNow().blocksInUse;
+    {
+        Engine e(512, 512);  // 64 tiles a plane
+        EXPECT_EQ(TileArenaNow().blocksInUse - before, 128u);
+        auto whole = [&](int n) {
+            e.bmp.BmpDesenho.Fill(uint32_t(n));
+            e.bmp.BmpDesenhoAlfa.Fill(uint8_t(n));
+            ASSERT_TRUE(e.undo.AdicionaImagens().ok);
+        };
+        for (int n = 1; n <= 10; ++n)
+            whole(n);  // the ring is full and has dropped the load's step
+        const TileArenaFigures turned = TileArenaNow();
+        EXPECT_EQ(turned.blocksInUse - before, 10u * 128u);
+        for (int n = 11; n <= 30; ++n)
+            whole(n);
+        EXPECT_EQ(TileArenaNow().blocksInUse - before, 10u * 128u);
+        EXPECT_LE(TileArenaNow().pagesTaken, turned.pagesTaken) << "the dropped tiles' memory was taken again";
+        EXPECT_EQ(e.undo.BytesGuardados(), 10u * 512u * 512u * 5u);
+        while (e.undo.PodeDesfazer)
+            ASSERT_TRUE(e.undo.PegaImagemTras().ok);
+        EXPECT_EQ(e.bmp.BmpDesenho.Get(511, 511), 21u);
+        EXPECT_EQ(e.bmp.BmpDesenhoAlfa.Get(0, 0), 21);
+    }
+    EXPECT_EQ(TileArenaNow().blocksInUse, before);
 }
 
 }  // namespace
