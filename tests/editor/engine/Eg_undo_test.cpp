@@ -232,4 +232,37 @@ TEST(EdUndo, MemoryThatCannotBeHadKeepsTheHistoryAndThePictureWhole)
     EXPECT_EQ(e.selecao, QRegion(2, 2, 5, 5));
 }
 
+
+// A picture large enough that its step is taken in pieces on several threads: every tile
+// of every piece comes back, and a tile that cannot be had in any piece keeps nothing.
+TEST(EdUndo, ALargePictureStepIsWholeOrNotKept)
+{
+    Engine e(2048, 1024);  // 512 colour tiles
+    auto paint = [&](uint32_t seed) {
+        for (int32_t y = 0; y < 1024; ++y)
+            for (int32_t x = 0; x < 2048; ++x)
+                e.bmp.BmpDesenho.Row(y)[x] = (uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u ^ seed) & 0xFFFFFFu;
+    };
+    paint(1);
+    ASSERT_TRUE(e.undo.AdicionaImagens().ok);
+    const Plane32 first = e.Colour();
+    paint(2);
+    for (int n : {1, 200, 300, 512}) {  // the first tile, tiles of either half, the last tile
+        FailPlaneAllocation(n);
+        const Result r = e.undo.AdicionaImagens();
+        FailPlaneAllocation(0);
+        ASSERT_FALSE(r.ok) << n;
+        EXPECT_EQ(r.error, "Not enough memory for a picture of 2048 x 1024");
+        EXPECT_EQ(e.Colour(), first) << n;
+        EXPECT_EQ(e.undo.Total(), 2);
+        paint(2);
+    }
+    ASSERT_TRUE(e.undo.AdicionaImagens().ok);
+    const Plane32 second = e.Colour();
+    ASSERT_TRUE(e.undo.PegaImagemTras().ok);
+    EXPECT_EQ(e.Colour(), first);
+    ASSERT_TRUE(e.undo.PegaImagemFrente().ok);
+    EXPECT_EQ(e.Colour(), second);
+}
+
 }  // namespace
