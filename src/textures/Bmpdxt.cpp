@@ -2,12 +2,16 @@
 
 #include "platform/ByteIO.h"
 #include "platform/Memory.h"
+#include "platform/Processors.h"
 #include "textures/Dds.h"
 #include "textures/Dibs32.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstring>
+#include <new>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -340,6 +344,65 @@ WriteResult TBmpDXT::Salva()
     return r;
 }
 
+namespace {
+
+// The least number of pixels a thread of a decode takes.
+constexpr size_t kDecodePiecePixels = size_t(1) << 20;
+
+// Decodes `width` x `height` pixels of DXT blocks into `out` (32-bit), each row of blocks
+// to its place, or to the mirrored place when `mirrored` (the blocks run bottom-up): a
+// row of blocks is decoded into a small buffer and its four rows copied down, so the
+// picture is written once. Rows of blocks are shared out among the processors the program
+// may use; decoding is most of what opening a large texture costs.
+void DecodeTopLevel(SurfaceFormat f, const uint8_t* blocks, int width, int height, bool mirrored, Surface& out)
+{
+    const int blockRows = (height + 3) / 4;
+    const size_t rowOfBlocks = size_t((width + 3) / 4) * DxtBlockBytes(f);
+    const size_t rowBytes = size_t(width) * 4;
+    uint8_t* bits = out.bits();
+    const size_t pitch = out.pitch();
+    std::atomic<bool> noMemory{false};
+    auto piece = [&](int from, int to) {
+        try {
+            std::vector<uint8_t> band(mirrored ? rowBytes * 4 : 0);
+            for (int by = from; by < to; ++by) {
+                const int y0 = by * 4, rows = std::min(4, height - y0);
+                const uint8_t* src = blocks + size_t(by) * rowOfBlocks;
+                if (!mirrored) {
+                    DxtDecode(f, src, width, rows, bits + size_t(y0) * pitch, pitch);
+                    continue;
+                }
+                DxtDecode(f, src, width, rows, band.data(), rowBytes);
+                for (int r = 0; r < rows; ++r)
+                    std::memcpy(bits + size_t(height - 1 - (y0 + r)) * pitch, band.data() + size_t(r) * rowBytes,
+                                rowBytes);
+            }
+        } catch (const std::bad_alloc&) {
+            noMemory = true;
+        }
+    };
+    const size_t grain = std::max<size_t>(1, kDecodePiecePixels / (size_t(width) * 4));
+    const int workers = WorkerCount(size_t(blockRows), grain);
+    std::vector<std::thread> pool;
+    if (workers > 1)
+        pool.reserve(size_t(workers - 1));
+    for (int i = 1; i < workers; ++i) {
+        const int from = int(int64_t(blockRows) * i / workers), to = int(int64_t(blockRows) * (i + 1) / workers);
+        try {
+            pool.emplace_back(piece, from, to);
+        } catch (const std::exception&) {
+            piece(from, to);  // no thread to be had: this one decodes the rows
+        }
+    }
+    piece(0, int(int64_t(blockRows) / workers));
+    for (std::thread& t : pool)
+        t.join();
+    if (noMemory)
+        throw std::bad_alloc();
+}
+
+}  // namespace
+
 Result ReadDxtBmp(std::span<const uint8_t> file, bool topDown, DxtPicture& out)
 {
     TBmpDXT c;
@@ -355,9 +418,7 @@ Result ReadDxtBmp(std::span<const uint8_t> file, bool topDown, DxtPicture& out)
         return made;
     // The headers were checked to hold at least DxtLinearSize bytes of blocks, and the file
     // to hold the data they declare.
-    DxtDecode(f, d.data(), c.Width, c.Height, bitmap->bits(), bitmap->pitch());
-    if (!topDown)
-        FlipRows32(bitmap->bits(), c.Width, c.Height, bitmap->pitch());
+    DecodeTopLevel(f, d.data(), c.Width, c.Height, !topDown, *bitmap);
     auto stored = std::make_shared<DxtStoredBlocks>();
     stored->format = f;
     stored->width = c.Width;
