@@ -388,7 +388,7 @@ Result ReadWholeFile(const fs::path& path, std::vector<uint8_t>& out, uint64_t m
     // A large file's buffer is touched here for the first time: in huge pages where the
     // system has them, a few faults in place of one for every 4 KiB.
     out.reserve(static_cast<size_t>(size));
-    AdviseHugePages(out.data(), static_cast<size_t>(size));
+    AdviseHugePagesForBuffer(out.data(), static_cast<size_t>(size));
     out.resize(static_cast<size_t>(size));
     size_t done = 0;
     while (done < out.size()) {

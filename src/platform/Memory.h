@@ -39,9 +39,20 @@ void* AllocatePixelMemory(size_t bytes);
 void FreePixelMemory(void* p, size_t bytes) noexcept;
 
 // Asks for transparent huge pages for the whole 2 MiB pages inside [p, p + bytes), memory
-// the caller owns and has not touched yet (a large buffer just reserved), when the system
-// holds the free blocks for them. Advice only: nothing changes where it is not taken.
+// the caller owns and has not touched yet, when the system holds the free blocks for them.
+// Advice only: nothing changes where it is not taken.
 void AdviseHugePages(void* p, size_t bytes) noexcept;
+
+// The same for a buffer of the ordinary allocator just reserved (a std::vector's), from
+// kAdvisedBufferBytes on: buffers that large are mapped for themselves and unmapped when
+// freed, so the advice goes with them and never reaches memory the allocator reuses for
+// small blocks. Smaller buffers are left as they are.
+inline constexpr size_t kAdvisedBufferBytes = size_t(32) << 20;
+inline void AdviseHugePagesForBuffer(void* p, size_t bytes) noexcept
+{
+    if (bytes >= kAdvisedBufferBytes)
+        AdviseHugePages(p, bytes);
+}
 
 template <class T>
 struct PixelAllocator {

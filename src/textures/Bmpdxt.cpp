@@ -89,7 +89,7 @@ std::vector<uint8_t> FreshCopy(std::span<const uint8_t> bytes)
 {
     std::vector<uint8_t> v;
     v.reserve(bytes.size());
-    AdviseHugePages(v.data(), bytes.size());
+    AdviseHugePagesForBuffer(v.data(), bytes.size());
     v.assign(bytes.begin(), bytes.end());
     return v;
 }
