@@ -1,6 +1,7 @@
 // The editor engine's core work at the sizes users edit: ten 2048 x 2048 textures with the
-// undo ring full, undo and redo of a whole-picture change, and a flood fill of a
-// 2048 x 2048 area. One line per figure, beside its goal:
+// undo ring full (its tiles and the arena pages they lie in), undo and redo of a
+// whole-picture change, and a flood fill of a 2048 x 2048 area. One line per figure,
+// beside its goal:
 //
 //   figure  value  goal
 //
@@ -8,6 +9,7 @@
 
 #include "editor/engine/EditorEngine.h"
 #include "fixtures/Timing.h"
+#include "platform/TileArena.h"
 
 #include <cstdio>
 #include <cstring>
@@ -131,6 +133,9 @@ int main(int argc, char** argv)
         std::printf("textures %d x 2048x2048: load %.1f ms, snapshot median %.1f ms\n", count, loadMs, Median(pushMs));
         std::printf("undo ring: %d snapshots, %.0f MiB of tiles\n", e->EdUndo.Total(),
                     double(e->EdUndo.BytesGuardados()) / (1024.0 * 1024.0));
+        const TileArenaFigures arena = TileArenaNow();
+        std::printf("tile arena: %zu tiles in %zu pages of 2 MiB (%.0f MiB, %zu of them kept empty)\n",
+                    arena.blocksInUse, arena.pagesTaken, double(arena.pagesTaken) * 2.0, arena.pagesKeptEmpty);
         std::printf("editor peak memory  %.0f MiB  goal < 2048 MiB  (process peak %.0f MiB, host surfaces %.0f MiB)\n",
                     peak - before, peak, before);
     }

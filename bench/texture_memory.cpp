@@ -83,7 +83,7 @@ double ProcessSeconds()
 
 void Figure(const char* what, double value, const char* unit, double goal)
 {
-    std::printf("%-58s %10.1f %-4s goal < %7.1f %-4s %s\n", what, value, unit, goal, unit,
+    std::printf("%-58s %10.2f %-4s goal < %7.1f %-4s %s\n", what, value, unit, goal, unit,
                 value < goal ? "met" : "NOT MET");
 }
 

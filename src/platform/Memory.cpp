@@ -1,8 +1,12 @@
 #include "platform/Memory.h"
 
+#include "platform/TileArena.h"
+
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -20,16 +24,16 @@ size_t PageBytes()
 
 size_t RoundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
 
-// Whether the system holds `bytes` in free blocks of 2 MiB or more (/proc/buddyinfo:
-// free blocks per order in each zone). Where it does not, a huge page would first have
-// to be made by moving other pages, which costs more than the small pages it saves.
-bool HugePagesFree(size_t bytes)
+// The bytes /proc/buddyinfo shows in free blocks of 2 MiB or more (free blocks per order
+// in each zone); -1 without figures.
+long long FreeHugeBlockBytes() noexcept
 {
     std::FILE* f = std::fopen("/proc/buddyinfo", "r");
     if (!f)
-        return true;  // no figures: the system decides
+        return -1;
     const size_t page = PageBytes();
-    size_t free = 0;
+    long long free = 0;
+    bool any = false;
     char line[512];
     while (std::fgets(line, sizeof line, f)) {
         // "Node 0, zone   Normal  n0 n1 ... n10": the counts follow the zone's name.
@@ -46,20 +50,64 @@ bool HugePagesFree(size_t bytes)
             if (end == p)
                 break;
             p = end;
+            any = true;
             if ((page << order) >= kHugePageBytes)
-                free += size_t(n) * (page << order);
+                free += static_cast<long long>(n * (page << order));
         }
     }
     std::fclose(f);
-    return free >= bytes;
+    return any ? free : -1;
+}
+
+// Whether the system holds `bytes` in free blocks of 2 MiB or more. Read at most once a
+// second: each block advised in between is taken off the figure read, and a refusal
+// stands until the next read.
+bool HugePagesFree(size_t bytes) noexcept
+{
+    using Clock = std::chrono::steady_clock;
+    static std::mutex m;
+    static bool read = false;
+    static Clock::time_point readAt;
+    static long long free = -1;
+    std::lock_guard<std::mutex> lock(m);
+    const Clock::time_point now = Clock::now();
+    if (!read || now - readAt >= std::chrono::seconds(1)) {
+        free = FreeHugeBlockBytes();
+        readAt = now;
+        read = true;
+    }
+    if (free < 0)
+        return true;  // no figures: the system decides
+    if (static_cast<unsigned long long>(free) < bytes)
+        return false;
+    free -= static_cast<long long>(bytes);
+    return true;
 }
 
 }  // namespace
 
+void AdviseHugePages(void* p, size_t bytes) noexcept
+{
+#ifdef MADV_HUGEPAGE
+    const uintptr_t start = RoundUp(uintptr_t(p), kHugePageBytes);
+    const uintptr_t end = (uintptr_t(p) + bytes) / kHugePageBytes * kHugePageBytes;
+    if (!p || end <= start || !HugePagesFree(end - start))
+        return;
+    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
+
 void* AllocatePixelMemory(size_t bytes)
 {
-    if (bytes < kHugePageBytes)
+    if (bytes < kHugePageBytes) {
+        if (TileArenaScope::Active())
+            if (void* p = TileArenaAllocate(bytes))
+                return p;
         return ::operator new(bytes);
+    }
     const size_t length = RoundUp(bytes, PageBytes());
     if (length < bytes || length > SIZE_MAX - kHugePageBytes)
         throw std::bad_alloc();
@@ -76,12 +124,8 @@ void* AllocatePixelMemory(size_t bytes)
     const uintptr_t end = aligned + length;
     if (start + mapped > end)
         ::munmap(reinterpret_cast<void*>(end), start + mapped - end);
-#ifdef MADV_HUGEPAGE
     // Advice that the system may ignore (huge pages off, or not offered on request).
-    const size_t whole = bytes / kHugePageBytes * kHugePageBytes;
-    if (HugePagesFree(whole))
-        ::madvise(reinterpret_cast<void*>(aligned), whole, MADV_HUGEPAGE);
-#endif
+    AdviseHugePages(reinterpret_cast<void*>(aligned), bytes);
     return reinterpret_cast<void*>(aligned);
 }
 
@@ -90,7 +134,10 @@ void FreePixelMemory(void* p, size_t bytes) noexcept
     if (!p)
         return;
     if (bytes < kHugePageBytes) {
-        ::operator delete(p);
+        if (TileArenaOwns(p))
+            TileArenaFree(p);
+        else
+            ::operator delete(p);
         return;
     }
     ::munmap(p, RoundUp(bytes, PageBytes()));

@@ -12,7 +12,14 @@
 // first time costs more than decoding a texture into it when it comes in 4 KiB pages
 // (one fault each); in 2 MiB pages it is a few hundred faults for a large texture. The
 // part of a block beyond its last whole 2 MiB stays in small pages, so a store takes no
-// more memory than it asked for. Smaller stores go through the ordinary allocator.
+// more memory than it asked for. Smaller stores go through the ordinary allocator, except
+// while a TileArenaScope lives on the asking thread (TileArena.h): then stores of up to
+// 16 KiB come from the tile arena.
+//
+// Huge pages are asked for only while the system holds enough free blocks of 2 MiB
+// (/proc/buddyinfo); where it does not, a huge page would first have to be made by moving
+// other pages, which costs more than the small pages it saves. The figure is read again
+// at most once a second; in between, each block advised is taken off it.
 
 #include <cstddef>
 #include <string>
@@ -30,6 +37,22 @@ inline constexpr size_t kHugePageBytes = size_t(2) << 20;
 // byte count that was asked for.
 void* AllocatePixelMemory(size_t bytes);
 void FreePixelMemory(void* p, size_t bytes) noexcept;
+
+// Asks for transparent huge pages for the whole 2 MiB pages inside [p, p + bytes), memory
+// the caller owns and has not touched yet, when the system holds the free blocks for them.
+// Advice only: nothing changes where it is not taken.
+void AdviseHugePages(void* p, size_t bytes) noexcept;
+
+// The same for a buffer of the ordinary allocator just reserved (a std::vector's), from
+// kAdvisedBufferBytes on: buffers that large are mapped for themselves and unmapped when
+// freed, so the advice goes with them and never reaches memory the allocator reuses for
+// small blocks. Smaller buffers are left as they are.
+inline constexpr size_t kAdvisedBufferBytes = size_t(32) << 20;
+inline void AdviseHugePagesForBuffer(void* p, size_t bytes) noexcept
+{
+    if (bytes >= kAdvisedBufferBytes)
+        AdviseHugePages(p, bytes);
+}
 
 template <class T>
 struct PixelAllocator {

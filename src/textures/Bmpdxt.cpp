@@ -1,12 +1,17 @@
 #include "textures/Bmpdxt.h"
 
 #include "platform/ByteIO.h"
+#include "platform/Memory.h"
+#include "platform/Processors.h"
 #include "textures/Dds.h"
 #include "textures/Dibs32.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstring>
+#include <new>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -76,6 +81,21 @@ size_t LevelBytes(SurfaceFormat f, int width, int height)
     return IsDxtFormat(f) ? DxtLinearSize(f, width, height) : static_cast<size_t>(width) * height * 4;
 }
 
+namespace {
+
+// A copy of `bytes` whose memory is touched here for the first time: a large level's
+// in huge pages where the system has them.
+std::vector<uint8_t> FreshCopy(std::span<const uint8_t> bytes)
+{
+    std::vector<uint8_t> v;
+    v.reserve(bytes.size());
+    AdviseHugePagesForBuffer(v.data(), bytes.size());
+    v.assign(bytes.begin(), bytes.end());
+    return v;
+}
+
+}  // namespace
+
 size_t TakeLevels(std::span<const uint8_t> data, int levels, DxtStoredBlocks& stored)
 {
     size_t at = 0;
@@ -83,8 +103,7 @@ size_t TakeLevels(std::span<const uint8_t> data, int levels, DxtStoredBlocks& st
         const size_t n = LevelBytes(stored.format, MipSide(stored.width, l), MipSide(stored.height, l));
         if (data.size() - at < n)
             break;
-        std::vector<uint8_t> level(data.begin() + static_cast<std::ptrdiff_t>(at),
-                                   data.begin() + static_cast<std::ptrdiff_t>(at + n));
+        std::vector<uint8_t> level = FreshCopy(data.subspan(at, n));
         if (l == 0)
             stored.blocks = std::move(level);
         else
@@ -256,7 +275,18 @@ Result TBmpDXT::Carrega()
     // The file may have changed since its headers were read: check them again.
     if (!CheckHeaders(bytes, bytes.size()))
         return Outcome(false);
-    return Outcome(TakeData(bytes));
+    // The data is the file's bytes after the header (as TakeData takes them), moved down in
+    // the buffer they were read into rather than copied to fresh memory.
+    bytes.erase(bytes.begin(), bytes.begin() + kDxtBmpHeaderSize);
+    data_ = std::move(bytes);
+    return Outcome(true);
+}
+
+Result TBmpDXT::CarregaCabsMemoria(std::span<const uint8_t> file)
+{
+    data_.clear();
+    DXT1 = DXT3 = false;
+    return Outcome(CheckHeaders(file, file.size()));
 }
 
 Result TBmpDXT::CarregaMemoria(std::span<const uint8_t> file)
@@ -314,20 +344,81 @@ WriteResult TBmpDXT::Salva()
     return r;
 }
 
+namespace {
+
+// The least number of pixels a thread of a decode takes.
+constexpr size_t kDecodePiecePixels = size_t(1) << 20;
+
+// Decodes `width` x `height` pixels of DXT blocks into `out` (32-bit), each row of blocks
+// to its place, or to the mirrored place when `mirrored` (the blocks run bottom-up): a
+// row of blocks is decoded into a small buffer and its four rows copied down, so the
+// picture is written once. Rows of blocks are shared out among the processors the program
+// may use; decoding is most of what opening a large texture costs.
+void DecodeTopLevel(SurfaceFormat f, const uint8_t* blocks, int width, int height, bool mirrored, Surface& out)
+{
+    const int blockRows = (height + 3) / 4;
+    const size_t rowOfBlocks = size_t((width + 3) / 4) * DxtBlockBytes(f);
+    const size_t rowBytes = size_t(width) * 4;
+    uint8_t* bits = out.bits();
+    const size_t pitch = out.pitch();
+    std::atomic<bool> noMemory{false};
+    auto piece = [&](int from, int to) {
+        try {
+            std::vector<uint8_t> band(mirrored ? rowBytes * 4 : 0);
+            for (int by = from; by < to; ++by) {
+                const int y0 = by * 4, rows = std::min(4, height - y0);
+                const uint8_t* src = blocks + size_t(by) * rowOfBlocks;
+                if (!mirrored) {
+                    DxtDecode(f, src, width, rows, bits + size_t(y0) * pitch, pitch);
+                    continue;
+                }
+                DxtDecode(f, src, width, rows, band.data(), rowBytes);
+                for (int r = 0; r < rows; ++r)
+                    std::memcpy(bits + size_t(height - 1 - (y0 + r)) * pitch, band.data() + size_t(r) * rowBytes,
+                                rowBytes);
+            }
+        } catch (const std::bad_alloc&) {
+            noMemory = true;
+        }
+    };
+    const size_t grain = std::max<size_t>(1, kDecodePiecePixels / (size_t(width) * 4));
+    const int workers = WorkerCount(size_t(blockRows), grain);
+    std::vector<std::thread> pool;
+    if (workers > 1)
+        pool.reserve(size_t(workers - 1));
+    for (int i = 1; i < workers; ++i) {
+        const int from = int(int64_t(blockRows) * i / workers), to = int(int64_t(blockRows) * (i + 1) / workers);
+        try {
+            pool.emplace_back(piece, from, to);
+        } catch (const std::exception&) {
+            piece(from, to);  // no thread to be had: this one decodes the rows
+        }
+    }
+    piece(0, int(int64_t(blockRows) / workers));
+    for (std::thread& t : pool)
+        t.join();
+    if (noMemory)
+        throw std::bad_alloc();
+}
+
+}  // namespace
+
 Result ReadDxtBmp(std::span<const uint8_t> file, bool topDown, DxtPicture& out)
 {
     TBmpDXT c;
-    if (Result r = c.CarregaMemoria(file); !r)
+    if (Result r = c.CarregaCabsMemoria(file); !r)
         return r;
+    // Decoded and kept from the file's own bytes: every byte from the header to the end
+    // (see TakeData).
+    const std::span<const uint8_t> d = file.subspan(kDxtBmpHeaderSize);
     const SurfaceFormat f = c.Format();
     Result made;
     auto bitmap = Surface::Create(SurfaceFormat::Argb32, c.Width, c.Height, &made);
     if (!bitmap)
         return made;
-    // The headers were checked to hold at least DxtLinearSize bytes of blocks.
-    DxtDecode(f, c.Dados().data(), c.Width, c.Height, bitmap->bits(), bitmap->pitch());
-    if (!topDown)
-        FlipRows32(bitmap->bits(), c.Width, c.Height, bitmap->pitch());
+    // The headers were checked to hold at least DxtLinearSize bytes of blocks, and the file
+    // to hold the data they declare.
+    DecodeTopLevel(f, d.data(), c.Width, c.Height, !topDown, *bitmap);
     auto stored = std::make_shared<DxtStoredBlocks>();
     stored->format = f;
     stored->width = c.Width;
@@ -336,7 +427,6 @@ Result ReadDxtBmp(std::span<const uint8_t> file, bool topDown, DxtPicture& out)
     // The data runs to the file's end and holds the mip levels that follow the top
     // level, each stored in the same row order; bytes beyond the last whole level are
     // kept as they are.
-    const std::vector<uint8_t>& d = c.Dados();
     const size_t at = TakeLevels(d, MaxMipLevels(c.Width, c.Height), *stored);
     stored->rest.assign(d.begin() + static_cast<std::ptrdiff_t>(at), d.end());
     stored->header.assign(c.RawHeader().begin(), c.RawHeader().end());

@@ -40,6 +40,9 @@ public:
     Result Carrega();
     // Both steps from a file image in memory.
     Result CarregaMemoria(std::span<const uint8_t> file);
+    // The header check of CarregaMemoria alone: the data stays in `file` (the file image
+    // holds all the data the headers declare when it passes). Dados() stays empty.
+    Result CarregaCabsMemoria(std::span<const uint8_t> file);
 
     void SetDXT1(bool on);
     void SetDXT3(bool on);

@@ -263,3 +263,34 @@ TEST(DxtBmpFile, LoadFromFileAndFailedWriteKeepsOldFile)
     // A folder that cannot be written.
     EXPECT_FALSE(WriteDxtTexture(dir / "no" / "such" / "x.dds", kKindDxt1, *src, 256, false));
 }
+
+// A picture large enough to be decoded in pieces, of a height that ends inside a row of
+// blocks: every row lands where a decode of the whole in one go (and a flip) puts it.
+TEST(DxtBmpRead, ALargePictureDecodesAsAWholeDecodeDoes)
+{
+    constexpr int w = 1024, h = 2046;
+    std::vector<uint8_t> data(DxtLinearSize(SurfaceFormat::Dxt5, w, h));
+    uint32_t x = 12345;
+    for (uint8_t& b : data)
+        b = uint8_t((x = x * 1103515245u + 12345u) >> 16);
+    const auto file = Container(w, h, SurfaceFormat::Dxt5, data, 0);
+    std::vector<uint8_t> whole(size_t(w) * h * 4);
+    DxtDecode(SurfaceFormat::Dxt5, data.data(), w, h, whole.data(), size_t(w) * 4);
+    for (bool topDown : {true, false}) {
+        SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
+        std::vector<uint8_t> want = whole;
+        if (!topDown)
+            FlipRows32(want.data(), w, h, size_t(w) * 4);
+        DxtPicture p;
+        const Result r = ReadDxtBmp(file, topDown, p);
+        ASSERT_TRUE(r) << r.error;
+        ASSERT_EQ(p.bitmap->width(), w);
+        ASSERT_EQ(p.bitmap->height(), h);
+        for (int y = 0; y < h; ++y)
+            ASSERT_EQ(std::memcmp(p.bitmap->bits() + size_t(y) * p.bitmap->pitch(), want.data() + size_t(y) * w * 4,
+                                  size_t(w) * 4),
+                      0)
+                << "row " << y;
+        EXPECT_EQ(p.stored->blocks, data);
+    }
+}

@@ -1,14 +1,21 @@
 #include "editor/engine/Eg_undo.h"
 
 #include "platform/Memory.h"
+#include "platform/Processors.h"
+#include "platform/TileArena.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <string>
+#include <thread>
 #include <unordered_set>
 
 namespace {
+
+// The least a thread of a snapshot compares and copies (in bytes of tiles).
+constexpr size_t kPieceBytes = size_t(4) << 20;
 
 struct TileBox {
     int32_t x, y, w, h;
@@ -68,19 +75,56 @@ Result TEdUndo::Capture(const RasterPlane<T>& p, const Tiles<T>* prev, Tiles<T>&
     const size_t n = TileCount(t.w, t.h);
     const bool share = prev && prev->w == t.w && prev->h == t.h;
     t.tiles.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        const TileBox b = BoxOf(t.w, t.h, i);
-        if (share && SameAsPlane(*prev->tiles[i], p, b)) {
-            t.tiles[i] = prev->tiles[i];
-            continue;
+    // Each piece fills its own tiles; the first failure stops the others.
+    std::atomic<bool> noPlane{false}, threw{false};
+    auto piece = [&](size_t begin, size_t end) {
+        try {
+            for (size_t i = begin; i < end && !noPlane.load(std::memory_order_relaxed); ++i) {
+                const TileBox b = BoxOf(t.w, t.h, i);
+                if (share && SameAsPlane(*prev->tiles[i], p, b)) {
+                    t.tiles[i] = prev->tiles[i];
+                    continue;
+                }
+                auto tile = std::make_shared<RasterPlane<T>>();
+                // The pixels from the tile arena, the plane object itself from the ordinary heap.
+                const TileArenaScope fromArena;
+                if (!tile->Create(b.w, b.h)) {
+                    noPlane = true;
+                    return;
+                }
+                for (int32_t r = 0; r < b.h; ++r)
+                    std::memcpy(tile->Row(r), p.Row(b.y + r) + b.x, size_t(b.w) * sizeof(T));
+                t.tiles[i] = std::move(tile);
+            }
+        } catch (const std::bad_alloc&) {
+            threw = true;
+            noPlane = true;
         }
-        auto tile = std::make_shared<RasterPlane<T>>();
-        if (!tile->Create(b.w, b.h))
-            return NoMemoryFor(t.w, t.h);
-        for (int32_t r = 0; r < b.h; ++r)
-            std::memcpy(tile->Row(r), p.Row(b.y + r) + b.x, size_t(b.w) * sizeof(T));
-        t.tiles[i] = std::move(tile);
+    };
+    // A large plane's tiles are compared and copied on every processor the program may
+    // use: the copies of a picture met for the first time cost the faults of fresh memory
+    // more than the copying, and those are taken in parallel.
+    const size_t grain = std::max<size_t>(64, kPieceBytes / (size_t(kTile) * size_t(kTile) * sizeof(T)));
+    const int workers = WorkerCount(n, grain);
+    std::vector<std::thread> threads;
+    const size_t per = (n + size_t(workers) - 1) / size_t(workers);
+    if (workers > 1)
+        threads.reserve(size_t(workers - 1));
+    for (size_t begin = per; begin < n; begin += per) {
+        const size_t end = std::min(n, begin + per);
+        try {
+            threads.emplace_back(piece, begin, end);
+        } catch (const std::exception&) {
+            piece(begin, end);  // no thread to be had: this one does the piece
+        }
     }
+    piece(0, std::min(n, per));
+    for (std::thread& th : threads)
+        th.join();
+    if (threw)
+        throw std::bad_alloc();
+    if (noPlane)
+        return NoMemoryFor(t.w, t.h);
     return Result::Success();
 }
 

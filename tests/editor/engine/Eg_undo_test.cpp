@@ -1,4 +1,5 @@
 #include "editor/engine/Eg_undo.h"
+#include "platform/TileArena.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,35 @@ TEST(EdUndo, SnapshotsShareUnchangedTiles)
     EXPECT_LE(e.undo.BytesGuardados(), one + 9u * (64u * 64u * 5u));
 }
 
+// Every tile differs from the step before: each step holds a whole picture of its own.
+TEST(EdUndo, TilesLiveInTheArenaAndATurningRingReusesThoseItDrops)
+{
+    const size_t before = TileArenaNow().blocksInUse;
+    {
+        Engine e(512, 512);  // 64 tiles a plane
+        EXPECT_EQ(TileArenaNow().blocksInUse - before, 128u);
+        auto whole = [&](int n) {
+            e.bmp.BmpDesenho.Fill(uint32_t(n));
+            e.bmp.BmpDesenhoAlfa.Fill(uint8_t(n));
+            ASSERT_TRUE(e.undo.AdicionaImagens().ok);
+        };
+        for (int n = 1; n <= 10; ++n)
+            whole(n);  // the ring is full and has dropped the load's step
+        const TileArenaFigures turned = TileArenaNow();
+        EXPECT_EQ(turned.blocksInUse - before, 10u * 128u);
+        for (int n = 11; n <= 30; ++n)
+            whole(n);
+        EXPECT_EQ(TileArenaNow().blocksInUse - before, 10u * 128u);
+        EXPECT_LE(TileArenaNow().pagesTaken, turned.pagesTaken) << "the dropped tiles' memory was taken again";
+        EXPECT_EQ(e.undo.BytesGuardados(), 10u * 512u * 512u * 5u);
+        while (e.undo.PodeDesfazer)
+            ASSERT_TRUE(e.undo.PegaImagemTras().ok);
+        EXPECT_EQ(e.bmp.BmpDesenho.Get(511, 511), 21u);
+        EXPECT_EQ(e.bmp.BmpDesenhoAlfa.Get(0, 0), 21);
+    }
+    EXPECT_EQ(TileArenaNow().blocksInUse, before);
+}
+
 }  // namespace
 
 namespace {
@@ -200,6 +230,39 @@ TEST(EdUndo, MemoryThatCannotBeHadKeepsTheHistoryAndThePictureWhole)
     ASSERT_TRUE(e.undo.PegaImagemFrente().ok);
     EXPECT_EQ(e.bmp.BmpFlutuante, floating);
     EXPECT_EQ(e.selecao, QRegion(2, 2, 5, 5));
+}
+
+
+// A picture large enough that its step is taken in pieces on several threads: every tile
+// of every piece comes back, and a tile that cannot be had in any piece keeps nothing.
+TEST(EdUndo, ALargePictureStepIsWholeOrNotKept)
+{
+    Engine e(2048, 1024);  // 512 colour tiles
+    auto paint = [&](uint32_t seed) {
+        for (int32_t y = 0; y < 1024; ++y)
+            for (int32_t x = 0; x < 2048; ++x)
+                e.bmp.BmpDesenho.Row(y)[x] = (uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u ^ seed) & 0xFFFFFFu;
+    };
+    paint(1);
+    ASSERT_TRUE(e.undo.AdicionaImagens().ok);
+    const Plane32 first = e.Colour();
+    paint(2);
+    for (int n : {1, 200, 300, 512}) {  // the first tile, tiles of either half, the last tile
+        FailPlaneAllocation(n);
+        const Result r = e.undo.AdicionaImagens();
+        FailPlaneAllocation(0);
+        ASSERT_FALSE(r.ok) << n;
+        EXPECT_EQ(r.error, "Not enough memory for a picture of 2048 x 1024");
+        EXPECT_EQ(e.Colour(), first) << n;
+        EXPECT_EQ(e.undo.Total(), 2);
+        paint(2);
+    }
+    ASSERT_TRUE(e.undo.AdicionaImagens().ok);
+    const Plane32 second = e.Colour();
+    ASSERT_TRUE(e.undo.PegaImagemTras().ok);
+    EXPECT_EQ(e.Colour(), first);
+    ASSERT_TRUE(e.undo.PegaImagemFrente().ok);
+    EXPECT_EQ(e.Colour(), second);
 }
 
 }  // namespace
