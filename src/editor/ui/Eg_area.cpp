@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QScrollBar>
@@ -203,7 +204,9 @@ void TCanvasScrollBox::SincronizaSelecao(bool recria)
     s.AjustaRegiaoClip({p.X, p.Y, p.X + std::max(t.X, 0), p.Y + std::max(t.Y, 0)});
     if (recria || mudou)
         s.RecriaRegioes();
-    MarcaSobreposicao();
+    // Without anything drawn over the display image, a redisplay marks only what it builds.
+    if (recria || mudou || planos_.SobreDesenhada || TemSobreposicao())
+        MarcaSobreposicao();
 }
 
 void TCanvasScrollBox::ApresentaDesenho(bool recalcula, bool transfere, bool recriaRegioes)
@@ -264,7 +267,6 @@ void TCanvasScrollBox::MoveDesenhoParaImagem()
     ComposeFloating();
     ComposeTexto();
     Display();
-    viewport()->update();
 }
 
 void TCanvasScrollBox::Display()
@@ -280,8 +282,8 @@ void TCanvasScrollBox::Display()
     // The view is as it was and the image holds no grid or handles: only the mapped pixels
     // of the composite changed, so only their part of the image is built again.
     if (planos_.Chave == chave && passo >= 1 && !chave.grade && !chave.icones && motor_->EdMapa.TemRegiao()) {
-        DisplayParte(motor_->EdMapa.Regiao().boundingRect());
-        MarcaSobreposicao();
+        for (const QRect& r : motor_->EdMapa.Regiao())
+            MarcaSobreposicaoParte(DisplayParte(r));
         return;
     }
     // The visible part of the shown composite, cut at the drawing's edges, as colour pixels
@@ -293,6 +295,7 @@ void TCanvasScrollBox::Display()
         planos_.Chave.reset();
         planos_.Tela.Clear();
         planos_.Fonte.Clear();
+        MarcaSobreposicao();
         return;
     }
     planos_.Chave = chave;
@@ -333,7 +336,7 @@ void TCanvasScrollBox::Display()
     MarcaSobreposicao();
 }
 
-void TCanvasScrollBox::DisplayParte(QRect mapeado)
+QRect TCanvasScrollBox::DisplayParte(QRect mapeado)
 {
     // The same pixels as the whole build: image pixel (x, y) shows composite pixel
     // (left + x div step, top + y div step) of the visible part.
@@ -344,10 +347,12 @@ void TCanvasScrollBox::DisplayParte(QRect mapeado)
     const int32_t l = std::max(mapeado.left(), a.Left), t = std::max(mapeado.top(), a.Top);
     const int32_t r = std::min(mapeado.right() + 1, a.Right), bo = std::min(mapeado.bottom() + 1, a.Bottom);
     if (r <= l || bo <= t)
-        return;
+        return {};
     const int32_t x0 = (l - a.Left) * passo, y0 = (t - a.Top) * passo;
     const int32_t x1 = std::min((r - a.Left) * passo, planos_.Tela.Width());
     const int32_t y1 = std::min((bo - a.Top) * passo, planos_.Tela.Height());
+    if (x1 <= x0 || y1 <= y0)
+        return {};
     for (int32_t y = y0; y < y1; ++y) {
         const int32_t sy = a.Top + y / passo;
         uint32_t* d = planos_.Tela.Row(y);
@@ -361,42 +366,98 @@ void TCanvasScrollBox::DisplayParte(QRect mapeado)
                 d[x] = uint32_t(s[x / passo]) * 0x010101u;
         }
     }
+    return QRect(x0, y0, x1 - x0, y1 - y0);
 }
 
 void TCanvasScrollBox::MarcaSobreposicao()
 {
     planos_.SobreSuja = true;
+    planos_.SobreParte = QRegion();
     viewport()->update();
 }
 
-const Plane32& TCanvasScrollBox::Sobreposicao()
+void TCanvasScrollBox::MarcaSobreposicaoParte(QRect parte)
 {
+    if (parte.isEmpty())
+        return;
     if (!planos_.SobreSuja)
-        return planos_.Sobre;
-    planos_.SobreSuja = false;
-    planos_.Sobre = planos_.Tela;
-    if (motor_)
-        motor_->EdSelecao.PintaSobreposicao(planos_.Sobre, vista_.PosicaoImagem);
-    PintaCaret(planos_.Sobre);
-    if (planos_.Imagem.width() != planos_.Sobre.Width() || planos_.Imagem.height() != planos_.Sobre.Height())
-        planos_.Imagem = QImage(planos_.Sobre.Width(), planos_.Sobre.Height(), QImage::Format_RGB32);
-    for (int32_t y = 0; y < planos_.Sobre.Height(); ++y) {
-        const uint32_t* s = planos_.Sobre.Row(y);
-        auto* d = reinterpret_cast<uint32_t*>(planos_.Imagem.scanLine(y));
-        for (int32_t x = 0; x < planos_.Sobre.Width(); ++x)
-            d[x] = s[x] | 0xFF000000u;
-    }
-    return planos_.Sobre;
+        planos_.SobreParte += parte;
+    viewport()->update(parte.translated(vista_.PosicaoImagem.X, vista_.PosicaoImagem.Y));
 }
 
-void TCanvasScrollBox::paintEvent(QPaintEvent*)
+bool TCanvasScrollBox::TemSobreposicao() const
+{
+    if (motor_) {
+        const TEdSelecao& s = motor_->EdSelecao;
+        for (const Region* r : {&s.RegiaoFormatada, &s.RegiaoTempFormatada, &s.RegiaoZoomFormatada,
+                                &s.RegiaoVarinhaFormatada})
+            if (*r && !(*r)->isEmpty())
+                return true;
+        if (s.LinhasVisiveis || (motor_->EdPenas.Digitando && motor_->EdPenas.CursorVisivel))
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+// The display's pixels as the screen takes them (the fourth byte opaque).
+void ParaTela(const Plane32& de, QImage& para, QRect r)
+{
+    for (int32_t y = r.top(); y <= r.bottom(); ++y) {
+        const uint32_t* s = de.Row(y);
+        auto* d = reinterpret_cast<uint32_t*>(para.scanLine(y));
+        for (int32_t x = r.left(); x <= r.right(); ++x)
+            d[x] = s[x] | 0xFF000000u;
+    }
+}
+
+}  // namespace
+
+const Plane32& TCanvasScrollBox::Sobreposicao()
+{
+    TPlanosTela& p = planos_;
+    const QRect tudo(0, 0, p.Tela.Width(), p.Tela.Height());
+    if (!p.SobreSuja) {
+        if (p.SobreParte.isEmpty())
+            return p.Sobre;
+        // Only parts changed and nothing is drawn over them: those parts alone.
+        if (p.Sobre.Width() == p.Tela.Width() && p.Sobre.Height() == p.Tela.Height() && p.Imagem.size() == tudo.size() &&
+            !p.SobreDesenhada && !TemSobreposicao()) {
+            for (const QRect& r : p.SobreParte & tudo) {
+                CopyRect(p.Tela, {r.left(), r.top(), r.right() + 1, r.bottom() + 1}, p.Sobre, r.left(), r.top());
+                ParaTela(p.Sobre, p.Imagem, r);
+            }
+            p.SobreParte = QRegion();
+            return p.Sobre;
+        }
+    }
+    p.SobreSuja = false;
+    p.SobreParte = QRegion();
+    p.Sobre = p.Tela;
+    p.SobreDesenhada = TemSobreposicao();
+    if (motor_)
+        motor_->EdSelecao.PintaSobreposicao(p.Sobre, vista_.PosicaoImagem);
+    PintaCaret(p.Sobre);
+    if (p.Imagem.width() != p.Sobre.Width() || p.Imagem.height() != p.Sobre.Height())
+        p.Imagem = QImage(p.Sobre.Width(), p.Sobre.Height(), QImage::Format_RGB32);
+    ParaTela(p.Sobre, p.Imagem, tudo);
+    return p.Sobre;
+}
+
+void TCanvasScrollBox::paintEvent(QPaintEvent* e)
 {
     if (!Apresentar || !motor_)
         return;
     Sobreposicao();
+    if (planos_.Imagem.isNull())
+        return;
+    // Only what the screen asks for is drawn.
     QPainter p(viewport());
-    if (!planos_.Imagem.isNull())
-        p.drawImage(vista_.PosicaoImagem.X, vista_.PosicaoImagem.Y, planos_.Imagem);
+    const QPoint em(vista_.PosicaoImagem.X, vista_.PosicaoImagem.Y);
+    const QRect imagem(em, planos_.Imagem.size());
+    for (const QRect& r : e->region() & imagem)
+        p.drawImage(r.topLeft(), planos_.Imagem, r.translated(-em));
 }
 
 void TCanvasScrollBox::resizeEvent(QResizeEvent* e)
@@ -430,7 +491,7 @@ void TCanvasScrollBox::CalculaMostraPosicaoCursor(int32_t X, int32_t Y)
 
 // ---- commands ----
 
-void TCanvasScrollBox::AposUndo()
+void TCanvasScrollBox::AposUndo(const std::optional<QRegion>& mudou)
 {
     FlutuanteMudou();
     // The step brought back the drawing and the floating pixels as they were together.
@@ -447,7 +508,17 @@ void TCanvasScrollBox::AposUndo()
         }
         AvisaBarras();
     }
-    MarcaTudo();
+    if (mudou) {
+        // The floating pixels show over the selection's box as it is now.
+        QRegion parte = *mudou;
+        const Region& regiao = s.RetornaRegiao();
+        if (HasSelection() && regiao)
+            parte += regiao->boundingRect();
+        motor_->EdMapa.Limpa();
+        motor_->EdMapa.MapeiaRegiao(parte & QRect(0, 0, motor_->EdBmp.BmpDesenho.Width(), motor_->EdBmp.BmpDesenho.Height()));
+    } else {
+        MarcaTudo();
+    }
     ApresentaDesenho(false, true, false);
     motor_->EdMapa.Limpa();
 }

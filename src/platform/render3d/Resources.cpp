@@ -11,6 +11,8 @@
 namespace render3d {
 
 namespace {
+constexpr int kMostPieces = 256;
+
 // Creates the buffer on first use and uploads the data when it changed.
 void Upload(GlContext& gl, GLenum target, const void* data, size_t bytes, GLenum usage, unsigned& buffer, bool& dirty,
             std::shared_ptr<GlContext>& owner)
@@ -100,14 +102,14 @@ void Texture::SetSource(const uint8_t* bgra, int width, int height, int pitch)
     height_ = height;
     sourceWhole_ = true;
     levelsReady_ = false;
-    dirtyX0_ = dirtyY0_ = dirtyX1_ = dirtyY1_ = 0;
+    dirty_ = QRegion();
 }
 
 bool Texture::BuildLevels()
 {
     if (!source_)
         return true;
-    levelsReady_ = TryBuildMips(0, 0, width_, height_);
+    levelsReady_ = TryBuildMips(QRegion(0, 0, width_, height_));
     return levelsReady_;
 }
 
@@ -115,7 +117,7 @@ void Texture::DetachSource()
 {
     source_ = nullptr;
     sourceWhole_ = false;
-    dirtyX0_ = dirtyY0_ = dirtyX1_ = dirtyY1_ = 0;
+    dirty_ = QRegion();
 }
 
 void Texture::Invalidate(int x, int y, int width, int height)
@@ -129,15 +131,27 @@ void Texture::Invalidate(int x, int y, int width, int height)
     const int y1 = int(std::min<int64_t>(height_, int64_t(y) + std::max(0, height)));
     if (x0 >= x1 || y0 >= y1)
         return;
-    if (dirtyX1_ <= dirtyX0_ || dirtyY1_ <= dirtyY0_) {
-        dirtyX0_ = x0, dirtyY0_ = y0, dirtyX1_ = x1, dirtyY1_ = y1;
-    } else {
-        dirtyX0_ = std::min(dirtyX0_, x0), dirtyY0_ = std::min(dirtyY0_, y0);
-        dirtyX1_ = std::max(dirtyX1_, x1), dirtyY1_ = std::max(dirtyY1_, y1);
-    }
+    dirty_ += QRect(x0, y0, x1 - x0, y1 - y0);
+    // A part broken into very many pieces goes up as its box: past this, the calls cost
+    // more than the pixels they spare.
+    if (dirty_.rectCount() > kMostPieces)
+        dirty_ = dirty_.boundingRect();
 }
 
 namespace {
+
+// The part of the next smaller level a part of a level covers.
+QRegion HalfOf(const QRegion& part, int dw, int dh)
+{
+    QRegion half;
+    for (const QRect& r : part) {
+        const int x0 = r.left() / 2, y0 = r.top() / 2;
+        const int x1 = std::min(dw, (r.right() + 2) / 2), y1 = std::min(dh, (r.bottom() + 2) / 2);
+        if (x1 > x0 && y1 > y0)
+            half += QRect(x0, y0, x1 - x0, y1 - y0);
+    }
+    return half;
+}
 
 // The number of levels below the top of a w x h picture.
 int MipLevelCount(int w, int h)
@@ -152,19 +166,20 @@ int MipLevelCount(int w, int h)
 
 }  // namespace
 
-void Texture::BuildMips(int x0, int y0, int x1, int y1)
+void Texture::BuildMips(const QRegion& top)
 {
     const uint8_t* src = source_;
     size_t spitch = size_t(sourcePitch_);
     int sw = width_, sh = height_;
     size_t level = 0;
+    QRegion part = top;
     while (sw > 1 || sh > 1) {
         const int dw = std::max(1, sw / 2), dh = std::max(1, sh / 2);
         if (mips_.size() <= level)
             mips_.emplace_back(size_t(dw) * size_t(dh) * 4);
-        x0 /= 2, y0 /= 2;
-        x1 = std::min(dw, (x1 + 1) / 2), y1 = std::min(dh, (y1 + 1) / 2);
-        HalveInto(src, sw, sh, spitch, mips_[level].data(), dw, x0, y0, x1, y1);
+        part = HalfOf(part, dw, dh);
+        for (const QRect& r : part)
+            HalveInto(src, sw, sh, spitch, mips_[level].data(), dw, r.left(), r.top(), r.right() + 1, r.bottom() + 1);
         src = mips_[level].data();
         spitch = size_t(dw) * 4;
         sw = dw, sh = dh;
@@ -172,10 +187,10 @@ void Texture::BuildMips(int x0, int y0, int x1, int y1)
     }
 }
 
-bool Texture::TryBuildMips(int x0, int y0, int x1, int y1)
+bool Texture::TryBuildMips(const QRegion& part)
 {
     try {
-        BuildMips(x0, y0, x1, y1);
+        BuildMips(part);
         return true;
     } catch (const std::bad_alloc&) {
         mips_.clear();
@@ -205,12 +220,12 @@ unsigned Texture::GlTexture(GlContext& gl)
         f.glGenerateMipmap(GL_TEXTURE_2D);
         pixels_.clear();
         pixels_.shrink_to_fit();
-    } else if (source_ && (sourceWhole_ || (dirtyX1_ > dirtyX0_ && dirtyY1_ > dirtyY0_))) {
+    } else if (source_ && (sourceWhole_ || !dirty_.isEmpty())) {
         f.glBindTexture(GL_TEXTURE_2D, texture_);
         f.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         if (sourceWhole_) {
             // Without memory for the levels here the card makes them itself.
-            const bool levels = levelsReady_ || TryBuildMips(0, 0, width_, height_);
+            const bool levels = levelsReady_ || TryBuildMips(QRegion(0, 0, width_, height_));
             // The level count told first, so the driver sizes the storage once.
             f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
             f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(MipLevelCount(width_, height_)));
@@ -234,31 +249,33 @@ unsigned Texture::GlTexture(GlContext& gl)
             mips_.shrink_to_fit();
             levelsReady_ = false;
         } else {
-            int x0 = dirtyX0_, y0 = dirtyY0_, x1 = dirtyX1_, y1 = dirtyY1_;
-            bool levels = levelsReady_ || TryBuildMips(0, 0, width_, height_);
-            levels = levels && TryBuildMips(x0, y0, x1, y1);
+            bool levels = levelsReady_ || TryBuildMips(QRegion(0, 0, width_, height_));
+            levels = levels && TryBuildMips(dirty_);
             levelsReady_ = levels;
             f.glPixelStorei(GL_UNPACK_ROW_LENGTH, sourcePitch_ / 4);
-            f.glTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, x1 - x0, y1 - y0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                              source_ + size_t(sourcePitch_) * size_t(y0) + size_t(x0) * 4);
+            for (const QRect& r : dirty_)
+                f.glTexSubImage2D(GL_TEXTURE_2D, 0, r.left(), r.top(), r.width(), r.height(), GL_BGRA,
+                                  GL_UNSIGNED_INT_8_8_8_8_REV,
+                                  source_ + size_t(sourcePitch_) * size_t(r.top()) + size_t(r.left()) * 4);
             if (!levels) {
                 f.glGenerateMipmap(GL_TEXTURE_2D);
             } else {
                 int w = width_, h = height_;
+                QRegion part = dirty_;
                 for (size_t l = 0; l < mips_.size(); ++l) {
                     w = std::max(1, w / 2), h = std::max(1, h / 2);
-                    x0 /= 2, y0 /= 2;
-                    x1 = std::min(w, (x1 + 1) / 2), y1 = std::min(h, (y1 + 1) / 2);
+                    part = HalfOf(part, w, h);
                     f.glPixelStorei(GL_UNPACK_ROW_LENGTH, w);
-                    f.glTexSubImage2D(GL_TEXTURE_2D, GLint(l + 1), x0, y0, x1 - x0, y1 - y0, GL_BGRA,
-                                      GL_UNSIGNED_INT_8_8_8_8_REV,
-                                      mips_[l].data() + (size_t(w) * size_t(y0) + size_t(x0)) * 4);
+                    for (const QRect& r : part)
+                        f.glTexSubImage2D(GL_TEXTURE_2D, GLint(l + 1), r.left(), r.top(), r.width(), r.height(),
+                                          GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                                          mips_[l].data() + (size_t(w) * size_t(r.top()) + size_t(r.left())) * 4);
                 }
             }
             f.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         }
         sourceWhole_ = false;
-        dirtyX0_ = dirtyY0_ = dirtyX1_ = dirtyY1_ = 0;
+        dirty_ = QRegion();
     }
     return texture_;
 }
