@@ -220,6 +220,7 @@ unsigned Texture::GlTexture(GlContext& gl)
         f.glGenerateMipmap(GL_TEXTURE_2D);
         pixels_.clear();
         pixels_.shrink_to_fit();
+        sent_ = QRegion(0, 0, width_, height_);
     } else if (source_ && (sourceWhole_ || !dirty_.isEmpty())) {
         f.glBindTexture(GL_TEXTURE_2D, texture_);
         f.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -233,6 +234,7 @@ unsigned Texture::GlTexture(GlContext& gl)
             f.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                            source_);
             f.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            sent_ = QRegion(0, 0, width_, height_);
             if (levels) {
                 int w = width_, h = height_;
                 for (size_t l = 0; l < mips_.size(); ++l) {
@@ -253,6 +255,7 @@ unsigned Texture::GlTexture(GlContext& gl)
             levels = levels && TryBuildMips(dirty_);
             levelsReady_ = levels;
             f.glPixelStorei(GL_UNPACK_ROW_LENGTH, sourcePitch_ / 4);
+            sent_ = dirty_;
             for (const QRect& r : dirty_)
                 f.glTexSubImage2D(GL_TEXTURE_2D, 0, r.left(), r.top(), r.width(), r.height(), GL_BGRA,
                                   GL_UNSIGNED_INT_8_8_8_8_REV,

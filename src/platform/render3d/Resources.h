@@ -98,6 +98,8 @@ public:
     // The part of the source waiting for a partial upload (empty when none waits, or the
     // whole source does).
     const QRegion& Waiting() const { return dirty_; }
+    // The part of the top level the last upload sent (the whole picture for a whole one).
+    const QRegion& Sent() const { return sent_; }
     // Computes the smaller mipmap levels of a source-fed texture now, on any thread, so
     // that the first draw only uploads them. False (and no levels kept) when their
     // memory cannot be had.
@@ -132,6 +134,7 @@ private:
     bool sourceWhole_ = false;                 // the whole source waits for the upload
     bool levelsReady_ = false;                 // mips_ already follow the whole source
     QRegion dirty_;                            // the part waiting for a partial upload
+    QRegion sent_;
     std::vector<Level> mips_;                  // levels 1.. of a source-fed texture, rows tight
     unsigned texture_ = 0;
     std::shared_ptr<GlContext> owner_;
