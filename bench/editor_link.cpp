@@ -140,10 +140,11 @@ int main(int argc, char** argv)
         for (int i = 1; i <= kMoves; ++i) {
             SendAreaMouse(area, QEvent::MouseMove, QPoint(20 + w * i / kMoves, y + (i % 2) * 6), Qt::NoButton,
                           Qt::LeftButton);
-            area.viewport()->repaint();
+            // The repaint the move asked for, as the event loop does it before the next move.
+            QApplication::processEvents();
         }
         SendAreaMouse(area, QEvent::MouseButtonRelease, QPoint(20 + w, y), Qt::LeftButton, Qt::NoButton);
-        area.viewport()->repaint();
+        QApplication::processEvents();
         gl->MakeCurrent();
         upload();
         strokes.push_back(Ms(t0, Clock::now()));
