@@ -17,7 +17,17 @@
 #include <QAction>
 #include <QOpenGLFunctions_3_3_Core>
 
+#include <ostream>
 #include <vector>
+
+// A region in a failure message: its rectangles.
+static void PrintTo(const QRegion& r, std::ostream* os)
+{
+    *os << "{";
+    for (const QRect& q : r)
+        *os << " (" << q.x() << ", " << q.y() << ") " << q.width() << " x " << q.height();
+    *os << " }";
+}
 
 namespace {
 

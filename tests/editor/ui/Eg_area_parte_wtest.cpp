@@ -11,7 +11,17 @@
 #include <QPaintEvent>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
+
+// A region in a failure message: its rectangles.
+static void PrintTo(const QRegion& r, std::ostream* os)
+{
+    *os << "{";
+    for (const QRect& q : r)
+        *os << " (" << q.x() << ", " << q.y() << ") " << q.width() << " x " << q.height();
+    *os << " }";
+}
 
 namespace {
 
