@@ -281,15 +281,19 @@ void TCanvasScrollBox::Display()
                           sel.RetornaRegiao() && sel.TipoIcone != tiNulo && sel.MIcones};
     // The view is as it was and the image holds no grid or handles: only the mapped pixels
     // of the composite changed, so only their part of the image is built again.
-    if (planos_.Chave == chave && passo >= 1 && !chave.grade && !chave.icones && motor_->EdMapa.TemRegiao()) {
+    if (planos_.Chave == chave && !chave.grade && !chave.icones && motor_->EdMapa.TemRegiao()) {
         for (const QRect& r : motor_->EdMapa.Regiao())
             MarcaSobreposicaoParte(DisplayParte(r));
         return;
     }
     // The visible part of the shown composite, cut at the drawing's edges, as colour pixels
-    // (the alpha channel as grey, white opaque).
+    // (the alpha channel as grey, white opaque, through a copy of its own). A display image
+    // of the same size is used again.
     const int32_t fw = a.Right - a.Left, fh = a.Bottom - a.Top;
-    if (!planos_.Tela.Create(std::max(img.X, 0), std::max(img.Y, 0)) || !planos_.Fonte.Create(fw, fh)) {
+    const TPoint lado{std::max(img.X, 0), std::max(img.Y, 0)};
+    const bool telaFeita = planos_.Tela.Width() == lado.X && planos_.Tela.Height() == lado.Y;
+    const bool fonteFeita = cor || (planos_.Fonte.Width() == fw && planos_.Fonte.Height() == fh);
+    if ((!telaFeita && !planos_.Tela.Create(lado.X, lado.Y)) || (!fonteFeita && !planos_.Fonte.Create(fw, fh))) {
         // Without memory for the display images the view shows nothing; the next display
         // tries again.
         planos_.Chave.reset();
@@ -298,23 +302,27 @@ void TCanvasScrollBox::Display()
         MarcaSobreposicao();
         return;
     }
+    if (cor)
+        planos_.Fonte.Clear();
     planos_.Chave = chave;
     // Zoomed in, the display image is black beyond the stretched pixels.
     planos_.Tela.Fill(passo >= 2 ? 0 : kFundoTela);
-    for (int32_t y = 0; y < fh; ++y) {
-        uint32_t* d = planos_.Fonte.Row(y);
-        if (cor) {
-            std::copy_n(b.BmpImagem.Row(a.Top + y) + a.Left, fw, d);
-        } else {
+    const Plane32* fonte = &b.BmpImagem;
+    RasterRect caixa{a.Left, a.Top, a.Right, a.Bottom};
+    if (!cor) {
+        for (int32_t y = 0; y < fh; ++y) {
+            uint32_t* d = planos_.Fonte.Row(y);
             const uint8_t* s = b.BmpImagemAlfa.Row(a.Top + y) + a.Left;
             for (int32_t x = 0; x < fw; ++x)
                 d[x] = uint32_t(s[x]) * 0x010101u;
         }
+        fonte = &planos_.Fonte;
+        caixa = {0, 0, fw, fh};
     }
     if (passo == 1) {
-        CopyRect(planos_.Fonte, {0, 0, fw, fh}, planos_.Tela, 0, 0);
+        CopyRect(*fonte, caixa, planos_.Tela, 0, 0);
     } else if (passo >= 2) {
-        StretchNearest(planos_.Fonte, {0, 0, fw, fh}, planos_.Tela, {0, 0, passo * fw, passo * fh});
+        StretchNearest(*fonte, caixa, planos_.Tela, {0, 0, passo * fw, passo * fh});
         if (ViewLayout::MostraGrade(passo, MostrarGrade)) {
             planos_.Tela.SaveState();
             planos_.Tela.State = {};
@@ -326,20 +334,42 @@ void TCanvasScrollBox::Display()
             planos_.Tela.RestoreState();
         }
     } else {
-        const bool inteira = fw == vista_.AreaComZoom.X && fh == vista_.AreaComZoom.Y;
-        const int32_t dw = inteira ? img.X : std::min(img.X, RoundHalfEven(double(fw) * double(vista_.Escala)));
-        const int32_t dh = inteira ? img.Y : std::min(img.Y, RoundHalfEven(double(fh) * double(vista_.Escala)));
-        StretchNearest(planos_.Fonte, {0, 0, fw, fh}, planos_.Tela, {0, 0, dw, dh});
+        const TPoint d = Reduzida(a);
+        StretchNearest(*fonte, caixa, planos_.Tela, {0, 0, d.X, d.Y});
     }
     // The handles belong to the display image; the outline only to what is put on screen.
     motor_->EdSelecao.MostraIcones(planos_.Tela);
     MarcaSobreposicao();
 }
 
+TPoint TCanvasScrollBox::Reduzida(const TRect& a) const
+{
+    const TPoint img = vista_.TamanhoImagem;
+    const int32_t fw = a.Right - a.Left, fh = a.Bottom - a.Top;
+    const bool inteira = fw == vista_.AreaComZoom.X && fh == vista_.AreaComZoom.Y;
+    return {inteira ? img.X : std::min(img.X, RoundHalfEven(double(fw) * double(vista_.Escala))),
+            inteira ? img.Y : std::min(img.Y, RoundHalfEven(double(fh) * double(vista_.Escala)))};
+}
+
+namespace {
+
+// Zoomed out, image column i shows source column (2i + 1) x n div 2m of the n source
+// columns stretched to m: the first column that shows source column c or one after it.
+int32_t PrimeiraQueMostra(int64_t c, int64_t n, int64_t m)
+{
+    if (c <= 0)
+        return 0;
+    const int64_t k = (2 * m * c + n - 1) / n;  // (2i + 1) n >= 2 m c
+    return int32_t(std::min<int64_t>(k / 2, m));
+}
+
+}  // namespace
+
 QRect TCanvasScrollBox::DisplayParte(QRect mapeado)
 {
-    // The same pixels as the whole build: image pixel (x, y) shows composite pixel
-    // (left + x div step, top + y div step) of the visible part.
+    // The same pixels as the whole build: zoomed in, image pixel (x, y) shows composite
+    // pixel (left + x div step, top + y div step) of the visible part; zoomed out, the
+    // stretch's sample of it.
     const TGerenciaBitmaps& b = motor_->EdBmp;
     const TRect a = vista_.AreaFonte();
     const int32_t passo = vista_.FatorZoom;
@@ -348,6 +378,31 @@ QRect TCanvasScrollBox::DisplayParte(QRect mapeado)
     const int32_t r = std::min(mapeado.right() + 1, a.Right), bo = std::min(mapeado.bottom() + 1, a.Bottom);
     if (r <= l || bo <= t)
         return {};
+    if (passo < 1) {
+        const int64_t fw = a.Right - a.Left, fh = a.Bottom - a.Top;
+        const TPoint d = Reduzida(a);
+        const int32_t x0 = PrimeiraQueMostra(l - a.Left, fw, d.X), x1 = PrimeiraQueMostra(r - a.Left, fw, d.X);
+        const int32_t y0 = PrimeiraQueMostra(t - a.Top, fh, d.Y), y1 = PrimeiraQueMostra(bo - a.Top, fh, d.Y);
+        if (x1 <= x0 || y1 <= y0 || x1 > planos_.Tela.Width() || y1 > planos_.Tela.Height())
+            return {};
+        std::vector<int32_t> colunas(size_t(x1 - x0));
+        for (int32_t x = x0; x < x1; ++x)
+            colunas[size_t(x - x0)] = a.Left + int32_t(((2 * int64_t(x) + 1) * fw) / (2 * int64_t(d.X)));
+        for (int32_t y = y0; y < y1; ++y) {
+            const int32_t sy = a.Top + int32_t(((2 * int64_t(y) + 1) * fh) / (2 * int64_t(d.Y)));
+            uint32_t* dst = planos_.Tela.Row(y) + x0;
+            if (cor) {
+                const uint32_t* s = b.BmpImagem.Row(sy);
+                for (size_t k = 0; k < colunas.size(); ++k)
+                    dst[k] = s[colunas[k]];
+            } else {
+                const uint8_t* s = b.BmpImagemAlfa.Row(sy);
+                for (size_t k = 0; k < colunas.size(); ++k)
+                    dst[k] = uint32_t(s[colunas[k]]) * 0x010101u;
+            }
+        }
+        return QRect(x0, y0, x1 - x0, y1 - y0);
+    }
     const int32_t x0 = (l - a.Left) * passo, y0 = (t - a.Top) * passo;
     const int32_t x1 = std::min((r - a.Left) * passo, planos_.Tela.Width());
     const int32_t y1 = std::min((bo - a.Top) * passo, planos_.Tela.Height());

@@ -431,6 +431,8 @@ private:
     TPlanosTela planos_;
     // Builds the part of the display image that shows the mapped pixels; the part built.
     QRect DisplayParte(QRect mapeado);
+    // Zoomed out: the size the visible part `a` of the drawing is stretched to.
+    TPoint Reduzida(const TRect& a) const;
     // Only this part of the display image changed.
     void MarcaSobreposicaoParte(QRect parte);
     // Something is drawn over the display image on its way to the screen.

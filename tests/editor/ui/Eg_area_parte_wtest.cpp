@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 #include <vector>
 
 // A region in a failure message: its rectangles.
@@ -36,25 +37,35 @@ struct Pinturas : QObject {
     }
 };
 
-// What reaches the screen, image pixel (0, 0) at (0, 0), the fourth byte aside.
+// The part of the display image that lies on the screen.
+QRect Visivel(const TCanvasScrollBox& a)
+{
+    const QPoint at(a.Vista().PosicaoImagem.X, a.Vista().PosicaoImagem.Y);
+    return QRect(0, 0, a.Tela().Width(), a.Tela().Height()) & a.viewport()->rect().translated(-at);
+}
+
+// The plane's pixels in that part (all of it when none is given), the fourth byte aside.
+std::vector<uint32_t> Pixels(const Plane32& p, QRect r = {})
+{
+    if (r.isNull())
+        r = QRect(0, 0, p.Width(), p.Height());
+    std::vector<uint32_t> out;
+    for (int32_t y = r.top(); y <= r.bottom(); ++y)
+        for (int32_t x = r.left(); x <= r.right(); ++x)
+            out.push_back(p.Get(x, y) & 0xFFFFFFu);
+    return out;
+}
+
+// What reaches the screen there.
 std::vector<uint32_t> Tela(TCanvasScrollBox& a)
 {
     const QImage shown = a.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QPoint at(a.Vista().PosicaoImagem.X, a.Vista().PosicaoImagem.Y);
-    const Plane32& t = a.Tela();
+    const QRect r = Visivel(a);
     std::vector<uint32_t> out;
-    for (int32_t y = 0; y < t.Height(); ++y)
-        for (int32_t x = 0; x < t.Width(); ++x)
+    for (int32_t y = r.top(); y <= r.bottom(); ++y)
+        for (int32_t x = r.left(); x <= r.right(); ++x)
             out.push_back(shown.pixel(at.x() + x, at.y() + y) & 0xFFFFFFu);
-    return out;
-}
-
-std::vector<uint32_t> Pixels(const Plane32& p)
-{
-    std::vector<uint32_t> out;
-    for (int32_t y = 0; y < p.Height(); ++y)
-        for (int32_t x = 0; x < p.Width(); ++x)
-            out.push_back(p.Get(x, y) & 0xFFFFFFu);
     return out;
 }
 
@@ -89,11 +100,54 @@ TEST(EdAreaParte, ABrushMoveRepaintsOnlyAroundItsDabs)
             EXPECT_EQ(p.pintado - dabs.translated(em), QRegion()) << "only the dabs' part is repainted";
         }
         // What is on the screen: the display image, the outline over it when there is one.
-        EXPECT_EQ(Tela(a.area), Pixels(a.area.Sobreposicao()));
+        EXPECT_EQ(Tela(a.area), Pixels(a.area.Sobreposicao(), Visivel(a.area)));
         EXPECT_EQ(Pixels(a.area.Sobreposicao()) == Pixels(a.area.Tela()), !comSelecao) << "the outline shows";
         EXPECT_EQ(a.Tela(60, 55) & 0xFFFFFFu, 0xFF0000u) << "the dab shows";
         SendAreaMouse(a.area, QEvent::MouseButtonRelease, {70, 60}, Qt::LeftButton, Qt::NoButton);
-        EXPECT_EQ(Tela(a.area), Pixels(a.area.Sobreposicao()));
+        EXPECT_EQ(Tela(a.area), Pixels(a.area.Sobreposicao(), Visivel(a.area)));
+    }
+}
+
+// At every kind of zoom, and showing either channel, what a stroke's moves and its undo
+// build of the display image part by part equals the image built whole.
+TEST(EdAreaParte, APartBuiltAtAnyZoomEqualsTheWholeBuild)
+{
+    struct Caso {
+        int32_t zoom;
+        bool rgb;
+    } casos[] = {{1, true}, {3, true}, {-1, true}, {-3, true}, {-5, true}, {-3, false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE("zoom " + std::to_string(c.zoom) + (c.rgb ? " colour" : " alpha"));
+        Area a(700, 500, {333, 251});
+        a.area.SetMostrarRGB(c.rgb);
+        a.area.FixaFatorZoom(c.zoom);
+        a.engine.EdBmp.FixaCorFrente(0x0000FF);
+        a.engine.EdBmp.FixaCorFrenteA(0x777777);
+        a.engine.EdFerra.FixaTipo(tfBrush);
+        a.engine.EdFerra.Registros[krBrush].SubTipo = tfBrush01;
+        a.engine.EdFerra.FixaLargura(5);
+        const std::vector<uint32_t> antes = Pixels(a.area.Tela());
+        QCoreApplication::processEvents();
+        Pinturas p;
+        a.area.viewport()->installEventFilter(&p);
+        DragAreaMouse(a.area, {{13, 17}, {40, 29}, {71, 90}, {75, 91}});
+        QCoreApplication::processEvents();
+        a.area.viewport()->removeEventFilter(&p);
+        const std::vector<uint32_t> partes = Pixels(a.area.Tela());
+        ASSERT_NE(partes, antes) << "the stroke shows";
+        EXPECT_NE(p.pintado.boundingRect(), a.area.viewport()->rect()) << "built and repainted in part";
+        EXPECT_EQ(Tela(a.area), Pixels(a.area.Tela(), Visivel(a.area))) << "the screen shows the parts";
+        // Another zoom and back: the image built whole.
+        a.area.FixaFatorZoom(c.zoom == 1 ? 2 : 1);
+        a.area.FixaFatorZoom(c.zoom);
+        EXPECT_EQ(Pixels(a.area.Tela()), partes);
+        // The undo puts back whole tiles, mapped without a margin: their edges too.
+        a.area.Desfaz();
+        const std::vector<uint32_t> desfeito = Pixels(a.area.Tela());
+        EXPECT_EQ(desfeito, antes);
+        a.area.FixaFatorZoom(c.zoom == 1 ? 2 : 1);
+        a.area.FixaFatorZoom(c.zoom);
+        EXPECT_EQ(Pixels(a.area.Tela()), desfeito);
     }
 }
 
