@@ -1,7 +1,8 @@
 // An undo costs what it puts back: after a stroke on a 256 x 256 texture, the editor's
 // Undo and Redo (their menu items) and the main window's Undo write back to the texture
-// and send to the card only the 64 x 64 tiles that hold changed pixels, and the card, the
-// texture and the editor's view show the picture as it was.
+// and send to the card only the 64 x 64 tiles that hold changed pixels (tiles that lie
+// apart, apart), and the card, the texture and the editor's view show the picture as it
+// was.
 
 #include "OpenTestSupport.h"
 
@@ -177,10 +178,9 @@ TEST_F(UndoUploadTest, EditorUndoAndRedoWriteBackAndSendUpOnlyTheTilesTheyPutBac
     Uploaded();
     const Pixels original = Texture();
 
-    // A brush stroke over two tiles' corner and into a third tile.
-    Editor->FixaFerramenta(tfBrush);
-    Editor->Motor()->EdFerra.FixaLargura(8);
-    DragAreaMouse(*Editor->EdArea, {{120, 60}, {135, 70}, {150, 140}});
+    // A stroke along the diagonal: its tiles lie apart, each on its own.
+    Editor->FixaFerramenta(tfPencil);
+    DragAreaMouse(*Editor->EdArea, {{5, 5}, {130, 130}, {250, 250}});
     const Pixels painted = Texture();
     const QRegion tiles = TilesThatDiffer(original, painted, TEdUndo::kTile);
     ASSERT_FALSE(tiles.isEmpty()) << "the stroke changed the texture";

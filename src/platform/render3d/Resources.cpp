@@ -5,6 +5,7 @@
 #include <QOpenGLFunctions_3_3_Core>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -12,6 +13,10 @@ namespace render3d {
 
 namespace {
 constexpr int kMostPieces = 256;
+// An upload sends at most this many rectangles a level: each call costs on its own.
+constexpr size_t kFewPieces = 4;
+// A part of more pieces than this goes up as its box.
+constexpr int kJoinAll = 32;
 
 // Creates the buffer on first use and uploads the data when it changed.
 void Upload(GlContext& gl, GLenum target, const void* data, size_t bytes, GLenum usage, unsigned& buffer, bool& dirty,
@@ -109,7 +114,7 @@ bool Texture::BuildLevels()
 {
     if (!source_)
         return true;
-    levelsReady_ = TryBuildMips(QRegion(0, 0, width_, height_));
+    levelsReady_ = TryBuildMips({QRect(0, 0, width_, height_)});
     return levelsReady_;
 }
 
@@ -140,8 +145,39 @@ void Texture::Invalidate(int x, int y, int width, int height)
 
 namespace {
 
-// The part of the next smaller level a part of a level covers.
-QRegion HalfOf(const QRegion& part, int dw, int dh)
+int64_t AreaOf(const QRect& r) { return int64_t(r.width()) * int64_t(r.height()); }
+
+// A part as a few rectangles. Each upload call has a cost of its own (a software renderer
+// may wait for the frame in flight at every one): a part that fills half its box or more
+// goes up as the box; else pieces apart stay apart, the two whose box adds the fewest
+// pixels joined until few are left.
+std::vector<QRect> Pieces(const QRegion& part)
+{
+    if (part.isEmpty())
+        return {};
+    int64_t area = 0;
+    for (const QRect& r : part)
+        area += AreaOf(r);
+    if (part.rectCount() > kJoinAll || 2 * area >= AreaOf(part.boundingRect()))
+        return {part.boundingRect()};
+    std::vector<QRect> p(part.begin(), part.end());
+    while (p.size() > kFewPieces) {
+        size_t bi = 0, bj = 1;
+        int64_t best = INT64_MAX;
+        for (size_t i = 0; i < p.size(); ++i)
+            for (size_t j = i + 1; j < p.size(); ++j) {
+                const int64_t added = AreaOf(p[i].united(p[j])) - AreaOf(p[i]) - AreaOf(p[j]);
+                if (added < best)
+                    best = added, bi = i, bj = j;
+            }
+        p[bi] = p[bi].united(p[bj]);
+        p.erase(p.begin() + std::ptrdiff_t(bj));
+    }
+    return p;
+}
+
+// The pieces of the next smaller level (dw x dh) that pieces of a level cover.
+std::vector<QRect> HalfOf(const std::vector<QRect>& part, int dw, int dh)
 {
     QRegion half;
     for (const QRect& r : part) {
@@ -150,7 +186,7 @@ QRegion HalfOf(const QRegion& part, int dw, int dh)
         if (x1 > x0 && y1 > y0)
             half += QRect(x0, y0, x1 - x0, y1 - y0);
     }
-    return half;
+    return Pieces(half);
 }
 
 // The number of levels below the top of a w x h picture.
@@ -166,13 +202,13 @@ int MipLevelCount(int w, int h)
 
 }  // namespace
 
-void Texture::BuildMips(const QRegion& top)
+void Texture::BuildMips(const std::vector<QRect>& top)
 {
     const uint8_t* src = source_;
     size_t spitch = size_t(sourcePitch_);
     int sw = width_, sh = height_;
     size_t level = 0;
-    QRegion part = top;
+    std::vector<QRect> part = top;
     while (sw > 1 || sh > 1) {
         const int dw = std::max(1, sw / 2), dh = std::max(1, sh / 2);
         if (mips_.size() <= level)
@@ -187,7 +223,7 @@ void Texture::BuildMips(const QRegion& top)
     }
 }
 
-bool Texture::TryBuildMips(const QRegion& part)
+bool Texture::TryBuildMips(const std::vector<QRect>& part)
 {
     try {
         BuildMips(part);
@@ -226,7 +262,7 @@ unsigned Texture::GlTexture(GlContext& gl)
         f.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         if (sourceWhole_) {
             // Without memory for the levels here the card makes them itself.
-            const bool levels = levelsReady_ || TryBuildMips(QRegion(0, 0, width_, height_));
+            const bool levels = levelsReady_ || TryBuildMips({QRect(0, 0, width_, height_)});
             // The level count told first, so the driver sizes the storage once.
             f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
             f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(MipLevelCount(width_, height_)));
@@ -251,12 +287,15 @@ unsigned Texture::GlTexture(GlContext& gl)
             mips_.shrink_to_fit();
             levelsReady_ = false;
         } else {
-            bool levels = levelsReady_ || TryBuildMips(QRegion(0, 0, width_, height_));
-            levels = levels && TryBuildMips(dirty_);
+            bool levels = levelsReady_ || TryBuildMips({QRect(0, 0, width_, height_)});
+            const std::vector<QRect> pieces = Pieces(dirty_);
+            levels = levels && TryBuildMips(pieces);
             levelsReady_ = levels;
             f.glPixelStorei(GL_UNPACK_ROW_LENGTH, sourcePitch_ / 4);
-            sent_ = dirty_;
-            for (const QRect& r : dirty_)
+            sent_ = QRegion();
+            for (const QRect& r : pieces)
+                sent_ += r;
+            for (const QRect& r : pieces)
                 f.glTexSubImage2D(GL_TEXTURE_2D, 0, r.left(), r.top(), r.width(), r.height(), GL_BGRA,
                                   GL_UNSIGNED_INT_8_8_8_8_REV,
                                   source_ + size_t(sourcePitch_) * size_t(r.top()) + size_t(r.left()) * 4);
@@ -264,7 +303,7 @@ unsigned Texture::GlTexture(GlContext& gl)
                 f.glGenerateMipmap(GL_TEXTURE_2D);
             } else {
                 int w = width_, h = height_;
-                QRegion part = dirty_;
+                std::vector<QRect> part = pieces;
                 for (size_t l = 0; l < mips_.size(); ++l) {
                     w = std::max(1, w / 2), h = std::max(1, h / 2);
                     part = HalfOf(part, w, h);

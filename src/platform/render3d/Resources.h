@@ -93,7 +93,9 @@ public:
     void DetachSource();
     // The source changed inside this rectangle (clipped to the picture): only that part,
     // and its share of the smaller mipmap levels, goes up at the next draw. Rectangles
-    // announced apart go up apart (their levels too), not as the box around them.
+    // announced apart go up apart (their levels too) when they fill less than half the box
+    // around them; many pieces are joined into a few first, the joins that add the fewest
+    // pixels first.
     void Invalidate(int x, int y, int width, int height);
     // The part of the source waiting for a partial upload (empty when none waits, or the
     // whole source does).
@@ -123,9 +125,9 @@ public:
 private:
     // Fills the levels above the part of the top level; throws std::bad_alloc when a
     // level's memory cannot be had.
-    void BuildMips(const QRegion& part);
+    void BuildMips(const std::vector<QRect>& part);
     // The same without throwing: false (levels dropped) when memory ran out.
-    bool TryBuildMips(const QRegion& part);
+    bool TryBuildMips(const std::vector<QRect>& part);
 
     int width_ = 0, height_ = 0;
     std::vector<uint8_t> pixels_;  // waiting for the upload; freed once uploaded
