@@ -3,8 +3,13 @@
 //  - 1,000 pencil dabs, each timed from the mouse press to the end of its upload to the
 //    card (the write-back uploads only the rectangle it wrote);
 //  - beside it the upload of the whole texture, as a write-back of everything would cost;
-//  - the main window's undo of a whole-picture change, with its upload.
+//  - a 32 px brush stroke across the view (80 moves, each repainted on the screen), timed
+//    from the press to the upload after the release (GIMP's stroke across 2048 x 2048 in
+//    batch mode took 71 ms);
+//  - the main window's undo of a whole-picture change, with its upload, and of a stroke's
+//    change.
 // Needs a display with OpenGL 3.3: run under xvfb-run on Qt's xcb platform.
+#include "controls/Messages.h"
 #include "editor/ui/AreaMouse.h"
 #include "editor/ui/Eg_area.h"
 #include "editor/ui/Eg_tela.h"
@@ -112,6 +117,44 @@ int main(int argc, char** argv)
     std::printf("editor_link dab_to_upload_2048 median_ms=%.3f worst_ms=%.3f over_16ms=%d of %d (goal each < 16 ms)\n",
                 Median(dabs), Worst(dabs), over, kDabs);
 
+    // A brush stroke across what the view shows, every move painted on the screen, in an
+    // editor as wide as the screen.
+    Editor->close();
+    Config.EditorWidth = 1990;
+    Config.EditorHeight = 1150;
+    if (!window.EditTexture(0, false))
+        return 1;
+    QApplication::processEvents();
+    Editor->FixaFerramenta(tfBrush);
+    Editor->Motor()->EdFerra.Registros[krBrush].SubTipo = tfBrush01;
+    Editor->Motor()->EdFerra.FixaLargura(32);
+    std::vector<double> strokes;
+    for (int k = 0; k < 10; ++k) {
+        const int w = area.viewport()->width() - 40, y = 40 + k * 50;
+        constexpr int kMoves = 80;
+        QApplication::processEvents();
+        gl->MakeCurrent();
+        const auto t0 = Clock::now();
+        SendAreaMouse(area, QEvent::MouseMove, QPoint(20, y), Qt::NoButton, Qt::NoButton);
+        SendAreaMouse(area, QEvent::MouseButtonPress, QPoint(20, y), Qt::LeftButton, Qt::LeftButton);
+        for (int i = 1; i <= kMoves; ++i) {
+            SendAreaMouse(area, QEvent::MouseMove, QPoint(20 + w * i / kMoves, y + (i % 2) * 6), Qt::NoButton,
+                          Qt::LeftButton);
+            // The repaint the move asked for, as the event loop does it before the next move.
+            QApplication::processEvents();
+        }
+        SendAreaMouse(area, QEvent::MouseButtonRelease, QPoint(20 + w, y), Qt::LeftButton, Qt::NoButton);
+        QApplication::processEvents();
+        gl->MakeCurrent();
+        upload();
+        strokes.push_back(Ms(t0, Clock::now()));
+    }
+    std::printf("editor_link brush_stroke_2048 median_ms=%.1f worst_ms=%.1f (80 moves across %d pixels, each "
+                "repainted; GIMP's stroke: 71 ms)\n",
+                Median(strokes), Worst(strokes), area.viewport()->width() - 40);
+
+    Config.EditorWidth = 900;
+    Config.EditorHeight = 700;
     std::vector<double> whole;
     for (int i = 0; i < 20; ++i) {
         const auto t0 = Clock::now();
@@ -121,6 +164,8 @@ int main(int argc, char** argv)
     }
     std::printf("editor_link whole_upload_2048 median_ms=%.3f worst_ms=%.3f\n", Median(whole), Worst(whole));
 
+    // The window's Undo asks before it takes a session back: the bench answers yes.
+    SetMessageSink([](const MessageRequest&) { return int(mrYes); });
     // A whole-picture change committed as an undo step, then undone.
     std::vector<double> undo;
     for (int i = 0; i < 5; ++i) {
@@ -145,6 +190,27 @@ int main(int argc, char** argv)
     }
     std::printf("editor_link undo_whole_2048 median_ms=%.3f worst_ms=%.3f (restore and upload)\n", Median(undo),
                 Worst(undo));
+
+    // A stroke's change committed as an undo step, then undone.
+    std::vector<double> undoStroke;
+    Editor->FixaFerramenta(tfPencil);
+    for (int i = 0; i < 5; ++i) {
+        SendAreaMouse(area, QEvent::MouseMove, QPoint(30, 30 + i * 9), Qt::NoButton, Qt::NoButton);
+        SendAreaMouse(area, QEvent::MouseButtonPress, QPoint(30, 30 + i * 9), Qt::LeftButton, Qt::LeftButton);
+        SendAreaMouse(area, QEvent::MouseMove, QPoint(300, 60 + i * 9), Qt::NoButton, Qt::LeftButton);
+        SendAreaMouse(area, QEvent::MouseButtonRelease, QPoint(300, 60 + i * 9), Qt::LeftButton, Qt::NoButton);
+        Editor->close();
+        gl->MakeCurrent();
+        upload();
+        const auto t0 = Clock::now();
+        window.UndoClick();
+        gl->MakeCurrent();
+        upload();
+        undoStroke.push_back(Ms(t0, Clock::now()));
+        window.EditTexture(0, false);
+    }
+    std::printf("editor_link undo_stroke_2048 median_ms=%.3f worst_ms=%.3f (restore and upload)\n",
+                Median(undoStroke), Worst(undoStroke));
     Editor->close();
     delete Editor;
     Editor = nullptr;

@@ -72,7 +72,7 @@ double Step(QAction* a, Parts& p)
 
 void Where(const Parts& p, size_t steps)
 {
-    std::printf("           of it: the action %.1f ms (its write-backs %.1f ms: %.1f a step, %.1f Mpixels a step), the "
+    std::printf("           of it: the action %.1f ms (its write-backs %.1f ms: %.1f a step, %.3f Mpixels a step), the "
                 "event loop after it %.1f ms (medians)\n",
                 Median(p.action), Median(p.writeBack), double(p.writeBacks) / double(steps),
                 p.megapixels / double(steps), Median(p.loop));

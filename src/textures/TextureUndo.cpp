@@ -59,7 +59,7 @@ uint32_t TileSnapshot::Pixel(int x, int y) const
     return v;
 }
 
-bool TileSnapshot::CopyTo(Surface& surface) const
+bool TileSnapshot::CopyTo(Surface& surface, QRegion* changed) const
 {
     if (surface.format() != SurfaceFormat::Argb32 || surface.width() != width_ || surface.height() != height_)
         return false;
@@ -69,9 +69,17 @@ bool TileSnapshot::CopyTo(Surface& surface) const
         const int x0 = tx * kUndoTileSide, y0 = ty * kUndoTileSide;
         const int cols = std::min(kUndoTileSide, width_ - x0), rows = std::min(kUndoTileSide, height_ - y0);
         const size_t row = size_t(cols) * 4;
+        uint8_t* to = surface.bits() + pitch * size_t(y0) + size_t(x0) * 4;
+        const uint8_t* from = tiles_[i]->data();
+        bool same = true;
+        for (int k = 0; k < rows && same; ++k)
+            same = std::memcmp(to + pitch * size_t(k), from + row * size_t(k), row) == 0;
+        if (same)
+            continue;
         for (int k = 0; k < rows; ++k)
-            std::memcpy(surface.bits() + pitch * size_t(y0 + k) + size_t(x0) * 4, tiles_[i]->data() + row * size_t(k),
-                        row);
+            std::memcpy(to + pitch * size_t(k), from + row * size_t(k), row);
+        if (changed)
+            *changed += QRect(x0, y0, cols, rows);
     }
     return true;
 }
@@ -153,9 +161,11 @@ std::vector<int> TextureUndo::Pop(TextureTable& table)
         const int s = e.Slots[size_t(i)];
         const TileSnapshot* copy = e.Surfaces[size_t(i)].get();
         TextureSlot* slot = table.Slot(s);
-        if (!copy || !slot || !slot->SystemSurface || !copy->CopyTo(*slot->SystemSurface))
+        QRegion changed;
+        if (!copy || !slot || !slot->SystemSurface || !copy->CopyTo(*slot->SystemSurface, &changed))
             continue;
-        table.UpdateTextureSurface(s);
+        for (const QRect& r : changed)
+            table.UpdateTextureSurface(s, TextureRect{r.x(), r.y(), r.width(), r.height()});
         if (s >= 0 && s < kTextureSlots)
             slot->HasAlpha = e.Translucent[size_t(s)];
         slot->Modified = true;

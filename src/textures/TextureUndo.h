@@ -14,6 +14,8 @@
 #include "platform/Surface.h"
 #include "textures/TextureTable.h"
 
+#include <QRegion>
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -37,8 +39,9 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     uint32_t Pixel(int x, int y) const;
-    // Puts the pixels back into a 32-bit surface of the copy's size; false otherwise.
-    bool CopyTo(Surface& surface) const;
+    // Puts the pixels back into a 32-bit surface of the copy's size; false otherwise. Only
+    // the tiles whose pixels differ are written; `changed`, when given, receives them.
+    bool CopyTo(Surface& surface, QRegion* changed = nullptr) const;
     const std::vector<std::shared_ptr<const Tile>>& Tiles() const { return tiles_; }
 
 private:
@@ -78,9 +81,10 @@ public:
     // Puts a step on the stack; on a full stack the oldest step is released first.
     void Push(TextureUndoEntry entry);
     // Undoes the newest step into the table: each listed slot with a copy gets its pixels
-    // back in the working surface and the drawn texture, its translucent flag back, and
-    // is marked modified (so a save writes what the view shows). Returns the slots so
-    // restored, in the step's order; empty when the stack is empty.
+    // back in the working surface and the drawn texture (only the tiles that differ are
+    // written and go up), its translucent flag back, and is marked modified (so a save
+    // writes what the view shows). Returns the slots so restored, in the step's order;
+    // empty when the stack is empty.
     std::vector<int> Pop(TextureTable& table);
     // Releases every step.
     void Clear();

@@ -46,7 +46,9 @@ CommandRunner::Fim CommandRunner::Run(EditorCommand& c, TAmbienteComando& a)
     if (f.Cursor && Lados.Cursor)
         Lados.Cursor();
     if (f.Segue) {
-        if (Lados.Segue)
+        if (f.Restaurada && Lados.SegueParte)
+            Lados.SegueParte(*f.Restaurada);
+        else if (Lados.Segue)
             Lados.Segue();
     } else if (f.Redesenha && Lados.Mostra) {
         Lados.Mostra(f.Regiao, f.Transfere);
@@ -124,12 +126,20 @@ public:
     }
     TFeito Execute(TAmbienteComando& a) override
     {
-        Result r = tras_ ? a.Motor.EdUndo.PegaImagemTras() : a.Motor.EdUndo.PegaImagemFrente();
+        // The composed image shows the floating pixels over the selection's box: that part
+        // is composed again, whatever the step does to the selection.
+        QRegion mudou;
+        const Region& antes = a.Motor.EdSelecao.RetornaRegiao();
+        if (a.Selecao.Existe() && antes)
+            mudou = antes->boundingRect();
+        QRegion posto;
+        Result r = tras_ ? a.Motor.EdUndo.PegaImagemTras(&posto) : a.Motor.EdUndo.PegaImagemFrente(&posto);
         if (!r)
             return TFeito::Falha(std::move(r));
         TFeito f;
         f.Passo = false;
         f.Segue = true;
+        f.Restaurada = mudou + posto;
         return f;
     }
 

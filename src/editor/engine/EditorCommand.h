@@ -14,6 +14,8 @@
 #include "editor/engine/Eg_filtros.h"
 #include "editor/engine/SelectionMover.h"
 
+#include <QRegion>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -81,6 +83,9 @@ struct TFeito {
     // The planes and the selection were put back from an undo step: the area follows them
     // (in place of the repaint below).
     bool Segue = false;
+    // With Segue: the part of the drawing whose composed pixels may differ (the pixels the
+    // step put back and where the floating pixels were shown before it); none: all of it.
+    std::optional<QRegion> Restaurada;
     // Marked in the change map before the repaint; written back when Transfere.
     std::optional<TRect> Regiao;
     bool Transfere = true;
@@ -123,6 +128,9 @@ public:
         // The planes and the selection came back from an undo step: the selection display,
         // the tool bars and the whole picture follow.
         std::function<void()> Segue;
+        // The same after an undo step that changed only `mudou` of the drawing (Segue when
+        // this is not set).
+        std::function<void(const QRegion& mudou)> SegueParte;
         std::function<void()> Barras;
         std::function<void()> Cursor;
         // Marks the region (when any), repaints, writes back when asked.

@@ -148,22 +148,23 @@ Result TGerenciaBitmaps::TransfereSuperficies()
             continue;
         }
         falhaAvisada_[size_t(i)] = false;
-        TRect escrita{};
-        bool algum = false;
+        // Each pixel is written once however many mapped rectangles cover it, and the
+        // owner hears the written part piece by piece, not as the box around it.
+        QRegion escrita;
         for (int32_t k = 0; k < n; ++k) {
             TRect r = mapa_.Retangulo(i, k);
             if (r.Right < 0 || r.Bottom < 0 || r.Right < r.Left || r.Bottom < r.Top)
                 break;
             r = {std::max(r.Left, 0), std::max(r.Top, 0), std::min(r.Right, W), std::min(r.Bottom, H)};
-            if (r.Right <= r.Left || r.Bottom <= r.Top)
-                continue;
-            escrita = algum ? SomaRetangulos(escrita, r) : r;
-            algum = true;
-            for (int32_t y = r.Top; y < r.Bottom; ++y) {
+            if (r.Right > r.Left && r.Bottom > r.Top)
+                escrita += QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+        }
+        for (const QRect& q : escrita) {
+            for (int32_t y = q.top(); y <= q.bottom(); ++y) {
                 const uint32_t* sc = BmpImagem.Row(y) + size_t(i) * size_t(W);
                 const uint8_t* sa = BmpImagemAlfa.Row(y) + size_t(i) * size_t(W);
-                uint8_t* d = ap + (size_t(y) * size_t(W) + size_t(r.Left)) * 4;
-                for (int32_t x = r.Left; x < r.Right; ++x, d += 4) {
+                uint8_t* d = ap + (size_t(y) * size_t(W) + size_t(q.left())) * 4;
+                for (int32_t x = q.left(); x <= q.right(); ++x, d += 4) {
                     const uint32_t v = sc[x];
                     d[0] = uint8_t(v), d[1] = uint8_t(v >> 8), d[2] = uint8_t(v >> 16), d[3] = sa[x];
                 }
@@ -171,8 +172,9 @@ Result TGerenciaBitmaps::TransfereSuperficies()
         }
         if (DestravaSuperficie)
             DestravaSuperficie(num);
-        if (algum && AreaEscrita)
-            AreaEscrita(num, escrita);
+        if (AreaEscrita)
+            for (const QRect& q : escrita)
+                AreaEscrita(num, TRect{q.left(), q.top(), q.right() + 1, q.bottom() + 1});
         if (AlteraSuperficie)
             AlteraSuperficie(num);
     }

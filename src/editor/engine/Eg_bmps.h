@@ -19,7 +19,8 @@
 #include <functional>
 #include <string>
 
-// Texture N was written back inside Area (its own coordinates, right and bottom exclusive).
+// Texture N was written back inside Area (its own coordinates, right and bottom exclusive);
+// a write-back of several apart pieces tells each.
 using TEventoAreaEscrita = std::function<void(uint8_t N, TRect Area)>;
 
 class TGerenciaBitmaps {

@@ -52,6 +52,12 @@ void TEdMapa::Mapeia(TPoint a, TPoint b) { Mapeia(TRect{a.X, a.Y, b.X, b.Y}); }
 
 void TEdMapa::Mapeia(TPoint p) { Mapeia(TRect{p.X, p.Y, p.X, p.Y}); }
 
+void TEdMapa::MapeiaRegiao(const QRegion& r)
+{
+    for (const QRect& q : r)
+        CriaRetangulosImagens({q.left(), q.top(), q.right() + 1, q.bottom() + 1});
+}
+
 void TEdMapa::CriaRetangulosImagens(TRect r)
 {
     if (r.Right > r.Left && r.Bottom > r.Top)

@@ -34,6 +34,9 @@ public:
     void Mapeia(TRect r);
     void Mapeia(TPoint a, TPoint b);
     void Mapeia(TPoint p);
+    // The region's rectangles as they are, without the margin (pixels known to have
+    // changed, such as those an undo step put back).
+    void MapeiaRegiao(const QRegion& r);
     void Limpa();
     // Appends a piece to an image's list as given, without margin, split or region (the
     // way generated rectangles join a list).

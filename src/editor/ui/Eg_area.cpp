@@ -7,16 +7,12 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPalette>
 #include <QScrollBar>
 
 #include <algorithm>
 
 namespace {
-
-// The display's fill: the Windows colour 0x00FFFF (red and green: yellow) as a pixel value.
-const uint32_t kFundoTela = RetornaRGB(0x00FFFF);
 
 // The picture beside a stamp's outline, for the tools whose cursor is their stamp.
 const char* EmblemaDoTraco(TFerramenta f, TFerramenta sub)
@@ -203,7 +199,9 @@ void TCanvasScrollBox::SincronizaSelecao(bool recria)
     s.AjustaRegiaoClip({p.X, p.Y, p.X + std::max(t.X, 0), p.Y + std::max(t.Y, 0)});
     if (recria || mudou)
         s.RecriaRegioes();
-    MarcaSobreposicao();
+    // Without anything drawn over the display image, a redisplay marks only what it builds.
+    if (recria || mudou || planos_.SobreDesenhada || TemSobreposicao())
+        MarcaSobreposicao();
 }
 
 void TCanvasScrollBox::ApresentaDesenho(bool recalcula, bool transfere, bool recriaRegioes)
@@ -264,139 +262,6 @@ void TCanvasScrollBox::MoveDesenhoParaImagem()
     ComposeFloating();
     ComposeTexto();
     Display();
-    viewport()->update();
-}
-
-void TCanvasScrollBox::Display()
-{
-    const TGerenciaBitmaps& b = motor_->EdBmp;
-    const TPoint img = vista_.TamanhoImagem;
-    const int32_t passo = vista_.FatorZoom;
-    const TRect a = vista_.AreaFonte();
-    const TEdSelecao& sel = motor_->EdSelecao;
-    const bool cor = MostraCor();
-    const ChaveTela chave{img, a, passo, cor, passo >= 2 && ViewLayout::MostraGrade(passo, MostrarGrade),
-                          sel.RetornaRegiao() && sel.TipoIcone != tiNulo && sel.MIcones};
-    // The view is as it was and the image holds no grid or handles: only the mapped pixels
-    // of the composite changed, so only their part of the image is built again.
-    if (planos_.Chave == chave && passo >= 1 && !chave.grade && !chave.icones && motor_->EdMapa.TemRegiao()) {
-        DisplayParte(motor_->EdMapa.Regiao().boundingRect());
-        MarcaSobreposicao();
-        return;
-    }
-    // The visible part of the shown composite, cut at the drawing's edges, as colour pixels
-    // (the alpha channel as grey, white opaque).
-    const int32_t fw = a.Right - a.Left, fh = a.Bottom - a.Top;
-    if (!planos_.Tela.Create(std::max(img.X, 0), std::max(img.Y, 0)) || !planos_.Fonte.Create(fw, fh)) {
-        // Without memory for the display images the view shows nothing; the next display
-        // tries again.
-        planos_.Chave.reset();
-        planos_.Tela.Clear();
-        planos_.Fonte.Clear();
-        return;
-    }
-    planos_.Chave = chave;
-    // Zoomed in, the display image is black beyond the stretched pixels.
-    planos_.Tela.Fill(passo >= 2 ? 0 : kFundoTela);
-    for (int32_t y = 0; y < fh; ++y) {
-        uint32_t* d = planos_.Fonte.Row(y);
-        if (cor) {
-            std::copy_n(b.BmpImagem.Row(a.Top + y) + a.Left, fw, d);
-        } else {
-            const uint8_t* s = b.BmpImagemAlfa.Row(a.Top + y) + a.Left;
-            for (int32_t x = 0; x < fw; ++x)
-                d[x] = uint32_t(s[x]) * 0x010101u;
-        }
-    }
-    if (passo == 1) {
-        CopyRect(planos_.Fonte, {0, 0, fw, fh}, planos_.Tela, 0, 0);
-    } else if (passo >= 2) {
-        StretchNearest(planos_.Fonte, {0, 0, fw, fh}, planos_.Tela, {0, 0, passo * fw, passo * fh});
-        if (ViewLayout::MostraGrade(passo, MostrarGrade)) {
-            planos_.Tela.SaveState();
-            planos_.Tela.State = {};
-            planos_.Tela.State.PenColour = 0;
-            for (int32_t i = 0; i <= vista_.AreaComZoom.X + 1; ++i)
-                DrawLine(planos_.Tela, i * passo, 0, i * passo, img.Y);
-            for (int32_t j = 0; j <= vista_.AreaComZoom.Y + 1; ++j)
-                DrawLine(planos_.Tela, 0, j * passo, img.X, j * passo);
-            planos_.Tela.RestoreState();
-        }
-    } else {
-        const bool inteira = fw == vista_.AreaComZoom.X && fh == vista_.AreaComZoom.Y;
-        const int32_t dw = inteira ? img.X : std::min(img.X, RoundHalfEven(double(fw) * double(vista_.Escala)));
-        const int32_t dh = inteira ? img.Y : std::min(img.Y, RoundHalfEven(double(fh) * double(vista_.Escala)));
-        StretchNearest(planos_.Fonte, {0, 0, fw, fh}, planos_.Tela, {0, 0, dw, dh});
-    }
-    // The handles belong to the display image; the outline only to what is put on screen.
-    motor_->EdSelecao.MostraIcones(planos_.Tela);
-    MarcaSobreposicao();
-}
-
-void TCanvasScrollBox::DisplayParte(QRect mapeado)
-{
-    // The same pixels as the whole build: image pixel (x, y) shows composite pixel
-    // (left + x div step, top + y div step) of the visible part.
-    const TGerenciaBitmaps& b = motor_->EdBmp;
-    const TRect a = vista_.AreaFonte();
-    const int32_t passo = vista_.FatorZoom;
-    const bool cor = MostraCor();
-    const int32_t l = std::max(mapeado.left(), a.Left), t = std::max(mapeado.top(), a.Top);
-    const int32_t r = std::min(mapeado.right() + 1, a.Right), bo = std::min(mapeado.bottom() + 1, a.Bottom);
-    if (r <= l || bo <= t)
-        return;
-    const int32_t x0 = (l - a.Left) * passo, y0 = (t - a.Top) * passo;
-    const int32_t x1 = std::min((r - a.Left) * passo, planos_.Tela.Width());
-    const int32_t y1 = std::min((bo - a.Top) * passo, planos_.Tela.Height());
-    for (int32_t y = y0; y < y1; ++y) {
-        const int32_t sy = a.Top + y / passo;
-        uint32_t* d = planos_.Tela.Row(y);
-        if (cor) {
-            const uint32_t* s = b.BmpImagem.Row(sy) + a.Left;
-            for (int32_t x = x0; x < x1; ++x)
-                d[x] = s[x / passo];
-        } else {
-            const uint8_t* s = b.BmpImagemAlfa.Row(sy) + a.Left;
-            for (int32_t x = x0; x < x1; ++x)
-                d[x] = uint32_t(s[x / passo]) * 0x010101u;
-        }
-    }
-}
-
-void TCanvasScrollBox::MarcaSobreposicao()
-{
-    planos_.SobreSuja = true;
-    viewport()->update();
-}
-
-const Plane32& TCanvasScrollBox::Sobreposicao()
-{
-    if (!planos_.SobreSuja)
-        return planos_.Sobre;
-    planos_.SobreSuja = false;
-    planos_.Sobre = planos_.Tela;
-    if (motor_)
-        motor_->EdSelecao.PintaSobreposicao(planos_.Sobre, vista_.PosicaoImagem);
-    PintaCaret(planos_.Sobre);
-    if (planos_.Imagem.width() != planos_.Sobre.Width() || planos_.Imagem.height() != planos_.Sobre.Height())
-        planos_.Imagem = QImage(planos_.Sobre.Width(), planos_.Sobre.Height(), QImage::Format_RGB32);
-    for (int32_t y = 0; y < planos_.Sobre.Height(); ++y) {
-        const uint32_t* s = planos_.Sobre.Row(y);
-        auto* d = reinterpret_cast<uint32_t*>(planos_.Imagem.scanLine(y));
-        for (int32_t x = 0; x < planos_.Sobre.Width(); ++x)
-            d[x] = s[x] | 0xFF000000u;
-    }
-    return planos_.Sobre;
-}
-
-void TCanvasScrollBox::paintEvent(QPaintEvent*)
-{
-    if (!Apresentar || !motor_)
-        return;
-    Sobreposicao();
-    QPainter p(viewport());
-    if (!planos_.Imagem.isNull())
-        p.drawImage(vista_.PosicaoImagem.X, vista_.PosicaoImagem.Y, planos_.Imagem);
 }
 
 void TCanvasScrollBox::resizeEvent(QResizeEvent* e)
@@ -430,7 +295,7 @@ void TCanvasScrollBox::CalculaMostraPosicaoCursor(int32_t X, int32_t Y)
 
 // ---- commands ----
 
-void TCanvasScrollBox::AposUndo()
+void TCanvasScrollBox::AposUndo(const std::optional<QRegion>& mudou)
 {
     FlutuanteMudou();
     // The step brought back the drawing and the floating pixels as they were together.
@@ -447,7 +312,17 @@ void TCanvasScrollBox::AposUndo()
         }
         AvisaBarras();
     }
-    MarcaTudo();
+    if (mudou) {
+        // The floating pixels show over the selection's box as it is now.
+        QRegion parte = *mudou;
+        const Region& regiao = s.RetornaRegiao();
+        if (HasSelection() && regiao)
+            parte += regiao->boundingRect();
+        motor_->EdMapa.Limpa();
+        motor_->EdMapa.MapeiaRegiao(parte & QRect(0, 0, motor_->EdBmp.BmpDesenho.Width(), motor_->EdBmp.BmpDesenho.Height()));
+    } else {
+        MarcaTudo();
+    }
     ApresentaDesenho(false, true, false);
     motor_->EdMapa.Limpa();
 }

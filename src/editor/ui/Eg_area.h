@@ -353,7 +353,10 @@ private:
     void VisualizaFiltro(TBitmapOriginal& original, TEventoProgresso& progresso,
                          const std::function<void(const TImagem32&)>& filtro);
     void MarcaTudo();
-    void AposUndo();
+    // The area follows planes and a selection put back from an undo step: `mudou` is what
+    // may differ of the composed image (none: all of it); it and the selection's box are
+    // composed again and written back.
+    void AposUndo(const std::optional<QRegion>& mudou = std::nullopt);
     // Undo and Redo of a context without undo: the selection as it stands, read again.
     void RelerSelecao();
     void MarcaSobreposicao();
@@ -413,14 +416,27 @@ private:
     // The display planes: the display image (Tela), the visible part of the composite it
     // is stretched from (Fonte), the display image with the outline, rubber bands and caret
     // over it (Sobre, built again when SobreSuja) and its copy for the screen.
+    // While only parts of the display image changed and nothing is drawn over it, only
+    // those parts (SobreParte, display image coordinates) are copied, converted and put on
+    // screen again.
     struct TPlanosTela {
         Plane32 Tela, Fonte, Sobre;
         std::optional<ChaveTela> Chave;
         QImage Imagem;
         bool SobreSuja = true;
+        QRegion SobreParte;
+        // The last whole build drew an outline, a band or the caret over the image.
+        bool SobreDesenhada = false;
     };
     TPlanosTela planos_;
-    void DisplayParte(QRect mapeado);
+    // Builds the part of the display image that shows the mapped pixels; the part built.
+    QRect DisplayParte(QRect mapeado);
+    // Zoomed out: the size the visible part `a` of the drawing is stretched to.
+    TPoint Reduzida(const TRect& a) const;
+    // Only this part of the display image changed.
+    void MarcaSobreposicaoParte(QRect parte);
+    // Something is drawn over the display image on its way to the screen.
+    bool TemSobreposicao() const;
     // The display image shows the colour picture: the colour channel is shown, or there is no
     // alpha picture to show.
     bool MostraCor() const;

@@ -150,6 +150,7 @@ void TCanvasScrollBox::LigaRunner()
     CommandRunner::Ligacoes& l = runner_.Lados;
     l.Avisa = [](const Result& r) { AvisaFaltaMemoria(r); };
     l.Segue = [this] { AposUndo(); };
+    l.SegueParte = [this](const QRegion& mudou) { AposUndo(mudou); };
     l.Barras = [this] { AvisaBarras(); };
     l.Cursor = [this] { MudaCursorEventoMouse(); };
     l.Mostra = [this](const std::optional<TRect>& regiao, bool transfere) {

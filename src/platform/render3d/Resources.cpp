@@ -5,12 +5,19 @@
 #include <QOpenGLFunctions_3_3_Core>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
 namespace render3d {
 
 namespace {
+constexpr int kMostPieces = 256;
+// An upload sends at most this many rectangles a level: each call costs on its own.
+constexpr size_t kFewPieces = 4;
+// A part of more pieces than this goes up as its box.
+constexpr int kJoinAll = 32;
+
 // Creates the buffer on first use and uploads the data when it changed.
 void Upload(GlContext& gl, GLenum target, const void* data, size_t bytes, GLenum usage, unsigned& buffer, bool& dirty,
             std::shared_ptr<GlContext>& owner)
@@ -100,14 +107,14 @@ void Texture::SetSource(const uint8_t* bgra, int width, int height, int pitch)
     height_ = height;
     sourceWhole_ = true;
     levelsReady_ = false;
-    dirtyX0_ = dirtyY0_ = dirtyX1_ = dirtyY1_ = 0;
+    dirty_ = QRegion();
 }
 
 bool Texture::BuildLevels()
 {
     if (!source_)
         return true;
-    levelsReady_ = TryBuildMips(0, 0, width_, height_);
+    levelsReady_ = TryBuildMips({QRect(0, 0, width_, height_)});
     return levelsReady_;
 }
 
@@ -115,7 +122,7 @@ void Texture::DetachSource()
 {
     source_ = nullptr;
     sourceWhole_ = false;
-    dirtyX0_ = dirtyY0_ = dirtyX1_ = dirtyY1_ = 0;
+    dirty_ = QRegion();
 }
 
 void Texture::Invalidate(int x, int y, int width, int height)
@@ -129,15 +136,58 @@ void Texture::Invalidate(int x, int y, int width, int height)
     const int y1 = int(std::min<int64_t>(height_, int64_t(y) + std::max(0, height)));
     if (x0 >= x1 || y0 >= y1)
         return;
-    if (dirtyX1_ <= dirtyX0_ || dirtyY1_ <= dirtyY0_) {
-        dirtyX0_ = x0, dirtyY0_ = y0, dirtyX1_ = x1, dirtyY1_ = y1;
-    } else {
-        dirtyX0_ = std::min(dirtyX0_, x0), dirtyY0_ = std::min(dirtyY0_, y0);
-        dirtyX1_ = std::max(dirtyX1_, x1), dirtyY1_ = std::max(dirtyY1_, y1);
-    }
+    dirty_ += QRect(x0, y0, x1 - x0, y1 - y0);
+    // A part broken into very many pieces goes up as its box: past this, the calls cost
+    // more than the pixels they spare.
+    if (dirty_.rectCount() > kMostPieces)
+        dirty_ = dirty_.boundingRect();
 }
 
 namespace {
+
+int64_t AreaOf(const QRect& r) { return int64_t(r.width()) * int64_t(r.height()); }
+
+// A part as a few rectangles. Each upload call has a cost of its own (a software renderer
+// may wait for the frame in flight at every one): a part that fills half its box or more
+// goes up as the box; else pieces apart stay apart, the two whose box adds the fewest
+// pixels joined until few are left.
+std::vector<QRect> Pieces(const QRegion& part)
+{
+    if (part.isEmpty())
+        return {};
+    int64_t area = 0;
+    for (const QRect& r : part)
+        area += AreaOf(r);
+    if (part.rectCount() > kJoinAll || 2 * area >= AreaOf(part.boundingRect()))
+        return {part.boundingRect()};
+    std::vector<QRect> p(part.begin(), part.end());
+    while (p.size() > kFewPieces) {
+        size_t bi = 0, bj = 1;
+        int64_t best = INT64_MAX;
+        for (size_t i = 0; i < p.size(); ++i)
+            for (size_t j = i + 1; j < p.size(); ++j) {
+                const int64_t added = AreaOf(p[i].united(p[j])) - AreaOf(p[i]) - AreaOf(p[j]);
+                if (added < best)
+                    best = added, bi = i, bj = j;
+            }
+        p[bi] = p[bi].united(p[bj]);
+        p.erase(p.begin() + std::ptrdiff_t(bj));
+    }
+    return p;
+}
+
+// The pieces of the next smaller level (dw x dh) that pieces of a level cover.
+std::vector<QRect> HalfOf(const std::vector<QRect>& part, int dw, int dh)
+{
+    QRegion half;
+    for (const QRect& r : part) {
+        const int x0 = r.left() / 2, y0 = r.top() / 2;
+        const int x1 = std::min(dw, (r.right() + 2) / 2), y1 = std::min(dh, (r.bottom() + 2) / 2);
+        if (x1 > x0 && y1 > y0)
+            half += QRect(x0, y0, x1 - x0, y1 - y0);
+    }
+    return Pieces(half);
+}
 
 // The number of levels below the top of a w x h picture.
 int MipLevelCount(int w, int h)
@@ -152,19 +202,20 @@ int MipLevelCount(int w, int h)
 
 }  // namespace
 
-void Texture::BuildMips(int x0, int y0, int x1, int y1)
+void Texture::BuildMips(const std::vector<QRect>& top)
 {
     const uint8_t* src = source_;
     size_t spitch = size_t(sourcePitch_);
     int sw = width_, sh = height_;
     size_t level = 0;
+    std::vector<QRect> part = top;
     while (sw > 1 || sh > 1) {
         const int dw = std::max(1, sw / 2), dh = std::max(1, sh / 2);
         if (mips_.size() <= level)
             mips_.emplace_back(size_t(dw) * size_t(dh) * 4);
-        x0 /= 2, y0 /= 2;
-        x1 = std::min(dw, (x1 + 1) / 2), y1 = std::min(dh, (y1 + 1) / 2);
-        HalveInto(src, sw, sh, spitch, mips_[level].data(), dw, x0, y0, x1, y1);
+        part = HalfOf(part, dw, dh);
+        for (const QRect& r : part)
+            HalveInto(src, sw, sh, spitch, mips_[level].data(), dw, r.left(), r.top(), r.right() + 1, r.bottom() + 1);
         src = mips_[level].data();
         spitch = size_t(dw) * 4;
         sw = dw, sh = dh;
@@ -172,10 +223,10 @@ void Texture::BuildMips(int x0, int y0, int x1, int y1)
     }
 }
 
-bool Texture::TryBuildMips(int x0, int y0, int x1, int y1)
+bool Texture::TryBuildMips(const std::vector<QRect>& part)
 {
     try {
-        BuildMips(x0, y0, x1, y1);
+        BuildMips(part);
         return true;
     } catch (const std::bad_alloc&) {
         mips_.clear();
@@ -205,12 +256,13 @@ unsigned Texture::GlTexture(GlContext& gl)
         f.glGenerateMipmap(GL_TEXTURE_2D);
         pixels_.clear();
         pixels_.shrink_to_fit();
-    } else if (source_ && (sourceWhole_ || (dirtyX1_ > dirtyX0_ && dirtyY1_ > dirtyY0_))) {
+        sent_ = QRegion(0, 0, width_, height_);
+    } else if (source_ && (sourceWhole_ || !dirty_.isEmpty())) {
         f.glBindTexture(GL_TEXTURE_2D, texture_);
         f.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         if (sourceWhole_) {
             // Without memory for the levels here the card makes them itself.
-            const bool levels = levelsReady_ || TryBuildMips(0, 0, width_, height_);
+            const bool levels = levelsReady_ || TryBuildMips({QRect(0, 0, width_, height_)});
             // The level count told first, so the driver sizes the storage once.
             f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
             f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(MipLevelCount(width_, height_)));
@@ -218,6 +270,7 @@ unsigned Texture::GlTexture(GlContext& gl)
             f.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                            source_);
             f.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            sent_ = QRegion(0, 0, width_, height_);
             if (levels) {
                 int w = width_, h = height_;
                 for (size_t l = 0; l < mips_.size(); ++l) {
@@ -234,31 +287,37 @@ unsigned Texture::GlTexture(GlContext& gl)
             mips_.shrink_to_fit();
             levelsReady_ = false;
         } else {
-            int x0 = dirtyX0_, y0 = dirtyY0_, x1 = dirtyX1_, y1 = dirtyY1_;
-            bool levels = levelsReady_ || TryBuildMips(0, 0, width_, height_);
-            levels = levels && TryBuildMips(x0, y0, x1, y1);
+            bool levels = levelsReady_ || TryBuildMips({QRect(0, 0, width_, height_)});
+            const std::vector<QRect> pieces = Pieces(dirty_);
+            levels = levels && TryBuildMips(pieces);
             levelsReady_ = levels;
             f.glPixelStorei(GL_UNPACK_ROW_LENGTH, sourcePitch_ / 4);
-            f.glTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, x1 - x0, y1 - y0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                              source_ + size_t(sourcePitch_) * size_t(y0) + size_t(x0) * 4);
+            sent_ = QRegion();
+            for (const QRect& r : pieces)
+                sent_ += r;
+            for (const QRect& r : pieces)
+                f.glTexSubImage2D(GL_TEXTURE_2D, 0, r.left(), r.top(), r.width(), r.height(), GL_BGRA,
+                                  GL_UNSIGNED_INT_8_8_8_8_REV,
+                                  source_ + size_t(sourcePitch_) * size_t(r.top()) + size_t(r.left()) * 4);
             if (!levels) {
                 f.glGenerateMipmap(GL_TEXTURE_2D);
             } else {
                 int w = width_, h = height_;
+                std::vector<QRect> part = pieces;
                 for (size_t l = 0; l < mips_.size(); ++l) {
                     w = std::max(1, w / 2), h = std::max(1, h / 2);
-                    x0 /= 2, y0 /= 2;
-                    x1 = std::min(w, (x1 + 1) / 2), y1 = std::min(h, (y1 + 1) / 2);
+                    part = HalfOf(part, w, h);
                     f.glPixelStorei(GL_UNPACK_ROW_LENGTH, w);
-                    f.glTexSubImage2D(GL_TEXTURE_2D, GLint(l + 1), x0, y0, x1 - x0, y1 - y0, GL_BGRA,
-                                      GL_UNSIGNED_INT_8_8_8_8_REV,
-                                      mips_[l].data() + (size_t(w) * size_t(y0) + size_t(x0)) * 4);
+                    for (const QRect& r : part)
+                        f.glTexSubImage2D(GL_TEXTURE_2D, GLint(l + 1), r.left(), r.top(), r.width(), r.height(),
+                                          GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                                          mips_[l].data() + (size_t(w) * size_t(r.top()) + size_t(r.left())) * 4);
                 }
             }
             f.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         }
         sourceWhole_ = false;
-        dirtyX0_ = dirtyY0_ = dirtyX1_ = dirtyY1_ = 0;
+        dirty_ = QRegion();
     }
     return texture_;
 }

@@ -6,6 +6,7 @@
 
 #include "platform/Surface.h"
 
+#include <QRegion>
 #include <QVector4D>
 
 #include <cstdint>
@@ -91,8 +92,16 @@ public:
     // Forgets the source; what was uploaded stays drawable.
     void DetachSource();
     // The source changed inside this rectangle (clipped to the picture): only that part,
-    // and its share of the smaller mipmap levels, goes up at the next draw.
+    // and its share of the smaller mipmap levels, goes up at the next draw. Rectangles
+    // announced apart go up apart (their levels too) when they fill less than half the box
+    // around them; many pieces are joined into a few first, the joins that add the fewest
+    // pixels first.
     void Invalidate(int x, int y, int width, int height);
+    // The part of the source waiting for a partial upload (empty when none waits, or the
+    // whole source does).
+    const QRegion& Waiting() const { return dirty_; }
+    // The part of the top level the last upload sent (the whole picture for a whole one).
+    const QRegion& Sent() const { return sent_; }
     // Computes the smaller mipmap levels of a source-fed texture now, on any thread, so
     // that the first draw only uploads them. False (and no levels kept) when their
     // memory cannot be had.
@@ -104,8 +113,7 @@ public:
     // Whether the next GlTexture has something to send to the card.
     bool UploadWaiting() const
     {
-        return width_ > 0 && (!texture_ || !pixels_.empty() ||
-                              (source_ && (sourceWhole_ || (dirtyX1_ > dirtyX0_ && dirtyY1_ > dirtyY0_))));
+        return width_ > 0 && (!texture_ || !pixels_.empty() || (source_ && (sourceWhole_ || !dirty_.isEmpty())));
     }
 
     // Levels below the top held on this side (level 1 first), for tests. They are held
@@ -115,11 +123,11 @@ public:
     const std::vector<Level>& MipLevels() const { return mips_; }
 
 private:
-    // Fills the levels for the rectangle; throws std::bad_alloc when a level's memory
-    // cannot be had.
-    void BuildMips(int x0, int y0, int x1, int y1);
+    // Fills the levels above the part of the top level; throws std::bad_alloc when a
+    // level's memory cannot be had.
+    void BuildMips(const std::vector<QRect>& part);
     // The same without throwing: false (levels dropped) when memory ran out.
-    bool TryBuildMips(int x0, int y0, int x1, int y1);
+    bool TryBuildMips(const std::vector<QRect>& part);
 
     int width_ = 0, height_ = 0;
     std::vector<uint8_t> pixels_;  // waiting for the upload; freed once uploaded
@@ -127,7 +135,8 @@ private:
     int sourcePitch_ = 0;
     bool sourceWhole_ = false;                 // the whole source waits for the upload
     bool levelsReady_ = false;                 // mips_ already follow the whole source
-    int dirtyX0_ = 0, dirtyY0_ = 0, dirtyX1_ = 0, dirtyY1_ = 0;  // waiting part, x1/y1 exclusive
+    QRegion dirty_;                            // the part waiting for a partial upload
+    QRegion sent_;
     std::vector<Level> mips_;                  // levels 1.. of a source-fed texture, rows tight
     unsigned texture_ = 0;
     std::shared_ptr<GlContext> owner_;
