@@ -177,7 +177,9 @@ private:
         uint8_t* at = PageStart(i);
         if (::mprotect(at, kPage, PROT_READ | PROT_WRITE) != 0)
             return kNone;  // the system would not count it against its memory
-        AdviseHugePages(at, kPage);
+        // No huge-page advice: where the system hands free memory back to its host, a fresh
+        // huge page costs several times its small pages at the first touch, and a page the
+        // arena keeps is resident again after its first use either way.
         if (again)
             Unlink(released_, i);
         else

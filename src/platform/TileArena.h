@@ -1,10 +1,9 @@
 #pragma once
 // The tile arena: small pixel stores (the undo ring's 64 x 64 tiles) carved out of whole
 // 2 MiB pages that the program keeps and hands out again. A snapshot of a large picture is
-// thousands of tiles; from the ordinary allocator each 4 KiB page of them is a fault of its
-// own the first time it is touched. Here a tile lies in a 2 MiB page that asks the system
-// for a transparent huge page (one fault for 128 colour tiles), and the blocks of tiles
-// the ring drops are the next snapshot's, already resident.
+// thousands of tiles; from the ordinary allocator the pages of freed tiles go back to the
+// system and fault again at the next snapshot. Here the blocks of tiles the ring drops are
+// the next snapshot's, already resident (a page is touched for the first time only once).
 //
 // The arena is one range of address space reserved at its first use (no memory behind it
 // until a 2 MiB page of it is taken). Each page holds blocks of one size, a power of two

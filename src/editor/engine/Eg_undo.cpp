@@ -88,7 +88,7 @@ Result TEdUndo::Capture(const RasterPlane<T>& p, const Tiles<T>* prev, Tiles<T>&
                 auto tile = std::make_shared<RasterPlane<T>>();
                 // The pixels from the tile arena, the plane object itself from the ordinary heap.
                 const TileArenaScope fromArena;
-                if (!tile->Create(b.w, b.h)) {
+                if (!tile->Reshape(b.w, b.h)) {
                     noPlane = true;
                     return;
                 }
