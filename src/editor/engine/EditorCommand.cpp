@@ -31,7 +31,7 @@ CommandRunner::Fim CommandRunner::Run(EditorCommand& c, TAmbienteComando& a)
     if (f.Barras && Lados.Barras)
         Lados.Barras();
     if (f.Mudou && f.Passo) {
-        Result r = a.Motor.EdUndo.AdicionaImagens();
+        Result r = a.Motor.EdUndo.AdicionaImagens(f.Planos);
         if (!r) {
             // The engine put the newest step back (the transaction has nothing left to do).
             t.Confirma();
@@ -320,6 +320,8 @@ public:
         (void)a.Selecao.CopiaParaEsticar();
         a.Selecao.FlutuanteMudou();
         TFeito f;
+        // Only the floating pixels turn: the drawing is as the step before holds it.
+        f.Planos = TEdUndo::kFlutuante | TEdUndo::kFlutuanteAlfa;
         f.Regiao = mudou;
         return f;
     }

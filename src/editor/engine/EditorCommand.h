@@ -80,6 +80,9 @@ struct TFeito {
     // Something changed: an undo step is kept (unless Passo is false).
     bool Mudou = true;
     bool Passo = true;
+    // The planes the command may have changed (TEdUndo::Plano): the undo step looks only
+    // at these.
+    unsigned Planos = TEdUndo::kTodos;
     // The planes and the selection were put back from an undo step: the area follows them
     // (in place of the repaint below).
     bool Segue = false;

@@ -1,10 +1,13 @@
 #include "editor/engine/Eg_img.h"
 
 #include "platform/Numbers.h"
+#include "platform/Processors.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 void TEdImagem::Progresso(int64_t k, int64_t n)
@@ -30,6 +33,31 @@ namespace {
 // The rows of a progress step over rows of `largura` pixels: about 4 Mpixels, at least 64
 // rows (the bar's repaint costs as much as turning a million pixels).
 int32_t Banda(int32_t largura) { return std::max<int32_t>(64, (int32_t(1) << 22) / std::max<int32_t>(largura, 1)); }
+
+// Rows top .. fim of the turned planes, shared out in runs of 64 rows (the turn's tiles)
+// among the processors the program may use, each thread a quarter of a million pixels at
+// least; without a thread to be had, this one does the piece.
+template <typename Faz>
+void EmPartes(int32_t top, int32_t fim, int64_t pixelsLinha, const Faz& faz)
+{
+    constexpr int32_t kLinhas = 64;
+    const size_t blocos = size_t((fim - top + kLinhas - 1) / kLinhas);
+    const size_t grao = size_t(std::max<int64_t>(1, (int64_t(1) << 18) / std::max<int64_t>(pixelsLinha * kLinhas, 1)));
+    const int n = WorkerCount(blocos, grao);
+    const int32_t por = int32_t((blocos + size_t(n) - 1) / size_t(n)) * kLinhas;
+    std::vector<std::thread> outros;
+    for (int32_t y = top + por; y < fim; y += por) {
+        const int32_t e = std::min(y + por, fim);
+        try {
+            outros.emplace_back([&faz, y, e] { faz(y, e); });
+        } catch (const std::system_error&) {
+            faz(y, e);
+        }
+    }
+    faz(top, std::min(top + por, fim));
+    for (std::thread& t : outros)
+        t.join();
+}
 
 }  // namespace
 
@@ -149,11 +177,13 @@ Result TEdImagem::GiraQuartos(int32_t quartos, const Plane32& sc, Plane32& dc, c
     // In bands of rows, a progress step each.
     for (int32_t y = 0, passo = Banda(bw); y < bh; y += passo) {
         const int32_t fim = std::min(y + passo, bh);
-        TurnQuarters(sc, f, quartos, reservaCor_, y, fim);
-        if (comAlfa)
-            TurnQuarters(sa, f, quartos, reservaAlfa_, y, fim);
-        else
-            std::fill(reservaAlfa_.Row(y), reservaAlfa_.Row(y) + size_t(fim - y) * size_t(bw), alfaFundo);
+        EmPartes(y, fim, bw, [&](int32_t de, int32_t ate) {
+            TurnQuarters(sc, f, quartos, reservaCor_, de, ate);
+            if (comAlfa)
+                TurnQuarters(sa, f, quartos, reservaAlfa_, de, ate);
+            else
+                std::fill(reservaAlfa_.Row(de), reservaAlfa_.Row(de) + size_t(ate - de) * size_t(bw), alfaFundo);
+        });
         Progresso(fim, bh);
     }
     const TPoint c3 = EixoRetangulo({0, 0, bw, bh});

@@ -68,12 +68,13 @@ TEdUndo::TEdUndo(TGerenciaBitmaps& bmp, PegaRegiao pega, AssinalaRegiao assinala
 }
 
 template <typename T>
-Result TEdUndo::Capture(const RasterPlane<T>& p, const Tiles<T>* prev, Tiles<T>& t)
+Result TEdUndo::Capture(const RasterPlane<T>& p, const Tiles<T>* prev, const Tiles<T>* also, Tiles<T>& t)
 {
     t.w = p.Width();
     t.h = p.Height();
     const size_t n = TileCount(t.w, t.h);
     const bool share = prev && prev->w == t.w && prev->h == t.h;
+    const bool shareAlso = also && also->w == t.w && also->h == t.h;
     t.tiles.resize(n);
     // Each piece fills its own tiles; the first failure stops the others.
     std::atomic<bool> noPlane{false}, threw{false};
@@ -83,6 +84,10 @@ Result TEdUndo::Capture(const RasterPlane<T>& p, const Tiles<T>* prev, Tiles<T>&
                 const TileBox b = BoxOf(t.w, t.h, i);
                 if (share && SameAsPlane(*prev->tiles[i], p, b)) {
                     t.tiles[i] = prev->tiles[i];
+                    continue;
+                }
+                if (shareAlso && SameAsPlane(*also->tiles[i], p, b)) {
+                    t.tiles[i] = also->tiles[i];
                     continue;
                 }
                 auto tile = std::make_shared<RasterPlane<T>>();
@@ -161,7 +166,7 @@ QRegion TEdUndo::Restore(const Tiles<T>& t, RasterPlane<T>& p, RasterPlane<T>& f
     return changed;
 }
 
-Result TEdUndo::AdicionaImagens()
+Result TEdUndo::AdicionaImagens(unsigned mudados)
 {
     if (!Ligado)
         return Result::Success();
@@ -170,13 +175,26 @@ Result TEdUndo::AdicionaImagens()
         // Every copy is made before the history changes.
         const Slot* prev = atual_ > 0 ? &slots_[size_t(atual_ - 1)] : nullptr;
         Slot s;
-        feito = Capture(bmp_.BmpDesenho, prev ? &prev->cor : nullptr, s.cor);
+        // A plane the step left alone keeps the newest step's tiles.
+        auto capture = [&](unsigned plano, const auto& p, const auto* antes, const auto* also, auto& t) {
+            if (!(mudados & plano) && antes && antes->w == p.Width() && antes->h == p.Height()) {
+                t = *antes;
+                return Result::Success();
+            }
+            return Capture(p, antes, also, t);
+        };
+        const Tiles<uint32_t>* semCor = nullptr;
+        const Tiles<uint8_t>* semAlfa = nullptr;
+        feito = capture(kCor, bmp_.BmpDesenho, prev ? &prev->cor : nullptr, semCor, s.cor);
         if (feito)
-            feito = Capture(bmp_.BmpDesenhoAlfa, prev ? &prev->alfa : nullptr, s.alfa);
+            feito = capture(kAlfa, bmp_.BmpDesenhoAlfa, prev ? &prev->alfa : nullptr, semAlfa, s.alfa);
+        // The floating pixels of a selection just lifted are the drawing's of the step before.
         if (feito)
-            feito = Capture(bmp_.BmpFlutuante, prev ? &prev->flut : nullptr, s.flut);
+            feito = capture(kFlutuante, bmp_.BmpFlutuante, prev ? &prev->flut : nullptr, prev ? &prev->cor : nullptr,
+                            s.flut);
         if (feito)
-            feito = Capture(bmp_.BmpFlutuanteAlfa, prev ? &prev->flutAlfa : nullptr, s.flutAlfa);
+            feito = capture(kFlutuanteAlfa, bmp_.BmpFlutuanteAlfa, prev ? &prev->flutAlfa : nullptr,
+                            prev ? &prev->alfa : nullptr, s.flutAlfa);
         if (feito) {
             s.regiao = pega_ ? pega_() : std::nullopt;
             slots_.push_back(std::move(s));

@@ -8,7 +8,9 @@
 // tiles whose pixels differ from the previous snapshot are copied, so ten snapshots of an
 // unchanged picture cost one picture. Undo and redo copy back only the tiles that differ
 // from what the planes hold. A tile's pixels come from the tile arena (TileArena.h): whole
-// huge pages kept and reused as the ring drops old tiles and takes new ones.
+// huge pages kept and reused as the ring drops old tiles and takes new ones. A floating
+// plane's tile that holds what the drawing's tile at the same place held in the step
+// before (the whole picture just lifted) shares that tile.
 //
 // Memory that cannot be had never ends the program and never leaves a step half made. A
 // step whose copies cannot be had is not kept: the history stays as it was and the planes
@@ -38,7 +40,13 @@ public:
 
     TEdUndo(TGerenciaBitmaps& bmp, PegaRegiao pega, AssinalaRegiao assinala);
 
-    Result AdicionaImagens();
+    // The planes of a snapshot, for a step that knows which of them it may have changed.
+    enum Plano : unsigned { kCor = 1, kAlfa = 2, kFlutuante = 4, kFlutuanteAlfa = 8, kTodos = 15 };
+    // A snapshot of the planes and the selection. Between steps the planes hold what the
+    // newest step holds (a command that fails goes back to it), so a plane left out of
+    // `mudados` keeps the newest step's tiles without a look at its pixels (when its size is
+    // still theirs).
+    Result AdicionaImagens(unsigned mudados = kTodos);
     // Both give the area of the drawing that changed (empty when nothing was done).
     Result PegaImagemTras(QRegion* mudou = nullptr);
     Result PegaImagemFrente(QRegion* mudou = nullptr);
@@ -71,8 +79,9 @@ private:
         std::optional<QRegion> regiao;
     };
 
+    // `also`: tiles of another plane of the step before whose pixels p's tiles may hold.
     template <typename T>
-    static Result Capture(const RasterPlane<T>& p, const Tiles<T>* prev, Tiles<T>& t);
+    static Result Capture(const RasterPlane<T>& p, const Tiles<T>* prev, const Tiles<T>* also, Tiles<T>& t);
     // A plane of the tiles' size when p has another, had before anything changes.
     template <typename T>
     static Result Prepare(const Tiles<T>& t, const RasterPlane<T>& p, RasterPlane<T>& fresh);

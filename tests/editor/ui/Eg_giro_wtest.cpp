@@ -28,13 +28,17 @@ struct Giro {
     TIndicesTextura numbers{{4}};
     std::unique_ptr<TEditor> editor;
 
-    Giro(int32_t w, int32_t h, bool soAmostragem)
+    Giro(int32_t w, int32_t h, bool soAmostragem, bool corVaria = false)
     {
         host.Add(4, w, h);
-        // An alpha that differs from pixel to pixel, so that a misplaced alpha shows.
+        // An alpha that differs from pixel to pixel, so that a misplaced alpha shows (and
+        // the colour too when asked).
         std::vector<uint8_t>& s = host.surfaces[4];
-        for (size_t i = 0; i < s.size() / 4; ++i)
+        for (size_t i = 0; i < s.size() / 4; ++i) {
             s[i * 4 + 3] = uint8_t(i * 7 + 1);
+            if (corVaria)
+                s[i * 4 + 1] = uint8_t(i * 3 + 5);
+        }
         editor = std::make_unique<TEditor>();
         editor->Config = &config;
         host.Bind(*editor);
@@ -67,6 +71,7 @@ TEST(EdGiro, QuarterTurnsOfThePictureAndOfASelectionGiveTheGeneralRotationsTextu
         {"odd, wide", 37, 21, std::nullopt},   {"odd, tall", 21, 37, std::nullopt},
         {"one row", 23, 1, std::nullopt},      {"one column", 1, 23, std::nullopt},
         {"square, over tiles", 130, 130, std::nullopt},
+        {"large enough to be turned in parts", 776, 712, std::nullopt},
         {"a dragged selection", 70, 50, std::pair{QPoint(5, 7), QPoint(42, 30)}},
     };
     for (const Caso& c : casos)
@@ -107,6 +112,45 @@ TEST(EdGiro, AQuarterTurnOfASquarePictureTurnsEveryPixelAndItsAlpha)
     // Three more turns give the picture back.
     for (int i = 0; i < 3; ++i)
         g.Gira(90, true);
+    EXPECT_EQ(g.Textura(), antes);
+}
+
+// The whole picture's turn is two steps (Select All, the turn), each undone and redone on
+// its own; the ring keeps the lifted pixels as the drawing's tiles they came from, and the
+// turn's step the drawing's tiles of the step before.
+TEST(EdGiro, TheWholePictureTurnUndoesAndRedoesStepByStepAndKeepsNoCopyOfTheLift)
+{
+    constexpr int32_t w = 200, h = 136;
+    Giro g(w, h, false, true);
+    const std::vector<uint8_t> antes = g.Textura();
+    ASSERT_TRUE(g.editor->EdArea->TornarFlutuante);
+    const size_t carregado = g.editor->Motor()->EdUndo.BytesGuardados();
+    g.editor->SeAngulo->setValue(90);
+    g.editor->RbDireita->setChecked(true);
+    g.editor->BtAplicar->click();
+    ASSERT_TRUE(g.editor->EdArea->HasSelection());
+    const std::vector<uint8_t> girada = g.Textura();
+    ASSERT_NE(girada, antes);
+    // The load's picture and the turned pair: the lifted pixels (which also stay in the
+    // drawing, Make Float being on) are the drawing's own tiles.
+    EXPECT_LE(g.editor->Motor()->EdUndo.BytesGuardados(), 2 * carregado);
+    g.editor->MnUndo->trigger();  // the turn
+    EXPECT_TRUE(g.editor->EdArea->HasSelection());
+    EXPECT_EQ(g.Textura(), antes);
+    g.editor->MnUndo->trigger();  // Select All
+    EXPECT_FALSE(g.editor->EdArea->HasSelection());
+    EXPECT_EQ(g.Textura(), antes);
+    g.editor->MnRedo->trigger();
+    EXPECT_TRUE(g.editor->EdArea->HasSelection());
+    EXPECT_EQ(g.Textura(), antes);
+    g.editor->MnRedo->trigger();
+    EXPECT_EQ(g.Textura(), girada);
+    g.editor->MnSelectNone->trigger();
+    EXPECT_EQ(g.Textura(), girada);
+    // Undone to the lift and set down, the drawing is the loaded picture again.
+    g.editor->MnUndo->trigger();
+    g.editor->MnUndo->trigger();
+    g.editor->MnSelectNone->trigger();
     EXPECT_EQ(g.Textura(), antes);
 }
 
