@@ -201,6 +201,11 @@ public:
         f.Transfere = false;
         f.Cursor = true;
         a.Toca();
+        // Without a selection to set down first, the floating pair is the whole drawing as
+        // the step before holds it, and with Make Float the drawing stays as it was.
+        if (!a.Selecao.Existe())
+            f.Planos = TEdUndo::kFlutuanteDoDesenho |
+                       (a.TornarFlutuante ? 0u : unsigned(TEdUndo::kCor | TEdUndo::kAlfa));
         if (a.Selecao.Existe())
             a.Selecao.Retira(true, true, a.Canais);
         TEdSelecao& s = a.Motor.EdSelecao;

@@ -177,7 +177,8 @@ Result TEdUndo::AdicionaImagens(unsigned mudados)
         Slot s;
         // A plane the step left alone keeps the newest step's tiles.
         auto capture = [&](unsigned plano, const auto& p, const auto* antes, const auto* also, auto& t) {
-            if (!(mudados & plano) && antes && antes->w == p.Width() && antes->h == p.Height()) {
+            const bool igual = !(mudados & plano) || (plano >= kFlutuante && (mudados & kFlutuanteDoDesenho));
+            if (igual && antes && antes->w == p.Width() && antes->h == p.Height()) {
                 t = *antes;
                 return Result::Success();
             }
@@ -189,12 +190,14 @@ Result TEdUndo::AdicionaImagens(unsigned mudados)
         if (feito)
             feito = capture(kAlfa, bmp_.BmpDesenhoAlfa, prev ? &prev->alfa : nullptr, semAlfa, s.alfa);
         // The floating pixels of a selection just lifted are the drawing's of the step before.
+        const bool doDesenho = (mudados & kFlutuanteDoDesenho) && prev;
         if (feito)
-            feito = capture(kFlutuante, bmp_.BmpFlutuante, prev ? &prev->flut : nullptr, prev ? &prev->cor : nullptr,
-                            s.flut);
+            feito = capture(kFlutuante, bmp_.BmpFlutuante, doDesenho ? &prev->cor : prev ? &prev->flut : nullptr,
+                            prev ? &prev->cor : nullptr, s.flut);
         if (feito)
-            feito = capture(kFlutuanteAlfa, bmp_.BmpFlutuanteAlfa, prev ? &prev->flutAlfa : nullptr,
-                            prev ? &prev->alfa : nullptr, s.flutAlfa);
+            feito = capture(kFlutuanteAlfa, bmp_.BmpFlutuanteAlfa,
+                            doDesenho ? &prev->alfa : prev ? &prev->flutAlfa : nullptr, prev ? &prev->alfa : nullptr,
+                            s.flutAlfa);
         if (feito) {
             s.regiao = pega_ ? pega_() : std::nullopt;
             slots_.push_back(std::move(s));

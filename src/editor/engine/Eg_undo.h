@@ -41,7 +41,16 @@ public:
     TEdUndo(TGerenciaBitmaps& bmp, PegaRegiao pega, AssinalaRegiao assinala);
 
     // The planes of a snapshot, for a step that knows which of them it may have changed.
-    enum Plano : unsigned { kCor = 1, kAlfa = 2, kFlutuante = 4, kFlutuanteAlfa = 8, kTodos = 15 };
+    // kFlutuanteDoDesenho: the floating pair holds the newest step's drawing pair (the whole
+    // drawing lifted, no selection before).
+    enum Plano : unsigned {
+        kCor = 1,
+        kAlfa = 2,
+        kFlutuante = 4,
+        kFlutuanteAlfa = 8,
+        kTodos = 15,
+        kFlutuanteDoDesenho = 16
+    };
     // A snapshot of the planes and the selection. Between steps the planes hold what the
     // newest step holds (a command that fails goes back to it), so a plane left out of
     // `mudados` keeps the newest step's tiles without a look at its pixels (when its size is

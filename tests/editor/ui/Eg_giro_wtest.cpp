@@ -116,42 +116,47 @@ TEST(EdGiro, AQuarterTurnOfASquarePictureTurnsEveryPixelAndItsAlpha)
 }
 
 // The whole picture's turn is two steps (Select All, the turn), each undone and redone on
-// its own; the ring keeps the lifted pixels as the drawing's tiles they came from, and the
-// turn's step the drawing's tiles of the step before.
+// its own, with Make Float on (the lifted pixels stay in the drawing) and off (the drawing
+// under them takes the background). The ring keeps the lifted pixels as the drawing's tiles
+// they came from: beside the load's picture it holds the turned pair, and with Make Float
+// off the drawing under the lift.
 TEST(EdGiro, TheWholePictureTurnUndoesAndRedoesStepByStepAndKeepsNoCopyOfTheLift)
 {
     constexpr int32_t w = 200, h = 136;
-    Giro g(w, h, false, true);
-    const std::vector<uint8_t> antes = g.Textura();
-    ASSERT_TRUE(g.editor->EdArea->TornarFlutuante);
-    const size_t carregado = g.editor->Motor()->EdUndo.BytesGuardados();
-    g.editor->SeAngulo->setValue(90);
-    g.editor->RbDireita->setChecked(true);
-    g.editor->BtAplicar->click();
-    ASSERT_TRUE(g.editor->EdArea->HasSelection());
-    const std::vector<uint8_t> girada = g.Textura();
-    ASSERT_NE(girada, antes);
-    // The load's picture and the turned pair: the lifted pixels (which also stay in the
-    // drawing, Make Float being on) are the drawing's own tiles.
-    EXPECT_LE(g.editor->Motor()->EdUndo.BytesGuardados(), 2 * carregado);
-    g.editor->MnUndo->trigger();  // the turn
-    EXPECT_TRUE(g.editor->EdArea->HasSelection());
-    EXPECT_EQ(g.Textura(), antes);
-    g.editor->MnUndo->trigger();  // Select All
-    EXPECT_FALSE(g.editor->EdArea->HasSelection());
-    EXPECT_EQ(g.Textura(), antes);
-    g.editor->MnRedo->trigger();
-    EXPECT_TRUE(g.editor->EdArea->HasSelection());
-    EXPECT_EQ(g.Textura(), antes);
-    g.editor->MnRedo->trigger();
-    EXPECT_EQ(g.Textura(), girada);
-    g.editor->MnSelectNone->trigger();
-    EXPECT_EQ(g.Textura(), girada);
-    // Undone to the lift and set down, the drawing is the loaded picture again.
-    g.editor->MnUndo->trigger();
-    g.editor->MnUndo->trigger();
-    g.editor->MnSelectNone->trigger();
-    EXPECT_EQ(g.Textura(), antes);
+    for (bool flutuante : {true, false}) {
+        SCOPED_TRACE(flutuante ? "Make Float on" : "Make Float off");
+        Giro g(w, h, false, true);
+        if (g.editor->EdArea->TornarFlutuante != flutuante)
+            g.editor->MnMakeFloat->trigger();
+        ASSERT_EQ(g.editor->EdArea->TornarFlutuante, flutuante);
+        const std::vector<uint8_t> antes = g.Textura();
+        const size_t carregado = g.editor->Motor()->EdUndo.BytesGuardados();
+        g.editor->SeAngulo->setValue(90);
+        g.editor->RbDireita->setChecked(true);
+        g.editor->BtAplicar->click();
+        ASSERT_TRUE(g.editor->EdArea->HasSelection());
+        const std::vector<uint8_t> girada = g.Textura();
+        ASSERT_NE(girada, antes);
+        EXPECT_EQ(g.editor->Motor()->EdUndo.BytesGuardados(), (flutuante ? 2 : 3) * carregado);
+        g.editor->MnUndo->trigger();  // the turn
+        EXPECT_TRUE(g.editor->EdArea->HasSelection());
+        EXPECT_EQ(g.Textura(), antes);
+        g.editor->MnUndo->trigger();  // Select All
+        EXPECT_FALSE(g.editor->EdArea->HasSelection());
+        EXPECT_EQ(g.Textura(), antes);
+        g.editor->MnRedo->trigger();
+        EXPECT_TRUE(g.editor->EdArea->HasSelection());
+        EXPECT_EQ(g.Textura(), antes);
+        g.editor->MnRedo->trigger();
+        EXPECT_EQ(g.Textura(), girada);
+        g.editor->MnSelectNone->trigger();
+        EXPECT_EQ(g.Textura(), girada);
+        // Undone to the lift and set down, the drawing is the loaded picture again.
+        g.editor->MnUndo->trigger();
+        g.editor->MnUndo->trigger();
+        g.editor->MnSelectNone->trigger();
+        EXPECT_EQ(g.Textura(), antes);
+    }
 }
 
 }  // namespace
