@@ -21,6 +21,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -255,8 +256,17 @@ void TCanvasScrollBox::RotacionaImagem(int32_t graus)
 {
     if (Ocupado || !motor_)
         return;
-    if (!HasSelection())
+    if (!HasSelection()) {
+        // Select All stays a step of its own, but the picture it leaves as it was is shown
+        // once, by the turn (which shows it even when it cannot be made). Should Select All
+        // fail, it puts everything back and shows it itself; should it select nothing (an
+        // empty picture), there is no turn and it is shown here.
+        auto mostra = std::exchange(runner_.Lados.Mostra, nullptr);
         SelecionaTudo();
+        runner_.Lados.Mostra = std::move(mostra);
+        if (!HasSelection() && runner_.Lados.Mostra)
+            runner_.Lados.Mostra(std::nullopt, false);
+    }
     Roda(comandos::Gira(graus), true);
 }
 

@@ -135,6 +135,10 @@ TEST(EdGiro, TheWholePictureTurnUndoesAndRedoesStepByStepAndKeepsNoCopyOfTheLift
         g.editor->RbDireita->setChecked(true);
         g.editor->BtAplicar->click();
         ASSERT_TRUE(g.editor->EdArea->HasSelection());
+        // The outline shows around the turned picture.
+        const Region& contorno = g.editor->Motor()->EdSelecao.RegiaoFormatada;
+        ASSERT_TRUE(contorno);
+        EXPECT_FALSE(contorno->isEmpty());
         const std::vector<uint8_t> girada = g.Textura();
         ASSERT_NE(girada, antes);
         EXPECT_EQ(g.editor->Motor()->EdUndo.BytesGuardados(), (flutuante ? 2 : 3) * carregado);
