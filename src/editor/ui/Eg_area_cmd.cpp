@@ -261,9 +261,14 @@ void TCanvasScrollBox::RotacionaImagem(int32_t graus)
         // once, by the turn (which shows it even when it cannot be made). Should Select All
         // fail, it puts everything back and shows it itself; should it select nothing (an
         // empty picture), there is no turn and it is shown here.
-        auto mostra = std::exchange(runner_.Lados.Mostra, nullptr);
-        SelecionaTudo();
-        runner_.Lados.Mostra = std::move(mostra);
+        {
+            struct Devolve {
+                CommandRunner::Ligacoes& l;
+                decltype(CommandRunner::Ligacoes::Mostra) mostra = std::exchange(l.Mostra, nullptr);
+                ~Devolve() { l.Mostra = std::move(mostra); }
+            } devolve{runner_.Lados};
+            SelecionaTudo();
+        }
         if (!HasSelection() && runner_.Lados.Mostra)
             runner_.Lados.Mostra(std::nullopt, false);
     }
