@@ -1,5 +1,6 @@
 // The paint editor's link with the main window on a 2048 x 2048 texture:
-//  - the editor's opening, and the session's first pencil dab on its own;
+//  - the editor's opening, and the session's first pencil dab on its own (with its press,
+//    its release, which keeps it for Undo, and its upload apart);
 //  - 1,000 pencil dabs, each timed from the mouse press to the end of its upload to the
 //    card (the write-back uploads only the rectangle it wrote);
 //  - beside it the upload of the whole texture, as a write-back of everything would cost;
@@ -99,21 +100,31 @@ int main(int argc, char** argv)
 
     std::vector<double> dabs;
     dabs.reserve(kDabs);
+    // The first dab's parts: the press that paints it, the release that keeps it for
+    // Undo, the upload.
+    double firstPress = 0, firstRelease = 0, firstUpload = 0;
     for (int i = 0; i < kDabs; ++i) {
         const QPoint at(8 + (i * 37) % 400, 8 + (i * 53) % 300);
         gl->MakeCurrent();
         const auto t0 = Clock::now();
         SendAreaMouse(area, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        const auto t1 = Clock::now();
         SendAreaMouse(area, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        const auto t2 = Clock::now();
         SendAreaMouse(area, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        const auto t3 = Clock::now();
         gl->MakeCurrent();
         upload();
         dabs.push_back(Ms(t0, Clock::now()));
+        if (i == 0)
+            firstPress = Ms(t1, t2), firstRelease = Ms(t2, t3), firstUpload = Ms(t3, Clock::now());
     }
     int over = 0;
     for (double d : dabs)
         over += d >= 16.0 ? 1 : 0;
-    std::printf("editor_link first_dab_2048 ms=%.3f (goal < 5 ms; the first of the session)\n", dabs.front());
+    std::printf("editor_link first_dab_2048 ms=%.3f (goal < 5 ms; the first of the session): press %.3f, release "
+                "(the undo step) %.3f, upload %.3f\n",
+                dabs.front(), firstPress, firstRelease, firstUpload);
     std::printf("editor_link dab_to_upload_2048 median_ms=%.3f worst_ms=%.3f over_16ms=%d of %d (goal each < 16 ms)\n",
                 Median(dabs), Worst(dabs), over, kDabs);
 

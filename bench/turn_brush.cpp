@@ -3,7 +3,11 @@
 // (the rotate panel at 90 degrees clockwise, its Apply button: the whole picture is
 // selected, lifted and turned), each turn then dropped with Select > None; (b) a 32 px
 // brush stroke across the picture (its middle row, a pointer move every 8 pixels) through
-// mouse events on the drawing area zoomed out to show the whole picture; (c) the same two
+// mouse events on the drawing area zoomed out to show the whole picture, timed from the
+// press to the stroke kept for Undo, repainted on the screen and its change uploaded to
+// the card; the 3D view's frame that then shows it on the aircraft is timed apart and
+// printed beside it, with the stroke and frame together (the frame is the 3D view's own
+// cost, a bare frame of its scene on this machine's renderer); (c) the same two
 // in GIMP in batch mode (the image turned, and its paintbrush at 32 px along the same
 // points) and ImageMagick's -rotate 90 on the picture in its own cache format. The peers
 // are timed net of their start, load and save: GIMP prints a line before and after N
@@ -20,10 +24,13 @@
 #include "fixtures/Timing.h"
 #include "model3d/Scene.h"
 #include "model3d/ui/SceneViews.h"
+#include "platform/render3d/GlContext.h"
+#include "platform/render3d/Resources.h"
 #include "textures/TextureTable.h"
 #include "textures/ui/Cpainelimagens.h"
 
 #include <QAction>
+#include <QOpenGLFunctions_3_3_Core>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -271,21 +278,34 @@ int main(int argc, char** argv)
     std::vector<QPoint> path;
     for (const QPoint& q : StrokePoints())
         path.push_back(QPoint(int(float(q.x()) * z), int(float(q.y()) * z)));
-    std::vector<double> brush;
+    auto gl = render3d::GlContext::Shared();
+    render3d::Texture& card = *AircraftTextures.Slot(slot)->D3DTexture;
+    std::vector<double> brush, frame, whole;
     for (int i = 0; i < kRuns + 1; ++i) {
         const auto t0 = Clock::now();
         DragAreaMouse(area, path);
+        area.viewport()->repaint();
+        if (gl && gl->MakeCurrent()) {
+            card.GlTexture(*gl);
+            gl->F().glFinish();
+        }
+        const auto t1 = Clock::now();
         Drain();
-        if (i > 0)
-            brush.push_back(Ms(t0, Clock::now()));
+        if (i > 0) {
+            brush.push_back(Ms(t0, t1));
+            frame.push_back(Ms(t1, Clock::now()));
+            whole.push_back(Ms(t0, Clock::now()));
+        }
     }
     std::printf("  program: quarter turn of the whole picture median %7.1f ms (worst %.1f), its drop %.1f ms\n",
                 Median(turn), *std::max_element(turn.begin(), turn.end()), Median(drop));
     std::printf("  program: the same turn through the general rotation (every pixel sampled) median %7.1f ms\n",
                 Median(sampled));
-    std::printf("  program: 32 px brush stroke across the picture (%zu moves, view at %.3f) median %7.1f ms (worst "
-                "%.1f)\n",
+    std::printf("  program: 32 px brush stroke across the picture (%zu moves, view at %.3f; kept for Undo, repainted, "
+                "uploaded) median %7.1f ms (worst %.1f)\n",
                 path.size(), double(z), Median(brush), *std::max_element(brush.begin(), brush.end()));
+    std::printf("  program: the 3D view's frame after it median %7.1f ms; stroke and frame median %7.1f ms (worst %.1f)\n",
+                Median(frame), Median(whole), *std::max_element(whole.begin(), whole.end()));
     Editor->close();
     for (int s = 0; s < AircraftTextures.TextureCount(); ++s)
         if (TextureSlot* t = AircraftTextures.Slot(s)) {
@@ -311,7 +331,8 @@ int main(int argc, char** argv)
                     Median(gimpTurn), Median(gimpBrush));
         const double rt = Median(turn) / Median(gimpTurn), rb = Median(brush) / Median(gimpBrush);
         std::printf("  GOAL quarter turn within 1.5 x GIMP's: x%.2f, %s\n", rt, rt <= 1.5 ? "met" : "NOT met");
-        std::printf("  GOAL brush stroke at or below GIMP's: x%.2f, %s\n", rb, rb <= 1.0 ? "met" : "NOT met");
+        std::printf("  GOAL brush stroke at or below GIMP's: x%.2f, %s (with the 3D view's frame: x%.2f)\n", rb,
+                    rb <= 1.0 ? "met" : "NOT met", Median(whole) / Median(gimpBrush));
     }
     if (magick < 0)
         std::printf("  ImageMagick: did not run (/usr/bin/convert)\n");

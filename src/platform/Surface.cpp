@@ -326,20 +326,27 @@ void MirrorDxt(SurfaceFormat f, const uint8_t* src, int width, int height, uint8
 
 }  // namespace
 
-void HalveInto(const uint8_t* src, int sw, int sh, size_t spitch, uint8_t* dst, int dw, int x0, int y0, int x1,
-               int y1)
+void HalveWindow(const uint8_t* src, int sw, int sh, size_t spitch, int sx, int sy, uint8_t* dst, size_t dpitch, int dx,
+                 int dy, int x0, int y0, int x1, int y1)
 {
     for (int y = y0; y < y1; ++y) {
         const int ya = std::min(sh - 1, 2 * y), yb = std::min(sh - 1, 2 * y + 1);
-        const uint8_t* ra = src + spitch * size_t(ya);
-        const uint8_t* rb = src + spitch * size_t(yb);
-        uint8_t* out = dst + size_t(dw) * 4 * size_t(y);
+        const uint8_t* ra = src + spitch * size_t(ya - sy);
+        const uint8_t* rb = src + spitch * size_t(yb - sy);
+        uint8_t* out = dst + dpitch * size_t(y - dy);
         for (int x = x0; x < x1; ++x) {
-            const int xa = std::min(sw - 1, 2 * x) * 4, xb = std::min(sw - 1, 2 * x + 1) * 4;
-            for (int c = 0; c < 4; ++c)
-                out[x * 4 + c] = uint8_t((ra[xa + c] + ra[xb + c] + rb[xa + c] + rb[xb + c] + 2) / 4);
+            const size_t xa = size_t(std::min(sw - 1, 2 * x) - sx) * 4, xb = size_t(std::min(sw - 1, 2 * x + 1) - sx) * 4;
+            uint8_t* o = out + size_t(x - dx) * 4;
+            for (size_t c = 0; c < 4; ++c)
+                o[c] = uint8_t((ra[xa + c] + ra[xb + c] + rb[xa + c] + rb[xb + c] + 2) / 4);
         }
     }
+}
+
+void HalveInto(const uint8_t* src, int sw, int sh, size_t spitch, uint8_t* dst, int dw, int x0, int y0, int x1,
+               int y1)
+{
+    HalveWindow(src, sw, sh, spitch, 0, 0, dst, size_t(dw) * 4, 0, 0, x0, y0, x1, y1);
 }
 
 void FlipRows32(uint8_t* bgra, int width, int height, size_t pitch)

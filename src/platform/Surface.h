@@ -129,3 +129,9 @@ void FlipRows32(uint8_t* bgra, int width, int height, size_t pitch);
 // the rounded mean of the 2 x 2 pixels above it, a side of one pixel repeating.
 void HalveInto(const uint8_t* src, int sw, int sh, size_t spitch, uint8_t* dst, int dw, int x0, int y0, int x1,
                int y1);
+// The same between windows of the two levels: `src` holds the pixels of the `sw` x `sh`
+// level from column sx, row sy on (rows `spitch` bytes apart), `dst` those of the new level
+// from column dx, row dy on (rows `dpitch` bytes apart). The windows must hold what is read
+// and written: columns [2 x0, 2 x1) and rows [2 y0, 2 y1) above, cut at the level's sides.
+void HalveWindow(const uint8_t* src, int sw, int sh, size_t spitch, int sx, int sy, uint8_t* dst, size_t dpitch, int dx,
+                 int dy, int x0, int y0, int x1, int y1);

@@ -4,6 +4,8 @@
 #include "platform/render3d/Resources.h"
 #include "textures/TextureTable.h"
 
+#include <QRect>
+
 #include <QOpenGLFunctions_3_3_Core>
 #include <gtest/gtest.h>
 
@@ -19,6 +21,30 @@ std::vector<uint32_t> ReadLevel(render3d::GlContext& gl, unsigned tex, int level
     return out;
 }
 
+// Every level the card holds equals a fresh build from the surface as it is now.
+void ExpectLevelsAsFresh(render3d::GlContext& gl, render3d::Texture& tex, unsigned id, const Surface& surface,
+                         const char* what)
+{
+    const int W = surface.width(), H = surface.height();
+    ASSERT_EQ(ReadLevel(gl, id, 0, W, H), std::vector<uint32_t>(surface.pixels32(), surface.pixels32() + W * H))
+        << what;
+    render3d::Texture fresh;
+    fresh.SetSource(surface.bits(), W, H, int(surface.pitch()));
+    ASSERT_TRUE(fresh.BuildLevels());
+    ASSERT_EQ(tex.MipLevels().size(), fresh.MipLevels().size());
+    int w = W, h = H;
+    for (size_t l = 0; l < fresh.MipLevels().size(); ++l) {
+        w = std::max(1, w / 2), h = std::max(1, h / 2);
+        // The levels this side keeps follow the change too.
+        if (!tex.MipLevels()[l].empty()) {
+            EXPECT_EQ(tex.MipLevels()[l], fresh.MipLevels()[l]) << what << ", level " << l + 1;
+        }
+        const auto card = ReadLevel(gl, id, int(l + 1), w, h);
+        const auto* want = reinterpret_cast<const uint32_t*>(fresh.MipLevels()[l].data());
+        EXPECT_EQ(card, std::vector<uint32_t>(want, want + w * h)) << what << ", level " << l + 1;
+    }
+}
+
 }  // namespace
 
 TEST(TextureUpload, ChangedRectangleReachesEveryLevel)
@@ -28,45 +54,60 @@ TEST(TextureUpload, ChangedRectangleReachesEveryLevel)
     if (!gl || !gl->MakeCurrent())
         GTEST_SKIP() << "no OpenGL: " << error.toStdString();
 
-    constexpr int W = 64, H = 32;
-    auto surface = Surface::Create(SurfaceFormat::Argb32, W, H);
-    for (int i = 0; i < W * H; ++i)
-        surface->pixels32()[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
-    render3d::Texture tex;
-    tex.SetSource(surface->bits(), W, H, int(surface->pitch()));
-    ASSERT_TRUE(tex.BuildLevels());
-    const unsigned id = tex.GlTexture(*gl);
-    ASSERT_NE(id, 0u);
-    EXPECT_EQ(ReadLevel(*gl, id, 0, W, H), std::vector<uint32_t>(surface->pixels32(), surface->pixels32() + W * H));
-    // The card holds the levels now: this side keeps no copy of them.
-    EXPECT_TRUE(tex.MipLevels().empty());
+    // Sides of every parity, and changes inside, across several of the level windows, on
+    // an odd last column or row (which no smaller pixel reads) and at the corners.
+    struct Case {
+        int w, h;
+        std::vector<QRect> changes;
+    };
+    const Case cases[] = {
+        {64, 32, {QRect(9, 5, 11, 7)}},
+        {64, 32, {QRect(0, 0, 1, 1), QRect(63, 31, 1, 1)}},
+        {37, 21, {QRect(36, 3, 1, 5), QRect(2, 20, 9, 1)}},
+        {37, 21, {QRect(13, 7, 17, 9), QRect(5, 2, 3, 3), QRect(30, 15, 6, 5)}},
+        {200, 3, {QRect(101, 1, 40, 2)}},
+        {5, 300, {QRect(4, 0, 1, 300)}},
+        {1, 1, {QRect(0, 0, 1, 1)}},
+        {256, 256, {QRect(17, 33, 40, 40), QRect(200, 180, 40, 40)}},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.w) + " x " + std::to_string(c.h);
+        auto surface = Surface::Create(SurfaceFormat::Argb32, c.w, c.h);
+        for (int i = 0; i < c.w * c.h; ++i)
+            surface->pixels32()[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+        render3d::Texture tex;
+        tex.SetSource(surface->bits(), c.w, c.h, int(surface->pitch()));
+        ASSERT_TRUE(tex.BuildLevels());
+        const unsigned id = tex.GlTexture(*gl);
+        ASSERT_NE(id, 0u);
+        ExpectLevelsAsFresh(*gl, tex, id, *surface, what.c_str());
+        // The card holds the levels now: this side keeps none of the three largest.
+        for (size_t l = 0; l < tex.MipLevels().size() && l < 3; ++l)
+            EXPECT_TRUE(tex.MipLevels()[l].empty()) << what << ", level " << l + 1;
 
-    // Paint a stroke-sized rectangle, including a transparent pixel that keeps its colour.
-    for (int y = 5; y < 12; ++y)
-        for (int x = 9; x < 20; ++x)
-            surface->pixels32()[y * W + x] = 0x8040C020u;
-    surface->pixels32()[6 * W + 10] = 0x00C86432u;
-    tex.Invalidate(9, 5, 11, 7);
-    EXPECT_EQ(tex.GlTexture(*gl), id);
-    EXPECT_EQ(ReadLevel(*gl, id, 0, W, H), std::vector<uint32_t>(surface->pixels32(), surface->pixels32() + W * H));
-
-    // The smaller levels equal a fresh build from the changed surface.
-    render3d::Texture fresh;
-    fresh.SetSource(surface->bits(), W, H, int(surface->pitch()));
-    ASSERT_TRUE(fresh.BuildLevels());
-    ASSERT_EQ(tex.MipLevels().size(), fresh.MipLevels().size());
-    int w = W, h = H;
-    for (size_t l = 0; l < tex.MipLevels().size(); ++l) {
-        w = std::max(1, w / 2), h = std::max(1, h / 2);
-        EXPECT_EQ(tex.MipLevels()[l], fresh.MipLevels()[l]) << "level " << l + 1;
-        const auto card = ReadLevel(*gl, id, int(l + 1), w, h);
-        const auto* want = reinterpret_cast<const uint32_t*>(fresh.MipLevels()[l].data());
-        EXPECT_EQ(card, std::vector<uint32_t>(want, want + w * h)) << "level " << l + 1;
+        // Paint the changes, each announced, twice over (the second from the kept levels
+        // as the first left them); a transparent pixel keeps its colour.
+        for (uint32_t round = 0; round < 2; ++round) {
+            for (const QRect& r : c.changes) {
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    for (int x = r.left(); x <= r.right(); ++x)
+                        surface->pixels32()[y * c.w + x] = 0x8040C020u + round * 0x01030507u + uint32_t(x * 0x10 + y);
+                surface->pixels32()[r.top() * c.w + r.left()] = 0x00C86432u + round;
+                tex.Invalidate(r.x(), r.y(), r.width(), r.height());
+            }
+            EXPECT_EQ(tex.GlTexture(*gl), id);
+            ExpectLevelsAsFresh(*gl, tex, id, *surface, (what + ", change " + std::to_string(round)).c_str());
+        }
     }
 
     // A rectangle outside the picture changes nothing and uploads nothing.
-    tex.Invalidate(W, H, 10, 10);
+    auto surface = Surface::Create(SurfaceFormat::Argb32, 16, 16);
+    render3d::Texture tex;
+    tex.SetSource(surface->bits(), 16, 16, int(surface->pitch()));
+    const unsigned id = tex.GlTexture(*gl);
+    tex.Invalidate(16, 16, 10, 10);
     tex.Invalidate(-20, 0, 10, 10);
+    EXPECT_FALSE(tex.UploadWaiting());
     EXPECT_EQ(tex.GlTexture(*gl), id);
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <new>
 #include <random>
 
 namespace {
@@ -254,6 +255,13 @@ const uint8_t* TEdPenas::MascaraBrush(int32_t w)
     const Plane8* padrao = ferra_.PegaBrush();
     if (!padrao || padrao->Empty() || w < 1 || w > 32)
         return nullptr;
+    const TPoint lado{padrao->Width(), padrao->Height()};
+    const size_t bytes = padrao->ByteCount();
+    // Made from this pattern at this width already.
+    if (brush_.Width() == w && brush_.Height() == w && brushLado_ == lado && brushDe_.size() == bytes &&
+        std::equal(brushDe_.begin(), brushDe_.end(), padrao->Bytes()))
+        return brush_.Bytes();
+    brushDe_.clear();
     // The mask is written w x w bytes: without a plane of that size there is none.
     if ((brush_.Width() != w || brush_.Height() != w) && !brush_.Create(w, w))
         return nullptr;
@@ -262,6 +270,12 @@ const uint8_t* TEdPenas::MascaraBrush(int32_t w)
     uint8_t* m = brush_.Bytes();
     for (size_t k = 0; k < size_t(w) * size_t(w); ++k)
         m[k] = m[k] == 0 ? 255 : 0;
+    try {
+        brushDe_.assign(padrao->Bytes(), padrao->Bytes() + bytes);
+        brushLado_ = lado;
+    } catch (const std::bad_alloc&) {
+        brushDe_.clear();
+    }
     return m;
 }
 

@@ -147,5 +147,9 @@ private:
     bool reusaSorteio_ = false;
     std::array<Plane8, 33> discos_;
     Plane8 brush_, replace_;
+    // The pattern the brush mask was last made from (its pixels and size), so that the
+    // steps of a stroke scale it once.
+    std::vector<uint8_t> brushDe_;
+    TPoint brushLado_{};
     std::unique_ptr<QTimer> timer_;
 };

@@ -5,6 +5,7 @@
 #include <QOpenGLFunctions_3_3_Core>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -13,6 +14,13 @@ namespace render3d {
 
 namespace {
 constexpr int kMostPieces = 256;
+// The mipmap levels below the top that a change makes again around itself from the top
+// level; they are not kept on this side (with the top they would add a third to the
+// texture's memory). The smaller levels are kept: a change reaches every pixel of the
+// smallest ones, which are made from everything above.
+constexpr int kWorkedLevels = 3;
+// The scratch for the worked levels is kept up to this size between changes.
+constexpr size_t kKeptScratch = size_t(1) << 20;
 // An upload sends at most this many rectangles a level: each call costs on its own.
 constexpr size_t kFewPieces = 4;
 // A part of more pieces than this goes up as its box.
@@ -85,6 +93,7 @@ void Texture::Update(const uint8_t* bgra, int width, int height, int pitch)
         return;
     DetachSource();
     mips_.clear();
+    keptReady_ = false;
     width_ = width;
     height_ = height;
     const size_t row = size_t(width) * 4;
@@ -103,6 +112,7 @@ void Texture::SetSource(const uint8_t* bgra, int width, int height, int pitch)
     sourcePitch_ = pitch;
     if (width != width_ || height != height_)
         mips_.clear();
+    keptReady_ = false;
     width_ = width;
     height_ = height;
     sourceWhole_ = true;
@@ -200,6 +210,47 @@ int MipLevelCount(int w, int h)
     return n;
 }
 
+// A run of columns or rows [a, b) of one level.
+struct Span {
+    int a = 0, b = 0;
+    bool Empty() const { return b <= a; }
+};
+
+Span Hull(Span p, Span q)
+{
+    if (p.Empty())
+        return q;
+    if (q.Empty())
+        return p;
+    return {std::min(p.a, q.a), std::max(p.b, q.b)};
+}
+
+constexpr int kMostLevels = 32;
+
+// Along one side of n pixels at the top, for levels 0 to m: the columns (or rows) each level
+// makes again after the top's [a, b) changed. A pixel of a level is the mean of pixels 2x
+// and 2x + 1 of the level above; a level made from a window of the level above needs that
+// window to hold the pixels it reads, so each window holds what changed on its level and
+// what the window below it reads.
+void Windows(int a, int b, int n, int m, std::array<Span, kMostLevels>& out)
+{
+    std::array<int, kMostLevels> side{};
+    std::array<Span, kMostLevels> changed{};
+    side[0] = n;
+    changed[0] = {a, b};
+    for (int k = 1; k <= m; ++k) {
+        side[size_t(k)] = std::max(1, side[size_t(k - 1)] / 2);
+        const Span c = changed[size_t(k - 1)];
+        changed[size_t(k)] = c.Empty() ? Span{} : Span{c.a / 2, std::min(side[size_t(k)], (c.b + 1) / 2)};
+    }
+    out[size_t(m)] = changed[size_t(m)];
+    for (int k = m - 1; k >= 0; --k) {
+        const Span below = out[size_t(k + 1)];
+        const Span read = below.Empty() ? Span{} : Span{2 * below.a, std::min(side[size_t(k)], 2 * below.b)};
+        out[size_t(k)] = Hull(changed[size_t(k)], read);
+    }
+}
+
 }  // namespace
 
 void Texture::BuildMips(const std::vector<QRect>& top)
@@ -212,7 +263,9 @@ void Texture::BuildMips(const std::vector<QRect>& top)
     while (sw > 1 || sh > 1) {
         const int dw = std::max(1, sw / 2), dh = std::max(1, sh / 2);
         if (mips_.size() <= level)
-            mips_.emplace_back(size_t(dw) * size_t(dh) * 4);
+            mips_.emplace_back();
+        // A level let go after the whole upload is made again at its size.
+        mips_[level].resize(size_t(dw) * size_t(dh) * 4);
         part = HalfOf(part, dw, dh);
         for (const QRect& r : part)
             HalveInto(src, sw, sh, spitch, mips_[level].data(), dw, r.left(), r.top(), r.right() + 1, r.bottom() + 1);
@@ -233,6 +286,124 @@ bool Texture::TryBuildMips(const std::vector<QRect>& part)
         mips_.shrink_to_fit();
         return false;
     }
+}
+
+void Texture::LetGoWorkedLevels()
+{
+    for (size_t l = 0; l < mips_.size() && l < size_t(kWorkedLevels); ++l)
+        Level().swap(mips_[l]);
+}
+
+bool Texture::UploadChange(GlContext& gl, const std::vector<QRect>& pieces)
+{
+    auto& f = gl.F();
+    const int levels = MipLevelCount(width_, height_);
+    if (levels >= kMostLevels || mips_.size() != size_t(levels))
+        return false;
+    // Levels 1 to `made` are made from windows around each piece: the worked levels into
+    // the scratch, the first kept level (when there is one) into its place.
+    const int made = std::min(levels, kWorkedLevels + 1);
+    struct Piece {
+        std::array<Span, kMostLevels> x, y;
+        std::array<size_t, kMostLevels> at{};
+    };
+    std::vector<Piece> work(pieces.size());
+    size_t bytes = 0;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const QRect& r = pieces[i];
+        Piece& p = work[i];
+        Windows(r.left(), r.right() + 1, width_, made, p.x);
+        Windows(r.top(), r.bottom() + 1, height_, made, p.y);
+        for (int k = 1; k <= std::min(made, kWorkedLevels); ++k) {
+            p.at[size_t(k)] = bytes;
+            const Span sx = p.x[size_t(k)], sy = p.y[size_t(k)];
+            if (!sx.Empty() && !sy.Empty())
+                bytes += size_t(sx.b - sx.a) * size_t(sy.b - sy.a) * 4;
+        }
+    }
+    try {
+        if (scratch_.size() < bytes)
+            scratch_.resize(bytes);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    std::vector<QRect> kept;
+    for (Piece& p : work) {
+        const uint8_t* src = source_;
+        size_t spitch = size_t(sourcePitch_);
+        int sx = 0, sy = 0, sw = width_, sh = height_;
+        for (int k = 1; k <= made; ++k) {
+            const Span wx = p.x[size_t(k)], wy = p.y[size_t(k)];
+            if (wx.Empty() || wy.Empty())
+                break;
+            const int dw = std::max(1, sw / 2), dh = std::max(1, sh / 2);
+            uint8_t* dst = nullptr;
+            size_t dpitch = 0;
+            int dx = 0, dy = 0;
+            if (k <= kWorkedLevels) {
+                dst = scratch_.data() + p.at[size_t(k)];
+                dpitch = size_t(wx.b - wx.a) * 4;
+                dx = wx.a, dy = wy.a;
+            } else {
+                dst = mips_[size_t(k - 1)].data();
+                dpitch = size_t(dw) * 4;
+                kept.push_back(QRect(wx.a, wy.a, wx.b - wx.a, wy.b - wy.a));
+            }
+            HalveWindow(src, sw, sh, spitch, sx, sy, dst, dpitch, dx, dy, wx.a, wy.a, wx.b, wy.b);
+            src = dst, spitch = dpitch, sx = dx, sy = dy, sw = dw, sh = dh;
+        }
+    }
+    // The smaller kept levels follow the first one.
+    std::vector<std::vector<QRect>> chain;
+    if (made < levels && !kept.empty()) {
+        QRegion first;
+        for (const QRect& r : kept)
+            first += r;
+        std::vector<QRect> part = Pieces(first);
+        int w = std::max(1, width_ >> made), h = std::max(1, height_ >> made);
+        for (int k = made + 1; k <= levels; ++k) {
+            const int dw = std::max(1, w / 2), dh = std::max(1, h / 2);
+            part = HalfOf(part, dw, dh);
+            for (const QRect& r : part)
+                HalveInto(mips_[size_t(k - 2)].data(), w, h, size_t(w) * 4, mips_[size_t(k - 1)].data(), dw, r.left(),
+                          r.top(), r.right() + 1, r.bottom() + 1);
+            chain.push_back(part);
+            w = dw, h = dh;
+        }
+    }
+
+    f.glPixelStorei(GL_UNPACK_ROW_LENGTH, sourcePitch_ / 4);
+    for (const QRect& r : pieces)
+        f.glTexSubImage2D(GL_TEXTURE_2D, 0, r.left(), r.top(), r.width(), r.height(), GL_BGRA,
+                          GL_UNSIGNED_INT_8_8_8_8_REV,
+                          source_ + size_t(sourcePitch_) * size_t(r.top()) + size_t(r.left()) * 4);
+    for (const Piece& p : work)
+        for (int k = 1; k <= std::min(made, kWorkedLevels); ++k) {
+            const Span wx = p.x[size_t(k)], wy = p.y[size_t(k)];
+            if (wx.Empty() || wy.Empty())
+                break;
+            f.glPixelStorei(GL_UNPACK_ROW_LENGTH, wx.b - wx.a);
+            f.glTexSubImage2D(GL_TEXTURE_2D, k, wx.a, wy.a, wx.b - wx.a, wy.b - wy.a, GL_BGRA,
+                              GL_UNSIGNED_INT_8_8_8_8_REV, scratch_.data() + p.at[size_t(k)]);
+        }
+    auto sendKept = [&](int k, const std::vector<QRect>& part) {
+        const int w = std::max(1, width_ >> k);
+        f.glPixelStorei(GL_UNPACK_ROW_LENGTH, w);
+        for (const QRect& r : part)
+            f.glTexSubImage2D(GL_TEXTURE_2D, k, r.left(), r.top(), r.width(), r.height(), GL_BGRA,
+                              GL_UNSIGNED_INT_8_8_8_8_REV,
+                              mips_[size_t(k - 1)].data() + (size_t(w) * size_t(r.top()) + size_t(r.left())) * 4);
+    };
+    if (made > kWorkedLevels)
+        sendKept(made, kept);
+    for (size_t c = 0; c < chain.size(); ++c)
+        sendKept(made + 1 + int(c), chain[c]);
+    // A scratch grown for a large change goes; a dab's stays for the next.
+    if (scratch_.size() > kKeptScratch) {
+        scratch_.clear();
+        scratch_.shrink_to_fit();
+    }
+    return true;
 }
 
 unsigned Texture::GlTexture(GlContext& gl)
@@ -281,38 +452,44 @@ unsigned Texture::GlTexture(GlContext& gl)
             } else {
                 f.glGenerateMipmap(GL_TEXTURE_2D);
             }
-            // The card holds the levels now: this side's copy goes until a partial
-            // update needs it again.
-            mips_.clear();
-            mips_.shrink_to_fit();
+            // The card holds the levels now: this side keeps only the small ones, which
+            // a change needs whole; the large ones are made around each change.
+            if (levels) {
+                LetGoWorkedLevels();
+            } else {
+                mips_.clear();
+                mips_.shrink_to_fit();
+            }
+            keptReady_ = levels;
             levelsReady_ = false;
         } else {
-            bool levels = levelsReady_ || TryBuildMips({QRect(0, 0, width_, height_)});
             const std::vector<QRect> pieces = Pieces(dirty_);
-            levels = levels && TryBuildMips(pieces);
-            levelsReady_ = levels;
-            f.glPixelStorei(GL_UNPACK_ROW_LENGTH, sourcePitch_ / 4);
             sent_ = QRegion();
             for (const QRect& r : pieces)
                 sent_ += r;
-            for (const QRect& r : pieces)
-                f.glTexSubImage2D(GL_TEXTURE_2D, 0, r.left(), r.top(), r.width(), r.height(), GL_BGRA,
-                                  GL_UNSIGNED_INT_8_8_8_8_REV,
-                                  source_ + size_t(sourcePitch_) * size_t(r.top()) + size_t(r.left()) * 4);
-            if (!levels) {
+            if (levelsReady_) {
+                // Levels built for the whole source since the whole upload.
+                LetGoWorkedLevels();
+                keptReady_ = true;
+                levelsReady_ = false;
+            }
+            // Without the small levels on this side (no memory for them at the whole
+            // upload) they are made once here.
+            if (!keptReady_ && TryBuildMips({QRect(0, 0, width_, height_)})) {
+                LetGoWorkedLevels();
+                keptReady_ = true;
+            }
+            if (!keptReady_ || !UploadChange(gl, pieces)) {
+                // Without memory for the levels the card makes them itself.
+                keptReady_ = false;
+                mips_.clear();
+                mips_.shrink_to_fit();
+                f.glPixelStorei(GL_UNPACK_ROW_LENGTH, sourcePitch_ / 4);
+                for (const QRect& r : pieces)
+                    f.glTexSubImage2D(GL_TEXTURE_2D, 0, r.left(), r.top(), r.width(), r.height(), GL_BGRA,
+                                      GL_UNSIGNED_INT_8_8_8_8_REV,
+                                      source_ + size_t(sourcePitch_) * size_t(r.top()) + size_t(r.left()) * 4);
                 f.glGenerateMipmap(GL_TEXTURE_2D);
-            } else {
-                int w = width_, h = height_;
-                std::vector<QRect> part = pieces;
-                for (size_t l = 0; l < mips_.size(); ++l) {
-                    w = std::max(1, w / 2), h = std::max(1, h / 2);
-                    part = HalfOf(part, w, h);
-                    f.glPixelStorei(GL_UNPACK_ROW_LENGTH, w);
-                    for (const QRect& r : part)
-                        f.glTexSubImage2D(GL_TEXTURE_2D, GLint(l + 1), r.left(), r.top(), r.width(), r.height(),
-                                          GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                                          mips_[l].data() + (size_t(w) * size_t(r.top()) + size_t(r.left())) * 4);
-                }
             }
             f.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         }

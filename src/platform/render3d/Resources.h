@@ -116,9 +116,10 @@ public:
         return width_ > 0 && (!texture_ || !pixels_.empty() || (source_ && (sourceWhole_ || !dirty_.isEmpty())));
     }
 
-    // Levels below the top held on this side (level 1 first), for tests. They are held
-    // from BuildLevels to the whole upload, which lets them go; the first partial
-    // update builds them again and keeps them while the texture is being painted.
+    // Levels below the top held on this side (level 1 first), for tests. All are held
+    // from BuildLevels to the whole upload, which lets the three largest go (empty here);
+    // the smaller ones stay, and a partial update makes the large ones again only around
+    // the change, from the top level.
     using Level = std::vector<uint8_t, PixelAllocator<uint8_t>>;
     const std::vector<Level>& MipLevels() const { return mips_; }
 
@@ -128,6 +129,11 @@ private:
     void BuildMips(const std::vector<QRect>& part);
     // The same without throwing: false (levels dropped) when memory ran out.
     bool TryBuildMips(const std::vector<QRect>& part);
+    // Drops the large levels once the card holds them.
+    void LetGoWorkedLevels();
+    // Sends the changed pieces of the top level and of every smaller level; false (nothing
+    // sent) when the memory to make them cannot be had.
+    bool UploadChange(GlContext& gl, const std::vector<QRect>& pieces);
 
     int width_ = 0, height_ = 0;
     std::vector<uint8_t> pixels_;  // waiting for the upload; freed once uploaded
@@ -135,9 +141,11 @@ private:
     int sourcePitch_ = 0;
     bool sourceWhole_ = false;                 // the whole source waits for the upload
     bool levelsReady_ = false;                 // mips_ already follow the whole source
+    bool keptReady_ = false;                   // the small levels follow what the card holds
     QRegion dirty_;                            // the part waiting for a partial upload
     QRegion sent_;
     std::vector<Level> mips_;                  // levels 1.. of a source-fed texture, rows tight
+    std::vector<uint8_t> scratch_;             // the large levels around a change
     unsigned texture_ = 0;
     std::shared_ptr<GlContext> owner_;
 };

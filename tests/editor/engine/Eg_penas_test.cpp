@@ -294,6 +294,15 @@ TEST(Penas, BrushStampsTheScaledPattern)
         // A disc: about pi / 4 of the box.
         EXPECT_NEAR(double(mud.size()) / (w * w), 0.7, 0.1) << w;
     }
+    // The pattern changed where it lies (another brush file read into it): the next stamp
+    // at the same width follows it, black painting, white not.
+    for (const uint8_t v : {uint8_t(0), uint8_t(255)}) {
+        m.e.EdFerra.BmpBrush01.Fill(v);
+        m.b.BmpDesenho.Fill(0);
+        const Plane32 antes = m.b.BmpDesenho;
+        m.p.Desenha(tbDesenho, {40, 40}, {40, 40}, {true, false, true});
+        EXPECT_EQ(Mudados(antes, m.b.BmpDesenho).size(), v == 0 ? size_t(16 * 16) : size_t(0)) << int(v);
+    }
     // No pattern (a sub-tool without one): nothing.
     m.e.EdFerra.Registros[krBrush].SubTipo = tfNulo;
     const Plane32 antes = m.b.BmpDesenho;
