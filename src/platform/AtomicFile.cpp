@@ -385,10 +385,6 @@ Result ReadWholeFile(const fs::path& path, std::vector<uint8_t>& out, uint64_t m
     if (g_readHook)
         g_readHook(path);
 
-    // A large file's buffer is touched here for the first time: in huge pages where the
-    // system has them, a few faults in place of one for every 4 KiB.
-    out.reserve(static_cast<size_t>(size));
-    AdviseHugePagesForBuffer(out.data(), static_cast<size_t>(size));
     out.resize(static_cast<size_t>(size));
     size_t done = 0;
     while (done < out.size()) {

@@ -43,17 +43,6 @@ void FreePixelMemory(void* p, size_t bytes) noexcept;
 // Advice only: nothing changes where it is not taken.
 void AdviseHugePages(void* p, size_t bytes) noexcept;
 
-// The same for a buffer of the ordinary allocator just reserved (a std::vector's), from
-// kAdvisedBufferBytes on: buffers that large are mapped for themselves and unmapped when
-// freed, so the advice goes with them and never reaches memory the allocator reuses for
-// small blocks. Smaller buffers are left as they are.
-inline constexpr size_t kAdvisedBufferBytes = size_t(32) << 20;
-inline void AdviseHugePagesForBuffer(void* p, size_t bytes) noexcept
-{
-    if (bytes >= kAdvisedBufferBytes)
-        AdviseHugePages(p, bytes);
-}
-
 template <class T>
 struct PixelAllocator {
     using value_type = T;

@@ -88,8 +88,6 @@ namespace {
 std::vector<uint8_t> FreshCopy(std::span<const uint8_t> bytes)
 {
     std::vector<uint8_t> v;
-    v.reserve(bytes.size());
-    AdviseHugePagesForBuffer(v.data(), bytes.size());
     v.assign(bytes.begin(), bytes.end());
     return v;
 }
