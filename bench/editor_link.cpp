@@ -177,6 +177,20 @@ int main(int argc, char** argv)
 
     // The window's Undo asks before it takes a session back: the bench answers yes.
     SetMessageSink([](const MessageRequest&) { return int(mrYes); });
+    // The editor closed on its change (the change goes up first), then the window's Undo
+    // timed with its upload; the editor opens again for the next round.
+    auto undoneIn = [&] {
+        Editor->close();
+        gl->MakeCurrent();
+        upload();
+        const auto t0 = Clock::now();
+        window.UndoClick();
+        gl->MakeCurrent();
+        upload();
+        const double ms = Ms(t0, Clock::now());
+        window.EditTexture(0, false);
+        return ms;
+    };
     // A whole-picture change committed as an undo step, then undone.
     std::vector<double> undo;
     for (int i = 0; i < 5; ++i) {
@@ -189,15 +203,7 @@ int main(int argc, char** argv)
         SendAreaMouse(area, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
         SendAreaMouse(area, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
         SendAreaMouse(area, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
-        Editor->close();
-        gl->MakeCurrent();
-        upload();
-        const auto t0 = Clock::now();
-        window.UndoClick();
-        gl->MakeCurrent();
-        upload();
-        undo.push_back(Ms(t0, Clock::now()));
-        window.EditTexture(0, false);
+        undo.push_back(undoneIn());
     }
     std::printf("editor_link undo_whole_2048 median_ms=%.3f worst_ms=%.3f (restore and upload)\n", Median(undo),
                 Worst(undo));
@@ -210,15 +216,7 @@ int main(int argc, char** argv)
         SendAreaMouse(area, QEvent::MouseButtonPress, QPoint(30, 30 + i * 9), Qt::LeftButton, Qt::LeftButton);
         SendAreaMouse(area, QEvent::MouseMove, QPoint(300, 60 + i * 9), Qt::NoButton, Qt::LeftButton);
         SendAreaMouse(area, QEvent::MouseButtonRelease, QPoint(300, 60 + i * 9), Qt::LeftButton, Qt::NoButton);
-        Editor->close();
-        gl->MakeCurrent();
-        upload();
-        const auto t0 = Clock::now();
-        window.UndoClick();
-        gl->MakeCurrent();
-        upload();
-        undoStroke.push_back(Ms(t0, Clock::now()));
-        window.EditTexture(0, false);
+        undoStroke.push_back(undoneIn());
     }
     std::printf("editor_link undo_stroke_2048 median_ms=%.3f worst_ms=%.3f (restore and upload)\n",
                 Median(undoStroke), Worst(undoStroke));

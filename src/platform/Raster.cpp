@@ -25,6 +25,21 @@ bool PlaneAllocationFails()
     }
     return n == 1;
 }
+
+Result SizeInRange(int32_t width, int32_t height)
+{
+    if (width < 0 || height < 0 || width > kRasterMaxSide || height > kRasterMaxSide ||
+        int64_t(width) * int64_t(height) > kRasterMaxPixels)
+        return Result::Failure("plane size " + std::to_string(width) + " x " + std::to_string(height) +
+                               " is out of range");
+    return Result::Success();
+}
+
+Result NoMemoryFor(int32_t width, int32_t height)
+{
+    return Result::Failure(std::string(kNotEnoughMemory) + " for a picture of " + std::to_string(width) + " x " +
+                           std::to_string(height));
+}
 }  // namespace
 
 void FailPlaneAllocation(int n) { g_failPlaneAt.store(std::max(n, 0), std::memory_order_relaxed); }
@@ -32,10 +47,8 @@ void FailPlaneAllocation(int n) { g_failPlaneAt.store(std::max(n, 0), std::memor
 template <typename T>
 Result RasterPlane<T>::Create(int32_t width, int32_t height)
 {
-    if (width < 0 || height < 0 || width > kRasterMaxSide || height > kRasterMaxSide ||
-        int64_t(width) * int64_t(height) > kRasterMaxPixels)
-        return Result::Failure("plane size " + std::to_string(width) + " x " + std::to_string(height) +
-                               " is out of range");
+    if (Result r = SizeInRange(width, height); !r)
+        return r;
     std::vector<T, PlaneAllocator<T>> fresh;
     try {
         const size_t count = size_t(width) * size_t(height);
@@ -43,8 +56,7 @@ Result RasterPlane<T>::Create(int32_t width, int32_t height)
             throw std::bad_alloc();
         fresh.assign(count, T(0));
     } catch (const std::bad_alloc&) {
-        return Result::Failure(std::string(kNotEnoughMemory) + " for a picture of " + std::to_string(width) + " x " +
-                               std::to_string(height));
+        return NoMemoryFor(width, height);
     }
     px_.swap(fresh);
     w_ = width;
@@ -55,10 +67,8 @@ Result RasterPlane<T>::Create(int32_t width, int32_t height)
 template <typename T>
 Result RasterPlane<T>::Reshape(int32_t width, int32_t height)
 {
-    if (width < 0 || height < 0 || width > kRasterMaxSide || height > kRasterMaxSide ||
-        int64_t(width) * int64_t(height) > kRasterMaxPixels)
-        return Result::Failure("plane size " + std::to_string(width) + " x " + std::to_string(height) +
-                               " is out of range");
+    if (Result r = SizeInRange(width, height); !r)
+        return r;
     const size_t count = size_t(width) * size_t(height);
     // Memory of more than twice the pixels goes back.
     if (count > px_.capacity() || count < px_.capacity() / 2) {
@@ -68,8 +78,7 @@ Result RasterPlane<T>::Reshape(int32_t width, int32_t height)
                 throw std::bad_alloc();
             fresh.resize(count);
         } catch (const std::bad_alloc&) {
-            return Result::Failure(std::string(kNotEnoughMemory) + " for a picture of " + std::to_string(width) +
-                                   " x " + std::to_string(height));
+            return NoMemoryFor(width, height);
         }
         px_.swap(fresh);
     } else {
