@@ -11,7 +11,6 @@
 #include <cctype>
 #include <cstring>
 #include <new>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -380,21 +379,7 @@ void DecodeTopLevel(SurfaceFormat f, const uint8_t* blocks, int width, int heigh
         }
     };
     const size_t grain = std::max<size_t>(1, kDecodePiecePixels / (size_t(width) * 4));
-    const int workers = WorkerCount(size_t(blockRows), grain);
-    std::vector<std::thread> pool;
-    if (workers > 1)
-        pool.reserve(size_t(workers - 1));
-    for (int i = 1; i < workers; ++i) {
-        const int from = int(int64_t(blockRows) * i / workers), to = int(int64_t(blockRows) * (i + 1) / workers);
-        try {
-            pool.emplace_back(piece, from, to);
-        } catch (const std::exception&) {
-            piece(from, to);  // no thread to be had: this one decodes the rows
-        }
-    }
-    piece(0, int(int64_t(blockRows) / workers));
-    for (std::thread& t : pool)
-        t.join();
+    ForEachPiece(size_t(blockRows), grain, [&](size_t from, size_t to) { piece(int(from), int(to)); });
     if (noMemory)
         throw std::bad_alloc();
 }

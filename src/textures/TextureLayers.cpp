@@ -9,26 +9,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <thread>
 
 namespace {
-
-// Runs fn(from, to) over [0, n) on a few threads, `grain` items at least per thread.
-template <class Fn>
-void Parallel(int n, int grain, Fn fn)
-{
-    const int workers = WorkerCount(size_t(std::max(0, n)), size_t(std::max(1, grain)));
-    if (workers <= 1) {
-        fn(0, n);
-        return;
-    }
-    std::vector<std::thread> pool;
-    for (int i = 1; i < workers; ++i)
-        pool.emplace_back(fn, n * i / workers, n * (i + 1) / workers);
-    fn(0, n / workers);
-    for (auto& t : pool)
-        t.join();
-}
 
 // The top level's blocks flipped top to bottom in the compressed data.
 std::vector<uint8_t> FlippedBlocks(const DxtStoredBlocks& s)
@@ -154,7 +136,7 @@ std::vector<uint8_t> ChangedTopBlocks(const Surface& surface, const DxtStoredBlo
     const bool hashed = hashes.size() == changed.size();
     const size_t pitch = surface.pitch(), storedPitch = size_t(w) * 4;
     const size_t bb = dxt ? DxtBlockBytes(prior.format) : 0;
-    Parallel(bh, 16, [&](int from, int to) {
+    ForEachPiece(size_t(bh), 16, [&](int from, int to) {
         std::vector<uint8_t> band(dxt ? storedPitch * 4 : 0);  // one row of blocks, decoded
         for (int by = from; by < to; ++by) {
             const int rows = std::min(4, h - 4 * by);
@@ -286,7 +268,7 @@ LevelPixels MakeLevelPixels(const Surface& surface, const std::vector<Level>& le
             if (changed)
                 dirty.emplace_back(tx, ty);
         }
-    Parallel(int(dirty.size()), 16, [&](int from, int to) {
+    ForEachPiece(dirty.size(), 16, [&](int from, int to) {
         for (int i = from; i < to; ++i) {
             const auto [tx, ty] = dirty[size_t(i)];
             for (int l = 1; l <= deepTile; ++l) {
@@ -313,7 +295,7 @@ std::vector<uint32_t> BoxFilterLevel(const uint32_t* pixels, int width, int heig
 {
     const int w = MipSide(width, 1), h = MipSide(height, 1);
     std::vector<uint32_t> out(size_t(w) * size_t(h));
-    Parallel(h, 64, [&](int from, int to) {
+    ForEachPiece(size_t(h), 64, [&](int from, int to) {
         HalveInto(reinterpret_cast<const uint8_t*>(pixels), width, height, size_t(width) * 4,
                   reinterpret_cast<uint8_t*>(out.data()), w, 0, from, w, to);
     });
@@ -516,7 +498,7 @@ int EncodeChangedBlocks(const LayeredTarget& t, const WritePlan& p, const Surfac
         uint8_t* out = v.data;
         // A few blocks are encoded on this thread.
         const size_t work = v.based ? size_t(std::count(v.changed.begin(), v.changed.end(), 1)) : v.changed.size();
-        Parallel(v.bh, work < 512 ? v.bh : 16, [&](int from, int to) {
+        ForEachPiece(size_t(v.bh), size_t(work < 512 ? v.bh : 16), [&](int from, int to) {
             std::vector<uint8_t> band(size_t(v.bw) * 64);
             int count = 0;
             for (int by = from; by < to; ++by) {
@@ -653,7 +635,7 @@ void CommitState(const LayeredTarget& t, const WritePlan& p, const Surface& surf
     if (!compare || !top.based || state->sourceHash.size() != blockCount)
         state->sourceHash.assign(blockCount, 0);
     const size_t pitch = surface.pitch();
-    Parallel(top.bh, encoded < 4096 ? top.bh : 16, [&](int from, int to) {
+    ForEachPiece(size_t(top.bh), size_t(encoded < 4096 ? top.bh : 16), [&](int from, int to) {
         for (int by = from; by < to; ++by)
             for (int bx = 0; bx < top.bw; ++bx) {
                 const size_t i = size_t(by) * size_t(top.bw) + size_t(bx);

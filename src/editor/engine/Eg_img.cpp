@@ -7,7 +7,6 @@
 #include <cmath>
 #include <numbers>
 #include <system_error>
-#include <thread>
 #include <unordered_map>
 
 void TEdImagem::Progresso(int64_t k, int64_t n)
@@ -43,20 +42,9 @@ void EmPartes(int32_t top, int32_t fim, int64_t pixelsLinha, const Faz& faz)
     constexpr int32_t kLinhas = 64;
     const size_t blocos = size_t((fim - top + kLinhas - 1) / kLinhas);
     const size_t grao = size_t(std::max<int64_t>(1, (int64_t(1) << 18) / std::max<int64_t>(pixelsLinha * kLinhas, 1)));
-    const int n = WorkerCount(blocos, grao);
-    const int32_t por = int32_t((blocos + size_t(n) - 1) / size_t(n)) * kLinhas;
-    std::vector<std::thread> outros;
-    for (int32_t y = top + por; y < fim; y += por) {
-        const int32_t e = std::min(y + por, fim);
-        try {
-            outros.emplace_back([&faz, y, e] { faz(y, e); });
-        } catch (const std::system_error&) {
-            faz(y, e);
-        }
-    }
-    faz(top, std::min(top + por, fim));
-    for (std::thread& t : outros)
-        t.join();
+    ForEachPiece(blocos, grao, [&](size_t de, size_t ate) {
+        faz(top + int32_t(de) * kLinhas, std::min(top + int32_t(ate) * kLinhas, fim));
+    });
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <thread>
 #include <unordered_set>
 
 namespace {
@@ -110,22 +109,7 @@ Result TEdUndo::Capture(const RasterPlane<T>& p, const Tiles<T>* prev, const Til
     // use: the copies of a picture met for the first time cost the faults of fresh memory
     // more than the copying, and those are taken in parallel.
     const size_t grain = std::max<size_t>(64, kPieceBytes / (size_t(kTile) * size_t(kTile) * sizeof(T)));
-    const int workers = WorkerCount(n, grain);
-    std::vector<std::thread> threads;
-    const size_t per = (n + size_t(workers) - 1) / size_t(workers);
-    if (workers > 1)
-        threads.reserve(size_t(workers - 1));
-    for (size_t begin = per; begin < n; begin += per) {
-        const size_t end = std::min(n, begin + per);
-        try {
-            threads.emplace_back(piece, begin, end);
-        } catch (const std::exception&) {
-            piece(begin, end);  // no thread to be had: this one does the piece
-        }
-    }
-    piece(0, std::min(n, per));
-    for (std::thread& th : threads)
-        th.join();
+    ForEachPiece(n, grain, piece);
     if (threw)
         throw std::bad_alloc();
     if (noPlane)

@@ -7,8 +7,8 @@
 // A snapshot keeps each plane as 64 x 64 tiles shared with the snapshot before it: only
 // tiles whose pixels differ from the previous snapshot are copied, so ten snapshots of an
 // unchanged picture cost one picture. Undo and redo copy back only the tiles that differ
-// from what the planes hold. A tile's pixels come from the tile arena (TileArena.h): whole
-// huge pages kept and reused as the ring drops old tiles and takes new ones. A floating
+// from what the planes hold. A tile's pixels come from the tile arena (TileArena.h): pages
+// kept and reused as the ring drops old tiles and takes new ones. A floating
 // plane's tile that holds what the drawing's tile at the same place held in the step
 // before (the whole picture just lifted) shares that tile.
 //
