@@ -112,6 +112,10 @@ struct OpenBench {
         return true;
     }
 
+    // Start with the tube aircraft of `textures` 2048 x 2048 textures, the paint editor
+    // wired, and the aircraft open; false (with a message) where any of it fails.
+    bool StartTubeWithEditor(const char* argv0, int textures);
+
     // The paint editor, wired to the window as the program wires it (after Start).
     void AddEditor()
     {
@@ -164,5 +168,17 @@ struct OpenBench {
         fs::remove_all(root, ec);
     }
 };
+
+inline bool OpenBench::StartTubeWithEditor(const char* argv0, int textures)
+{
+    if (!Start(argv0, TubeAircraft(textures)))
+        return false;
+    AddEditor();
+    if (Click(Variation("Bench Tube")) < 0) {
+        std::fprintf(stderr, "the aircraft did not open\n");
+        return false;
+    }
+    return true;
+}
 
 }  // namespace bench

@@ -92,14 +92,9 @@ int main(int argc, char** argv)
     bench::PrepareDrawingApplication();
     QApplication app(argc, argv);
     bench::OpenBench b;
-    if (!b.Start(argv[0], bench::TubeAircraft(10)))
+    if (!b.StartTubeWithEditor(argv[0], 10))
         return 1;
     TMainWindow& w = *b.window;
-    b.AddEditor();
-    if (b.Click(b.Variation("Bench Tube")) < 0) {
-        std::fprintf(stderr, "the aircraft did not open\n");
-        return 1;
-    }
     std::vector<int> textureSlots;
     for (int s = 0; s < AircraftTextures.TextureCount(); ++s)
         if (s != AircraftTextures.EnvSlot() && !AircraftTextures.Slot(s)->Failed &&
