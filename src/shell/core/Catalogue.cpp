@@ -10,6 +10,7 @@
 #include <charconv>
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <sys/stat.h>
@@ -151,6 +152,31 @@ ModelFiles ResolveModelFiles(const fs::path& cfgFolder, const std::string& model
 }
 
 }  // namespace
+
+std::string ModelFileNamingProblem(const std::string& modelFile, bool fsxLayout)
+{
+    const fs::path model(modelFile);
+    if (modelFile.empty() || model.filename() != ".mdl")
+        return {};
+    const fs::path folder = model.parent_path();
+    const std::string shown = "\"" + folder.string() + "\"";
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec))
+        return "The model folder " + shown + " does not exist: there is no model.cfg to name the model file";
+    const NameResolver::Resolved cfg = NameResolver::Resolve(folder, "model.cfg");
+    if (!cfg.found())
+        return "The model folder " + shown + " holds no model.cfg to name the model file";
+    IniFile modelCfg;
+    if (const Result r = modelCfg.Load(cfg.path); !r)
+        return "The model.cfg that names the model file cannot be read: " + r.error;
+    const bool normal = !modelCfg.ReadString("models", "normal").empty();
+    const bool interior = !modelCfg.ReadString("models", "interior").empty();
+    // The path is made from the one of the two names that is empty.
+    const char* lacks = !fsxLayout || (!normal && interior) ? "no normal= value"
+                        : normal                           ? "no interior= value (the virtual cockpit's model)"
+                                                           : "neither a normal= nor an interior= value";
+    return "The model.cfg in " + shown + " names no model file: its [models] section has " + lacks;
+}
 
 std::string CutAtTab(const std::string& s)
 {
@@ -367,29 +393,70 @@ std::unique_ptr<CatalogueFile> ReadCfgFile(const std::string& file, const std::v
 
 CatalogueResult AircraftCatalogue::Take() { return std::move(r_); }
 
+namespace {
+
+// Whether the real path `outer` holds `inner` or is it. Both are real paths already:
+// it is a matter of names.
+bool Holds(const fs::path& outer, const fs::path& inner)
+{
+    auto o = outer.begin(), i = inner.begin();
+    for (; o != outer.end(); ++o, ++i)
+        if (i == inner.end() || *o != *i)
+            return false;
+    return true;
+}
+
+size_t Depth(const fs::path& p) { return static_cast<size_t>(std::distance(p.begin(), p.end())); }
+
+// Whether a folder the walk made the path of is one of `skip` or lies below one.
+bool Skipped(std::string_view folder, const std::vector<std::string>& skip)
+{
+    for (const std::string& s : skip)
+        if (folder.size() >= s.size() && folder.compare(0, s.size(), s) == 0 &&
+            (folder.size() == s.size() || folder[s.size()] == '/'))
+            return true;
+    return false;
+}
+
+fs::path RealPath(const fs::path& p)
+{
+    std::error_code ec;
+    fs::path real = fs::canonical(p, ec);
+    return ec ? p.lexically_normal() : real;
+}
+
+}  // namespace
+
 CatalogueResult AircraftCatalogue::Scan(const fs::path& fsPath)
 {
     r_ = CatalogueResult();
-    walked_.clear();
-    auto walk = [&](CatalogueNode* parent, const char* name) {
+    starts_.clear();
+    struct Root {
+        CatalogueNode* parent;
+        std::string path;
+    };
+    std::vector<Root> roots;
+    // Every root is noted before any is walked: what lies below one is walked from it.
+    auto note = [&](CatalogueNode* parent, const char* name) {
         if (fsPath.empty())
             return;
         NameResolver::Resolved root = NameResolver::Resolve(fsPath, name);
         if (!root.found())
             return;
-        std::error_code ec;
-        if (fs::path real = fs::canonical(root.path, ec); !ec)
-            walked_.push_back(std::move(real));
-        ScanAircraftFolder(parent, root.path);
+        roots.push_back({parent, root.path.string()});
+        starts_.push_back(RealPath(root.path));
     };
     if (fsx_) {
         r_.Roots.push_back({"Airplanes", -1, {}});
         r_.Roots.push_back({"Rotorcraft", -1, {}});
-        walk(&r_.Roots[0], "SimObjects\\Airplanes");
-        walk(&r_.Roots[1], "SimObjects\\Rotorcraft");
+        note(&r_.Roots[0], "SimObjects\\Airplanes");
+        note(&r_.Roots[1], "SimObjects\\Rotorcraft");
     } else {
-        walk(nullptr, "Aircraft");
+        note(nullptr, "Aircraft");
     }
+    for (size_t i = 0; i < roots.size(); ++i)
+        if (CoveringStart(starts_[i]) == i)  // else the same folder as an earlier root
+            WalkFrom(roots[i].parent, roots[i].path, i, 0);
     const std::string simulator = fsPath.string();
     for (auto& info : r_.List)
         info->SimulatorFolder = simulator;
@@ -399,82 +466,105 @@ CatalogueResult AircraftCatalogue::Scan(const fs::path& fsPath)
 
 void AircraftCatalogue::ScanAircraftFolder(CatalogueNode* parent, const fs::path& folder, int depth)
 {
+    const fs::path real = RealPath(folder);
+    if (CoveringStart(real) != std::string::npos)
+        return;
+    starts_.push_back(real);
+    WalkFrom(parent, folder.string(), starts_.size() - 1, depth);
+}
+
+size_t AircraftCatalogue::CoveringStart(const fs::path& real) const
+{
+    size_t best = std::string::npos, bestDepth = 0;
+    for (size_t i = 0; i < starts_.size(); ++i)
+        if (const size_t d = Depth(starts_[i]); Holds(starts_[i], real) && (best == std::string::npos || d > bestDepth))
+            best = i, bestDepth = d;
+    return best;
+}
+
+void AircraftCatalogue::WalkFrom(CatalogueNode* parent, const std::string& path, size_t start, int depth)
+{
     if (depth > kMaxDepth)
         return;
-    const bool fsx = fsx_;
+    // The starts of other walks inside this one, as the paths this walk makes: what
+    // lies there is (or is to be) walked from them.
+    const fs::path real = starts_[start];
+    std::vector<std::string> skip;
+    for (size_t i = 0; i < starts_.size(); ++i)
+        if (i != start && Holds(real, starts_[i]) && Depth(starts_[i]) > Depth(real))
+            skip.push_back((fs::path(path) / starts_[i].lexically_relative(real)).string());
+    const bool fsx = fsx_, log = log_;
     const std::unique_ptr<WalkedFolder> walked =
-        WalkFolders(folder.string(), depth, kMaxDepth, [fsx](const WalkedFolder& f, const std::string& name) {
-            return ReadCfgFile(f.PathOf(name), &f.entries, fsx);
+        WalkFolders(path, depth, kMaxDepth, [&](const WalkedFolder& f, const std::string& name) {
+            auto out = std::make_unique<CatalogueFile>();
+            out->path = f.PathOf(name);
+            if (Skipped(f.path, skip))
+                return out;  // never added
+            // Each line is in the file before what it tells of begins.
+            if (log)
+                DebugLog::Line("Loading ->  " + out->path);
+            out = ReadCfgFile(out->path, &f.entries, fsx);
+            if (log && out->finish)
+                out->finish = [finish = std::move(out->finish)](CatalogueFile& file) {
+                    finish(file);
+                    DebugLog::Line("Loaded  ->  " + file.path);
+                };
+            else if (log)
+                DebugLog::Line("Loaded  ->  " + out->path);
+            return out;
         });
-    Assemble(parent, *walked);
-    WriteLogLines();
+    Assemble(parent, *walked, skip);
 }
 
-void AircraftCatalogue::WriteLogLines()
-{
-    if (!logLines_.empty())
-        DebugLog::Lines(logLines_);
-    logLines_.clear();
-}
-
-void AircraftCatalogue::Assemble(CatalogueNode* parent, const WalkedFolder& folder)
+void AircraftCatalogue::Assemble(CatalogueNode* parent, const WalkedFolder& folder, const std::vector<std::string>& skip)
 {
     size_t below = 0, file = 0;
     for (const auto& e : folder.entries) {
         if (!e.folder) {
             Add(parent, *folder.files[file++]);
         } else if (!e.link) {
-            Assemble(parent, *folder.below[below++]);
-        } else if (const std::string path = folder.PathOf(e.name); FollowLink(path)) {
-            ScanAircraftFolder(parent, path, folder.depth + 1);
+            const WalkedFolder& sub = *folder.below[below++];
+            if (!Skipped(sub.path, skip))
+                Assemble(parent, sub, skip);
+        } else if (const std::string path = folder.PathOf(e.name); !Skipped(path, skip)) {
+            if (const size_t start = FollowLink(path); start != std::string::npos)
+                WalkFrom(parent, path, start, folder.depth + 1);
         }
     }
 }
 
-bool AircraftCatalogue::FollowLink(const fs::path& link)
+size_t AircraftCatalogue::FollowLink(const std::string& link)
 {
     std::error_code ec;
     fs::path real = fs::canonical(link, ec);
-    if (ec)
-        return false;
-    // Both are real paths already: whether one holds the other is a matter of names.
-    auto holds = [](const fs::path& outer, const fs::path& inner) {
-        auto o = outer.begin(), i = inner.begin();
-        for (; o != outer.end(); ++o, ++i)
-            if (i == inner.end() || *o != *i)
-                return false;
-        return true;
-    };
-    for (const fs::path& w : walked_)
-        if (holds(w, real) || holds(real, w))
-            return false;
-    walked_.push_back(std::move(real));
-    return true;
+    if (ec || CoveringStart(real) != std::string::npos)
+        return std::string::npos;
+    starts_.push_back(std::move(real));
+    return starts_.size() - 1;
 }
 
 void AircraftCatalogue::ReadAircraftCfg(CatalogueNode* parent, const fs::path& file)
 {
+    if (log_)
+        DebugLog::Line("Loading ->  " + file.string());
     std::unique_ptr<CatalogueFile> read = ReadCfgFile(file.string(), nullptr, fsx_);
     if (read->finish)
         read->finish(*read);
+    if (log_)
+        DebugLog::Line("Loaded  ->  " + read->path);
     Add(parent, *read);
-    WriteLogLines();
 }
 
 void AircraftCatalogue::Add(CatalogueNode* parent, CatalogueFile& file)
 {
-    if (log_)
-        logLines_.push_back("Loading ->  " + file.path);
-    if (file.titled) {
-        std::vector<CatalogueNode>& level = parent ? parent->Children : r_.Roots;
-        CatalogueNode& aircraft = level.emplace_back();
-        aircraft.Text = std::move(file.nodeText);
-        aircraft.Children.reserve(file.entries.size());
-        for (auto& info : file.entries) {
-            aircraft.Children.push_back({info->Variation, static_cast<int>(r_.List.size()), {}});
-            r_.List.push_back(std::move(info));
-        }
+    if (!file.titled)
+        return;
+    std::vector<CatalogueNode>& level = parent ? parent->Children : r_.Roots;
+    CatalogueNode& aircraft = level.emplace_back();
+    aircraft.Text = std::move(file.nodeText);
+    aircraft.Children.reserve(file.entries.size());
+    for (auto& info : file.entries) {
+        aircraft.Children.push_back({info->Variation, static_cast<int>(r_.List.size()), {}});
+        r_.List.push_back(std::move(info));
     }
-    if (log_)
-        logLines_.push_back("Loaded  ->  " + file.path);
 }

@@ -30,8 +30,9 @@ class AircraftCatalogue {
 public:
     // fsxLayout: the newer layout (SimObjects\Airplanes and SimObjects\Rotorcraft);
     // logLines: write "Loading ->" / "Loaded  ->" lines to the debug log (the first
-    // show of the main window), two for each settings file in the walk's order, put in
-    // the log once the files of a folder walked are read.
+    // show of the main window): a settings file's first line is in the log before the
+    // file is read, its second once the file is read, so a scan that stops names the
+    // file it stopped at. The walk's threads read side by side, and their lines mix.
     AircraftCatalogue(bool fsxLayout, bool logLines) : fsx_(fsxLayout), log_(logLines) {}
 
     // Scans below the simulator folder and sorts the tree. A missing folder gives an
@@ -40,8 +41,10 @@ public:
 
     // Walks a folder at any depth (up to kMaxDepth levels), entries in name order
     // without regard to case. A link to a folder (an aircraft that an add-on manager
-    // links in) is walked when what it leads to lies outside every folder walked so
-    // far and holds none of them: no aircraft is listed twice and no loop is walked.
+    // links in) is walked unless what it leads to lies in what is walked already; a
+    // folder reached by an earlier way is left out of what it leads to, and the rest
+    // of it is walked. Each real folder is walked once, by the way the walk reaches it
+    // first: no aircraft is listed twice and no loop is walked.
     // The folders are listed and the settings files read by several threads; the
     // result is put together in the walk's order.
     void ScanAircraftFolder(CatalogueNode* parent, const std::filesystem::path& folder, int depth = 0);
@@ -53,21 +56,28 @@ public:
     static constexpr int kMaxDepth = 32;
 
 private:
-    // Whether the walk goes into the folder a link leads to; notes it as walked.
-    bool FollowLink(const std::filesystem::path& link);
+    // Walks `path`, the way the walk reached the real folder starts_[start], with every
+    // folder below it but those other walks cover.
+    void WalkFrom(CatalogueNode* parent, const std::string& path, size_t start, int depth);
+    // The start of the walk that covers a real folder, the innermost that holds it
+    // (the first of equal ones); npos when none does.
+    size_t CoveringStart(const std::filesystem::path& real) const;
+    // The start a link's walk takes, when what it leads to is not covered yet; npos
+    // when the walk does not go into it.
+    size_t FollowLink(const std::string& link);
     // Adds what the walk found below a folder, in its order: the settings files' nodes
     // and variations, and the folders links lead to (walked now, when they are followed).
-    void Assemble(CatalogueNode* parent, const WalkedFolder& folder);
+    // The folders in `skip` (paths the walk made) and all below them are left out.
+    void Assemble(CatalogueNode* parent, const WalkedFolder& folder, const std::vector<std::string>& skip);
     // Adds a settings file's aircraft node and variations, numbering them in turn.
     void Add(CatalogueNode* parent, CatalogueFile& file);
-    // Appends the debug log's lines of the files added, in their order, in one write.
-    void WriteLogLines();
 
     bool fsx_;
     bool log_;
     CatalogueResult r_;
-    std::vector<std::filesystem::path> walked_;  // the roots walked and the folders links led to
-    std::vector<std::string> logLines_;         // not yet written
+    // The real folders the walks start at: the roots (noted before any is walked, so
+    // that nothing below one is walked another way), then the folders links led to.
+    std::vector<std::filesystem::path> starts_;
 };
 
 // Sorts every level by text without regard to ASCII case (ties by bytes, then in
@@ -89,6 +99,11 @@ bool IsValidUtf8(std::string_view s);
 // byte-order mark, or holds UTF-8 sequences and nothing else. A file of ASCII alone
 // is not: the simulators read Windows-1252.
 bool CfgTextIsUtf8(std::string_view s);
+
+// Why a model path that the scan made names no model file: the model folder or its
+// model.cfg is missing or cannot be read, or model.cfg has no model name for it. Empty
+// when the path names a file (whether that file exists or not).
+std::string ModelFileNamingProblem(const std::string& modelFile, bool fsxLayout);
 
 // The textual part of a value up to its first TAB.
 std::string CutAtTab(const std::string& s);

@@ -2,12 +2,16 @@
 #include "support/TestProgramFolder.h"
 
 #include "fixtures/AircraftTree.h"
+#include "platform/AtomicFile.h"
 #include "platform/DebugLog.h"
 #include "platform/ProgramFolder.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <sched.h>
+
+#include <map>
+#include <mutex>
 
 namespace fs = std::filesystem;
 using fixtures::CfgSection;
@@ -162,6 +166,30 @@ TEST_F(CatalogueTest, NewerLayoutTwoRootsAndCockpitModels)
     EXPECT_EQ(Dump(AircraftCatalogue(false, false).Scan(dir / "none").Roots), "");
 }
 
+// In the newer layout a model.cfg may name the exterior model and not the cockpit's,
+// or neither: what the entry's model paths lack is told by the name that is missing.
+TEST_F(CatalogueTest, WhatAModelCfgLacksInTheNewerLayout)
+{
+    const fs::path sim = dir / "fsx", jet = sim / "SimObjects" / "Airplanes" / "Jet", model = jet / "model";
+    fixtures::WriteStockAircraft(jet, fixtures::MakeStockAircraft("FSX Jet", 1));
+    const std::string in = "The model.cfg in \"" + model.string() + "\" names no model file: its [models] section has ";
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> models;
+        std::string exterior, cockpit;  // what each path lacks
+    } cases[] = {
+        {{{"normal", "demojet"}}, "", in + "no interior= value (the virtual cockpit's model)"},
+        {{{"interior", "demojet_interior"}}, in + "no normal= value", ""},
+        {{}, in + "neither a normal= nor an interior= value", in + "neither a normal= nor an interior= value"},
+    };
+    for (const Case& c : cases) {
+        fixtures::WriteFile(model / "model.cfg", CfgText({{"models", c.models}}));
+        const CatalogueResult r = AircraftCatalogue(true, false).Scan(sim);
+        ASSERT_EQ(r.List.size(), 1u);
+        EXPECT_EQ(ModelFileNamingProblem(r.List[0]->ModelFile, true), c.exterior) << r.List[0]->ModelFile;
+        EXPECT_EQ(ModelFileNamingProblem(r.List[0]->VcModelFile, true), c.cockpit) << r.List[0]->VcModelFile;
+    }
+}
+
 TEST_F(CatalogueTest, HostileNamesMakeTheEntryUnusable)
 {
     fs::path air = dir / "fs9" / "Aircraft";
@@ -217,7 +245,9 @@ TEST_F(CatalogueTest, TextureFolderLinkedBackToTheAircraftFolderIsRefused)
 // Add-on managers link aircraft in from a folder of their own. The linked aircraft is
 // listed, its names stay confined to the folder the link leads to, and links that lead
 // back into what is walked already (a second link to it, a link to a sibling, a link to
-// a folder that holds the simulator) list nothing twice and walk no loop.
+// a folder that holds the simulator) list nothing twice and walk no loop. The link to
+// the folder that holds the simulator comes first by name: the aircraft is listed
+// under the way that reaches it first, through that link.
 TEST_F(CatalogueTest, LinkedAircraftFoldersAreListedOnce)
 {
     const fs::path air = dir / "fs9" / "Aircraft", store = dir / "addons";
@@ -241,10 +271,93 @@ TEST_F(CatalogueTest, LinkedAircraftFoldersAreListedOnce)
     const CAircraftInfo* e = Find(r, "Glider 1");
     ASSERT_TRUE(e);
     EXPECT_TRUE(e->Usable());
-    EXPECT_EQ(e->CfgFile, (air / "Glider" / "aircraft.cfg").string());
-    EXPECT_EQ(e->TextureFolder, (air / "Glider" / "texture.1").string());
-    EXPECT_EQ(e->ModelFile, (air / "Glider" / "model" / "demojet.mdl").string());
+    const fs::path reached = air / "everything" / "addons" / "Glider";
+    EXPECT_EQ(e->CfgFile, (reached / "aircraft.cfg").string());
+    EXPECT_EQ(e->TextureFolder, (reached / "texture.1").string());
+    EXPECT_EQ(e->ModelFile, (reached / "model" / "demojet.mdl").string());
     EXPECT_FALSE(Find(r, "out")->TextureFolderSafe) << "a folder outside the linked aircraft";
+}
+
+// A linked add-on folder that holds a folder another link leads to: whichever link
+// comes first by name, every aircraft below either is listed once, under the way the
+// walk reaches it first, and what the other way leads to is walked but for that.
+TEST_F(CatalogueTest, NestedLinkedFoldersListEveryAircraftOnceInEitherOrder)
+{
+    const fs::path air = dir / "fs9" / "Aircraft", pack = dir / "addons" / "pack", other = dir / "other";
+    auto write = [](const fs::path& folder, const std::string& title) {
+        auto a = fixtures::MakeStockAircraft(title, 1);
+        a.type = title;
+        a.texturesPerVariation = 1;
+        fixtures::WriteStockAircraft(folder, a);
+    };
+    write(air / "Jet", "Jet");
+    write(pack / "Cub", "Cub");
+    write(pack / "Glider", "Glider");
+    write(pack / "deeper" / "Trainer", "Trainer");
+    write(other / "Heli", "Heli");
+    fs::create_directory_symlink(other / "Heli", pack / "Heli");  // a link inside the linked folder
+    struct Case {
+        const char* packLink;  // the link to the whole folder
+        const char* cubLink;   // a link to an aircraft inside it
+        const char* trainerLink;  // a link to a folder inside it that holds an aircraft
+        const char* heliLink;  // a link to where a link inside it leads
+        // The folder each aircraft is read from, below the aircraft folder.
+        const char *cub, *glider, *trainer, *heli;
+    };
+    const Case cases[] = {
+        {"Addons", "Cub", "Deeper", "Heli", "Addons/Cub", "Addons/Glider", "Addons/deeper/Trainer", "Addons/Heli"},
+        {"Zz addons", "Cub", "Deeper", "Heli", "Cub", "Zz addons/Glider", "Deeper/Trainer", "Heli"},
+        {"Mm addons", "Cub", "Zz deeper", "Heli", "Cub", "Mm addons/Glider", "Mm addons/deeper/Trainer", "Heli"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.packLink + std::string(" / ") + c.trainerLink);
+        for (const auto& e : fs::directory_iterator(air))
+            if (e.is_symlink())
+                fs::remove(e.path());
+        fs::create_directory_symlink(pack, air / c.packLink);
+        fs::create_directory_symlink(pack / "Cub", air / c.cubLink);
+        fs::create_directory_symlink(pack / "deeper", air / c.trainerLink);
+        fs::create_directory_symlink(other / "Heli", air / c.heliLink);
+
+        CatalogueResult r = AircraftCatalogue(false, false).Scan(dir / "fs9");
+        std::string listed;
+        for (const CatalogueNode& n : r.Roots)
+            listed += n.Text + ";";
+        EXPECT_EQ(listed, "Demo Aircraft Co. Cub;Demo Aircraft Co. Glider;Demo Aircraft Co. Heli;"
+                          "Demo Aircraft Co. Jet;Demo Aircraft Co. Trainer;");
+        EXPECT_EQ(r.List.size(), 5u);
+        const std::pair<const char*, const char*> from[] = {
+            {"Cub 0", c.cub}, {"Glider 0", c.glider}, {"Trainer 0", c.trainer}, {"Heli 0", c.heli}, {"Jet 0", "Jet"}};
+        for (const auto& [title, folder] : from) {
+            const CAircraftInfo* e = Find(r, title);
+            ASSERT_TRUE(e) << title;
+            EXPECT_EQ(e->CfgFile, (air / folder / "aircraft.cfg").string()) << title;
+            EXPECT_EQ(e->TextureFolder, (air / folder / "texture").string()) << title;
+        }
+    }
+}
+
+// In the newer layout both roots are theirs before either is walked: a link in one to
+// an aircraft of the other lists it once, under its own root, and a root that is
+// the other root again lists nothing twice.
+TEST_F(CatalogueTest, LinksBetweenTheTwoRootsListAnAircraftUnderItsOwnRoot)
+{
+    const fs::path sim = dir / "fsx", planes = sim / "SimObjects" / "Airplanes";
+    auto jet = fixtures::MakeStockAircraft("Jet", 1);
+    jet.texturesPerVariation = 1;
+    fixtures::WriteStockAircraft(planes / "Jet", jet);
+    auto heli = fixtures::MakeStockAircraft("Heli", 1);
+    heli.type = "Heli";
+    heli.texturesPerVariation = 1;
+    fixtures::WriteStockAircraft(sim / "SimObjects" / "Rotorcraft" / "Heli", heli);
+    fs::create_directory_symlink(sim / "SimObjects" / "Rotorcraft" / "Heli", planes / "A heli");
+    EXPECT_EQ(Dump(AircraftCatalogue(true, false).Scan(sim).Roots),
+              "Airplanes{Demo Aircraft Co. Demo Jet{Demo Air(0)}} Rotorcraft{Demo Aircraft Co. Heli{Demo Air(1)}}");
+
+    fs::rename(sim / "SimObjects" / "Rotorcraft", dir / "rotorcraft");
+    fs::create_directory_symlink(planes, sim / "SimObjects" / "Rotorcraft");
+    EXPECT_EQ(Dump(AircraftCatalogue(true, false).Scan(sim).Roots),
+              "Airplanes{Demo Aircraft Co. Demo Jet{Demo Air(0)}} Rotorcraft");
 }
 
 TEST_F(CatalogueTest, LogLinesOnlyWhenAsked)
@@ -256,6 +369,61 @@ TEST_F(CatalogueTest, LogLinesOnlyWhenAsked)
     EXPECT_FALSE(fs::exists(ProgramFolder::File("tintora.dbg")));
     EXPECT_EQ(AircraftCatalogue(false, true).Scan(sim).List.size(), 1u);
     EXPECT_EQ(fixtures::ReadFile(ProgramFolder::File("tintora.dbg")), "Loading ->  " + cfg + "\nLoaded  ->  " + cfg + "\n");
+}
+
+// What the log held when each settings file's read began (the threads read side by side).
+std::mutex g_readsMutex;
+std::map<std::string, std::string> g_logAtRead;
+
+void NoteLogAtRead(const fs::path& path)
+{
+    const std::string name = path.filename().string();
+    if (name != "aircraft.cfg" && name != "sim.cfg")
+        return;
+    const std::string log = fixtures::ReadFile(ProgramFolder::File("tintora.dbg"));
+    std::lock_guard lock(g_readsMutex);
+    g_logAtRead[path.string()] += log;
+}
+
+// A scan that stops inside a read (a hang, a crash) leaves the log naming the file:
+// each settings file's "Loading" line is in the log file before its read begins, and
+// its "Loaded" line follows the read.
+TEST_F(CatalogueTest, TheLogNamesEachSettingsFileBeforeItIsRead)
+{
+    const fs::path air = dir / "fs9" / "Aircraft";
+    for (int i = 0; i < 24; ++i) {
+        auto a = fixtures::MakeStockAircraft("Plane " + std::to_string(i), 1);
+        a.texturesPerVariation = 1;
+        a.cfgName = i % 4 == 3 ? "sim.cfg" : "aircraft.cfg";
+        fixtures::WriteStockAircraft(air / ("group " + std::to_string(i % 5)) / ("P" + std::to_string(i)), a);
+    }
+    fixtures::WriteStockAircraft(dir / "addons" / "Linked", fixtures::MakeStockAircraft("Linked", 1));
+    fs::create_directory_symlink(dir / "addons" / "Linked", air / "group 2" / "linked");
+
+    g_logAtRead.clear();
+    SetWholeFileReadHookForTests(NoteLogAtRead);
+    AircraftCatalogue catalogue(false, true);
+    CatalogueResult r = catalogue.Scan(dir / "fs9");
+    const fs::path single = dir / "addons" / "Linked" / "aircraft.cfg";
+    catalogue.ReadAircraftCfg(nullptr, single);
+    SetWholeFileReadHookForTests(nullptr);
+
+    EXPECT_EQ(r.List.size(), 25u);
+    ASSERT_EQ(g_logAtRead.size(), 26u);  // the scan's 25 files and the single one
+    const std::string log = fixtures::ReadFile(ProgramFolder::File("tintora.dbg"));
+    for (const auto& [file, logThen] : g_logAtRead) {
+        SCOPED_TRACE(file);
+        const std::string loading = "Loading ->  " + file + "\n", loaded = "Loaded  ->  " + file + "\n";
+        if (file == single.string()) {
+            EXPECT_EQ(logThen.substr(logThen.size() - loading.size()), loading) << "read alone, after the scan";
+            EXPECT_EQ(log.substr(log.size() - loading.size() - loaded.size()), loading + loaded);
+            continue;
+        }
+        EXPECT_NE(logThen.find(loading), std::string::npos);
+        EXPECT_EQ(logThen.find(loaded), std::string::npos);
+        ASSERT_NE(log.find(loading), std::string::npos);
+        EXPECT_GT(log.find(loaded), log.find(loading));
+    }
 }
 
 TEST_F(CatalogueTest, SameOrderOnEveryRun)
