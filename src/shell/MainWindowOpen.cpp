@@ -16,6 +16,7 @@
 #include "shell/LoadingWnd.h"
 #include "shell/TextureFileWatch.h"
 #include "shell/core/AircraftInfo.h"
+#include "shell/core/Catalogue.h"
 #include "shell/core/Config.h"
 #include "textures/TextureTable.h"
 #include "textures/ui/Cpainelimagens.h"
@@ -276,7 +277,9 @@ bool TMainWindow::OpenAircraft(const std::string& modelFile, const std::string& 
                         AddModelToViews(Scene, *Visual3d);
                 }
             } else {
-                reason = reader.Outcome().reason;
+                // A model path that names no file says what its model.cfg lacks.
+                const std::string naming = ModelFileNamingProblem(modelFile, Config.FsxLayout != 0);
+                reason = naming.empty() ? reader.Outcome().reason : naming;
             }
             if (!result) {
                 // Nothing of a failed open stays loaded, and the window shows no aircraft.
