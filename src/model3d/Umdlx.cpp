@@ -107,7 +107,7 @@ template <typename Handle>
 void ChunkLoop(MdlxStream& s, Handle handle, bool endQuietly = false)
 {
     const size_t levelEnd = s.Limit();
-    while (levelEnd - s.Pos() >= 8) {
+    while (s.Remaining() >= 8) {
         const size_t at = s.Pos();
         const std::string tag = s.Tag();
         const int32_t size = s.I32();
@@ -591,6 +591,12 @@ std::string TMdlX::EncontraSecoes(MdlxStream& s)
     hasRiff = true;
     if (!s.CanRead(4) || s.Tag() != "MDLX")
         return error;
+    // The RIFF chunk's data begins with the form type.
+    if (riffSize < 4) {
+        error = ChunkPlace(riffTag, 0) + ": its size " + std::to_string(riffSize) +
+                " ends inside its own header, which takes 12 bytes";
+        return error;
+    }
     // The top level is the RIFF chunk's data, as far as the file holds it.
     MdlxStream::Chunk riff(s, "", std::min(s.Size(), size_t{8} + static_cast<size_t>(riffSize)));
     ChunkLoop(s, [&](const std::string& tag, int32_t sz) -> Result {

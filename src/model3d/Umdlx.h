@@ -33,7 +33,9 @@ public:
     size_t Pos() const { return r_.pos(); }
     size_t Size() const { return r_.size(); }
     size_t Limit() const { return limit_; }
-    size_t Remaining() const { return limit_ - r_.pos(); }
+    // A limit before the position (a chunk that ends inside what was read of it)
+    // leaves nothing.
+    size_t Remaining() const { return limit_ > r_.pos() ? limit_ - r_.pos() : 0; }
     bool CanRead(size_t n) const { return n <= Remaining(); }
     void Require(size_t n) const;
     void Seek(size_t pos);

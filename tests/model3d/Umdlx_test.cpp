@@ -41,6 +41,8 @@ TEST(MdlxReader, HeaderCases)
     negative.RawHeader("RIFF", -5).Bytes({'M', 'D', 'L', 'X'});
     RiffWriter other;
     other.RawHeader("LIST", 4).Bytes({'M', 'D', 'L', 'X'});
+    RiffWriter insideHeader;  // the chunk's data would end before the form type does
+    insideHeader.RawHeader("RIFF", 1).Bytes({'M', 'D', 'L', 'X', 0});
     const Case cases[] = {
         {"empty", {}, false, "Sem dados no arquivo", false},
         {"seven bytes", {'R', 'I', 'F', 'F', 1, 0, 0}, false, "Sem dados no arquivo", false},
@@ -48,6 +50,8 @@ TEST(MdlxReader, HeaderCases)
         {"size 0", zero.Take(), false, "Este arquivo n\xC3\xA3o \xC3\xA9 um MDLX.", false},
         {"size negative", negative.Take(), false, "Este arquivo n\xC3\xA3o \xC3\xA9 um MDLX.", false},
         {"form not MDLX", notMdlx.Take(), true, "", true},
+        {"size inside the header", insideHeader.Take(), false,
+         "chunk \"RIFF\" at offset 0: its size 1 ends inside its own header, which takes 12 bytes", true},
     };
     for (const Case& c : cases) {
         TMdlX m;
@@ -57,6 +61,20 @@ TEST(MdlxReader, HeaderCases)
         EXPECT_FALSE(m.hasMdld) << c.what;
         EXPECT_EQ(m.mdld.text.Count(), 0) << c.what;
     }
+}
+
+// Data whose limit lies before the reading position holds nothing: every read is
+// refused, none reaches past the buffer.
+TEST(MdlxReader, ALimitBeforeThePositionLeavesNothing)
+{
+    const std::vector<uint8_t> bytes = Repeat(0x41, 16);
+    MdlxStream s(bytes.data(), bytes.size());
+    s.Seek(12);
+    MdlxStream::Chunk chunk(s, "chunk", 9);
+    EXPECT_EQ(s.Remaining(), 0u);
+    EXPECT_FALSE(s.CanRead(1));
+    EXPECT_THROW(s.Tag(), ERangeError);
+    EXPECT_EQ(s.Pos(), 12u);
 }
 
 TEST(MdlxReader, TopLevelChunks)
