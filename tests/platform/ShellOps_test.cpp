@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 
+#include "support/AsUnprivilegedUser.h"
 #include "support/TempDir.h"
 
 #include <fstream>
@@ -83,11 +84,18 @@ TEST(ShellOps, CopyFailuresAreReported)
     EXPECT_FALSE(ShellOps::CopyFolderContents(dir / "src", dir / "dst"));
     SimulateWriteFailureForTests(false);
     EXPECT_FALSE(fs::exists(dir / "dst/a.bmp"));
-    if (::geteuid() != 0) {
-        fs::permissions(dir / "src/a.bmp", fs::perms::none);
-        EXPECT_FALSE(ShellOps::CopyFolderContents(dir / "src", dir / "dst"));
-        fs::permissions(dir / "src/a.bmp", fs::perms::owner_all);
-    }
+    // A file the user may not read (for root too: run as another user).
+    EXPECT_EQ(AsUnprivilegedUser(dir.path(),
+                                 [&]() -> std::string {
+                                     fs::permissions(dir / "src/a.bmp", fs::perms::none);
+                                     if (ShellOps::CopyFolderContents(dir / "src", dir / "dst"))
+                                         return "a file the user may not read was copied";
+                                     fs::permissions(dir / "src/a.bmp", fs::perms::owner_all);
+                                     if (const Result r = ShellOps::CopyFolderContents(dir / "src", dir / "dst"); !r)
+                                         return "the file made readable again was not copied: " + r.error;
+                                     return {};
+                                 }),
+              "");
 }
 
 TEST(ShellOps, DeletesAFolderButNotWhatLinksPointTo)
@@ -182,21 +190,35 @@ TEST(ShellOps, ADiscardedFolderIsNeverHalfDeletedUnderItsName)
 
     // A removal that fails half-way tells of the folder by its own name; what it left
     // lies under a temporary name, which a later removal of stale temporaries takes.
-    if (::geteuid() != 0) {
-        Write(folder / "locked/e.bmp", "E");
-        fs::permissions(folder / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-        const Result failed = ShellOps::DiscardFolder(folder);
-        EXPECT_FALSE(failed);
-        EXPECT_NE(failed.error.find((folder / "locked").string()), std::string::npos) << failed.error;
-        EXPECT_EQ(failed.error.find(".tmp"), std::string::npos) << failed.error;
-        EXPECT_FALSE(fs::exists(folder));
-        for (const auto& e : fs::directory_iterator(dir.path())) {
-            EXPECT_TRUE(IsTemporaryFileName(e.path().filename().string())) << e.path();
-            fs::permissions(e.path() / "locked", fs::perms::owner_all);
-        }
-        EXPECT_EQ(RemoveStaleTemporaryFiles(dir.path()).size(), 1u);
-        EXPECT_TRUE(fs::is_empty(dir.path()));
-    }
+    // The folder that stops it is one the user may not write (for root too: run as
+    // another user).
+    Write(folder / "locked/e.bmp", "E");
+    EXPECT_EQ(AsUnprivilegedUser(dir.path(),
+                                 [&]() -> std::string {
+                                     std::string wrong;
+                                     auto expect = [&](bool holds, const std::string& what) {
+                                         if (!holds)
+                                             wrong += what + "\n";
+                                     };
+                                     fs::permissions(folder / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+                                     const Result failed = ShellOps::DiscardFolder(folder);
+                                     expect(!failed, "a folder holding one the user may not write was discarded");
+                                     expect(failed.error.find((folder / "locked").string()) != std::string::npos,
+                                            "the reason does not name the locked folder: " + failed.error);
+                                     expect(failed.error.find(".tmp") == std::string::npos,
+                                            "the reason names a temporary: " + failed.error);
+                                     expect(!fs::exists(folder), "the folder is still there under its own name");
+                                     for (const auto& e : fs::directory_iterator(dir.path())) {
+                                         expect(IsTemporaryFileName(e.path().filename().string()),
+                                                "left under a name of its own: " + e.path().string());
+                                         fs::permissions(e.path() / "locked", fs::perms::owner_all);
+                                     }
+                                     const size_t removed = RemoveStaleTemporaryFiles(dir.path()).size();
+                                     expect(removed == 1, std::to_string(removed) + " stale temporaries removed");
+                                     expect(fs::is_empty(dir.path()), "something is left");
+                                     return wrong;
+                                 }),
+              "");
 }
 
 // The unfinished mark names the folder by the name its command gives it; a copy of the

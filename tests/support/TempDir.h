@@ -1,6 +1,11 @@
 #pragma once
-// A temporary folder for one test, removed when the test ends.
+// A temporary folder for one test, removed when the test ends. When no folder can be
+// made the test fails (an exception out of its body or its fixture's constructor),
+// and nothing is removed.
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 
@@ -9,8 +14,9 @@ public:
     TempDir()
     {
         std::string templ = (std::filesystem::temp_directory_path() / "tintora-test-XXXXXX").string();
-        char* p = ::mkdtemp(templ.data());
-        path_ = p ? std::filesystem::path(p) : std::filesystem::temp_directory_path();
+        if (!::mkdtemp(templ.data()))
+            throw std::runtime_error("Cannot make a temporary folder \"" + templ + "\": " + std::strerror(errno));
+        path_ = templ;
     }
     ~TempDir()
     {
