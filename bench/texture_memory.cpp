@@ -9,7 +9,9 @@
 // - ten such textures: the time to open them (goal < 1 s on 2 cores: run the program
 //   under `taskset -c 0,1`) and what they hold;
 // - one 16384 x 16384 picture from a small (8.5 MB) PCX file: the peak resident while it
-//   opens into a slot (goal < 1.5 GB); --no-big leaves it out (it needs 1.5 GB free);
+//   opens into a slot (goal < 1.5 GB), and what an unchanged save of it adds to the open
+//   picture at its peak (goal: the file it writes, and 0.1 GB of working room); --no-big
+//   leaves it out (it needs 1.5 GB free);
 // - ten undo steps of a group of ten 2048 x 2048 textures, each step changing one
 //   256 x 256 area (goal < 200 MiB).
 //
@@ -22,6 +24,7 @@
 #include "platform/Processors.h"
 #include "platform/Surface.h"
 #include "textures/Bmpdxt.h"
+#include "textures/TextureSave.h"
 #include "textures/TextureTable.h"
 #include "textures/TextureUndo.h"
 #include "support/TempDir.h"
@@ -269,6 +272,22 @@ int main(int argc, char** argv)
         Figure("16384 x 16384 texture, peak resident while it opens", peak / 1e9, "GB", 1.5);
         std::printf("%-58s %10.2f GB (%.1f s to open)\n", "16384 x 16384 texture, resident once open",
                     (Resident() - before) / 1e9, seconds);
+        if (slot >= 0) {
+            // An unchanged save into the file's own layout: the picture is held already,
+            // the save adds what it writes.
+            TextureSlot& s = *table.Slot(slot);
+            malloc_trim(0);
+            const double open = Resident();
+            ResetPeak();
+            const auto s0 = fixtures::Clock::now();
+            const Result r = SaveTexture(s, s.FileName, s.Kind, false, 0, TextureSaveSettings{});
+            const double saveSeconds = fixtures::Ms(s0, fixtures::Clock::now()) / 1000;
+            if (!r)
+                std::printf("16384 x 16384 texture did not save: %s\n", r.error.c_str());
+            Figure("16384 x 16384 PCX, peak over the open one while it saves",
+                   (PeakResident() - open) / 1e9, "GB", double(fs::file_size(dir / "big.pcx")) / 1e9 + 0.1);
+            std::printf("%-58s %10.1f s\n", "16384 x 16384 PCX texture, unchanged save", saveSeconds);
+        }
     }
     return 0;
 }

@@ -152,17 +152,22 @@ std::string_view Unquoted(std::string_view value)
 }
 
 // How a value goes into a line so that it reads back as typed: as it is, or in double
-// quotes when a ';' or "//" in it would otherwise begin a comment.
+// quotes when a ';' or "//" in it would otherwise begin a comment, or in single quotes
+// when a double quote of its own would close the double ones (12" wheels ; fast). A
+// value that reads back whole in none of these is written as it is (ReadBack says how
+// it then reads).
 std::string Written(std::string_view value)
 {
     const std::string_view plain = Unquoted(Trim(value));
     const ValueSpan span = FindValue(value, 0);
     if (Unquoted(value.substr(span.begin, span.end - span.begin)) == plain)
         return std::string(value);
-    std::string quoted = "\"" + std::string(Trim(value)) + "\"";
-    const ValueSpan q = FindValue(quoted, 0);
-    if (Unquoted(std::string_view(quoted).substr(q.begin, q.end - q.begin)) == plain)
-        return quoted;
+    for (const char quote : {'"', '\''}) {
+        std::string quoted = quote + std::string(Trim(value)) + quote;
+        const ValueSpan q = FindValue(quoted, 0);
+        if (Unquoted(std::string_view(quoted).substr(q.begin, q.end - q.begin)) == plain)
+            return quoted;
+    }
     return std::string(value);
 }
 
@@ -615,8 +620,10 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     changed_ = true;
     EnsureFinalLineEnd();
     if (!lines_.empty() && !Trim(TextOf(lines_.back())).empty()) {
+        // After a line that ends in a lone CR, an empty line ended by LF alone would make
+        // one CR LF with it: the blank line ends as the line before it does.
         Line blank;
-        blank.eol = EolOf(eol_);
+        blank.eol = lines_.back().eol == Eol::Cr ? Eol::Cr : EolOf(eol_);
         lines_.push_back(blank);
     }
     lines_.push_back(newLine("[" + OneLine(Trim(section)) + "]", lines_.empty()));

@@ -207,7 +207,7 @@ Result ScanHeader(std::span<const uint8_t> file, Scan& s)
 // 256-colour palette that follows the rows without ending the file (bytes another
 // writer left after it), which `s` then takes. `rowsEnd` is where the rows' data ends.
 template <class LineFn>
-Result DecodeRows(std::span<const uint8_t> file, Scan& s, size_t& rowsEnd, LineFn line)
+Result DecodeAllRows(std::span<const uint8_t> file, Scan& s, size_t& rowsEnd, LineFn line)
 {
     Decoder dec(file.subspan(kHeaderSize, s.dataEnd - kHeaderSize));
     std::vector<uint8_t> buffer(s.bytesPerLine * static_cast<size_t>(s.layout.planes));
@@ -233,6 +233,63 @@ Result DecodeRows(std::span<const uint8_t> file, Scan& s, size_t& rowsEnd, LineF
     return Result::Success();
 }
 
+// One decoded row (planes x bytes per line) as 32-bit pixels; index pictures take the
+// colours `s` holds.
+void LineToPixels(const Scan& s, const uint8_t* line, uint32_t* d)
+{
+    const int width = s.width, bpp = s.layout.bitsPerPixel, planes = s.layout.planes;
+    const uint8_t* plane[4] = {};
+    for (int p = 0; p < planes; ++p)
+        plane[p] = line + static_cast<size_t>(p) * s.bytesPerLine;
+    switch (s.kind) {
+    case Arrangement::Planar:
+        for (int x = 0; x < width; ++x) {
+            int v = 0;
+            for (int p = 0; p < planes; ++p)
+                v |= ((plane[p][x >> 3] >> (7 - (x & 7))) & 1) << p;
+            d[x] = s.colours[static_cast<size_t>(v)];
+        }
+        break;
+    case Arrangement::Packed:
+        for (int x = 0; x < width; ++x) {
+            const int bit = x * bpp;
+            d[x] = s.colours[static_cast<size_t>((line[bit >> 3] >> (8 - bpp - (bit & 7))) & ((1 << bpp) - 1))];
+        }
+        break;
+    case Arrangement::Indexed:
+        for (int x = 0; x < width; ++x)
+            d[x] = s.colours[line[x]];
+        break;
+    case Arrangement::TrueColour:
+    case Arrangement::Rgba:
+        for (int x = 0; x < width; ++x)
+            d[x] = (s.kind == Arrangement::Rgba ? static_cast<uint32_t>(plane[3][x]) << 24 : 0xFF000000u) |
+                   (static_cast<uint32_t>(plane[0][x]) << 16) | (static_cast<uint32_t>(plane[1][x]) << 8) |
+                   plane[2][x];
+        break;
+    }
+}
+
+// Every row as pixels, in order: `dest(y)` says where row y goes, `done(y, pixels)`
+// follows it.
+template <class DestFn, class DoneFn>
+Result ConvertRows(std::span<const uint8_t> file, Scan& s, DestFn dest, DoneFn done)
+{
+    size_t rowsEnd = 0;
+    // An index picture without a palette at the file's end may have one right after its
+    // rows: they are decoded once to find it before their colours are known.
+    if (s.kind == Arrangement::Indexed && s.layout.grey)
+        if (Result r = DecodeAllRows(file, s, rowsEnd, [](int, const uint8_t*, size_t, bool) {}); !r)
+            return r;
+    return DecodeAllRows(file, s, rowsEnd, [&](int y, const uint8_t* line, size_t, bool) {
+        if (!line)
+            return;
+        uint32_t* d = dest(y);
+        LineToPixels(s, line, d);
+        done(y, d);
+    });
+}
+
 }  // namespace
 
 Result LoadFromMemory(std::span<const uint8_t> file, PcxPicture& out)
@@ -244,54 +301,34 @@ Result LoadFromMemory(std::span<const uint8_t> file, PcxPicture& out)
     auto bitmap = Surface::Create(SurfaceFormat::Argb32, s.width, s.height, &made);
     if (!bitmap)
         return made;
-    const int width = s.width, bpp = s.layout.bitsPerPixel, planes = s.layout.planes;
-    const Arrangement kind = s.kind;
-    // Index pictures keep their indices until the palette is known; the colours go in last.
-    std::vector<uint8_t> indices;
-    if (kind == Arrangement::Indexed)
-        indices.resize(static_cast<size_t>(width) * static_cast<size_t>(s.height));
-    size_t rowsEnd = 0;
-    Result r = DecodeRows(file, s, rowsEnd, [&](int y, const uint8_t* line, size_t, bool) {
-        if (!line)
-            return;
-        const uint8_t* plane[4] = {};
-        for (int p = 0; p < planes; ++p)
-            plane[p] = line + static_cast<size_t>(p) * s.bytesPerLine;
-        uint32_t* d = bitmap->pixels32() + static_cast<size_t>(y) * width;
-        for (int x = 0; x < width; ++x) {
-            switch (kind) {
-            case Arrangement::Planar: {
-                int v = 0;
-                for (int p = 0; p < planes; ++p)
-                    v |= ((plane[p][x >> 3] >> (7 - (x & 7))) & 1) << p;
-                d[x] = s.colours[static_cast<size_t>(v)];
-                break;
-            }
-            case Arrangement::Packed: {
-                const int bit = x * bpp;
-                d[x] = s.colours[static_cast<size_t>((line[bit >> 3] >> (8 - bpp - (bit & 7))) & ((1 << bpp) - 1))];
-                break;
-            }
-            case Arrangement::Indexed: indices[static_cast<size_t>(y) * width + x] = line[x]; break;
-            case Arrangement::TrueColour:
-            case Arrangement::Rgba:
-                d[x] = (kind == Arrangement::Rgba ? static_cast<uint32_t>(plane[3][x]) << 24 : 0xFF000000u) |
-                       (static_cast<uint32_t>(plane[0][x]) << 16) | (static_cast<uint32_t>(plane[1][x]) << 8) |
-                       plane[2][x];
-                break;
-            }
-        }
-    });
+    Result r = ConvertRows(
+        file, s, [&](int y) { return bitmap->pixels32() + static_cast<size_t>(y) * static_cast<size_t>(s.width); },
+        [](int, const uint32_t*) {});
     if (!r)
         return r;
-    if (kind == Arrangement::Indexed) {
-        uint32_t* d = bitmap->pixels32();
-        for (size_t i = 0; i < indices.size(); ++i)
-            d[i] = s.colours[indices[i]];
-    }
     out.bitmap = std::move(bitmap);
     out.layout = s.layout;
     return Result::Success();
+}
+
+Result ReadPixelRows(std::span<const uint8_t> file, PcxLayout& layout, int& width, int& height,
+                     const std::function<void(int y, const uint32_t* pixels)>& row)
+{
+    Scan s;
+    if (Result r = ScanHeader(file, s); !r)
+        return r;
+    std::vector<uint32_t> pixels(static_cast<size_t>(s.width));
+    Result r = ConvertRows(
+        file, s, [&](int) { return pixels.data(); },
+        [&](int y, const uint32_t* d) {
+            if (y == 0) {
+                layout = s.layout;
+                width = s.width;
+                height = s.height;
+            }
+            row(y, d);
+        });
+    return r;
 }
 
 Result ReadFileParts(std::span<const uint8_t> file, FileParts& out)
@@ -300,12 +337,10 @@ Result ReadFileParts(std::span<const uint8_t> file, FileParts& out)
     if (Result r = ScanHeader(file, s); !r)
         return r;
     FileParts parts;
-    const size_t lineBytes = s.bytesPerLine * static_cast<size_t>(s.layout.planes);
-    parts.lines.resize(lineBytes * static_cast<size_t>(s.height));
+    parts.rowStart.reserve(static_cast<size_t>(s.height) + 1);
+    parts.runBoundary.reserve(static_cast<size_t>(s.height) + 1);
     size_t rowsEnd = 0;
-    Result r = DecodeRows(file, s, rowsEnd, [&](int y, const uint8_t* line, size_t start, bool boundary) {
-        if (line)
-            std::copy_n(line, lineBytes, parts.lines.begin() + static_cast<std::ptrdiff_t>(lineBytes * y));
+    Result r = DecodeAllRows(file, s, rowsEnd, [&](int, const uint8_t*, size_t start, bool boundary) {
         parts.rowStart.push_back(start);
         parts.runBoundary.push_back(boundary ? 1 : 0);
     });
@@ -317,6 +352,23 @@ Result ReadFileParts(std::span<const uint8_t> file, FileParts& out)
     parts.bytesPerLine = s.bytesPerLine;
     parts.paletteAt = s.paletteAt;
     out = std::move(parts);
+    return Result::Success();
+}
+
+Result DecodeRows(std::span<const uint8_t> file, const FileParts& parts, int first, int end,
+                  const std::function<void(int y, const uint8_t* line)>& line)
+{
+    if (first < 0 || end > parts.height || first > end || parts.rowStart.size() != size_t(parts.height) + 1 ||
+        parts.rowStart[size_t(end)] > file.size() || parts.rowStart[size_t(first)] > parts.rowStart[size_t(end)])
+        return Result::Failure("The PCX file's rows are not where they were read");
+    const size_t from = parts.rowStart[size_t(first)];
+    Decoder dec(file.subspan(from, parts.rowStart[size_t(end)] - from));
+    std::vector<uint8_t> buffer(parts.bytesPerLine * static_cast<size_t>(parts.layout.planes));
+    for (int y = first; y < end; ++y) {
+        if (!dec.Line(buffer.data(), buffer.size()))
+            return Result::Failure("The PCX file is shorter than its picture");
+        line(y, buffer.data());
+    }
     return Result::Success();
 }
 

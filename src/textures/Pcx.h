@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -50,7 +51,6 @@ struct FileParts {
     PcxLayout layout;
     int width = 0, height = 0;
     size_t bytesPerLine = 0;
-    std::vector<uint8_t> lines;  // decoded: height rows of planes x bytesPerLine bytes
     // height + 1 file offsets: where each row's encoded bytes begin; the last, where the
     // rows' data ends. Beside each, whether no run goes on across it.
     std::vector<size_t> rowStart;
@@ -58,6 +58,16 @@ struct FileParts {
     size_t paletteAt = 0;  // the 256-colour palette's marker byte, 0 without a palette
 };
 Result ReadFileParts(std::span<const uint8_t> file, FileParts& out);
+// Decodes the rows from `first` up to `end` of a file ReadFileParts read, where `first`
+// begins on a place that no run goes on across (row 0, or runBoundary), handing each
+// decoded row (planes x bytesPerLine bytes) to `line(y, bytes)`.
+Result DecodeRows(std::span<const uint8_t> file, const FileParts& parts, int first, int end,
+                  const std::function<void(int y, const uint8_t* line)>& line);
+// Reads the picture row by row as LoadFromMemory reads it, without holding it: each row
+// (32-bit, `width` pixels) goes to `row(y, pixels)` in order. `layout`, `width` and
+// `height` are set before the first row.
+Result ReadPixelRows(std::span<const uint8_t> file, PcxLayout& layout, int& width, int& height,
+                     const std::function<void(int y, const uint32_t* pixels)>& row);
 
 // One line of one plane run-length encoded, appended to `out`: runs of up to 63 equal
 // bytes, and a single byte as itself unless its two top bits are set.

@@ -189,9 +189,12 @@ Result BmpInItsLayout(std::span<const uint8_t> f, const Surface& surface, const 
                     had[size_t(y) * size_t(w) + size_t(x)] = GetIndex(row, x, bpp);
             }
         }
-        std::optional<PaletteFit> fit = FitToPalette(PaletteFitInput{asRead, 1 << bpp, want, had});
+        // An index past the table reads as its missing entry would: black, opaque but in
+        // a table that holds alpha.
+        const uint32_t pastTable = bpp == 8 && alphaEntries ? 0u : kOpaque;
+        std::optional<PaletteFit> fit = FitToPalette(PaletteFitInput{asRead, 1 << bpp, want, had, pastTable});
         if (!fit && bpp < 8) {
-            fit = FitToPalette(PaletteFitInput{asRead, 256, want, had});
+            fit = FitToPalette(PaletteFitInput{asRead, 256, want, had, pastTable});
             outBpp = 8;
         }
         std::vector<uint32_t> raw;  // each entry as blue, green, red, fourth
@@ -244,7 +247,7 @@ Result BmpInItsLayout(std::span<const uint8_t> f, const Surface& surface, const 
         for (const uint32_t e : raw)
             for (size_t k = 0; k < entrySize; ++k)
                 table.push_back(uint8_t(e >> (8 * k)));
-        std::vector<uint32_t> readAs(256, outBpp == 8 && !fourth ? kOpaque : 0u);
+        std::vector<uint32_t> readAs(256, outBpp == 8 && fourth ? 0u : kOpaque);
         for (int i = 0; i < outEntries; ++i) {
             const uint32_t e = raw[size_t(i)];
             readAs[size_t(i)] = outBpp == 8 ? (fourth ? e : e | kOpaque) : (e & 0x00FFFFFFu) | kOpaque;

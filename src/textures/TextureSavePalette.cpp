@@ -1,86 +1,121 @@
 #include "textures/TextureSavePalette.h"
 
 #include <algorithm>
-#include <unordered_map>
+
+PaletteFitter::PaletteFitter(std::span<const uint32_t> entries, int capacity, std::optional<uint32_t> pastTable)
+    : entries_(entries.begin(), entries.end()),
+      capacity_(std::clamp(capacity, 1, 256)),
+      n_(std::min(static_cast<int>(entries.size()), capacity_)),
+      pastTable_(pastTable),
+      used_(static_cast<size_t>(capacity_), false),
+      keptPast_(static_cast<size_t>(capacity_), false)
+{
+    first_.reserve(static_cast<size_t>(n_) * 2);
+    for (int i = 0; i < n_; ++i)
+        first_.emplace(entries_[static_cast<size_t>(i)], i);
+}
+
+bool PaletteFitter::Keeps(uint32_t pixel, int had) const
+{
+    if (had < 0)
+        return false;
+    if (had < n_)
+        return entries_[static_cast<size_t>(had)] == pixel;
+    return had < capacity_ && pastTable_ && *pastTable_ == pixel;
+}
+
+void PaletteFitter::Scan(const uint32_t* pixels, const uint8_t* had, size_t n)
+{
+    uint32_t lastColour = 0;
+    bool last = false;  // the previous pixel of this run took an entry by its colour
+    for (size_t p = 0; p < n; ++p) {
+        const uint32_t v = pixels[p];
+        if (had && Keeps(v, had[p])) {
+            if (had[p] < n_)
+                used_[had[p]] = true;
+            else
+                keptPast_[had[p]] = true;
+            continue;
+        }
+        if (last && v == lastColour)
+            continue;
+        if (const auto at = first_.find(v); at != first_.end()) {
+            used_[static_cast<size_t>(at->second)] = true;
+            lastColour = v;
+            last = true;
+            continue;
+        }
+        if (fresh_.emplace(v, static_cast<int>(freshOrder_.size())).second)
+            freshOrder_.push_back(v);
+    }
+}
+
+bool PaletteFitter::Place()
+{
+    changed.clear();
+    colours.clear();
+    count = n_;
+    if (freshOrder_.empty())
+        return true;
+    // Room: past the table's end first, then the entries nobody uses any more.
+    std::vector<int> room;
+    for (int i = n_; i < capacity_; ++i)
+        if (!keptPast_[static_cast<size_t>(i)])
+            room.push_back(i);
+    for (int i = 0; i < n_; ++i)
+        if (!used_[static_cast<size_t>(i)])
+            room.push_back(i);
+    if (freshOrder_.size() > room.size())
+        return false;
+    placed_.assign(room.begin(), room.begin() + static_cast<std::ptrdiff_t>(freshOrder_.size()));
+    std::vector<std::pair<int, uint32_t>> changes;
+    for (size_t k = 0; k < freshOrder_.size(); ++k) {
+        changes.emplace_back(placed_[k], freshOrder_[k]);
+        count = std::max(count, placed_[k] + 1);
+    }
+    std::sort(changes.begin(), changes.end());
+    for (const auto& [index, colour] : changes) {
+        changed.push_back(index);
+        colours.push_back(colour);
+    }
+    return true;
+}
+
+uint8_t PaletteFitter::Index(uint32_t pixel, int had) const
+{
+    if (Keeps(pixel, had))
+        return static_cast<uint8_t>(had);
+    if (const auto at = first_.find(pixel); at != first_.end())
+        return static_cast<uint8_t>(at->second);
+    return static_cast<uint8_t>(placed_[static_cast<size_t>(fresh_.at(pixel))]);
+}
 
 std::optional<PaletteFit> FitToPalette(const PaletteFitInput& in)
 {
-    const int capacity = std::clamp(in.capacity, 1, 256);
-    const int n = std::min(static_cast<int>(in.entries.size()), capacity);
     const bool own = in.indices.size() == in.pixels.size();
-
-    // The first entry that reads as each colour.
-    std::unordered_map<uint32_t, int> first;
-    first.reserve(static_cast<size_t>(n) * 2);
-    for (int i = 0; i < n; ++i)
-        first.emplace(in.entries[static_cast<size_t>(i)], i);
-
+    PaletteFitter fitter(in.entries, in.capacity, in.pastTable);
+    fitter.Scan(in.pixels.data(), own ? in.indices.data() : nullptr, in.pixels.size());
+    if (!fitter.Place())
+        return std::nullopt;
     PaletteFit fit;
     fit.indices.resize(in.pixels.size());
-    std::vector<bool> used(static_cast<size_t>(capacity), false);
-    // New colours in the order the picture first shows them, and the pixels that wait
-    // for each (marked by the colour's place in that order).
-    std::unordered_map<uint32_t, int> fresh;
-    std::vector<uint32_t> freshOrder;
-    std::vector<int> waiting(in.pixels.size(), -1);
     uint32_t lastColour = 0;
     int lastIndex = -1;
     for (size_t p = 0; p < in.pixels.size(); ++p) {
         const uint32_t v = in.pixels[p];
-        if (own) {
-            const int was = in.indices[p];
-            if (was < n && in.entries[static_cast<size_t>(was)] == v) {
-                fit.indices[p] = static_cast<uint8_t>(was);
-                used[static_cast<size_t>(was)] = true;
-                continue;
-            }
-        }
-        if (lastIndex >= 0 && v == lastColour) {
-            fit.indices[p] = static_cast<uint8_t>(lastIndex);
+        const int had = own ? in.indices[p] : -1;
+        if (fitter.Keeps(v, had)) {
+            fit.indices[p] = static_cast<uint8_t>(had);
             continue;
         }
-        if (const auto at = first.find(v); at != first.end()) {
-            fit.indices[p] = static_cast<uint8_t>(at->second);
-            used[static_cast<size_t>(at->second)] = true;
+        if (lastIndex < 0 || v != lastColour) {
+            lastIndex = fitter.Index(v, -1);
             lastColour = v;
-            lastIndex = at->second;
-            continue;
         }
-        auto [slot, added] = fresh.emplace(v, static_cast<int>(freshOrder.size()));
-        if (added)
-            freshOrder.push_back(v);
-        waiting[p] = slot->second;
+        fit.indices[p] = static_cast<uint8_t>(lastIndex);
     }
-    if (freshOrder.empty()) {
-        fit.count = n;
-        return fit;
-    }
-
-    // Room: past the table's end first, then the entries nobody uses any more.
-    std::vector<int> room;
-    for (int i = n; i < capacity; ++i)
-        room.push_back(i);
-    for (int i = 0; i < n; ++i)
-        if (!used[static_cast<size_t>(i)])
-            room.push_back(i);
-    if (freshOrder.size() > room.size())
-        return std::nullopt;
-    std::vector<int> placed(freshOrder.size());
-    for (size_t k = 0; k < freshOrder.size(); ++k)
-        placed[k] = room[k];
-    for (size_t p = 0; p < in.pixels.size(); ++p)
-        if (waiting[p] >= 0)
-            fit.indices[p] = static_cast<uint8_t>(placed[static_cast<size_t>(waiting[p])]);
-    fit.count = n;
-    std::vector<std::pair<int, uint32_t>> changes;
-    for (size_t k = 0; k < freshOrder.size(); ++k) {
-        changes.emplace_back(placed[k], freshOrder[k]);
-        fit.count = std::max(fit.count, placed[k] + 1);
-    }
-    std::sort(changes.begin(), changes.end());
-    for (const auto& [index, colour] : changes) {
-        fit.changed.push_back(index);
-        fit.colours.push_back(colour);
-    }
+    fit.changed = std::move(fitter.changed);
+    fit.colours = std::move(fitter.colours);
+    fit.count = fitter.count;
     return fit;
 }

@@ -109,6 +109,30 @@ TEST(IniFileRead, AValueEndsWhereACommentBegins)
     }
 }
 
+// A section added to a file whose last line ends in a lone CR (its first line in LF)
+// follows a blank line, and the lines read as before.
+TEST(IniFileWrite, ASectionAddedAfterALoneCarriageReturnKeepsItsBlankLine)
+{
+    for (const std::string first : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE("first line ends in " + std::to_string(first.size()) + " bytes");
+        IniFile f = IniFile::FromBytes("[fltsim.0]" + first + "title=A\r");
+        f.WriteString("fltsim.1", "title", "B");
+        const std::string bytes = f.Bytes();
+        EXPECT_EQ(bytes.substr(0, 10 + first.size() + 8), "[fltsim.0]" + first + "title=A\r")
+            << "the lines that were there keep their bytes";
+        IniFile again = IniFile::FromBytes(bytes);
+        EXPECT_EQ(again.ReadString("fltsim.0", "title"), "A");
+        EXPECT_EQ(again.ReadString("fltsim.1", "title"), "B");
+        const std::string rest = bytes.substr(10 + first.size() + 8);
+        const size_t header = rest.find("[fltsim.1]");
+        ASSERT_NE(header, std::string::npos);
+        // One empty line between: its line end alone, not joined to the CR before it.
+        const std::string blank = rest.substr(0, header);
+        EXPECT_TRUE(blank == "\r" || blank == "\n" || blank == "\r\n") << "between: " << blank.size() << " bytes";
+        EXPECT_NE(blank, "\n") << "an LF after the lone CR would join it into one line end";
+    }
+}
+
 TEST(IniFileRead, ByteOrderMarkAndBareCarriageReturns)
 {
     IniFile a = IniFile::FromBytes("\xEF\xBB\xBF[fltsim.0]\ntitle=X\n");
@@ -311,6 +335,8 @@ TEST(IniFileWrite, AChangedValueKeepsItsLinesLayoutAndComment)
         {"title=plain", "x // y", "title=\"x // y\""},
         {"title=plain", "a;b", "title=a;b"},
         {"title = old ; \"note", "12\"", "title = 12\""},  // the comment's quote would pair with it
+        // Its own double quote would close double quotes: single ones keep it whole.
+        {"description=plain", "12\" wheels ; fast", "description='12\" wheels ; fast'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.line) + " <- " + c.value);

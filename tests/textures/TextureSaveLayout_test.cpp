@@ -112,6 +112,15 @@ std::vector<BmpCase> BmpCases()
                      return f;
                  },
                  true, {0, 0}});
+    c.push_back({"8 bits, a table of 37 entries, some pixels indexing past it",
+                 [] {
+                     BmpSpec s;
+                     s.colorsUsed = 37;
+                     IndexedPicture pic = fixtures::ScatteredPalettePicture(kW, kH, 37, 37);
+                     for (int x = 20; x < 24; ++x)
+                         pic.indices[size_t(8 * kW + x)] = uint8_t(200 + x);
+                     return PaletteBmp(pic, 8, s);
+                 }});
     c.push_back({"8 bits, 256 entries in their own order, rows top-down", [] {
                      BmpSpec s;
                      s.topDown = true;
