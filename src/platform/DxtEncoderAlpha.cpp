@@ -3,9 +3,11 @@
 // DXT3's explicit 4 bits are each pixel's nearest step. DXT5's interpolated alpha is
 // fitted in its eight-value layout from the block's lowest and highest values, then
 // refined: least squares on the chosen indices, and single steps of either end point,
-// while the error falls. Its six-value layout (which also holds 0 and 255 exactly) is
-// fitted the same way from the values between 0 and 255 when the block has values
-// close enough to 0 or 255 for it to win, and the better layout is kept.
+// while the error falls. Its six-value layout (which also holds 0 and 255 exactly, and
+// steps in fifths where the other steps in sevenths) is fitted the same way from the
+// values between 0 and 255 where the block comes near 0 or 255, or where those end
+// points already fit better unrefined than the eight-value layout refined; the better
+// layout is kept.
 
 #include "platform/DxtEncoderParts.h"
 
@@ -166,9 +168,7 @@ AlphaFit FitAlphaLayout(const AlphaValues& v, int a0, int a1, bool eight)
     return fit;
 }
 
-// The six-value layout can beat the eight-value one only where it spends its fixed 0
-// or 255 on values that lie nearer them than the eight-value layout's step would
-// bring them: values below this distance from either end.
+// Values this near 0 or 255 always have the six-value layout tried.
 constexpr int kSixFrom = 4;
 
 }  // namespace
@@ -199,8 +199,13 @@ void EncodeAlphaDxt5(const uint8_t rgba[64], unsigned mask, uint8_t* dest)
         best = {lo, lo, 0};  // one value: six-value layout, every index 0
     } else {
         best = FitAlphaLayout(v, hi, lo, true);
-        if (best.error > 0 && (lo <= kSixFrom || hi >= 255 - kSixFrom)) {
-            const AlphaFit six = lo6 <= hi6 ? FitAlphaLayout(v, lo6, hi6, false) : FitAlphaLayout(v, 0, 0, false);
+        // The six-value layout, where it may win: values near 0 or 255, which it holds
+        // exactly, or steps in fifths that already fit better before any refinement.
+        const int a0 = lo6 <= hi6 ? lo6 : 0, a1 = lo6 <= hi6 ? hi6 : 0;
+        const bool near = lo <= kSixFrom || hi >= 255 - kSixFrom ||
+                          (best.error > 0 && MeasureAlpha<false>(v, a0, a1, nullptr) < best.error);
+        if (best.error > 0 && near) {
+            const AlphaFit six = FitAlphaLayout(v, a0, a1, false);
             if (six.error < best.error)
                 best = six;
         }

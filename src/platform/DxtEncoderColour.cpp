@@ -403,6 +403,11 @@ constexpr int kStepRounds = 3;
 // four-colour layout's best.
 constexpr float kThreeNear = 1.05f;
 
+// Colours whose spread lies along their axis by less than this share (a third: alike
+// in every direction) have the four-colour layout searched along the grey axis too.
+constexpr float kWeakAxis = 0.4f;
+constexpr float kGreyAxis[3] = {0.57735027f, 0.57735027f, 0.57735027f};
+
 // A layout fitted from the axis: the cluster search's end points, or where it finds
 // none the axis fit's, then single steps.
 ColourFit FitLayout(const Colours& cs, const Colours* pixels, const float axis[3], bool three, bool dxt1)
@@ -425,8 +430,8 @@ ColourFit FitColours(const Colours& cs, const Colours* pixels, bool dxt1, bool a
     if (cs.n == 0)
         return best;
     uint8_t idx[16], fidx[16];
-    float axis[3];
-    const bool hasAxis = cs.n > 1 && PrincipalAxis(cs, axis);
+    float axis[3], share = 1;
+    const bool hasAxis = cs.n > 1 && PrincipalAxis(cs, axis, &share);
     if (!hasAxis) {
         if (tryFour)
             KeepBetter(best, idx, SingleColourFit(cs, false, dxt1, fidx), fidx);
@@ -436,8 +441,16 @@ ColourFit FitColours(const Colours& cs, const Colours* pixels, bool dxt1, bool a
             Refine(cs, best, idx, dxt1 && best.c0 <= best.c1, dxt1);
         return best;
     }
-    if (tryFour)
+    if (tryFour) {
         best = FitLayout(cs, pixels, axis, false, dxt1);
+        // Colours that spread in every direction (no line holds them): their order along
+        // the grey axis can give other runs than the order along their own axis.
+        if (best.error > 0 && share < kWeakAxis) {
+            const ColourFit f = FitLayout(cs, pixels, kGreyAxis, false, dxt1);
+            if (f.error < best.error)
+                best = f;
+        }
+    }
     if (tryThree && best.error > 0) {
         // The three-colour layout of an opaque block of many colours is searched only
         // when its axis fit comes near the four-colour layout.
@@ -566,7 +579,7 @@ constexpr int kPowerSteps = 8;
 constexpr float kSettled = 1e-4f;
 
 // By power iteration on the colours' covariance.
-bool PrincipalAxis(const Colours& cs, float axis[3])
+bool PrincipalAxis(const Colours& cs, float axis[3], float* share)
 {
     F4 sw = {0, 0, 0, 0}, sr = sw, sg = sw, sb = sw;
     for (int j = 0; j < cs.n; j += 4) {
@@ -621,6 +634,12 @@ bool PrincipalAxis(const Colours& cs, float axis[3])
     const float sign = v[0] + v[1] + v[2] < 0 ? -1.f : 1.f;
     for (int ch = 0; ch < 3; ++ch)
         axis[ch] = sign * v[ch] / len;
+    if (share) {
+        const float a = axis[0], b = axis[1], c = axis[2], trace = cov[0] + cov[3] + cov[5];
+        const float along = cov[0] * a * a + cov[3] * b * b + cov[5] * c * c +
+                            2 * (cov[1] * a * b + cov[2] * a * c + cov[4] * b * c);
+        *share = trace > 0 ? along / trace : 1.f;
+    }
     return true;
 }
 

@@ -49,7 +49,9 @@ Colours GatherColours(const uint8_t rgba[64], unsigned mask, bool transparentBel
 
 // The principal axis of the colours, of length 1 and pointing towards the lighter
 // end; false when the colours hardly spread.
-bool PrincipalAxis(const Colours& cs, float axis[3]);
+// With `share`, also the part of the colours' spread that lies along the axis (1 for
+// colours on a line, 1/3 for colours spread alike in every direction).
+bool PrincipalAxis(const Colours& cs, float axis[3], float* share = nullptr);
 
 inline float Project(const Colours& cs, int i, const float axis[3])
 {

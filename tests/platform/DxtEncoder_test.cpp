@@ -446,3 +446,87 @@ TEST(DxtEncoder, EdgeBlocksNoWorseThanIterativeClusterFit)
         }
     }
 }
+
+namespace {
+
+// A block given as 16 pixels of red, green, blue, alpha bytes ("rrggbbaa" each).
+std::vector<uint8_t> RgbaBlock(std::initializer_list<const char*> pixels)
+{
+    std::vector<uint8_t> rgba;
+    for (const char* p : pixels)
+        for (int c = 0; c < 4; ++c)
+            rgba.push_back(static_cast<uint8_t>(std::stoi(std::string(p + 2 * c, 2), nullptr, 16)));
+    return rgba;
+}
+
+}  // namespace
+
+// Blocks a search over random blocks found the encoder fitting far worse than
+// libsquish's cluster fit: colours spread in every direction (corners of the colour
+// cube, random colours), three alpha values that the six-value layout's fifths hold and
+// the eight-value layout's sevenths do not, and alpha in a block the picture covers
+// only in part. Each, in DXT1 and DXT5, stays within 10 % of the cluster fit's error
+// over the pixels inside the picture, colour and alpha, both decoded by libsquish.
+TEST(DxtEncoder, RandomSearchBlocksWithinTenPercentOfClusterFit)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> rgba;
+        unsigned mask;
+    };
+    const std::vector<Case> cases = {
+        {"cube corners",
+         RgbaBlock({"00000000", "000000ff", "00000000", "00ffffff", "ffffffff", "ffffffff", "ffff0000", "00ffffff",
+                    "ff0000ff", "ff000000", "00ff00ff", "00ffffff", "ff0000ff", "ffffff00", "ffffffff", "ff0000ff"}),
+         0xFFFF},
+        {"cube corners, opaque",
+         RgbaBlock({"ff0000ff", "00ff00ff", "00ffffff", "0000ffff", "ff0000ff", "00ffffff", "000000ff", "ffffffff",
+                    "0000ffff", "ff00ffff", "ffffffff", "000000ff", "000000ff", "ff0000ff", "ffffffff", "00ffffff"}),
+         0xFFFF},
+        {"three levels a channel",
+         RgbaBlock({"7ffefeff", "000000ff", "00fefeff", "7f007fff", "fefefeff", "7ffe7fff", "fe007fff", "7f7ffeff",
+                    "00007fff", "007f00ff", "007f00ff", "fe007fff", "fe7f00ff", "00fefeff", "007f7fff", "7f7f00ff"}),
+         0xFFFF},
+        {"random colours",
+         RgbaBlock({"a5b7b74c", "033025ce", "c05c8ad3", "6db2618c", "cdcf20e3", "3e297878", "b1fbe793", "d19d6a69",
+                    "aca305db", "664fbccc", "7ec53e1e", "1cb92501", "e3fec9b1", "3dc552dc", "050afc87", "bb619793"}),
+         0xFFFF},
+        {"three alpha values",
+         RgbaBlock({"808080f6", "80808009", "808080f6", "80808039", "80808039", "808080f6", "808080f6", "80808039",
+                    "808080f6", "80808009", "80808009", "80808009", "808080f6", "80808009", "80808039", "80808009"}),
+         0xFFFF},
+        {"alpha, half the block inside the picture",
+         RgbaBlock({"4080c00b", "4080c092", "4080c01d", "4080c0c1", "4080c07b", "4080c0a8", "4080c075", "4080c03f",
+                    "4080c09f", "4080c01e", "4080c09e", "4080c0ff", "4080c01b", "4080c02f", "4080c02d", "4080c099"}),
+         0x6559},
+    };
+    for (const Case& c : cases) {
+        for (const SurfaceFormat f : {SurfaceFormat::Dxt1, SurfaceFormat::Dxt5}) {
+            SCOPED_TRACE(std::string(c.name) + " " + Name(f));
+            std::vector<uint8_t> in = c.rgba;
+            if (f == SurfaceFormat::Dxt1)
+                for (int i = 0; i < 16; ++i)
+                    in[size_t(i) * 4 + 3] = 255;
+            const int flags = f == SurfaceFormat::Dxt1 ? squish::kDxt1 : squish::kDxt5;
+            uint8_t ours[16], theirs[16];
+            DxtEncodeBlock(f, in.data(), c.mask, false, ours);
+            squish::CompressMasked(in.data(), static_cast<int>(c.mask), theirs, flags | squish::kColourClusterFit);
+            auto error = [&](const uint8_t* block, int channelFrom, int channelTo) {
+                uint8_t out[64];
+                squish::Decompress(out, block, flags);
+                long e = 0;
+                for (int i = 0; i < 16; ++i)
+                    if ((c.mask >> i) & 1)
+                        for (int ch = channelFrom; ch < channelTo; ++ch) {
+                            const int d = out[i * 4 + ch] - in[size_t(i) * 4 + size_t(ch)];
+                            e += d * d;
+                        }
+                return e;
+            };
+            EXPECT_LE(error(ours, 0, 3), error(theirs, 0, 3) * 1.1) << "colour";
+            if (f == SurfaceFormat::Dxt5) {
+                EXPECT_LE(error(ours, 3, 4), error(theirs, 3, 4) * 1.1) << "alpha";
+            }
+        }
+    }
+}
