@@ -35,15 +35,14 @@ void AddUser(TextureFolderUse& use, const std::string& who)
 }
 
 // The names of the textures a model asks for, as the open reads them; nothing (not
-// known) when the model file is missing or cannot be read. An interior model that
-// model.cfg does not name (its file name is ".mdl" alone) asks for none.
+// known) when the model cannot be read, or for the exterior model when model.cfg names
+// none (its file name is ".mdl" alone) or its file is missing. An interior model that is
+// not there asks for none: the exterior is what every variation shows.
 std::optional<std::vector<std::string>> ModelTextureNames(const std::string& model, bool interior)
 {
     std::error_code ec;
-    if (model.empty() || fs::path(model).filename() == ".mdl")
+    if (model.empty() || fs::path(model).filename() == ".mdl" || !fs::is_regular_file(model, ec))
         return interior ? std::optional<std::vector<std::string>>(std::vector<std::string>{}) : std::nullopt;
-    if (!fs::is_regular_file(model, ec))
-        return std::nullopt;
     CDecompilaMdl reader{fs::path(model)};
     std::unique_ptr<CPelmarDoc> doc;
     CFSObject* object = nullptr;
