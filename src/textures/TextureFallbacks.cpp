@@ -118,7 +118,8 @@ TextureFallbacks Read(const fs::path& folder, const fs::path& simulatorFolder, b
 
 // A fallback folder whose own texture.cfg falls back to `from` again: a circle, which
 // is never walked, as no fallback folder's own list is.
-void NoteCircle(const fs::path& from, const fs::path& to, const fs::path& simulatorFolder, std::vector<std::string>& notes)
+void NoteCircle(const fs::path& from, const fs::path& to, const fs::path& simulatorFolder,
+                std::vector<std::string>& notes)
 {
     std::error_code ec;
     for (const fs::path& back : Read(to, simulatorFolder, false).folders)

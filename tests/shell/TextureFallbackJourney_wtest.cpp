@@ -199,7 +199,8 @@ TEST(TextureFallbackJourney, TheLiveryOpensWithTheTexturesItFallsBackTo)
                 const CImagem* item = TextureThumbnails ? TextureThumbnails->ItemDaTextura(slot) : nullptr;
                 ASSERT_NE(item, nullptr);
                 EXPECT_EQ(item->name, from.string());
-                EXPECT_EQ(item->panel->toolTip().toStdString().rfind(from.string(), 0), 0u) << item->panel->toolTip().toStdString();
+                const std::string tip = item->panel->toolTip().toStdString();
+                EXPECT_EQ(tip.rfind(from.string(), 0), 0u) << tip;
                 EXPECT_FALSE(item->failed);
             }
             j.CloseAircraft(mrNo);
@@ -348,7 +349,8 @@ TEST(TextureFallbackJourney, ADeleteKeepsTheBaseFolderWhenTheRepaintsModelCannot
          [](const fs::path& a) { fixtures::WriteFile(a / "model" / "model.cfg", "[models]\r\n"); }},
         {"a model.cfg naming another aircraft's model", true,
          [](const fs::path& a) {
-             fixtures::WriteFile(a / "model" / "model.cfg", "[models]\r\nnormal=..\\..\\Other Plane\\model\\demoprop\r\n");
+             fixtures::WriteFile(a / "model" / "model.cfg",
+                                 "[models]\r\nnormal=..\\..\\Other Plane\\model\\demoprop\r\n");
          }},
         {"the model file missing", true, [](const fs::path& a) { fs::remove(a / "model" / "demoprop.mdl"); }},
         {"a second settings file that cannot be read", true,

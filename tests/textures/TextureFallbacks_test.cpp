@@ -27,7 +27,10 @@ struct Sim {
         fs::create_directories(sim / "Texture");
         fs::create_directories(beside.path() / "texture");
     }
-    void Cfg(const fs::path& folder, const std::string& text) const { fixtures::WriteFile(folder / "Texture.CFG", text); }
+    void Cfg(const fs::path& folder, const std::string& text) const
+    {
+        fixtures::WriteFile(folder / "Texture.CFG", text);
+    }
     TextureLookup Lookup(bool fsx = true) const
     {
         TextureLookup l;
@@ -63,17 +66,20 @@ TEST(TextureFallbacks, WhereEachFallbackLeads)
         {"one fallback", Fallbacks({"..\\texture.common"}), {"Texture.Common"}, {}},
         {"two in order, names in other letter case, either separator",
          Fallbacks({"..\\Texture.Interior1", "../TEXTURE.COMMON/"}), {"TEXTURE.interior1", "Texture.Common"}, {}},
-        {"another aircraft's folder and the simulator's", Fallbacks({"..\\..\\Other Plane\\texture", "..\\..\\..\\..\\Texture"}),
+        {"another aircraft's folder and the simulator's",
+         Fallbacks({"..\\..\\Other Plane\\texture", "..\\..\\..\\..\\Texture"}),
          {"/SimObjects/Airplanes/Other Plane/Texture", "/Texture"}, {}},
-        {"blanks and a key in other letter case", "[FLTSIM]\r\nFallback.1 =  ..\\texture.common  \r\n", {"Texture.Common"},
-         {}},
+        {"blanks and a key in other letter case", "[FLTSIM]\r\nFallback.1 =  ..\\texture.common  \r\n",
+         {"Texture.Common"}, {}},
         {"outside the simulator folder", Fallbacks({outside, "..\\texture"}), {"texture"},
          {"fallback.1=" + outside + " is not followed: it leads outside the simulator folder"}},
         {"an absolute path", Fallbacks({"C:\\FSX\\Texture", "\\Texture"}), {},
          {"not a path relative to the folder", "not a path relative to the folder"}},
-        {"back to itself, and twice the same", Fallbacks({"..\\texture.1", ".", "..\\texture", "..\\TEXTURE"}), {"texture"},
+        {"back to itself, and twice the same", Fallbacks({"..\\texture.1", ".", "..\\texture", "..\\TEXTURE"}),
+         {"texture"},
          {"leads back to the folder itself", "leads back to the folder itself", "listed before it"}},
-        {"a folder that does not exist", Fallbacks({"..\\texture.gone", "..\\texture"}), {"texture"}, {"does not exist"}},
+        {"a folder that does not exist", Fallbacks({"..\\texture.gone", "..\\texture"}), {"texture"},
+         {"does not exist"}},
         {"read up to the first missing number",
          "[fltsim]\r\nfallback.1=..\\texture\r\nfallback.3=..\\texture.common\r\n", {"texture"},
          {"fallback.3=..\\texture.common is not read: fallback.2 is missing"}},

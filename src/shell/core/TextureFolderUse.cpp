@@ -61,9 +61,11 @@ using ModelNames = std::map<std::pair<std::string, bool>, std::optional<std::vec
 // Whether the variation `e` reads a texture from `folder` (adding it to `use` when it
 // does): it names the folder, or its lookup, the open's, finds one of its model's
 // textures there. Where what it reads is not known (its model cannot be found or read,
-// its texture.cfg cannot be read), every folder on its lookup counts.
+// its texture.cfg cannot be read), every folder on its lookup counts. With
+// `throughFallbacks` (a variation of another aircraft) only its fallbacks can lead to
+// the folder.
 void CheckVariation(const CAircraftInfo& e, const fs::path& folder, bool fsxLayout, const fs::path& simulatorFolder,
-                    ModelNames& models, TextureFolderUse& use)
+                    bool throughFallbacks, ModelNames& models, TextureFolderUse& use)
 {
     if (SameFolder(e.TextureFolder, folder)) {
         AddUser(use, e.Title);
@@ -80,8 +82,14 @@ void CheckVariation(const CAircraftInfo& e, const fs::path& folder, bool fsxLayo
     bool unknown = !e.ModelSafe || e.ModelFile.empty();
     if (fsxLayout && !e.TextureFolder.empty()) {
         TextureFallbacks fallbacks = ReadTextureFallbacks(e.TextureFolder, simulatorFolder);
+        if (throughFallbacks && !fallbacks.unreadable &&
+            std::none_of(fallbacks.folders.begin(), fallbacks.folders.end(),
+                         [&](const fs::path& f) { return Overlap(folder, f); }))
+            return;
         unknown = unknown || fallbacks.unreadable;
         lookup.fallbacks = std::move(fallbacks.folders);
+    } else if (throughFallbacks) {
+        return;
     } else {
         lookup.fallbacks.emplace();
     }
@@ -169,7 +177,7 @@ TextureFolderUse UseOfTextureFolder(const fs::path& aircraftFolder, const fs::pa
         for (const auto& e : catalogue.Take().List) {
             if (isPending && IniFile::EqualNoCase(e->Section, pending->removedSection))
                 continue;
-            CheckVariation(*e, folder, fsxLayout, simulatorFolder, models, use);
+            CheckVariation(*e, folder, fsxLayout, simulatorFolder, false, models, use);
         }
     }
     // In the newer layout a variation of another aircraft may fall back to the folder
@@ -182,7 +190,7 @@ TextureFolderUse UseOfTextureFolder(const fs::path& aircraftFolder, const fs::pa
                     return fs::equivalent(f, e->CfgFile, ec);
                 }))
                 continue;
-            CheckVariation(*e, folder, fsxLayout, simulatorFolder, models, use);
+            CheckVariation(*e, folder, fsxLayout, simulatorFolder, true, models, use);
         }
     }
     return use;
