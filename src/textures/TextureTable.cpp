@@ -7,6 +7,7 @@
 #include "platform/NameResolver.h"
 #include "platform/Processors.h"
 #include "textures/Cbitmapestendido.h"
+#include "textures/TextureFallbacks.h"
 
 #include <algorithm>
 #include <functional>
@@ -234,36 +235,97 @@ std::string LinkedOutsideNote(const TextureLookup& lookup, const std::string& na
     return {};
 }
 
+// One place of the lookup: the folder `base`, names looked up below it with `prefix`.
+struct PlaceToLook {
+    TexturePlace place;
+    std::filesystem::path base;
+    const char* prefix;
+};
+
+std::vector<PlaceToLook> PlacesOf(const TextureLookup& lookup)
+{
+    std::vector<PlaceToLook> places;
+    places.push_back({TexturePlace::Variation, lookup.currentTextureFolder, ""});
+    if (lookup.fsxLayout && !lookup.currentTextureFolder.empty()) {
+        const std::vector<std::filesystem::path> read =
+            lookup.fallbacks ? std::vector<std::filesystem::path>{}
+                             : ReadTextureFallbacks(lookup.currentTextureFolder, lookup.fsPath).folders;
+        for (const std::filesystem::path& f : lookup.fallbacks ? *lookup.fallbacks : read)
+            places.push_back({TexturePlace::Fallback, f, ""});
+    }
+    places.push_back({TexturePlace::Model, lookup.modelFolder, ""});
+    if (!lookup.modelFolder.empty()) {
+        std::filesystem::path parent = lookup.modelFolder.lexically_normal();
+        if (!parent.has_filename())
+            parent = parent.parent_path();
+        places.push_back({TexturePlace::Base, parent.parent_path(), "texture\\"});
+    }
+    places.push_back({TexturePlace::Simulator, lookup.fsPath, "texture\\"});
+    return places;
+}
+
 }  // namespace
+
+void ReadLookupFallbacks(TextureLookup& lookup, bool log)
+{
+    lookup.fallbacks.emplace();
+    if (!lookup.fsxLayout || lookup.currentTextureFolder.empty())
+        return;
+    TextureFallbacks read = ReadTextureFallbacks(lookup.currentTextureFolder, lookup.fsPath);
+    lookup.fallbacks = std::move(read.folders);
+    if (log && !read.notFollowed.empty())
+        DebugLog::Lines(read.notFollowed);
+}
+
+std::vector<std::pair<TexturePlace, std::filesystem::path>> TextureLookupFolders(const TextureLookup& lookup)
+{
+    std::vector<std::pair<TexturePlace, std::filesystem::path>> folders;
+    std::error_code ec;
+    for (const PlaceToLook& p : PlacesOf(lookup)) {
+        if (p.base.empty() || !std::filesystem::is_directory(p.base, ec))
+            continue;
+        if (!*p.prefix) {
+            folders.emplace_back(p.place, p.base);
+            continue;
+        }
+        const NameResolver::Resolved r = NameResolver::Resolve(p.base, p.prefix, LinkBound(p.base, lookup.fsPath));
+        if (r.found() && std::filesystem::is_directory(r.path, ec))
+            folders.emplace_back(p.place, r.path);
+    }
+    return folders;
+}
+
+void TextureTable::SetLookup(TextureLookup lookup)
+{
+    if (!lookup.fallbacks)
+        ReadLookupFallbacks(lookup, true);
+    lookup_ = std::move(lookup);
+}
 
 std::filesystem::path TextureTable::FindTextureFile(const std::string& name) const
 {
     return FindTexture(lookup_, name);
 }
 
-std::filesystem::path FindTexture(const TextureLookup& lookup, const std::string& name)
+FoundTexture LookUpTexture(const TextureLookup& lookup, const std::string& name)
 {
     if (name.empty() || !NameResolver::IsSafeName(name))
         return {};
-    std::filesystem::path found = FindAt(lookup.currentTextureFolder, "", name, lookup);
-    if (found.empty())
-        found = FindAt(lookup.modelFolder, "", name, lookup);
-    if (found.empty() && !lookup.modelFolder.empty()) {
-        std::filesystem::path parent = lookup.modelFolder.lexically_normal();
-        if (!parent.has_filename())
-            parent = parent.parent_path();
-        found = FindAt(parent.parent_path(), "texture\\", name, lookup);
-    }
-    if (found.empty())
-        found = FindAt(lookup.fsPath, "texture\\", name, lookup);
-    return found;
+    for (const PlaceToLook& p : PlacesOf(lookup))
+        if (std::filesystem::path found = FindAt(p.base, p.prefix, name, lookup); !found.empty())
+            return {std::move(found), p.place};
+    return {};
 }
 
-TextureSaveFile SaveFileFor(const TextureLookup& lookup, const std::string& modelName,
-                            const std::filesystem::path& found)
+std::filesystem::path FindTexture(const TextureLookup& lookup, const std::string& name)
+{
+    return LookUpTexture(lookup, name).path;
+}
+
+TextureSaveFile SaveFileFor(const TextureLookup& lookup, const std::string& modelName, const FoundTexture& found)
 {
     TextureSaveFile out;
-    out.path = found;
+    out.path = found.path;
     if (!lookup.textureFolderRefused.empty()) {
         out.refused = lookup.textureFolderRefused;
         return out;
@@ -271,16 +333,14 @@ TextureSaveFile SaveFileFor(const TextureLookup& lookup, const std::string& mode
     if (lookup.currentTextureFolder.empty())
         return out;
     std::error_code ec;
-    const std::filesystem::path own = std::filesystem::absolute(lookup.currentTextureFolder, ec).lexically_normal();
-    const std::filesystem::path file = found.lexically_normal();
-    // Found in the variation's own folder (the lookup gives the path below the folder
-    // as named, links in it not followed): written where it is.
-    if (!own.empty() && !file.lexically_relative(own).empty() && *file.lexically_relative(own).begin() != "..")
+    // Found in the variation's own folder: written where it is.
+    if (found.place == TexturePlace::Variation)
         return out;
-    // Elsewhere: a new file of the variation, named as the model names it, in the found
-    // file's format (".dds" and ".bmp" names find each other).
+    // Elsewhere (a fallback folder too, which other variations read): a new file of the
+    // variation, named as the model names it, in the found file's format (".dds" and
+    // ".bmp" names find each other).
     std::string name = modelName;
-    const std::string foundExt = found.extension().string();
+    const std::string foundExt = found.path.extension().string();
     if (AsciiCase::ToLower(foundExt) != AsciiCase::ToLower(std::filesystem::path(name).extension().string())) {
         const std::string swapped = SwappedExtension(name);
         if (!swapped.empty())
@@ -422,7 +482,8 @@ Result LoadTexture(const TextureLookup& lookup, const TextureRequest& request, T
 {
     return LoadGuarded(
         [&] {
-            const std::filesystem::path path = FindTexture(lookup, request.name);
+            const FoundTexture found = LookUpTexture(lookup, request.name);
+            const std::filesystem::path& path = found.path;
             if (path.empty()) {
                 const std::string note = LinkedOutsideNote(lookup, request.name);
                 return Result::Failure(note.empty() ? std::string(kFileNotFound)
@@ -431,7 +492,7 @@ Result LoadTexture(const TextureLookup& lookup, const TextureRequest& request, T
             slot.ThumbName = slot.FileName = path.string();
             Result r = LoadFoundTexture(path, request, slot);
             if (r) {
-                const TextureSaveFile save = SaveFileFor(lookup, request.name, path);
+                const TextureSaveFile save = SaveFileFor(lookup, request.name, found);
                 slot.FileName = save.path.string();
                 slot.SaveRefused = save.refused;
             }

@@ -47,6 +47,7 @@ struct TextureReference {
 };
 
 // Where file textures are looked for, in this order: the variation's texture folder,
+// in the newer layout the folders its texture.cfg falls back to (TextureFallbacks.h),
 // the model's folder, the texture folder beside the model's folder, the simulator's
 // texture folder. Empty folders are skipped. The variation's own folder comes first, as
 // the simulator takes it: a texture painted there shows at the next open.
@@ -68,7 +69,21 @@ struct TextureLookup {
     // Why the variation's own folder cannot be used (it leads outside the aircraft):
     // nothing of it is saved. Empty when it can.
     std::string textureFolderRefused{};
+    // The folders the variation folder's texture.cfg falls back to. Unset: read from
+    // the folder at each lookup (TextureTable::SetLookup reads them once).
+    std::optional<std::vector<std::filesystem::path>> fallbacks{};
 };
+
+// Reads the fallbacks of the lookup's variation folder into `fallbacks` (none in the
+// older layout); with `log`, the fallbacks not followed go to the debug log.
+void ReadLookupFallbacks(TextureLookup& lookup, bool log);
+
+// The places of the lookup, in its order.
+enum class TexturePlace { Variation, Fallback, Model, Base, Simulator };
+
+// The folders the lookup looks in, in its order, each with its place; only those that
+// exist. A folder a variation reads no texture from lies on none of them.
+std::vector<std::pair<TexturePlace, std::filesystem::path>> TextureLookupFolders(const TextureLookup& lookup);
 
 // A pixel rectangle of a slot (x, y of its top-left corner).
 struct TextureRect {
@@ -155,7 +170,9 @@ public:
     // Releases every slot: surfaces, drawn textures, texts, flags; the count goes to 0.
     void Clear();
 
-    void SetLookup(TextureLookup lookup) { lookup_ = std::move(lookup); }
+    // The lookup of the open variation; its fallbacks are read here when unset (and
+    // those not followed logged).
+    void SetLookup(TextureLookup lookup);
     const TextureLookup& Lookup() const { return lookup_; }
     // The texts the user must be told, handed over once: the full-table message, then
     // one message listing every texture that did not load since the last call (whose
@@ -221,25 +238,31 @@ private:
     std::vector<TextureFailure> failures_;
 };
 
-// Finds the file of `name` along the lookup's four places, each name through the
-// resolver (letter case ignored); at each place a missing ".dds" name is tried as
-// ".bmp" and the reverse before the next place (in the older layout a ".dds" name tries
-// ".bmp" first). Empty when it is nowhere.
+// A texture file the lookup found, and at which of its places.
+struct FoundTexture {
+    std::filesystem::path path;  // empty when it is nowhere
+    TexturePlace place = TexturePlace::Variation;
+};
+
+// Finds the file of `name` along the lookup's places, each name through the resolver
+// (letter case ignored); at each place a missing ".dds" name is tried as ".bmp" and the
+// reverse before the next place (in the older layout a ".dds" name tries ".bmp" first).
+FoundTexture LookUpTexture(const TextureLookup& lookup, const std::string& name);
+// The same, the file only; empty when it is nowhere.
 std::filesystem::path FindTexture(const TextureLookup& lookup, const std::string& name);
 
-// Where a save of a texture that the model names `modelName` and that the lookup found at
-// `found` writes. A file of the variation's own folder is written where it is; a file
-// found anywhere else (the model's folder, the base texture folder, the simulator's
-// texture folder) is left as it is, and the save writes a new file into the variation's
-// folder under the model's name with the found file's extension (so in its format).
-// Without a variation folder the found file is written. `refused` is set, and nothing
-// may be written, when the variation's folder cannot be used.
+// Where a save of a texture that the model names `modelName` and that the lookup found
+// writes. A file of the variation's own folder is written where it is; a file found
+// anywhere else (a fallback folder, the model's folder, the base texture folder, the
+// simulator's texture folder) is left as it is, and the save writes a new file into the
+// variation's folder under the model's name with the found file's extension (so in its
+// format). Without a variation folder the found file is written. `refused` is set, and
+// nothing may be written, when the variation's folder cannot be used.
 struct TextureSaveFile {
     std::filesystem::path path;
     std::string refused;
 };
-TextureSaveFile SaveFileFor(const TextureLookup& lookup, const std::string& modelName,
-                            const std::filesystem::path& found);
+TextureSaveFile SaveFileFor(const TextureLookup& lookup, const std::string& modelName, const FoundTexture& found);
 
 // Fills one slot for a request: finds the file, reads it, rounds its size to powers of
 // two, creates the working surface and stretches the picture in, and makes the drawn

@@ -12,7 +12,8 @@
 
 struct TextureFolderUse {
     bool used = false;
-    // The variations that use it: their titles (a section without one by its name).
+    // The variations that use it: their titles (a section without one by its name, a
+    // settings file that cannot be read by its path and why).
     std::vector<std::string> by;
 };
 
@@ -27,9 +28,14 @@ struct PendingSettings {
 // Who uses `folder` among the variations of the settings files (aircraft.cfg,
 // sim.cfg) in `aircraftFolder`: every section, shadowed ones included, that names it;
 // every variation the program lists whose lookup finds one of its model's textures in
-// it. A variation whose model cannot be read counts when the folder lies on its lookup
-// at all. The lookup is the open's, in the layout `fsxLayout`, with the simulator
-// folder `simulatorFolder`. `pending` stands for the file it names, as it will be.
+// it; in the newer layout also the variations of other aircraft below
+// `simulatorFolder` whose texture.cfg falls back to it. A variation whose model cannot
+// be found or read (no model.cfg, one naming no model or a model outside the aircraft,
+// a missing model file), or whose texture.cfg cannot be read, counts when the folder
+// lies on its lookup at all; a settings file that cannot be read counts for every
+// folder (by its path in `by`). The lookup is the open's, in the layout `fsxLayout`,
+// with the simulator folder `simulatorFolder`. `pending` stands for the file it names,
+// as it will be.
 TextureFolderUse UseOfTextureFolder(const std::filesystem::path& aircraftFolder, const std::filesystem::path& folder,
                                     bool fsxLayout, const std::filesystem::path& simulatorFolder,
                                     const PendingSettings* pending = nullptr);
