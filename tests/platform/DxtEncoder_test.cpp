@@ -530,3 +530,30 @@ TEST(DxtEncoder, RandomSearchBlocksWithinTenPercentOfClusterFit)
         }
     }
 }
+
+// The colour search's reach, pinned: on photograph-like pictures of 128 x 128 the
+// encoder's colour error stays at least 0.005 dB below libsquish's iterative cluster
+// fit (it comes 0.008 to 0.016 dB below). A search that tries fewer splits for blocks
+// of 16 colours, or fewer orders, falls to the iterative fit's level or under it.
+TEST(DxtEncoder, PhotoColourStaysAboveIterativeClusterFit)
+{
+    const int w = 128, h = 128;
+    for (const int seed : {3, 7}) {
+        const auto pic = fixtures::PhotoLikePicture(w, h, seed);
+        for (SurfaceFormat f : {SurfaceFormat::Dxt1, SurfaceFormat::Dxt5}) {
+            SCOPED_TRACE(std::string(Name(f)) + ", seed " + std::to_string(seed));
+            auto want = pic;
+            if (f == SurfaceFormat::Dxt1)
+                for (uint32_t& p : want)
+                    p |= 0xFF000000u;
+            const auto ours = Compare(want, Decode(f, Encode(f, want, w, h, false), w, h));
+            std::vector<uint8_t> ref(DxtLinearSize(f, w, h));
+            const auto refIn = SquishBytes(want, false);
+            squish::CompressImage(refIn.data(), w, h, w * 4, ref.data(),
+                                  (f == SurfaceFormat::Dxt1 ? squish::kDxt1 : squish::kDxt5) |
+                                      squish::kColourIterativeClusterFit);
+            const auto theirs = Compare(want, Decode(f, ref, w, h));
+            EXPECT_LE(ours.colourSquares, theirs.colourSquares * std::pow(10.0, -0.0005));
+        }
+    }
+}
