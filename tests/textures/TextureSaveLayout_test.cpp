@@ -526,14 +526,17 @@ TEST(TextureSaveLayout, APictureThatOutgrowsItsFileKeepsTheFilesHeaderAndPalette
         int entries, used;
         int newColours;          // painted into the texture, one a pixel of row 0
         int savedBpp, savedWidth, savedHeight, savedEntries;
+        bool topDown;
     } rows[] = {
-        {"4 bits, OS/2 2.x 16-byte header, 10 new colours", 16, 4, 32, 16, 16, 7, 10, 8, 32, 16, 26},
-        {"8 bits, OS/2 1.x core header, 20 x 12 pixels", 12, 8, 20, 12, 256, 30, 0, 8, 16, 16, 256},
+        {"4 bits, OS/2 2.x 16-byte header, 10 new colours", 16, 4, 32, 16, 16, 7, 10, 8, 32, 16, 26, false},
+        {"8 bits, OS/2 1.x core header, 20 x 12 pixels", 12, 8, 20, 12, 256, 30, 0, 8, 16, 16, 256, false},
+        {"8 bits, Windows header, rows top-down, 20 x 12 pixels", 40, 8, 20, 12, 256, 30, 0, 8, 16, 16, 256, true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         fixtures::BmpSpec s;
         s.headerSize = r.header;
+        s.topDown = r.topDown;
         const fixtures::IndexedPicture pic = fixtures::ScatteredPalettePicture(r.width, r.height, r.entries, r.used);
         const Bytes original = fixtures::PaletteBmp(pic, r.bpp, s);
         TempDir dir;
@@ -555,11 +558,14 @@ TEST(TextureSaveLayout, APictureThatOutgrowsItsFileKeepsTheFilesHeaderAndPalette
         EXPECT_EQ(now.bpp, r.savedBpp);
         EXPECT_EQ(now.width, r.savedWidth);
         EXPECT_EQ(now.height, r.savedHeight);
+        EXPECT_EQ(now.topDown, r.topDown) << "the rows' order";
         ASSERT_EQ(now.entries, r.savedEntries);
         for (int i = 0; i < was.entries; ++i)
             EXPECT_EQ(now.Entry(f, i), was.Entry(original, i)) << "entry " << i;
         // The header's bytes but the depth (the 4-bit file) or the size (the other).
-        const std::set<size_t> told = r.header == 12 ? std::set<size_t>{18, 19, 20, 21} : std::set<size_t>{28, 29};
+        const std::set<size_t> told = r.header == 12   ? std::set<size_t>{18, 19, 20, 21}
+                                      : r.header == 40 ? std::set<size_t>{18, 19, 20, 21, 22, 23, 24, 25, 34, 35, 36, 37}
+                                                       : std::set<size_t>{28, 29};
         for (size_t k = 6; k < 14 + r.header; ++k) {
             if (k >= 10 && k < 14)
                 continue;  // the pixel offset
