@@ -43,6 +43,29 @@ struct Cost {
     }
 };
 
+// The pairs of the sequence that stand in the wrong order (a merge sort that counts).
+size_t Inversions(std::vector<long long>& v)
+{
+    if (v.size() < 2)
+        return 0;
+    std::vector<long long> left(v.begin(), v.begin() + long(v.size() / 2)), right(v.begin() + long(v.size() / 2), v.end());
+    size_t count = Inversions(left) + Inversions(right);
+    size_t i = 0, j = 0, k = 0;
+    while (i < left.size() && j < right.size()) {
+        if (right[j] < left[i]) {
+            count += left.size() - i;
+            v[k++] = right[j++];
+        } else {
+            v[k++] = left[i++];
+        }
+    }
+    while (i < left.size())
+        v[k++] = left[i++];
+    while (j < right.size())
+        v[k++] = right[j++];
+    return count;
+}
+
 // Whether the renumbering keeps what the simulators read, and what it costs.
 bool Evaluate(const std::vector<Group>& groups, const Numbers& numbers, Cost& cost)
 {
@@ -78,15 +101,17 @@ bool Evaluate(const std::vector<Group>& groups, const Numbers& numbers, Cost& co
             read.push_back(g);
     }
     std::sort(read.begin(), read.end(), [&](size_t a, size_t b) { return groups[a].number < groups[b].number; });
-    for (size_t i = 0; i < read.size(); ++i)
-        for (size_t j = i + 1; j < read.size(); ++j)
-            cost.inversions += numbers[read[i]] > numbers[read[j]];
+    std::vector<long long> order;
+    for (size_t g : read)
+        order.push_back(numbers[g]);
+    cost.inversions = Inversions(order);
     return true;
 }
 
 // The renumberings worth trying: none; the run after the erased section down by one
-// (the order stays); the last of the run in the freed number; and, for every titled
-// variation that may take number 0, that one first and the rest of the run after it.
+// (the order stays); the last of the run in the freed number; and, for the titled
+// variation of the lowest number in the run and the one beyond it, that one first and
+// the rest of the run after it (the aircraft is listed by its fltsim.0).
 std::vector<Numbers> Candidates(const std::vector<Group>& groups, long long erasedNumber, bool erasedRead)
 {
     Numbers same;
@@ -111,9 +136,17 @@ std::vector<Numbers> Candidates(const std::vector<Group>& groups, long long eras
             out.push_back(last);
         }
     }
-    for (size_t t = 0; t < groups.size(); ++t) {
-        if (!groups[t].titled || groups[t].fixed)
-            continue;
+    std::vector<size_t> firsts;  // the titled one of the lowest number, in the run and beyond it
+    for (const bool read : {true, false}) {
+        size_t best = groups.size();
+        for (size_t g = 0; g < groups.size(); ++g)
+            if (groups[g].titled && !groups[g].fixed && groups[g].read == read &&
+                (best == groups.size() || groups[g].number < groups[best].number))
+                best = g;
+        if (best < groups.size())
+            firsts.push_back(best);
+    }
+    for (size_t t : firsts) {
         Numbers first = same;
         first[t] = 0;
         long long next = 1;

@@ -42,9 +42,12 @@ std::vector<size_t> SimulatorRun(const std::vector<SectionHeading>& headings);
 //    [fltsim.x]) is never renamed;
 //  - the program lists an aircraft by its fltsim.0: when a titled variation is left
 //    that may take number 0, the section of number 0 has a title;
-//  - of the renumberings that do all this, the one that renames the fewest shadowed
-//    copies, lets the fewest sections beyond a gap join, keeps the order the simulators
-//    list the variations in best, and renames the fewest sections.
+//  - of the renumberings that do all this (none; the run after the erased section one
+//    number down; the last of the run in the freed number; the titled variation of the
+//    lowest number, in the run or beyond it, first and the run after it), the one that
+//    renames the fewest shadowed copies, lets the fewest sections beyond a gap join,
+//    keeps the order the simulators list the variations in best, and renames the
+//    fewest sections.
 // Only the names in the headers of renamed sections change; nothing else is written,
 // no name of the program's own in particular. When no renumbering does it (a shadowed
 // copy of the erased section would be read in its place), nothing changes and the
