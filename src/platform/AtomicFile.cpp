@@ -13,6 +13,7 @@
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -23,32 +24,88 @@ static_assert(kMaxWholeFileSize >= uint64_t{kMaxSurfaceSide} * kMaxSurfaceSide *
 namespace {
 
 bool g_simulateFailure = false;
+int64_t g_simulatedRoom = -1;
 void (*g_stepHook)(const char*) = nullptr;
 void (*g_readHook)(const fs::path&) = nullptr;
 thread_local uint64_t g_lastWrittenHash = 0;
 
-constexpr const char* kTempSuffix = ".tmp";
+constexpr std::string_view kTempSuffix = ".tmp";
+constexpr std::string_view kOwnMark = ".tintora-";
 constexpr size_t kTempDigits = 8;
+// ".tintora-", the random digits, the check digits, ".tmp".
+constexpr size_t kOwnTail = kOwnMark.size() + 2 * kTempDigits + kTempSuffix.size();
+// The most of the target's name a temporary name holds: with the rest it stays within
+// the 255 bytes a file name may have.
+constexpr size_t kNameLimit = 200;
+
+bool IsLowerHex(std::string_view digits)
+{
+    return digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+// The check digits of a temporary name: FNV-1a (64 bits) over a text of our own and
+// the name's other parts, folded to 32 bits.
+uint32_t NameCheck(std::string_view target, std::string_view random)
+{
+    uint64_t h = 0xcbf29ce484222325ULL;
+    auto feed = [&h](std::string_view part) {
+        for (const char c : part) {
+            h ^= static_cast<unsigned char>(c);
+            h *= 0x100000001b3ULL;
+        }
+        h ^= 0xFF;  // the end of a part
+        h *= 0x100000001b3ULL;
+    };
+    feed("TINTORA temporary name");
+    feed(target);
+    feed(random);
+    return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+std::string Hex8(uint32_t v)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%08x", static_cast<unsigned>(v));
+    return buf;
+}
 
 }  // namespace
 
 std::string TemporaryNameFor(const fs::path& target)
 {
     static std::mt19937_64 rng{std::random_device{}()};
-    char buf[32];
-    std::snprintf(buf, sizeof buf, ".%0*llx%s", int(kTempDigits), static_cast<unsigned long long>(rng() & 0xffffffffULL),
-                  kTempSuffix);
-    return "." + target.filename().string() + buf;
+    std::string name = target.filename().string();
+    if (name.size() > kNameLimit) {
+        size_t cut = kNameLimit;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut;  // not inside a letter of several bytes
+        name.resize(cut ? cut : kNameLimit);
+    }
+    const std::string random = Hex8(static_cast<uint32_t>(rng()));
+    return "." + name + std::string(kOwnMark) + random + Hex8(NameCheck(name, random)) + std::string(kTempSuffix);
 }
 
 bool IsTemporaryFileName(std::string_view name)
 {
-    const size_t kTail = 1 + kTempDigits + std::strlen(kTempSuffix);  // ".", the digits, ".tmp"
-    if (name.size() < 2 + kTail || name.front() != '.' || !name.ends_with(kTempSuffix))
+    if (name.size() < 2 + kOwnTail || name.front() != '.' || !name.ends_with(kTempSuffix))
         return false;
-    const std::string_view digits = name.substr(name.size() - kTail + 1, kTempDigits);
-    return name[name.size() - kTail] == '.' &&
-           digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+    const std::string_view tail = name.substr(name.size() - kOwnTail);
+    const std::string_view target = name.substr(1, name.size() - 1 - kOwnTail);
+    const std::string_view random = tail.substr(kOwnMark.size(), kTempDigits);
+    const std::string_view check = tail.substr(kOwnMark.size() + kTempDigits, kTempDigits);
+    return tail.starts_with(kOwnMark) && target.size() <= kNameLimit && IsLowerHex(random) && IsLowerHex(check) &&
+           Hex8(NameCheck(target, random)) == check;
+}
+
+bool IsOlderTemporaryName(std::string_view name, std::string* target)
+{
+    const size_t kTail = 1 + kTempDigits + kTempSuffix.size();  // ".", the digits, ".tmp"
+    if (name.size() < 2 + kTail || name.front() != '.' || !name.ends_with(kTempSuffix) ||
+        name[name.size() - kTail] != '.' || !IsLowerHex(name.substr(name.size() - kTail + 1, kTempDigits)))
+        return false;
+    if (target)
+        *target = std::string(name.substr(1, name.size() - kTail - 1));
+    return true;
 }
 
 namespace {
@@ -97,6 +154,21 @@ const char* RefusedTarget(const fs::path& path, const struct stat& st)
 }  // namespace
 
 void SimulateWriteFailureForTests(bool fail) { g_simulateFailure = fail; }
+
+void SimulateFreeRoomForTests(int64_t bytes) { g_simulatedRoom = bytes; }
+
+FreeRoom FreeRoomFor(const fs::path& path)
+{
+    FreeRoom room;
+    struct statvfs vfs;
+    if (::statvfs(path.c_str(), &vfs) == 0) {
+        room.block = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize ? vfs.f_bsize : room.block;
+        room.bytes = uint64_t(vfs.f_bavail) * room.block;
+    }
+    if (g_simulatedRoom >= 0)
+        room.bytes = uint64_t(g_simulatedRoom);
+    return room;
+}
 
 void SetFileStepHookForTests(void (*hook)(const char* step)) { g_stepHook = hook; }
 
@@ -149,6 +221,13 @@ WriteResult WriteFileAtomically(const fs::path& path, std::span<const std::span<
         return r;
     }
     const TempLock lock(tmp);
+    if (g_simulatedRoom >= 0 && total > uint64_t(g_simulatedRoom)) {  // the disk a test made full
+        errno = ENOSPC;
+        r.error = ErrnoText("Cannot write", path);
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return r;
+    }
     FileHasher hasher;
     if (replacing && ::fchmod(fd, mode) != 0) {  // the bits the creation mask took away
         r.error = ErrnoText("Cannot write", path);

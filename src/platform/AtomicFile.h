@@ -42,23 +42,42 @@ WriteResult WriteFileAtomically(const std::filesystem::path& path, std::span<con
 Result LinkedWriteTarget(const std::filesystem::path& path, const std::filesystem::path& bound,
                          std::filesystem::path& target);
 
-// The temporary name a write of `target` goes to first, in the same folder: "." + its
-// name + "." + eight hexadecimal digits + ".tmp", the digits drawn at random.
+// The temporary name a write of `target` goes to first, in the same folder (and the
+// name a folder command fills or removes a folder under): "." + the target's name (its
+// first 200 bytes) + ".tintora-" + eight hexadecimal digits drawn at random + eight
+// more that check the name + ".tmp". The check digits are a hash of the name's other
+// parts that no other program computes: a user's own ".backup.20261218.tmp", or a name
+// some other tool makes, is never taken for one of ours.
 std::string TemporaryNameFor(const std::filesystem::path& target);
-// True for a name of that form. A write cut short (a crash, a power cut) leaves such a
-// file behind: it is nobody's picture, and no copy takes it along.
+// True for a name this program's writes make (the check digits agree). A write cut
+// short (a crash, a power cut) leaves such a file or folder behind: it is nobody's
+// picture, and no copy takes it along.
 bool IsTemporaryFileName(std::string_view name);
+// True for a name of the form older builds gave their temporary files and folders:
+// "." + a name + "." + eight lowercase hexadecimal digits + ".tmp", and `target` the
+// name it was made for. Such a name proves nothing (users name their own folders so);
+// only what lies inside it can tell one of ours.
+bool IsOlderTemporaryName(std::string_view name, std::string* target = nullptr);
 // The hash (FileBytesHashOf) of the bytes the last successful WriteFileAtomically on
 // this thread wrote; a caller that keeps it knows later whether the file still holds them.
 uint64_t LastWrittenFileHash();
 
 // Removes from `folder` (not below it) what writes and folder commands ended before
-// their rename left behind: regular files with such names that no write of any
-// running program holds (a write holds a lock on its temporary file until it is
-// renamed), and folders with such names (a folder being filled, or one moved aside to
-// be deleted) that no running command holds (ShellOps::FolderHold), with all they
-// hold. Links of such names are not ours and stay. The paths removed.
+// their rename left behind: regular files with names this program makes
+// (IsTemporaryFileName) that no write of any running program holds (a write holds a
+// lock on its temporary file until it is renamed), and folders with such names (a
+// folder being filled, or one moved aside to be deleted) that no running command holds
+// (ShellOps::FolderHold), with all they hold. Links of such names are not ours and
+// stay, and so does everything else whatever its name. The paths removed.
 std::vector<std::filesystem::path> RemoveStaleTemporaryFiles(const std::filesystem::path& folder);
+
+// The room left for the user's files on the file system that holds `path`, and the
+// size of its blocks; the room is the largest value when it cannot be told.
+struct FreeRoom {
+    uint64_t bytes = UINT64_MAX;
+    uint64_t block = 4096;
+};
+FreeRoom FreeRoomFor(const std::filesystem::path& path);
 
 // Flushes everything written to the file system that holds `path`.
 WriteResult FlushFileSystem(const std::filesystem::path& path);
@@ -92,6 +111,12 @@ void SetWholeFileReadHookForTests(void (*hook)(const std::filesystem::path& path
 // Test hook: when set, the next writes fail after the temporary file is written
 // (as a full disk would), so callers' failure paths can be exercised.
 void SimulateWriteFailureForTests(bool fail);
+
+// Test hook: a disk with `bytes` of room left (a negative value: the real disk).
+// FreeRoomFor tells that room, and a WriteFileAtomically of more bytes fails as the
+// disk would ("No space left on device"). A test gives room back from a step hook
+// (SetFileStepHookForTests), as a removed file gives its room back.
+void SimulateFreeRoomForTests(int64_t bytes);
 
 // Test hook: when set, called with a short name at every step of a command that
 // changes files (a write about to rename its temporary file, each file a folder copy

@@ -137,6 +137,35 @@ void TNewVariationDlg::FormShow()
     if (cbSource->count() > 0)
         cbSource->setCurrentIndex(0);
     cbSourceChange();
+    if (!kept_.isEmpty()) {
+        if (keptSource_ >= 0 && keptSource_ < cbSource->count())
+            cbSource->setCurrentIndex(keptSource_);  // fills in that source's values
+        SetTexts(kept_);
+        kept_.clear();
+        keptSource_ = -1;
+    }
+}
+
+void TNewVariationDlg::KeepTyped()
+{
+    keptSource_ = cbSource->currentIndex();
+    kept_ = Texts();
+}
+
+QStringList TNewVariationDlg::Texts() const
+{
+    return {ebTitle->text(),      ebName->text(),           ebATCID->text(),
+            ebATCAirline->text(), ebATCFlightNumber->text(), meDescription->toPlainText()};
+}
+
+void TNewVariationDlg::SetTexts(const QStringList& t)
+{
+    ebTitle->setText(t.value(0));
+    ebName->setText(t.value(1));
+    ebATCID->setText(t.value(2));
+    ebATCAirline->setText(t.value(3));
+    ebATCFlightNumber->setText(t.value(4));
+    meDescription->setPlainText(t.value(5));
 }
 
 void TNewVariationDlg::showEvent(QShowEvent* e)
@@ -148,8 +177,10 @@ void TNewVariationDlg::showEvent(QShowEvent* e)
 void TNewVariationDlg::cbSourceChange()
 {
     const CAircraftInfo* s = Source();
-    if (!s)
+    if (!s) {
+        shown_.clear();
         return;
+    }
     ebTitle->setText(DecodeCfgText(s->Title));
     ebName->setText(DecodeCfgText(s->Variation));
     ebATCID->setText(DecodeCfgText(s->AtcId));
@@ -157,19 +188,21 @@ void TNewVariationDlg::cbSourceChange()
     ebATCFlightNumber->setText(DecodeCfgText(s->AtcFlightNumber));
     meDescription->clear();
     meDescription->setPlainText(DecodeCfgText(ValueToDescription(s->Description)));
+    shown_ = Texts();  // as the widgets hold them
 }
 
 VariationFields TNewVariationDlg::Fields() const
 {
     const CAircraftInfo* s = Source();
-    bool utf8 = s ? s->Utf8 : true;
+    const bool utf8 = s ? s->Utf8 : true;
+    const VariationFields was = s ? ShownFields(*s) : VariationFields{};
+    std::string VariationFields::* const order[] = {&VariationFields::Title,          &VariationFields::Name,
+                                                    &VariationFields::AtcId,          &VariationFields::AtcAirline,
+                                                    &VariationFields::AtcFlightNumber, &VariationFields::Description};
+    const QStringList texts = Texts();
     VariationFields f;
-    f.Title = EncodeCfgText(ebTitle->text(), utf8);
-    f.Name = EncodeCfgText(ebName->text(), utf8);
-    f.AtcId = EncodeCfgText(ebATCID->text(), utf8);
-    f.AtcAirline = EncodeCfgText(ebATCAirline->text(), utf8);
-    f.AtcFlightNumber = EncodeCfgText(ebATCFlightNumber->text(), utf8);
-    f.Description = EncodeCfgText(meDescription->toPlainText(), utf8);
+    for (int i = 0; i < texts.size(); ++i)
+        f.*order[i] = s && i < shown_.size() && texts[i] == shown_[i] ? was.*order[i] : EncodeCfgText(texts[i], utf8);
     return f;
 }
 
@@ -182,9 +215,10 @@ void TNewVariationDlg::BtOKClick()
     VariationFields f = Fields();
     const CAircraftInfo* s = Source();
     QChar bad;
-    for (const QString& t : {ebTitle->text(), ebName->text(), ebATCID->text(), ebATCAirline->text(),
-                             ebATCFlightNumber->text(), meDescription->toPlainText()})
-        EncodeCfgText(t, s ? s->Utf8 : true, &bad);
+    const QStringList texts = Texts();
+    for (int i = 0; i < texts.size(); ++i)
+        if (i >= shown_.size() || texts[i] != shown_[i])  // what the file holds goes back as it is
+            EncodeCfgText(texts[i], s ? s->Utf8 : true, &bad);
     if (!bad.isNull()) {
         ShowError(QString("The letter \"%1\" cannot be written to this aircraft's file, whose texts the "
                           "simulator reads as Windows-1252. Please use another letter.")

@@ -6,6 +6,7 @@
 #include "shell/core/Variations.h"
 
 #include <QDialog>
+#include <QStringList>
 #include <functional>
 
 class QComboBox;
@@ -45,14 +46,25 @@ public:
 
     // The chosen source entry (null when none).
     const CAircraftInfo* Source() const;
-    // The fields as they go into the file of the chosen entry.
+    // The fields as they go into the file of the chosen entry: a field left as the
+    // dialog showed it gives the entry's own value back (ShownFields), byte for byte.
     VariationFields Fields() const;
+    // The next showing comes back with the source and the texts the user has typed now
+    // (after a command that failed), not with the source's values.
+    void KeepTyped();
 
 protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // The six texts in the order of VariationFields.
+    QStringList Texts() const;
+    void SetTexts(const QStringList& texts);
+
     void ApplyShift(int shift);
+    QStringList shown_;  // the texts as the chosen source filled them in
+    int keptSource_ = -1;
+    QStringList kept_;  // the texts KeepTyped kept, until the next showing
     // The List entry of cbSource's item `item` (null when none).
     const CAircraftInfo* EntryAt(int item) const;
 };

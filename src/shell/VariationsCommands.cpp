@@ -101,17 +101,23 @@ void CreateNewVariationCommand(QTreeWidgetItem* aircraftNode, const TAircraftLis
         if (EntryOf(c, list))
             dlg.AddSource(c->text(0), AircraftIndexOf(c));
     }
-    if (dlg.cbSource->count() == 0 || !ui.RunDialog(dlg))
+    if (dlg.cbSource->count() == 0)
         return;
-    if (!ui.Ask(kCreateQuestion))
-        return;
-    const CAircraftInfo* source = dlg.Source();
-    if (!source)
-        return;
-    VariationResult r = CreateVariation(*source, dlg.Fields());
-    if (!r.ok) {
-        ui.Error(Text(r.error));
-        return;  // nothing was changed: no rescan needed
+    const CAircraftInfo* source = nullptr;
+    VariationResult r;
+    while (!r.ok) {
+        if (!ui.RunDialog(dlg) || !ui.Ask(kCreateQuestion))
+            return;
+        source = dlg.Source();
+        if (!source)
+            return;
+        r = CreateVariation(*source, dlg.Fields());
+        if (!r.ok) {
+            // Nothing was changed (no rescan needed): the dialog comes back with what the
+            // user typed, to try again or cancel.
+            ui.Error(Text(r.error));
+            dlg.KeepTyped();
+        }
     }
     const std::string cfgFile = source->CfgFile;  // the list goes with the rescan
     ui.Inform(kCreatedText);

@@ -5,6 +5,9 @@
 #include "platform/ProgramFolder.h"
 #include "support/TempDir.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -311,14 +314,87 @@ TEST(AtomicFile, TheHashOfAWriteIsTheHashOfTheFileItWrote)
         EXPECT_NE(FileBytesHashOf(v), written);
 }
 
+// The names of the program's own temporary files carry check digits: every name it
+// makes is its own, and a name anyone else writes (a user's folder, an older build's
+// form, one digit changed) is not.
 TEST(AtomicFile, TemporaryNamesAreRecognisedExactly)
 {
-    for (const char* name : {".t.bmp.0badc0de.tmp", ".aircraft.cfg.00000000.tmp", ".x.ffffffff.tmp"})
-        EXPECT_TRUE(IsTemporaryFileName(name)) << name;
-    for (const char* name : {".t.bmp.0BADC0DE.tmp", ".t.bmp.0badc0d.tmp", ".t.bmp.0badc0de0.tmp", "t.bmp.0badc0de.tmp",
-                             "..0badc0de.tmp", ".0badc0de.tmp", ".t.bmp.0badc0de.TMP", ".t.bmp.0badc0de.tmp~",
-                             ".t.bmp_0badc0de.tmp", ".t.bmp.0badg0de.tmp"})
+    const std::string longName(230, 'n');
+    for (const char* target : {"t.bmp", "aircraft.cfg", "texture.1", "x", "Caf\xC3\xA9 \xE2\x82\xAC.bmp"}) {
+        const std::string made = TemporaryNameFor(std::filesystem::path("/a/b") / target);
+        EXPECT_TRUE(IsTemporaryFileName(made)) << made;
+        EXPECT_EQ(made.rfind(std::string(".") + target + ".tintora-", 0), 0u) << made;
+        EXPECT_FALSE(IsOlderTemporaryName(made)) << made;
+        for (size_t at : {made.size() - 5, made.size() - 13, size_t(1)}) {  // a check digit, a random one, the name
+            std::string other = made;
+            other[at] = other[at] == '0' ? '1' : '0';
+            EXPECT_FALSE(IsTemporaryFileName(other)) << other;
+        }
+        for (const std::string& other : {made + "~", made.substr(1), made.substr(0, made.size() - 4) + ".TMP"})
+            EXPECT_FALSE(IsTemporaryFileName(other)) << other;
+    }
+    const std::string made = TemporaryNameFor(longName);
+    EXPECT_LE(made.size(), 255u);
+    EXPECT_TRUE(IsTemporaryFileName(made));
+    // A user's names, and the form older builds wrote, which tells nothing.
+    for (const char* name : {".backup.20261218.tmp", ".t.bmp.0badc0de.tmp", ".x.tintora-0123456789abcdef.tmp",
+                             ".x.tintora-0123456789ABCDEF.tmp", ".tintora-0123456789abcdef.tmp"})
         EXPECT_FALSE(IsTemporaryFileName(name)) << name;
+    std::string target;
+    EXPECT_TRUE(IsOlderTemporaryName(".texture.3.0badc0de.tmp", &target));
+    EXPECT_EQ(target, "texture.3");
+    for (const char* name : {".t.bmp.0BADC0DE.tmp", ".t.bmp.0badc0d.tmp", "t.bmp.0badc0de.tmp", "..0badc0de.tmp",
+                             ".t.bmp_0badc0de.tmp"})
+        EXPECT_FALSE(IsOlderTemporaryName(name)) << name;
+}
+
+// What an unfinished write of the program left goes; a user's file or folder whose
+// name only looks like one stays with everything in it, and so does what an older
+// build left under its own form, which nothing tells apart from the user's.
+TEST(AtomicFile, OnlyTheProgramsOwnTemporaryFilesAreRemoved)
+{
+    TempDir dir;
+    const std::filesystem::path ours = dir / TemporaryNameFor(dir / "a.bmp");
+    const std::filesystem::path oursFolder = dir / TemporaryNameFor(dir / "texture.4");
+    Put(ours, "half a picture");
+    std::filesystem::create_directories(oursFolder / "sub");
+    Put(oursFolder / "sub" / "b.bmp", "half a copy");
+    std::filesystem::create_directories(dir / ".backup.20261218.tmp");
+    Put(dir / ".backup.20261218.tmp" / "fuselage.bmp", "the user's texture");
+    Put(dir / ".notes.0badc0de.tmp", "the user's notes");
+    Put(dir / ".x.tintora-0123456789abcdef.tmp", "another program's");
+
+    std::vector<std::filesystem::path> removed = RemoveStaleTemporaryFiles(dir.path());
+    std::sort(removed.begin(), removed.end());
+    std::vector<std::filesystem::path> expected = {ours, oursFolder};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(removed, expected);
+    EXPECT_EQ(Slurp(dir / ".backup.20261218.tmp" / "fuselage.bmp"), "the user's texture");
+    EXPECT_EQ(Slurp(dir / ".notes.0badc0de.tmp"), "the user's notes");
+    EXPECT_EQ(Slurp(dir / ".x.tintora-0123456789abcdef.tmp"), "another program's");
+    EXPECT_EQ(FilesIn(dir.path()), 3u);
+}
+
+// A disk with no room left: a write fails as the full disk makes it fail, and leaves
+// the old file and nothing else; the room a test gives back lets it through.
+TEST(AtomicFile, AFullDiskRefusesTheWrite)
+{
+    TempDir dir;
+    const auto p = dir / "a.cfg";
+    ASSERT_TRUE(WriteFileAtomically(p, std::string("old")));
+    SimulateFreeRoomForTests(2);
+    EXPECT_EQ(FreeRoomFor(dir.path()).bytes, 2u);
+    const WriteResult r = WriteFileAtomically(p, std::string("new"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "Cannot write \"" + p.string() + "\": " + std::strerror(ENOSPC));
+    EXPECT_EQ(Slurp(p), "old");
+    EXPECT_EQ(FilesIn(dir.path()), 1u);
+    SimulateFreeRoomForTests(3);
+    EXPECT_TRUE(WriteFileAtomically(p, std::string("new")));
+    SimulateFreeRoomForTests(-1);
+    EXPECT_EQ(Slurp(p), "new");
+    EXPECT_GT(FreeRoomFor(dir.path()).bytes, 0u);
+    EXPECT_GT(FreeRoomFor(dir.path()).block, 0u);
 }
 
 TEST(DebugLog, WritersInterleaveInCallOrder)

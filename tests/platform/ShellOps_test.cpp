@@ -65,7 +65,7 @@ TEST(ShellOps, TemporaryFolderIsRenamedWithoutReplacingAnything)
     ASSERT_TRUE(ShellOps::RenameFolder(made, dir / "texture.4", &err)) << err;
     EXPECT_EQ(Read(dir / "texture.4/a.bmp"), "A");
     EXPECT_FALSE(fs::exists(made));
-    for (const char* name : {".a.bmp.0123abcd.tmp", ".texture.3.ffffffff.tmp"})
+    for (const std::string& name : {TemporaryNameFor(dir / "a.bmp"), TemporaryNameFor(dir / "texture.3")})
         EXPECT_TRUE(IsTemporaryFileName(name)) << name;
     for (const char* name : {"a.bmp.0123abcd.tmp", ".a.bmp.0123ABCD.tmp", "..0123abcd.tmp", ".a.bmp.0123abc.tmp", ".a.tmp"})
         EXPECT_FALSE(IsTemporaryFileName(name)) << name;
@@ -137,16 +137,17 @@ TEST(ShellOps, StaleTemporaryFoldersGoHeldOnesStay)
     ASSERT_FALSE(filling.empty()) << err;
     ASSERT_EQ(hold.state(), ShellOps::FolderHold::State::Held);
     Write(filling / "sub/a.bmp", "A");
-    const fs::path killed = dir / ".texture.4.0123abcd.tmp";
+    const fs::path killed = dir / TemporaryNameFor(dir / "texture.4");
     Write(killed / "sub/deep/b.bmp", "B");
     Write(dir / "keep/c.bmp", "C");
-    fs::create_directory_symlink(dir / "keep", dir / ".texture.5.0123abcd.tmp");
+    const fs::path link = dir / TemporaryNameFor(dir / "texture.5");
+    fs::create_directory_symlink(dir / "keep", link);
     Write(dir / "texture.6/d.bmp", "D");
 
     EXPECT_EQ(RemoveStaleTemporaryFiles(dir.path()), std::vector<fs::path>{killed});
     EXPECT_FALSE(fs::exists(killed));
     EXPECT_EQ(Read(filling / "sub/a.bmp"), "A");
-    EXPECT_TRUE(fs::is_symlink(dir / ".texture.5.0123abcd.tmp"));
+    EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(Read(dir / "keep/c.bmp"), "C");
     EXPECT_EQ(Read(dir / "texture.6/d.bmp"), "D");
     // Another command cannot take the hold either.

@@ -2,6 +2,7 @@
 
 #include "ShellTestSupport.h"
 #include "fixtures/AircraftTree.h"
+#include "platform/AtomicFile.h"
 #include "model3d/ui/Visual3dStandIn.h"
 #include "shell/AircraftTree.h"
 #include "shell/core/Config.h"
@@ -197,7 +198,7 @@ TEST_F(MainWindowCatalogueTest, CreateMakesAVariationTheSimulatorShowsAndOverwri
          },
          2, "texture.2"},
         {"a write cut short in the source folder",
-         [](const fs::path& p) { WriteFile(p / "texture" / ".fuselage_t.bmp.0badc0de.tmp", "half a picture"); }, 2,
+         [](const fs::path& p) { WriteFile(p / "texture" / TemporaryNameFor("fuselage_t.bmp"), "half a picture"); }, 2,
          "texture.2"},
     };
     fs::path air = dir / "fs9" / "Aircraft";

@@ -206,7 +206,7 @@ TEST(TextureDiskChanges, ALinkedTextureIsLoadedAgainFromTheFileItNames)
     j.CloseAircraft(mrNo);
 }
 
-// A save killed before its rename leaves ".NAME.XXXXXXXX.tmp" beside the file; the next
+// A save killed before its rename leaves its temporary file (TemporaryNameFor) beside the file; the next
 // open removes such files where the aircraft's saves write, and nothing else: not a
 // name that only looks alike, not a link, not the file of a write still running.
 TEST(TextureDiskChanges, TheTemporaryFilesOfUnfinishedSavesGoWhenTheAircraftOpens)
@@ -214,8 +214,8 @@ TEST(TextureDiskChanges, TheTemporaryFilesOfUnfinishedSavesGoWhenTheAircraftOpen
     Journey j(DxtBmpCase("DXT1", kKindDxt1, false));
     const fs::path textures = j.TextureFolder(0), aircraft = textures.parent_path();
     const std::vector<uint8_t> half(700, 0x5A);
-    const fs::path stale[] = {textures / ".demo_fuselage.bmp.0badc0de.tmp", aircraft / ".aircraft.cfg.12ab34cd.tmp",
-                              j.TextureFolder(1) / ".demo_tail.bmp.00000000.tmp"};
+    const fs::path stale[] = {textures / TemporaryNameFor("demo_fuselage.bmp"), aircraft / TemporaryNameFor("aircraft.cfg"),
+                              j.TextureFolder(1) / TemporaryNameFor("demo_tail.bmp")};
     const fs::path kept[] = {textures / ".demo_fuselage.bmp.0BADC0DE.tmp", textures / ".demo_fuselage.bmp.0badc0d.tmp",
                              textures / "demo_fuselage.bmp.0badc0de.tmp", textures / ".0badc0de.tmp",
                              textures / ".demo_wings.bmp.0badc0de.tmp.bak"};
@@ -227,9 +227,9 @@ TEST(TextureDiskChanges, TheTemporaryFilesOfUnfinishedSavesGoWhenTheAircraftOpen
     // runs in another program (it holds its lock).
     const fs::path theirs = j.Simulator() / "notes.txt";
     ASSERT_TRUE(fixtures::WriteFile(theirs, half));
-    const fs::path link = textures / ".demo_prop.bmp.11111111.tmp";
+    const fs::path link = textures / TemporaryNameFor("demo_prop.bmp");
     fs::create_symlink(theirs, link);
-    const fs::path running = textures / ".demo_wings.bmp.22222222.tmp";
+    const fs::path running = textures / TemporaryNameFor("demo_wings.bmp");
     ASSERT_TRUE(fixtures::WriteFile(running, half));
     const int held = ::open(running.c_str(), O_RDONLY);
     ASSERT_GE(held, 0);

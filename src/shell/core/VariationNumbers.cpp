@@ -6,24 +6,11 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <tuple>
 
 namespace {
 
-using ProfileText::IsBlank;
 using ProfileText::Trim;
-
-std::string Folded(std::string_view s) { return AsciiCase::ToLower(std::string(s)); }
-
-// For each heading, whether it is the first of its name (the one the settings reader,
-// and the simulators, take).
-std::vector<bool> FirstOfName(const std::vector<SectionHeading>& headings)
-{
-    std::vector<bool> first(headings.size());
-    std::set<std::string> seen;
-    for (size_t i = 0; i < headings.size(); ++i)
-        first[i] = seen.insert(Folded(headings[i].name)).second;
-    return first;
-}
 
 // The name with its number replaced; the "fltsim." before it keeps its spelling.
 std::string Renumbered(const std::string& name, long long number)
@@ -31,127 +18,210 @@ std::string Renumbered(const std::string& name, long long number)
     return name.substr(0, 7) + std::to_string(number);
 }
 
-struct Rename {
-    size_t heading;  // in the headings before the erase
-    std::string to;
+// The sections of one simulator number, in file order: the simulators read the first,
+// the others are copies they never read.
+struct Group {
+    long long number = 0;
+    std::vector<size_t> headings;  // into the headings of the file without the erased section
+    bool read = false;             // the simulators read it before the erase
+    bool titled = false;           // its first section has a title
+    bool fixed = false;            // the erased section's copies: never renamed, never to be read
 };
 
-// A renumbering tried on a copy of the document: the names every heading (before the
-// erase) has after it, the erased one's empty.
-struct Trial {
-    IniFile ini;
-    std::vector<std::string> names;
-    size_t erased = 0;
-    // The heading after the erase of one before it, and back.
-    size_t Before(size_t after) const { return after < erased ? after : after + 1; }
-    size_t After(size_t before) const { return before < erased ? before : before - 1; }
-};
+// A renumbering: the new number of each group.
+using Numbers = std::vector<long long>;
 
-bool Apply(Trial& t, const std::vector<SectionHeading>& headings, size_t erased, const std::vector<Rename>& renames)
-{
-    t.erased = erased;
-    t.names.clear();
-    for (const SectionHeading& h : headings)
-        t.names.push_back(h.name);
-    if (!t.ini.EraseSection(headings[erased].name))
-        return false;
-    t.names[erased].clear();
-    for (const Rename& r : renames) {
-        if (!t.ini.RenameSection(t.names[r.heading], r.to))
-            return false;
-        t.names[r.heading] = r.to;
+// What a renumbering changes, the smaller the better, in this order.
+struct Cost {
+    size_t copies = 0;      // shadowed copies renamed
+    size_t joins = 0;       // sections beyond a gap the simulators read now
+    size_t inversions = 0;  // pairs of variations the simulators now list the other way round
+    size_t renames = 0;     // section headers changed
+    bool operator<(const Cost& o) const
+    {
+        return std::tie(copies, joins, inversions, renames) < std::tie(o.copies, o.joins, o.inversions, o.renames);
     }
-    return true;
-}
+};
 
-enum class TitleStep { NotNeeded, Done, Failed };
-
-// When the section the simulators read as number 0 has no title (or there is none),
-// the titled variation of the lowest number takes 0 and the untitled one its number:
-// the program lists an aircraft by its fltsim.0.
-TitleStep KeepFirstTitled(Trial& t)
+// The pairs of the sequence that stand in the wrong order (a merge sort that counts).
+size_t Inversions(std::vector<long long>& v)
 {
-    const std::vector<SectionHeading> now = SectionHeadings(t.ini.Text());
-    const std::vector<size_t> run = SimulatorRun(now);
-    if (!run.empty() && !t.ini.ReadString(now[run[0]].name, "title").empty())
-        return TitleStep::NotNeeded;
-    const std::vector<bool> first = FirstOfName(now);
-    size_t titled = now.size();
-    long long number = -1;
-    for (size_t j = 0; j < now.size(); ++j) {
-        const long long n = SimulatorVariationNumber(now[j].name);
-        if (first[j] && n > 0 && (number < 0 || n < number) && !t.ini.ReadString(now[j].name, "title").empty()) {
-            titled = j;
-            number = n;
+    if (v.size() < 2)
+        return 0;
+    std::vector<long long> left(v.begin(), v.begin() + long(v.size() / 2)), right(v.begin() + long(v.size() / 2), v.end());
+    size_t count = Inversions(left) + Inversions(right);
+    size_t i = 0, j = 0, k = 0;
+    while (i < left.size() && j < right.size()) {
+        if (right[j] < left[i]) {
+            count += left.size() - i;
+            v[k++] = right[j++];
+        } else {
+            v[k++] = left[i++];
         }
     }
-    if (titled == now.size())
-        return TitleStep::NotNeeded;
-    const std::string titledName = now[titled].name, titledTo = Renumbered(titledName, 0);
-    if (run.empty()) {
-        if (!t.ini.RenameSection(titledName, titledTo))
-            return TitleStep::Failed;
-        t.names[t.Before(titled)] = titledTo;
-        return TitleStep::Done;
+    while (i < left.size())
+        v[k++] = left[i++];
+    while (j < right.size())
+        v[k++] = right[j++];
+    return count;
+}
+
+// Whether the renumbering keeps what the simulators read, and what it costs.
+bool Evaluate(const std::vector<Group>& groups, const Numbers& numbers, Cost& cost)
+{
+    std::set<long long> taken;
+    for (long long n : numbers)
+        if (!taken.insert(n).second)
+            return false;  // two numbers made one: a first section would become a copy
+    long long run = 0;
+    while (taken.count(run))
+        ++run;
+    bool titledLeft = false;
+    for (size_t g = 0; g < groups.size(); ++g) {
+        const bool readAfter = numbers[g] < run;
+        if ((groups[g].read && !readAfter) || (groups[g].fixed && (readAfter || numbers[g] != groups[g].number)))
+            return false;
+        titledLeft = titledLeft || (groups[g].titled && !groups[g].fixed);
     }
-    // The two names change places through a third that no section has; it exists in
-    // this copy only, and the check of the result makes sure it is gone.
-    const std::string untitledName = now[run[0]].name, untitledTo = Renumbered(untitledName, number);
-    std::string parked = untitledName + ".";
-    while (t.ini.HasSection(parked))
-        parked += ".";
-    if (!t.ini.RenameSection(untitledName, parked) || !t.ini.RenameSection(titledName, titledTo) ||
-        !t.ini.RenameSection(parked, untitledTo))
-        return TitleStep::Failed;
-    t.names[t.Before(titled)] = titledTo;
-    t.names[t.Before(run[0])] = untitledTo;
-    return TitleStep::Done;
-}
-
-// Whether the copy's text holds what the renumbering meant, and the simulators read
-// what they read before but the erased section: the same headings with the planned
-// names; the same sections first of their names; every variation of the run still in
-// the run (one that lay beyond a gap may join it).
-bool Keeps(const std::vector<SectionHeading>& before, const std::vector<size_t>& run, const Trial& t)
-{
-    const std::vector<SectionHeading> after = SectionHeadings(t.ini.Text());
-    if (after.size() + 1 != before.size())
-        return false;
-    const std::vector<bool> firstBefore = FirstOfName(before), firstAfter = FirstOfName(after);
-    for (size_t j = 0; j < after.size(); ++j)
-        if (after[j].name != t.names[t.Before(j)] || firstAfter[j] != firstBefore[t.Before(j)])
-            return false;
-    std::set<size_t> runAfter;
-    for (size_t j : SimulatorRun(after))
-        runAfter.insert(t.Before(j));
-    return std::all_of(run.begin(), run.end(), [&](size_t i) { return i == t.erased || runAfter.count(i); });
-}
-
-// Whether the program still lists the aircraft: its fltsim.0 has a title, or no
-// variation with a title is left at all.
-bool StillListed(const IniFile& ini)
-{
-    if (!ini.ReadString("fltsim.0", "title").empty())
-        return true;
-    for (const std::string& s : ini.SectionNames())
-        if (AsciiCase::ToUpper(s).find("FLTSIM") != std::string::npos && !ini.ReadString(s, "title").empty())
-            return false;
+    if (titledLeft) {
+        const auto zero = std::find(numbers.begin(), numbers.end(), 0);
+        if (zero == numbers.end() || !groups[size_t(zero - numbers.begin())].titled)
+            return false;  // the aircraft would no longer be listed
+    }
+    cost = {};
+    std::vector<size_t> read;  // in the order the simulators listed them
+    for (size_t g = 0; g < groups.size(); ++g) {
+        if (numbers[g] != groups[g].number) {
+            cost.copies += groups[g].headings.size() - 1;
+            cost.renames += groups[g].headings.size();
+        }
+        if (!groups[g].read && numbers[g] < run)
+            ++cost.joins;
+        if (groups[g].read)
+            read.push_back(g);
+    }
+    std::sort(read.begin(), read.end(), [&](size_t a, size_t b) { return groups[a].number < groups[b].number; });
+    std::vector<long long> order;
+    for (size_t g : read)
+        order.push_back(numbers[g]);
+    cost.inversions = Inversions(order);
     return true;
 }
 
-// The variation names the file uses more than once, as "[name]" texts.
-std::string NamesUsedTwice(const std::vector<SectionHeading>& headings)
+// The renumberings worth trying: none; the run after the erased section down by one
+// (the order stays); the last of the run in the freed number; and, for the titled
+// variation of the lowest number in the run and the one beyond it, that one first and
+// the rest of the run after it (the aircraft is listed by its fltsim.0).
+std::vector<Numbers> Candidates(const std::vector<Group>& groups, long long erasedNumber, bool erasedRead)
 {
-    std::map<std::string, int> count;
-    for (const SectionHeading& h : headings)
-        if (SimulatorVariationNumber(h.name) >= 0)
-            ++count[Folded(h.name)];
-    std::string out;
-    std::set<std::string> told;
-    for (const SectionHeading& h : headings)
-        if (count[Folded(h.name)] > 1 && told.insert(Folded(h.name)).second)
-            out += (out.empty() ? "" : ", ") + ("[" + h.name + "]");
+    Numbers same;
+    for (const Group& g : groups)
+        same.push_back(g.number);
+    std::vector<size_t> run;
+    for (size_t g = 0; g < groups.size(); ++g)
+        if (groups[g].read)
+            run.push_back(g);
+    std::sort(run.begin(), run.end(), [&](size_t a, size_t b) { return groups[a].number < groups[b].number; });
+
+    std::vector<Numbers> out{same};
+    if (erasedRead) {
+        Numbers down = same;
+        for (size_t g : run)
+            if (groups[g].number > erasedNumber)
+                --down[g];
+        out.push_back(down);
+        if (!run.empty() && groups[run.back()].number > erasedNumber) {
+            Numbers last = same;
+            last[run.back()] = erasedNumber;
+            out.push_back(last);
+        }
+    }
+    std::vector<size_t> firsts;  // the titled one of the lowest number, in the run and beyond it
+    for (const bool read : {true, false}) {
+        size_t best = groups.size();
+        for (size_t g = 0; g < groups.size(); ++g)
+            if (groups[g].titled && !groups[g].fixed && groups[g].read == read &&
+                (best == groups.size() || groups[g].number < groups[best].number))
+                best = g;
+        if (best < groups.size())
+            firsts.push_back(best);
+    }
+    for (size_t t : firsts) {
+        Numbers first = same;
+        first[t] = 0;
+        long long next = 1;
+        for (size_t g : run)
+            if (g != t)
+                first[g] = next++;
+        out.push_back(first);
+    }
     return out;
+}
+
+// UTF-8 text, as the settings reader gives a UTF-16 file's text (an unpaired surrogate
+// as its own three bytes, a stray byte as the Latin-1 letter), back to UTF-16 units.
+std::string ToUtf16(std::string_view s, bool bigEndian)
+{
+    std::string out;
+    out.reserve(s.size() * 2);
+    auto put = [&](uint32_t u) {
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        out += bigEndian ? hi : lo;
+        out += bigEndian ? lo : hi;
+    };
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        bool whole = n > 0 && i + n <= s.size();
+        for (size_t k = 1; whole && k < n; ++k)
+            whole = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+        uint32_t cp = c;
+        if (whole && n > 1) {
+            cp = c & (0x7F >> n);
+            for (size_t k = 1; k < n; ++k)
+                cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        }
+        if (!whole || (n == 4 && cp > 0x10FFFF)) {
+            put(c);
+            ++i;
+            continue;
+        }
+        if (cp >= 0x10000) {
+            put(0xD800 + ((cp - 0x10000) >> 10));
+            put(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            put(cp);
+        }
+        i += n;
+    }
+    return out;
+}
+
+// The document with the headers' names replaced (`names`: one for every heading of
+// `ini`), in the file's own encoding; false when it cannot be made exactly.
+bool WithNames(const IniFile& ini, const std::vector<SectionHeading>& headings, const std::vector<std::string>& names,
+               IniFile& out)
+{
+    std::string text = ini.Text();
+    for (size_t i = headings.size(); i-- > 0;)
+        if (names[i] != headings[i].name)
+            text.replace(headings[i].nameAt, headings[i].name.size(), names[i]);
+    if (ini.FileEncoding() == IniFile::Encoding::Bytes) {
+        out = IniFile::FromBytes(text);
+    } else {
+        const std::string bytes = ini.Bytes();
+        out = IniFile::FromBytes(ToUtf16(text, ini.FileEncoding() == IniFile::Encoding::Utf16Be) +
+                                 (bytes.size() % 2 ? bytes.substr(bytes.size() - 1) : std::string()));
+    }
+    if (out.FileEncoding() != ini.FileEncoding() || out.Text() != text)
+        return false;
+    const std::vector<SectionHeading> now = SectionHeadings(text);
+    if (now.size() != names.size())
+        return false;
+    for (size_t i = 0; i < now.size(); ++i)
+        if (now[i].name != names[i])
+            return false;
+    return true;
 }
 
 }  // namespace
@@ -182,7 +252,8 @@ std::vector<SectionHeading> SectionHeadings(std::string_view text)
                 t = t.substr(0, close);
             if (!out.empty())
                 out.back().end = pos;
-            out.push_back({std::string(Trim(t)), pos, text.size()});
+            const std::string_view name = Trim(t);
+            out.push_back({std::string(name), pos, text.size(), size_t(name.data() - text.data())});
         }
         pos = next;
     }
@@ -230,43 +301,73 @@ Result EraseVariationSection(IniFile& ini, const std::string& section)
     if (erased == headings.end())
         return Result::Failure("The section [" + section + "] is no longer in the settings file.");
     const size_t d = size_t(erased - headings.begin());
+    const long long erasedNumber = SimulatorVariationNumber(erased->name);
     const std::vector<size_t> run = SimulatorRun(headings);
+    const std::set<size_t> readBefore(run.begin(), run.end());
+    const bool erasedRead = readBefore.count(d) > 0;
 
-    // The renumberings, in the order they are preferred: the run after the erased
-    // section moves down by one (the order the simulators list them in stays); else
-    // the last of the run takes the freed number.
-    std::vector<std::vector<Rename>> plans;
-    const auto at = std::find(run.begin(), run.end(), d);
-    if (at == run.end()) {
-        plans.push_back({});
-    } else {
-        const size_t n = size_t(at - run.begin()), last = run.size() - 1;
-        std::vector<Rename> down;
-        for (size_t k = n + 1; k <= last; ++k)
-            down.push_back({run[k], Renumbered(headings[run[k]].name, (long long)k - 1)});
-        plans.push_back(down);
-        if (last > n + 1)
-            plans.push_back({{run[last], Renumbered(headings[run[last]].name, (long long)n)}});
+    // A copy behind the erased section would be read in its place: no number of its
+    // own keeps it unread.
+    if (erasedRead)
+        for (size_t i = d + 1; i < headings.size(); ++i)
+            if (SimulatorVariationNumber(headings[i].name) == erasedNumber)
+                return Result::Failure("This variation cannot be deleted: the settings file holds the section [" +
+                                       erased->name +
+                                       "] more than once. The simulators read the first, this variation; with it "
+                                       "deleted they would read the next one in its place. Nothing was changed.");
+
+    IniFile rest = ini;
+    if (!rest.EraseSection(erased->name))
+        return Result::Failure("The section [" + section + "] is no longer in the settings file.");
+    const std::vector<SectionHeading> left = SectionHeadings(rest.Text());
+    const auto before = [&](size_t i) { return i < d ? i : i + 1; };
+    bool same = left.size() + 1 == headings.size();
+    for (size_t i = 0; same && i < left.size(); ++i)
+        same = left[i].name == headings[before(i)].name;
+
+    std::vector<Group> groups;
+    std::map<long long, size_t> byNumber;
+    for (size_t i = 0; same && i < left.size(); ++i) {
+        const long long n = SimulatorVariationNumber(left[i].name);
+        if (n < 0)
+            continue;  // never read, never renamed
+        auto [it, fresh] = byNumber.try_emplace(n, groups.size());
+        if (fresh) {
+            Group g;
+            g.number = n;
+            g.read = readBefore.count(before(i)) > 0;
+            g.titled = !rest.ReadString(left[i].name, "title").empty();
+            g.fixed = n == erasedNumber;
+            groups.push_back(g);
+        }
+        groups[it->second].headings.push_back(i);
     }
-    for (const std::vector<Rename>& plan : plans) {
-        Trial plain{ini, {}, 0};
-        if (!Apply(plain, headings, d, plan))
-            continue;
-        Trial titled = plain;
-        const TitleStep step = KeepFirstTitled(titled);
-        if (step == TitleStep::Done && Keeps(headings, run, titled) && StillListed(titled.ini)) {
-            ini = std::move(titled.ini);
+
+    const Numbers* best = nullptr;
+    Cost bestCost;
+    const std::vector<Numbers> tried = same ? Candidates(groups, erasedNumber, erasedRead) : std::vector<Numbers>{};
+    for (const Numbers& numbers : tried) {
+        Cost cost;
+        if (Evaluate(groups, numbers, cost) && (!best || cost < bestCost)) {
+            best = &numbers;
+            bestCost = cost;
+        }
+    }
+    if (best) {
+        std::vector<std::string> names;
+        for (const SectionHeading& h : left)
+            names.push_back(h.name);
+        for (size_t g = 0; g < groups.size(); ++g)
+            if ((*best)[g] != groups[g].number)
+                for (size_t i : groups[g].headings)
+                    names[i] = Renumbered(left[i].name, (*best)[g]);
+        IniFile renamed;
+        if (WithNames(rest, left, names, renamed)) {
+            ini = std::move(renamed);
             return Result::Success();
         }
-        if (Keeps(headings, run, plain) && StillListed(plain.ini)) {
-            ini = std::move(plain.ini);
-            return Result::Success();
-        }
     }
-    const std::string twice = NamesUsedTwice(headings);
     return Result::Failure(
-        "This variation cannot be deleted: the settings file holds " +
-        (twice.empty() ? std::string("its sections") : "the section " + twice + " more than once") +
-        ", and deleting this one would make the simulators read a section they do not read now, or stop "
-        "reading one they do. Nothing was changed.");
+        "This variation cannot be deleted: no numbering of the settings file's other sections keeps the simulators "
+        "reading what they read now without reading a section they do not read. Nothing was changed.");
 }

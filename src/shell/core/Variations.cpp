@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <set>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -32,14 +33,36 @@ VariationResult Failed(std::string why)
 const char* const kUnsafeFolder =
     "The texture folder of this variation lies outside the aircraft's folder. Tintora does not change it.";
 
-void WriteFields(IniFile& ini, const std::string& section, const VariationFields& f)
+// The keys of the six fields, in the order they are written.
+struct FieldKey {
+    const char* key;
+    std::string VariationFields::*field;
+};
+constexpr FieldKey kFieldKeys[] = {
+    {"title", &VariationFields::Title},
+    {"ui_variation", &VariationFields::Name},
+    {"atc_id", &VariationFields::AtcId},
+    {"atc_airline", &VariationFields::AtcAirline},
+    {"atc_flight_number", &VariationFields::AtcFlightNumber},
+    {"description", &VariationFields::Description},
+};
+
+// Writes the fields into the section; with `shown`, only those whose value differs
+// from what the dialog showed. The tree's stand-in for a variation without a name is
+// never written as one.
+void WriteFields(IniFile& ini, const std::string& section, const VariationFields& f, const CAircraftInfo& from,
+                 const VariationFields* shown)
 {
-    ini.WriteString(section, "title", f.Title);
-    ini.WriteString(section, "ui_variation", f.Name);
-    ini.WriteString(section, "atc_id", f.AtcId);
-    ini.WriteString(section, "atc_airline", f.AtcAirline);
-    ini.WriteString(section, "atc_flight_number", f.AtcFlightNumber);
-    ini.WriteString(section, "description", DescriptionToValue(f.Description));
+    const VariationFields was = ShownFields(from);
+    for (const FieldKey& k : kFieldKeys) {
+        const std::string& value = f.*k.field;
+        if (shown && value == shown->*k.field)
+            continue;
+        if (k.field == &VariationFields::Name && NameIsStandIn(from) && value == was.Name)
+            continue;
+        ini.WriteString(section, k.key,
+                        k.field == &VariationFields::Description ? DescriptionToValue(value) : value);
+    }
 }
 
 // Reads the entry's settings file; with `needSection`, its section must be there.
@@ -153,6 +176,91 @@ DeleteWork PrepareDelete(const CAircraftInfo& entry, bool fsxLayout)
     return w;
 }
 
+// The room a file of `bytes` takes on a file system of `block`-byte blocks, with two
+// blocks over for its folder's entry and the file system's own records.
+uint64_t RoomFor(uint64_t bytes, uint64_t block)
+{
+    return (bytes + block - 1) / block * block + 2 * block;
+}
+
+// The room deleting `folder` gives back on the file system `device`: the blocks of its
+// folders and of every file in it that no other name holds.
+uint64_t RoomHeldBy(const fs::path& folder, dev_t device)
+{
+    uint64_t room = 0;
+    auto add = [&](const fs::path& p) {
+        struct stat st;
+        if (::lstat(p.c_str(), &st) == 0 && st.st_dev == device &&
+            (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink == 1)))
+            room += uint64_t(st.st_blocks) * 512;
+    };
+    add(folder);
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec))
+        add(it->path());
+    return room;
+}
+
+std::string NoRoomText(const std::string& cfgFile, const std::string& folder)
+{
+    return "There is not enough room on the disk to write the settings file \"" + cfgFile + "\"" +
+           (folder.empty() ? std::string() : ", even with the texture folder \"" + folder + "\" deleted") +
+           ". Nothing was changed.";
+}
+
+// The delete on a disk too full to write the settings file: the room comes from the
+// texture folder the delete removes anyway, which goes first (moved aside, then
+// removed, never half deleted under its name); the settings file is written once it is
+// gone. A stop in between leaves the section naming a folder that is gone, which a
+// second delete settles; every other variation stays whole.
+VariationResult DeleteOnAFullDisk(const CAircraftInfo& entry, const DeleteWork& w, bool dropFolder,
+                                  const FreeRoom& room, uint64_t needed)
+{
+    const fs::path cfgFolder = fs::path(entry.CfgFile).parent_path();
+    struct stat st;
+    const uint64_t freed = dropFolder && ::stat(cfgFolder.c_str(), &st) == 0 ? RoomHeldBy(w.folder, st.st_dev) : 0;
+    if (!dropFolder || room.bytes + freed < needed)
+        return Failed(NoRoomText(entry.CfgFile, dropFolder ? w.folder.string() : std::string()));
+    const std::string shown = w.folder.string();
+    if (Result gone = ShellOps::DiscardFolder(w.folder); !gone) {
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(w.folder, ec)))
+            return Failed("The texture folder \"" + shown + "\" could not be deleted to make room on the disk: " +
+                          gone.error + ". Nothing was changed.");
+        // Gone from its name; what is left lies under a temporary name the next open removes.
+    }
+    WriteResult saved = w.ini.Save(entry.CfgFile, entry.SimulatorFolder);
+    if (!saved)
+        return Failed("The texture folder \"" + shown +
+                      "\" was deleted to make room on the disk, but the settings file could not be written: " +
+                      saved.error + ". The variation stays in the file without its textures; delete it again once "
+                      "the disk has room.");
+    FileStep("delete: settings written");
+    FileStep("delete: done");
+    VariationResult r;
+    r.ok = true;
+    return r;
+}
+
+// What an older version's variation command left when it was stopped: a folder under
+// the older temporary form holding the unfinished mark (as ShellOps writes it) that
+// names the folder the command meant; the name alone tells nothing.
+bool IsOlderCommandsFolder(const fs::path& folder)
+{
+    std::string target;
+    if (!IsOlderTemporaryName(folder.filename().string(), &target))
+        return false;
+    const std::string expected = "A variation command is working on this folder: " + target + "\n";
+    const fs::path mark = folder / ShellOps::kUnfinishedFolderMark;
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(mark, ec)))
+        return false;
+    std::vector<uint8_t> bytes;
+    uint64_t size = 0;
+    return ReadFileStart(mark, expected.size() + 1, bytes, size) && std::string(bytes.begin(), bytes.end()) == expected;
+}
+
 }  // namespace
 
 std::string DescriptionToValue(const std::string& text)
@@ -185,6 +293,22 @@ std::string ValueToDescription(const std::string& value)
         }
     }
     return out;
+}
+
+VariationFields ShownFields(const CAircraftInfo& entry)
+{
+    return {entry.Title, entry.Variation, entry.AtcId, entry.AtcAirline, entry.AtcFlightNumber,
+            ValueToDescription(entry.Description)};
+}
+
+bool NameIsStandIn(const CAircraftInfo& entry)
+{
+    for (const std::string& kv : entry.Keys) {
+        const size_t eq = kv.find('=');
+        if (eq != std::string::npos && IniFile::EqualNoCase(std::string_view(kv).substr(0, eq), "ui_variation"))
+            return CutAtTab(kv.substr(eq + 1)).empty();
+    }
+    return true;
 }
 
 std::string CheckVariationInput(int mode, const std::string& title, const std::string& name,
@@ -240,7 +364,7 @@ VariationResult CreateVariation(const CAircraftInfo& source, const VariationFiel
         ini.WriteString(section, kv.substr(0, eq), kv.substr(eq + 1));
     }
     ini.WriteString(section, "texture", std::to_string(suffix));
-    WriteFields(ini, section, fields);
+    WriteFields(ini, section, fields, source, nullptr);
 
     // The textures are copied under a temporary name, held by this command, and the
     // folder takes its own name once it is whole, marked unfinished; the settings file
@@ -292,12 +416,16 @@ VariationResult SaveVariationProperties(const CAircraftInfo& entry, const Variat
     std::string error;
     if (!LoadCfg(entry, ini, error, true))
         return Failed(error);
-    WriteFields(ini, entry.Section, fields);
+    const VariationFields shown = ShownFields(entry);
+    const IniFile before = ini;
+    WriteFields(ini, entry.Section, fields, entry, &shown);
+    VariationResult r;
+    r.ok = true;
+    if (ini.Bytes() == before.Bytes())
+        return r;  // nothing changed: the file is not touched
     WriteResult w = ini.Save(entry.CfgFile, entry.SimulatorFolder);
     if (!w)
         return Failed("The settings file could not be written: " + w.error);
-    VariationResult r;
-    r.ok = true;
     return r;
 }
 
@@ -313,16 +441,23 @@ VariationResult DeleteVariation(const CAircraftInfo& entry, bool fsxLayout)
         return Failed(w.plan.error);
     const bool dropFolder = !w.folder.empty() && !w.plan.keepsFolder;
     const std::string shown = w.folder.string();
-    // The folder is held and marked before the settings file drops the section, so a
-    // kill after that write leaves a whole folder that says it is to go.
     ShellOps::FolderHold hold;
     if (dropFolder) {
         hold = ShellOps::FolderHold::Take(w.folder);
         if (hold.state() == ShellOps::FolderHold::State::HeldElsewhere)
             return Failed("The texture folder \"" + shown + "\" is in use by another command. Nothing was changed.");
+    }
+    // A delete needs no room of its own: where the disk has none for the settings file
+    // and the mark, the folder makes it.
+    const FreeRoom room = FreeRoomFor(fs::path(entry.CfgFile).parent_path());
+    const uint64_t needed = RoomFor(w.ini.Bytes().size(), room.block);
+    if (room.bytes < needed + (dropFolder ? room.block : 0))
+        return DeleteOnAFullDisk(entry, w, dropFolder, room, needed);
+    // The folder is marked before the settings file drops the section, so a kill after
+    // that write leaves a whole folder that says it is to go.
+    if (dropFolder)
         if (Result marked = ShellOps::MarkFolderUnfinished(w.folder, w.folder.filename().string()); !marked)
             return Failed("The texture folder \"" + shown + "\" cannot be deleted: " + marked.error);
-    }
     // The settings file goes first: a failed write leaves both the section and its
     // folder, never a section that names a deleted folder.
     WriteResult saved = w.ini.Save(entry.CfgFile, entry.SimulatorFolder);
@@ -353,12 +488,21 @@ std::vector<std::string> RemoveVariationLeftovers(const fs::path& aircraftFolder
     std::vector<std::string> lines;
     for (const fs::path& p : RemoveStaleTemporaryFiles(aircraftFolder))
         lines.push_back("Removed what an unfinished command left: " + p.string());
-    std::vector<fs::path> marked;
+    std::vector<fs::path> marked, older;
     std::error_code ec;
     for (fs::directory_iterator it(aircraftFolder, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code e;
-        if (it->is_directory(e) && !it->is_symlink(e) && ShellOps::IsFolderMarkedUnfinished(it->path()))
+        if (!it->is_directory(e) || it->is_symlink(e))
+            continue;
+        if (ShellOps::IsFolderMarkedUnfinished(it->path()))
             marked.push_back(it->path());
+        else if (IsOlderCommandsFolder(it->path()))
+            older.push_back(it->path());
+    }
+    for (const fs::path& folder : older) {
+        ShellOps::FolderHold hold = ShellOps::FolderHold::Take(folder);
+        if (hold.state() == ShellOps::FolderHold::State::Held && ShellOps::DiscardFolder(folder))
+            lines.push_back("Removed what an unfinished command of an older version left: " + folder.string());
     }
     for (const fs::path& folder : marked) {
         ShellOps::FolderHold hold = ShellOps::FolderHold::Take(folder);

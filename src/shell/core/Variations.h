@@ -35,11 +35,22 @@ struct [[nodiscard]] VariationResult {
 // and no section's `texture` value names. The textures are copied under a temporary
 // name, the folder takes its name once it is whole, and the settings file names it
 // last: whenever the command stops, the file names no folder that is missing or half
-// copied. A failed step undoes the ones before it.
+// copied. A failed step undoes the ones before it. The section holds the source's keys,
+// `texture`, and the six fields (the name not where it is the source's stand-in).
 VariationResult CreateVariation(const CAircraftInfo& source, const VariationFields& fields);
 
-// Writes the six keys into the variation's section.
+// Writes into the variation's section the fields whose value differs from what the
+// dialog showed (ShownFields): a field left as it was adds no key and changes no line,
+// and a Save with nothing changed leaves the file untouched.
 VariationResult SaveVariationProperties(const CAircraftInfo& entry, const VariationFields& fields);
+
+// The six fields as the dialog shows them for an entry: the variation's name is the
+// tree's, "Default" where the section names none (NameIsStandIn), which is never
+// written as a name: not by Properties, and not into the section Create makes.
+VariationFields ShownFields(const CAircraftInfo& entry);
+// True when the section gives the variation no name of its own (its `ui_variation` is
+// missing or empty up to its first tab), so the tree shows the stand-in.
+bool NameIsStandIn(const CAircraftInfo& entry);
 
 // What deleting a variation does, as the file and the folders are now.
 struct VariationDeletePlan {
@@ -65,12 +76,19 @@ VariationDeletePlan PlanVariationDelete(const CAircraftInfo& entry, bool fsxLayo
 // folder then moved aside and removed: whenever the command stops, the file names no
 // missing folder and no half-deleted one is left under its name. When the folder cannot
 // be marked for deletion the section stays.
+// A delete needs no free room: on a disk without room for the settings file, the
+// texture folder that goes makes it (removed first, then the file written; see
+// DeleteOnAFullDisk in the source), and where it would not make enough, nothing is
+// changed and the user is told.
 VariationResult DeleteVariation(const CAircraftInfo& entry, bool fsxLayout = true);
 
 // Settles what a create or delete that was cut short (a kill, a power cut) left in an
-// aircraft's folder, once no running command holds it: temporary files and folders
-// are removed; a folder marked unfinished stays (its mark removed) when a variation
-// uses it, and is removed otherwise. The lines for the debug log.
+// aircraft's folder, once no running command holds it: temporary files and folders of
+// the program's own are removed (RemoveStaleTemporaryFiles), and so are folders an
+// older version's command left under its older temporary form with its unfinished mark
+// in them; a folder marked unfinished stays (its mark removed) when a variation uses
+// it, and is removed otherwise. Anything else stays, whatever its name. The lines for
+// the debug log.
 std::vector<std::string> RemoveVariationLeftovers(const std::filesystem::path& aircraftFolder, bool fsxLayout,
                                                   const std::filesystem::path& simulatorFolder);
 

@@ -41,14 +41,14 @@ void KillAtStep(const char*)
 
 // Runs `command` in a process of its own that is killed at its step `step`; true when
 // it was (false: the command ran to its end before that step).
-bool RunKilledAt(int step, const std::function<void()>& command)
+bool RunKilledAt(int step, const std::function<void()>& command, void (*hook)(const char*) = KillAtStep)
 {
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
         g_killAt = step;
         g_step = 0;
-        SetFileStepHookForTests(KillAtStep);
+        SetFileStepHookForTests(hook);
         command();
         ::_exit(0);
     }
@@ -215,6 +215,71 @@ TEST(VariationKills, DeleteStoppedAtAnyStep)
         EXPECT_EQ(p.scan.List.size(), cfg == cfgBefore ? 3u : 2u);
     }
     EXPECT_GT(stops, 5) << "every step of the command was stopped at";
+}
+
+// A disk without room: it gets room back as the deleted folder's files go.
+void GiveRoomBack(const char* step)
+{
+    if (std::string_view(step) == "delete: entry removed")
+        SimulateFreeRoomForTests(1 << 20);
+}
+void GiveRoomBackAndKillAtStep(const char* step)
+{
+    GiveRoomBack(step);
+    KillAtStep(step);
+}
+
+// A delete on a disk without room for the settings file: the texture folder goes
+// first, then the file is written. Stopped at any step, the folder is whole under its
+// name or gone from it, every other variation is whole, the next open leaves nothing of
+// the program's own, and where the file still names the gone folder, deleting the
+// variation again finishes the delete.
+TEST(VariationKills, DeleteOnAFullDiskStoppedAtAnyStep)
+{
+    Plane done;
+    const std::string cfgBefore = ReadFile(done.jet / "aircraft.cfg");
+    std::map<std::string, Files> whole;
+    for (const char* t : {"texture", "texture.1", "texture.2"})
+        whole[t] = Below(done.All(), t);
+    SimulateFreeRoomForTests(0);
+    SetFileStepHookForTests(GiveRoomBack);
+    const VariationResult r = DeleteVariation(done.Entry("Jet 1"));
+    SetFileStepHookForTests(nullptr);
+    SimulateFreeRoomForTests(-1);
+    ASSERT_TRUE(r.ok) << r.error;
+    const std::string cfgAfter = ReadFile(done.jet / "aircraft.cfg");
+    ASSERT_NE(cfgAfter, cfgBefore);
+
+    int stops = 0;
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE("killed at step " + std::to_string(step));
+        Plane p;
+        const CAircraftInfo gone = p.Entry("Jet 1");
+        SimulateFreeRoomForTests(0);
+        const bool killed = RunKilledAt(step, [&] { (void)DeleteVariation(gone); }, GiveRoomBackAndKillAtStep);
+        SimulateFreeRoomForTests(-1);
+        if (!killed)
+            break;
+        ++stops;
+        const std::string cfg = ReadFile(p.jet / "aircraft.cfg");
+        EXPECT_TRUE(cfg == cfgBefore || cfg == cfgAfter);
+        for (const char* t : {"texture", "texture.2"})
+            EXPECT_EQ(Below(p.All(), t), whole[t]) << t;
+        const bool kept = fs::exists(p.jet / "texture.1");
+        if (kept) {
+            EXPECT_EQ(cfg, cfgBefore);
+            EXPECT_EQ(Below(p.All(), "texture.1"), whole["texture.1"]);
+        }
+        NextOpen(p);
+        ExpectNoLeftovers(p);
+        p.Rescan();
+        if (cfg == cfgBefore && !kept) {
+            const VariationResult again = DeleteVariation(p.Entry("Jet 1"));
+            ASSERT_TRUE(again.ok) << again.error;
+            EXPECT_EQ(ReadFile(p.jet / "aircraft.cfg"), cfgAfter);
+        }
+    }
+    EXPECT_GT(stops, 3) << "every step of the command was stopped at";
 }
 
 // While a command runs, what it works on is held: the next open of another program

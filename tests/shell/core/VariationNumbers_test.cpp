@@ -59,12 +59,18 @@ TEST(VariationNumbers, AShadowedSectionStaysShadowedAndUntouched)
          "fltsim.3", a + b + renamed(c, "[fltsim.2]", "[fltsim.1]"), {"A", "B"}},
         // Nothing else can take the copy's number before it.
         {"the copy of the section deleted", a + b + c + shadow, "fltsim.2", "", {"A", "B", "C"}},
-        {"the copy at the end of the run", a + b + c + shadow, "fltsim.0", "", {"A", "B", "C"}},
+        // The copy moves down with the section it stands behind.
+        {"the copy at the end of the run", a + b + c + shadow, "fltsim.0",
+         renamed(b, "fltsim.1", "fltsim.0") + renamed(c, "fltsim.2", "fltsim.1") + renamed(shadow, "FLTSIM.2", "FLTSIM.1"),
+         {"B", "C"}},
         // The first section left untitled, the titled one beyond a gap with a copy of
-        // its own: no way keeps the aircraft listed without reading the copy.
-        {"no title left where it can be listed",
+        // its own: the titled one takes the freed number with its copy, the untitled
+        // one stays where the simulators read it.
+        {"the titled one beyond a gap, with its copy",
          a + "[fltsim.1]\r\nui_variation=placeholder\r\n\r\n[fltsim.3]\r\ntitle=T\r\n\r\n[fltsim.3]\r\ntitle=T copy\r\n",
-         "fltsim.0", "", {"A", ""}},
+         "fltsim.0",
+         "[fltsim.1]\r\nui_variation=placeholder\r\n\r\n[fltsim.0]\r\ntitle=T\r\n\r\n[fltsim.0]\r\ntitle=T copy\r\n",
+         {"T", ""}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -81,6 +87,76 @@ TEST(VariationNumbers, AShadowedSectionStaysShadowedAndUntouched)
         EXPECT_EQ(SimulatorTitles(ini), k.read);
         EXPECT_EQ(ini.Bytes().find("swap"), std::string::npos);
     }
+}
+
+// Files as real aircraft have them: the last number of the run used twice, a gap in
+// the numbers, sections whose names the simulators never read. Each delete is done when
+// some numbering keeps every other variation the simulators read (a copy moving with
+// the section it stands behind), and refused only when none does.
+TEST(VariationNumbers, DeletesAreRefusedOnlyWhenNoNumberingKeepsWhatIsRead)
+{
+    auto sec = [](const std::string& name, const std::string& title) {
+        return "[" + name + "]\r\n" + (title.empty() ? "ui_variation=untitled" : "title=" + title) + "\r\n\r\n";
+    };
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string erase;
+        std::string expected;  // empty: refused, the file unchanged
+        std::vector<std::string> read;
+    };
+    const std::string a = sec("fltsim.0", "A"), b = sec("fltsim.1", "B"), c = sec("fltsim.2", "C");
+    const std::string doubled = a + b + c + sec("fltsim.3", "D") + sec("fltsim.3", "D copy");
+    const std::string gap = a + sec("fltsim.1", "") + sec("fltsim.3", "T");
+    // A section that ends the file takes the blank line before it along.
+    auto ending = [](std::string s) { return s.substr(0, s.size() - 2); };
+    const std::vector<Case> cases = {
+        {"last number twice, the first deleted", doubled, "FLTSIM.0",
+         sec("fltsim.0", "B") + sec("fltsim.1", "C") + sec("fltsim.2", "D") + sec("fltsim.2", "D copy"), {"B", "C", "D"}},
+        {"last number twice, one in the middle deleted", doubled, "FLTSIM.1",
+         a + sec("fltsim.1", "C") + sec("fltsim.2", "D") + sec("fltsim.2", "D copy"), {"A", "C", "D"}},
+        {"last number twice, the one before it deleted", doubled, "FLTSIM.2",
+         a + b + sec("fltsim.2", "D") + sec("fltsim.2", "D copy"), {"A", "B", "D"}},
+        {"last number twice, the section the copy stands behind deleted", doubled, "FLTSIM.3", "",
+         {"A", "B", "C", "D"}},
+        {"a gap, the first deleted", gap, "FLTSIM.0", sec("fltsim.1", "") + sec("fltsim.0", "T"), {"T", ""}},
+        {"a gap, the one beyond it deleted", gap, "FLTSIM.3", ending(a + sec("fltsim.1", "")), {"A", ""}},
+        {"a section never read beside the first", a + sec("fltsim.01", "X"), "FLTSIM.0", sec("fltsim.01", "X"), {}},
+        {"a section never read deleted", a + b + sec("fltsim.01", "X"), "FLTSIM.01", ending(a + b), {"A", "B"}},
+        {"a named section never read", a + b + sec("fltsim.x", "X"), "FLTSIM.0", sec("fltsim.0", "B") + sec("fltsim.x", "X"),
+         {"B"}},
+        {"only a named section never read left", a + sec("fltsim.x", "X"), "FLTSIM.0", sec("fltsim.x", "X"), {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        IniFile ini = IniFile::FromBytes(k.file);
+        const Result r = EraseVariationSection(ini, k.erase);
+        if (k.expected.empty()) {
+            EXPECT_FALSE(r.ok);
+            EXPECT_NE(r.error.find("[fltsim.3] more than once"), std::string::npos) << r.error;
+            EXPECT_EQ(ini.Bytes(), k.file);
+        } else {
+            ASSERT_TRUE(r.ok) << r.error;
+            EXPECT_EQ(ini.Bytes(), k.expected);
+        }
+        EXPECT_EQ(SimulatorTitles(ini), k.read);
+    }
+}
+
+// A file saved in UTF-16 is renumbered in UTF-16, its copies moved along.
+TEST(VariationNumbers, AUtf16FileStaysUtf16)
+{
+    auto wide = [](const std::string& ascii) {
+        std::string out = "\xFF\xFE";
+        for (char ch : ascii)
+            out += {ch, '\0'};
+        return out;
+    };
+    const std::string text = "[fltsim.0]\r\ntitle=A\r\n[fltsim.1]\r\ntitle=B\r\n[FLTSIM.1]\r\ntitle=B copy\r\n";
+    IniFile ini = IniFile::FromBytes(wide(text) + "\x7F");  // an odd last byte stays too
+    ASSERT_TRUE(EraseVariationSection(ini, "FLTSIM.0").ok);
+    EXPECT_EQ(ini.Bytes(), wide("[fltsim.0]\r\ntitle=B\r\n[FLTSIM.0]\r\ntitle=B copy\r\n") + "\x7F");
+    EXPECT_EQ(SimulatorTitles(ini), (std::vector<std::string>{"B"}));
 }
 
 }  // namespace
