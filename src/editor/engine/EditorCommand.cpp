@@ -1,5 +1,9 @@
 #include "editor/engine/EditorCommand.h"
 
+#include "platform/Memory.h"
+
+#include <new>
+#include <string>
 #include <utility>
 
 bool TTransacao::Desfaz()
@@ -10,18 +14,64 @@ bool TTransacao::Desfaz()
     return bool(motor_.EdUndo.VoltaAoAtual());
 }
 
+Result SemMemoria(const EditorEngine& motor)
+{
+    return Result::Failure(std::string(kNotEnoughMemory) + " for a picture of " +
+                           std::to_string(motor.EdBmp.BmpDesenho.Width()) + " x " +
+                           std::to_string(motor.EdBmp.BmpDesenho.Height()));
+}
+
+namespace {
+
+// The drawing area follows what was put back; memory that runs out again meanwhile leaves
+// the display as it is (the message still comes).
+void Segue(const std::function<void()>& segue)
+{
+    if (!segue)
+        return;
+    try {
+        segue();
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+}  // namespace
+
 CommandRunner::Fim CommandRunner::Run(EditorCommand& c, TAmbienteComando& a)
 {
     if (!c.Enabled(a))
         return Fim::Desligado;
     TTransacao t(a.Motor);
     TTransacao* antes = std::exchange(a.Transacao, &t);
-    TFeito f = c.Execute(a);
-    a.Transacao = antes;
+    try {
+        TFeito f = c.Execute(a);
+        a.Transacao = antes;
+        return Conclui(f, a, t);
+    } catch (const std::bad_alloc&) {
+        a.Transacao = antes;
+    }
+    // Whatever the command had done goes back, touched or not (unless its step was kept).
+    t.Toca();
+    try {
+        (void)t.Desfaz();
+    } catch (const std::bad_alloc&) {
+    }
+    ::Segue(Lados.Segue);
+    if (Lados.Avisa)
+        Lados.Avisa(SemMemoria(a.Motor));
+    return Fim::Falhou;
+}
+
+CommandRunner::Fim CommandRunner::Conclui(TFeito& f, TAmbienteComando& a, TTransacao& t)
+{
     if (!f.Resultado) {
         // Nothing half done stays: the planes and the selection go back as they were.
-        if (t.Desfaz() && Lados.Segue)
-            Lados.Segue();
+        if (t.Desfaz()) {
+            if (Lados.Segue)
+                Lados.Segue();
+        } else if (f.Redesenha && Lados.Mostra) {
+            Lados.Mostra(f.Regiao, f.Transfere);
+        }
         if (f.Cursor && Lados.Cursor)
             Lados.Cursor();
         if (Lados.Avisa)
@@ -66,6 +116,17 @@ bool CommandRunner::GuardaPasso(EditorEngine& motor)
     if (Lados.Avisa)
         Lados.Avisa(r);
     return false;
+}
+
+void CommandRunner::FaltouMemoria(EditorEngine& motor)
+{
+    try {
+        (void)motor.EdUndo.VoltaAoAtual();
+    } catch (const std::bad_alloc&) {
+    }
+    ::Segue(Lados.Segue);
+    if (Lados.Avisa)
+        Lados.Avisa(SemMemoria(motor));
 }
 
 namespace comandos {
