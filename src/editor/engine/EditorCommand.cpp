@@ -373,11 +373,11 @@ public:
             Barra barra(a.Barra, a.Motor.EdImagem.OnProgresso, 100);
             girou = a.Selecao.Gira(graus_, mudou);
         }
-        // A turn that could not be made leaves the selection as it was (and has said why).
+        // A turn that could not be made leaves the selection as it was.
         s.FixaMIcones(girou || icones);
         s.FixaAtivada(a.Selecao.Existe());
         if (!girou) {
-            TFeito f = TFeito::Nada();
+            TFeito f = TFeito::Falha(std::move(girou));
             f.Redesenha = true;
             f.Transfere = false;
             return f;

@@ -4,7 +4,8 @@
 // result and the part of the drawing it changed. One runner carries them out: it keeps the
 // undo step, and when a command fails it puts the planes and the selection back as the
 // newest undo step holds them and tells the user why; then it hands the changed part to
-// the drawing area to repaint and write back.
+// the drawing area to repaint and write back. A command's failure reaches the user only
+// through its result, which the runner shows.
 //
 // A command that changes the planes before it may still fail says so (`TTransacao::Toca`);
 // the runner commits the transaction once the undo step is kept, and a transaction that was
@@ -187,7 +188,8 @@ std::unique_ptr<EditorCommand> SelecionaInverso();
 // hundred of the bar.
 std::unique_ptr<EditorCommand> Espelha(bool horizontal, bool vertical);
 // Turns the selection clockwise (the caller selects the whole drawing first when nothing is
-// selected). A turn that cannot be made has told why itself and changes nothing.
+// selected). A turn that cannot be made changes nothing and fails with its reason; the
+// picture is shown again all the same.
 std::unique_ptr<EditorCommand> Gira(int32_t graus);
 // Paste: `le` reads the clipboard's colour picture and its alpha picture (temAlfa: one
 // matching the colour picture's size). Reading fails only for want of memory.

@@ -51,7 +51,6 @@ void TCanvasScrollBox::FixaMotor(EditorEngine* motor, TEdRodape* rodape)
         s.OnApaga = nullptr;
         s.OnMostra = nullptr;
         s.OnMensagem = nullptr;
-        motor_->EdImagem.OnMensagem = nullptr;
     }
     selecao_.FixaMotor(motor);
     motor_ = motor;
@@ -70,8 +69,6 @@ void TCanvasScrollBox::FixaMotor(EditorEngine* motor, TEdRodape* rodape)
     s.OnApaga = [this](const QRegion&) { MarcaSobreposicao(); };
     s.OnMostra = [this] { MarcaSobreposicao(); };
     s.OnMensagem = [](const std::string& texto) { MessageDlg(texto, MsgIcon::Error, mbOK); };
-    // A turn that cannot be made says so.
-    motor_->EdImagem.OnMensagem = [](const std::string& texto) { MessageDlg(texto, MsgIcon::Error, mbOK); };
 }
 
 void TCanvasScrollBox::FixaCor(uint32_t corFundoArea)
