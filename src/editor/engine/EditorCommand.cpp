@@ -248,7 +248,7 @@ public:
     {
         a.Selecao.Retira(true, true, a.Canais);
         TFeito f;
-        f.Cursor = true;
+        f.Barras = f.Cursor = true;
         return f;
     }
 };
@@ -260,7 +260,8 @@ public:
     {
         TFeito f;
         f.Transfere = false;
-        f.Cursor = true;
+        // The window's tool bars follow the selection, as after a selection by the mouse.
+        f.Barras = f.Cursor = true;
         a.Toca();
         // Without a selection to set down first, the floating pair is the whole drawing as
         // the step before holds it, and with Make Float the drawing stays as it was.
@@ -290,7 +291,7 @@ public:
     TFeito Execute(TAmbienteComando& a) override
     {
         TFeito f;
-        f.Cursor = true;
+        f.Barras = f.Cursor = true;
         a.Toca();
         TEdSelecao& s = a.Motor.EdSelecao;
         s.FixaAtivada(false);
