@@ -206,7 +206,7 @@ int32_t TEdTemplate::LerTemplate(Plane32& cor, Plane8& alfa, Region& regiao)
     Motivo.clear();
     const int32_t v = Versao();
     if (v != 100 && v != 200)
-        return Falha(kErroVersao, Motivo.empty() ? "not a template file" : Motivo);
+        return Falha(kErroVersao, Motivo.empty() ? "the file is not a template" : Motivo);
     // The pictures and the region are taken only at the end: memory that runs out on the
     // way leaves them as they were.
     try {
@@ -232,7 +232,7 @@ int32_t TEdTemplate::LerDe(std::span<const uint8_t> d, Plane32& cor, Plane8& alf
     case 200:
         return Ler200(d, cor, alfa, regiao);
     default:
-        return Falha(kErroVersao, "not a template file");
+        return Falha(kErroVersao, "the file is not a template");
     }
 }
 
@@ -240,7 +240,7 @@ int32_t TEdTemplate::Ler200(std::span<const uint8_t> d, Plane32& cor, Plane8& al
 {
     ByteReader r(d);
     if (!r.skip(kTamanhoAssinatura))
-        return Falha(k200Assinatura, "shorter than its signature");
+        return Falha(k200Assinatura, "the file is shorter than its signature");
     if (!r.has(12))
         return Falha(k200CabecalhoCor, "the colour header is cut short");
     r.i32();
@@ -302,7 +302,7 @@ int32_t TEdTemplate::Ler100(std::span<const uint8_t> d, Plane32& cor, Plane8& al
 {
     ByteReader r(d);
     if (!r.skip(kTamanhoAssinatura))
-        return Falha(k100Assinatura, "shorter than its signature");
+        return Falha(k100Assinatura, "the file is shorter than its signature");
     if (!r.has(12))
         return Falha(k100Cabecalho, "the header is cut short");
     r.i32();
@@ -365,7 +365,14 @@ std::string MensagemCarregarTemplate(int32_t codigo, const std::string& motivo)
     // Memory says what every picture says.
     if (IsNotEnoughMemory(motivo))
         return motivo;
-    return "Error loading template: " + std::to_string(codigo);
+    if (motivo.empty())
+        return "Error loading template: " + std::to_string(codigo);
+    // The reason goes on after the colon as a clause of the sentence.
+    std::string razao = motivo;
+    if (razao.size() > 1 && std::isupper(static_cast<unsigned char>(razao[0])) &&
+        std::islower(static_cast<unsigned char>(razao[1])))
+        razao[0] = char(std::tolower(static_cast<unsigned char>(razao[0])));
+    return "Error loading template: " + razao + ".";
 }
 
 int32_t GravaTemplate(EditorEngine& motor, const fs::path& arquivo, std::string& mensagem)

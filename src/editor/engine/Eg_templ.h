@@ -107,8 +107,9 @@ private:
     int32_t Falha(int32_t codigo, std::string motivo);
 };
 
-// The drawing area's texts for a result other than 0; memory that ran short (the reader's
-// Motivo) says "Not enough memory ..." as every picture does.
+// The drawing area's texts for a result other than 0. A load says in words what is wrong
+// (the reader's Motivo); memory that ran short says "Not enough memory ..." as every
+// picture does.
 std::string MensagemGravarTemplate(int32_t codigo);
 std::string MensagemCarregarTemplate(int32_t codigo, const std::string& motivo);
 
