@@ -62,6 +62,29 @@ CommandRunner::Fim CommandRunner::Run(EditorCommand& c, TAmbienteComando& a)
     return Fim::Falhou;
 }
 
+namespace {
+
+// What the drawing area shows after a command.
+void Apresenta(const CommandRunner::Ligacoes& l, const TFeito& f)
+{
+    switch (f.Then) {
+    case TFeito::Display::None: break;
+    case TFeito::Display::Show:
+    case TFeito::Display::ShowAndWriteBack:
+        if (l.Mostra)
+            l.Mostra(f.Marked, f.Then == TFeito::Display::ShowAndWriteBack);
+        break;
+    case TFeito::Display::FollowUndo:
+        if (f.Restored && l.SegueParte)
+            l.SegueParte(*f.Restored);
+        else if (l.Segue)
+            l.Segue();
+        break;
+    }
+}
+
+}  // namespace
+
 CommandRunner::Fim CommandRunner::Conclui(TFeito& f, TAmbienteComando& a, TTransacao& t)
 {
     if (!f.Resultado) {
@@ -69,19 +92,19 @@ CommandRunner::Fim CommandRunner::Conclui(TFeito& f, TAmbienteComando& a, TTrans
         if (t.Desfaz()) {
             if (Lados.Segue)
                 Lados.Segue();
-        } else if (f.Redesenha && Lados.Mostra) {
-            Lados.Mostra(f.Regiao, f.Transfere);
+        } else {
+            Apresenta(Lados, f);
         }
-        if (f.Cursor && Lados.Cursor)
+        if (f.SelectionChanged && Lados.Cursor)
             Lados.Cursor();
         if (Lados.Avisa)
             Lados.Avisa(f.Resultado);
         return Fim::Falhou;
     }
-    if (f.Barras && Lados.Barras)
+    if (f.SelectionChanged && Lados.Barras)
         Lados.Barras();
-    if (f.Mudou && f.Passo) {
-        Result r = a.Motor.EdUndo.AdicionaImagens(f.Planos);
+    if (f.UndoPlanes != 0) {
+        Result r = a.Motor.EdUndo.AdicionaImagens(f.UndoPlanes);
         if (!r) {
             // The engine put the newest step back (the transaction has nothing left to do).
             t.Confirma();
@@ -93,16 +116,9 @@ CommandRunner::Fim CommandRunner::Conclui(TFeito& f, TAmbienteComando& a, TTrans
         }
     }
     t.Confirma();
-    if (f.Cursor && Lados.Cursor)
+    if (f.SelectionChanged && Lados.Cursor)
         Lados.Cursor();
-    if (f.Segue) {
-        if (f.Restaurada && Lados.SegueParte)
-            Lados.SegueParte(*f.Restaurada);
-        else if (Lados.Segue)
-            Lados.Segue();
-    } else if (f.Redesenha && Lados.Mostra) {
-        Lados.Mostra(f.Regiao, f.Transfere);
-    }
+    Apresenta(Lados, f);
     return Fim::Feito;
 }
 
@@ -198,9 +214,9 @@ public:
         if (!r)
             return TFeito::Falha(std::move(r));
         TFeito f;
-        f.Passo = false;
-        f.Segue = true;
-        f.Restaurada = mudou + posto;
+        f.UndoPlanes = 0;
+        f.Then = TFeito::Display::FollowUndo;
+        f.Restored = mudou + posto;
         return f;
     }
 
@@ -218,25 +234,20 @@ public:
         b.BmpFlutuanteAlfa.Fill(uint8_t(b.CorFundoA & 0xFF));
         a.Selecao.FlutuanteMudou();
         TFeito f;
-        f.Regiao = Tudo(a.Motor);
+        f.Marked = Tudo(a.Motor);
         return f;
     }
 };
 
 class CmdApaga : public EditorCommand {
 public:
-    bool Enabled(const TAmbienteComando&) const override { return true; }
+    bool Enabled(const TAmbienteComando& a) const override { return a.Selecao.Existe(); }
     TFeito Execute(TAmbienteComando& a) override
     {
+        a.Selecao.Retira(false, true, a.Canais);
         TFeito f;
-        f.Barras = true;
-        f.Regiao = Tudo(a.Motor);
-        // Without a selection there is nothing to drop and no step to keep.
-        f.Passo = a.Selecao.Existe();
-        if (f.Passo) {
-            a.Selecao.Retira(false, true, a.Canais);
-            f.Cursor = true;
-        }
+        f.SelectionChanged = true;
+        f.Marked = Tudo(a.Motor);
         return f;
     }
 };
@@ -248,7 +259,7 @@ public:
     {
         a.Selecao.Retira(true, true, a.Canais);
         TFeito f;
-        f.Barras = f.Cursor = true;
+        f.SelectionChanged = true;
         return f;
     }
 };
@@ -259,15 +270,15 @@ public:
     TFeito Execute(TAmbienteComando& a) override
     {
         TFeito f;
-        f.Transfere = false;
+        f.Then = TFeito::Display::Show;
         // The window's tool bars follow the selection, as after a selection by the mouse.
-        f.Barras = f.Cursor = true;
+        f.SelectionChanged = true;
         a.Toca();
         // Without a selection to set down first, the floating pair is the whole drawing as
         // the step before holds it, and with Make Float the drawing stays as it was.
         if (!a.Selecao.Existe())
-            f.Planos = TEdUndo::kFlutuanteDoDesenho |
-                       (a.TornarFlutuante ? 0u : unsigned(TEdUndo::kCor | TEdUndo::kAlfa));
+            f.UndoPlanes = TEdUndo::kFlutuanteDoDesenho |
+                           (a.TornarFlutuante ? 0u : unsigned(TEdUndo::kCor | TEdUndo::kAlfa));
         if (a.Selecao.Existe())
             a.Selecao.Retira(true, true, a.Canais);
         TEdSelecao& s = a.Motor.EdSelecao;
@@ -279,7 +290,7 @@ public:
         s.AdicionaRegiaoTemp();
         if (Result r = Levanta(a); !r) {
             f.Resultado = std::move(r);
-            f.Mudou = false;
+            f.UndoPlanes = 0;
         }
         return f;
     }
@@ -291,7 +302,7 @@ public:
     TFeito Execute(TAmbienteComando& a) override
     {
         TFeito f;
-        f.Barras = f.Cursor = true;
+        f.SelectionChanged = true;
         a.Toca();
         TEdSelecao& s = a.Motor.EdSelecao;
         s.FixaAtivada(false);
@@ -307,7 +318,7 @@ public:
                 s.FixaMIcones(true);
             if (Result r = Levanta(a); !r) {
                 f.Resultado = std::move(r);
-                f.Mudou = false;
+                f.UndoPlanes = 0;
             }
         } else {
             s.ExcluiRegiao();
@@ -330,7 +341,7 @@ public:
         a.Motor.EdMapa.Limpa();
         auto soma = [&barra](int32_t feito) { barra.Soma(feito); };
         if (a.Selecao.Existe()) {
-            f.Regiao = a.Selecao.Espelha(h_, v_, a.Canais, soma);
+            f.Marked = a.Selecao.Espelha(h_, v_, a.Canais, soma);
             return f;
         }
         int32_t feito = 0;
@@ -350,7 +361,7 @@ public:
             espelha(b.BmpDesenho);
         if (a.Canais.EditarAlfa)
             espelha(b.BmpDesenhoAlfa);
-        f.Regiao = Tudo(a.Motor);
+        f.Marked = Tudo(a.Motor);
         return f;
     }
 
@@ -379,8 +390,7 @@ public:
         s.FixaAtivada(a.Selecao.Existe());
         if (!girou) {
             TFeito f = TFeito::Falha(std::move(girou));
-            f.Redesenha = true;
-            f.Transfere = false;
+            f.Then = TFeito::Display::Show;
             return f;
         }
         // A stretch source that cannot be had now is taken at the first stretch.
@@ -388,8 +398,8 @@ public:
         a.Selecao.FlutuanteMudou();
         TFeito f;
         // Only the floating pixels turn: the drawing is as the step before holds it.
-        f.Planos = TEdUndo::kFlutuante | TEdUndo::kFlutuanteAlfa;
-        f.Regiao = mudou;
+        f.UndoPlanes = TEdUndo::kFlutuante | TEdUndo::kFlutuanteAlfa;
+        f.Marked = mudou;
         return f;
     }
 
@@ -399,14 +409,13 @@ private:
 
 class CmdCola : public EditorCommand {
 public:
-    explicit CmdCola(LeituraClipboard le) : le_(std::move(le)) {}
-    bool Enabled(const TAmbienteComando&) const override { return true; }
+    bool Enabled(const TAmbienteComando& a) const override { return a.Clipboard && a.Clipboard->HasPicture(); }
     TFeito Execute(TAmbienteComando& a) override
     {
         Plane32 cor;
         Plane8 alfa;
         bool temCor = false, temAlfa = false;
-        if (Result r = le_(cor, alfa, temCor, temAlfa); !r)
+        if (Result r = a.Clipboard->Read(cor, alfa, temCor, temAlfa); !r)
             return TFeito::Falha(std::move(r));
         // Without a colour image the floating pixels stay as they are.
         if (!temCor || cor.Empty())
@@ -442,15 +451,11 @@ public:
         a.Selecao.FlutuanteMudou();
         s.FixaAtivada(a.Selecao.Existe());
         TFeito f;
-        f.Barras = true;
-        f.Cursor = true;
+        f.SelectionChanged = true;
         // Only the pasted box is written back: the drawing under it has not changed.
-        f.Regiao = NormalizaRetangulo(a.Selecao.Retangulo());
+        f.Marked = NormalizaRetangulo(a.Selecao.Retangulo());
         return f;
     }
-
-private:
-    LeituraClipboard le_;
 };
 
 }  // namespace
@@ -467,7 +472,7 @@ std::unique_ptr<EditorCommand> Espelha(bool horizontal, bool vertical)
     return std::make_unique<CmdEspelha>(horizontal, vertical);
 }
 std::unique_ptr<EditorCommand> Gira(int32_t graus) { return std::make_unique<CmdGira>(graus); }
-std::unique_ptr<EditorCommand> Cola(LeituraClipboard le) { return std::make_unique<CmdCola>(std::move(le)); }
+std::unique_ptr<EditorCommand> Cola() { return std::make_unique<CmdCola>(); }
 
 namespace {
 
@@ -489,8 +494,9 @@ public:
             a.Selecao.FlutuanteMudou();
         TFeito f;
         // Cancelled, the target is as it was before the dialog: no undo step.
-        f.Mudou = aceito_;
-        f.Regiao = mostra_;
+        if (!aceito_)
+            f.UndoPlanes = 0;
+        f.Marked = mostra_;
         return f;
     }
 
@@ -536,6 +542,87 @@ private:
     std::vector<TEntradaCorP>& destino_;
 };
 
+class CmdSaveTemplate : public EditorCommand {
+public:
+    CmdSaveTemplate(std::filesystem::path file, int32_t& code) : file_(std::move(file)), code_(code) {}
+    bool Enabled(const TAmbienteComando& a) const override { return a.Selecao.Existe(); }
+    TFeito Execute(TAmbienteComando& a) override
+    {
+        // Memory that runs out past the writer is this code's failure too.
+        code_ = templ::kErroSemMemoria;
+        std::string message;
+        code_ = GravaTemplate(a.Motor, file_, message);
+        return code_ == 0 ? TFeito::Nada() : TFeito::Falha(Result::Failure(std::move(message)));
+    }
+
+private:
+    std::filesystem::path file_;
+    int32_t& code_;
+};
+
+class CmdLoadTemplate : public EditorCommand {
+public:
+    CmdLoadTemplate(std::filesystem::path file, TPaletaTemplate palette, int32_t& code)
+        : file_(std::move(file)), palette_(palette), code_(code)
+    {
+    }
+    bool Enabled(const TAmbienteComando& a) const override { return !a.Selecao.Existe(); }
+    TFeito Execute(TAmbienteComando& a) override
+    {
+        code_ = templ::kErroSemMemoria;
+        std::string message;
+        code_ = CarregaTemplate(a.Motor, file_, palette_, message);
+        if (code_ != 0) {
+            TFeito f = TFeito::Falha(Result::Failure(std::move(message)));
+            // The picture and the selection went back as they were: the area follows.
+            if (code_ == templ::kErroSemMemoria)
+                f.Then = TFeito::Display::FollowUndo;
+            return f;
+        }
+        // The template floats over the drawing in the selection tool, its handles
+        // stretching it from the pixels just loaded (the stretch pair is their copy); the
+        // rectangle selection's sub-tool goes back to the plain one, the handles staying.
+        a.Selecao.Toma();
+        TEdSelecao& s = a.Motor.EdSelecao;
+        TEdFerramentas& ferra = a.Motor.EdFerra;
+        ferra.FixaTipo(tfSelec);
+        ferra.FixaSubTipoSelec(2);
+        s.FixaTipoSelecao(tsIgual);
+        if (a.Selecao.Existe()) {
+            s.FixaTipoIcone(tiEsticar);
+            s.FixaMIcones(true);
+            s.CriaIcones();
+        }
+        a.Selecao.EsticarEmDia();
+        ferra.FixaSubTipo(TFerramenta(1));
+        TFeito f;
+        // The engine kept the undo step with the reading.
+        f.UndoPlanes = 0;
+        f.SelectionChanged = true;
+        f.Marked = Tudo(a.Motor);
+        return f;
+    }
+
+private:
+    std::filesystem::path file_;
+    TPaletaTemplate palette_;
+    int32_t& code_;
+};
+
+class CmdMakeFloat : public EditorCommand {
+public:
+    explicit CmdMakeFloat(bool& setting) : setting_(setting) {}
+    bool Enabled(const TAmbienteComando& a) const override { return !a.Selecao.Existe(); }
+    TFeito Execute(TAmbienteComando&) override
+    {
+        setting_ = !setting_;
+        return TFeito::Nada();
+    }
+
+private:
+    bool& setting_;
+};
+
 }  // namespace
 
 std::unique_ptr<EditorCommand> ConcluiFiltro(TBitmapOriginal& original, bool aceito, std::optional<TRect> mostra)
@@ -549,3 +636,57 @@ std::unique_ptr<EditorCommand> Palheta(bool daSelecao, int32_t n, std::vector<TE
 }
 
 }  // namespace comandos
+
+std::unique_ptr<EditorCommand> comandos::SaveTemplate(std::filesystem::path file, int32_t& code)
+{
+    return std::make_unique<CmdSaveTemplate>(std::move(file), code);
+}
+
+std::unique_ptr<EditorCommand> comandos::LoadTemplate(std::filesystem::path file, TPaletaTemplate palette,
+                                                      int32_t& code)
+{
+    return std::make_unique<CmdLoadTemplate>(std::move(file), palette, code);
+}
+
+std::unique_ptr<EditorCommand> comandos::MakeFloat(bool& setting) { return std::make_unique<CmdMakeFloat>(setting); }
+
+namespace {
+
+// The command an item stands for, with arguments that only its work reads.
+std::unique_ptr<EditorCommand> ComandoDoItem(EditorItem item)
+{
+    static std::vector<TEntradaCorP> paleta;
+    static int32_t codigo = 0;
+    static bool ajuste = false;
+    switch (item) {
+    case EditorItem::Undo: return comandos::Desfaz();
+    case EditorItem::Redo: return comandos::Refaz();
+    case EditorItem::Cut: return comandos::Corta();
+    case EditorItem::Delete: return comandos::Apaga();
+    case EditorItem::Paste: return comandos::Cola();
+    case EditorItem::MakeFloat: return comandos::MakeFloat(ajuste);
+    case EditorItem::SelectAll: return comandos::SelecionaTudo();
+    case EditorItem::SelectNone: return comandos::SelecionaNada();
+    case EditorItem::SelectInverse: return comandos::SelecionaInverso();
+    case EditorItem::Flip: return comandos::Espelha(true, false);
+    case EditorItem::SaveTemplate: return comandos::SaveTemplate({}, codigo);
+    case EditorItem::LoadTemplate: return comandos::LoadTemplate({}, {}, codigo);
+    case EditorItem::PaletteFromPicture:
+    case EditorItem::PaletteFromSelection: return comandos::Palheta(item == EditorItem::PaletteFromSelection, 0, paleta);
+    case EditorItem::Resize:
+    case EditorItem::Rotate: return comandos::Gira(0);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool ItemEnabled(EditorItem item, const TAmbienteComando& a)
+{
+    const std::unique_ptr<EditorCommand> c = ComandoDoItem(item);
+    // The palette command takes the whole picture when nothing is selected; the item that
+    // names the selection as its source is offered only while there is one.
+    if (item == EditorItem::PaletteFromSelection && !a.Selecao.Existe())
+        return false;
+    return c && c->Enabled(a);
+}

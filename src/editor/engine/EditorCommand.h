@@ -1,7 +1,9 @@
 #pragma once
 // The drawing area's commands, free of widgets: each menu command is a small object that
 // says whether it can act now (`Enabled`) and does its pixel work (`Execute`), giving a
-// result and the part of the drawing it changed. One runner carries them out: it keeps the
+// result and the part of the drawing it changed. The window's menu items and sub-tool
+// buttons are offered by the same answer (`ItemEnabled`), so what a menu offers is what the
+// runner will carry out. One runner carries them out: it keeps the
 // undo step, and when a command fails it puts the planes and the selection back as the
 // newest undo step holds them and tells the user why; then it hands the changed part to
 // the drawing area to repaint and write back. A command's failure reaches the user only
@@ -16,10 +18,12 @@
 
 #include "editor/engine/EditorEngine.h"
 #include "editor/engine/Eg_filtros.h"
+#include "editor/engine/Eg_templ.h"
 #include "editor/engine/SelectionMover.h"
 
 #include <QRegion>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -60,6 +64,16 @@ public:
     virtual void Fim(TEventoProgresso& evento) = 0;
 };
 
+// The clipboard as the commands see it: whether it offers a colour picture, and the reading
+// of that picture and its alpha picture (temAlfa: one matching the colour picture's size).
+// Reading fails only for want of memory.
+class CommandClipboard {
+public:
+    virtual ~CommandClipboard() = default;
+    virtual bool HasPicture() const = 0;
+    virtual Result Read(Plane32& cor, Plane8& alfa, bool& temCor, bool& temAlfa) = 0;
+};
+
 // What a command works on.
 struct TAmbienteComando {
     EditorEngine& Motor;
@@ -70,6 +84,7 @@ struct TAmbienteComando {
     // The drawing position shown at the view's top-left corner.
     TPoint PosicaoDesenho{};
     TBarraComando* Barra = nullptr;
+    CommandClipboard* Clipboard = nullptr;
     TTransacao* Transacao = nullptr;
     void Toca()
     {
@@ -78,46 +93,46 @@ struct TAmbienteComando {
     }
 };
 
-// What a command did.
+// What a command did, and what the drawing area does after it.
 struct TFeito {
     Result Resultado = Result::Success();
-    // Something changed: an undo step is kept (unless Passo is false).
-    bool Mudou = true;
-    bool Passo = true;
-    // The planes the command may have changed (TEdUndo::Plano): the undo step looks only
-    // at these.
-    unsigned Planos = TEdUndo::kTodos;
-    // The planes and the selection were put back from an undo step: the area follows them
-    // (in place of the repaint below).
-    bool Segue = false;
-    // With Segue: the part of the drawing whose composed pixels may differ (the pixels the
-    // step put back and where the floating pixels were shown before it); none: all of it.
-    std::optional<QRegion> Restaurada;
-    // Marked in the change map before the repaint; written back when Transfere.
-    std::optional<TRect> Regiao;
-    bool Transfere = true;
-    // false: nothing is repainted (the command left everything as it was).
-    bool Redesenha = true;
-    // The window's tool bars follow (before the undo step); the pointer's cursor and steps
-    // follow (after it).
-    bool Barras = false;
-    bool Cursor = false;
+    // The planes the undo step looks at (TEdUndo::Plano); none: no undo step is kept.
+    unsigned UndoPlanes = TEdUndo::kTodos;
+    enum class Display {
+        // Nothing is shown again (the command left everything as it was).
+        None,
+        // Marked (when any) in the change map and shown again, with or without the
+        // write-back to the textures.
+        Show,
+        ShowAndWriteBack,
+        // The planes and the selection were put back from an undo step: the area follows
+        // them, composing Restored again (none: all of it).
+        FollowUndo,
+    };
+    Display Then = Display::ShowAndWriteBack;
+    std::optional<TRect> Marked;
+    // With FollowUndo: the part of the drawing whose composed pixels may differ (the pixels
+    // the step put back and where the floating pixels were shown before it).
+    std::optional<QRegion> Restored;
+    // The selection was made, changed or dropped: the window's tool bars follow before the
+    // undo step, the pointer's cursor and steps after it (and after a failure).
+    bool SelectionChanged = false;
 
-    // A failure repaints nothing unless the command asks (Redesenha): a repaint then comes
-    // before the message, of the picture as it stands.
+    // A failure shows nothing unless the command asks (Then): what it shows comes before the
+    // message, of the picture as it stands.
     static TFeito Falha(Result r)
     {
         TFeito f;
         f.Resultado = std::move(r);
-        f.Mudou = false;
-        f.Redesenha = false;
+        f.UndoPlanes = 0;
+        f.Then = Display::None;
         return f;
     }
     static TFeito Nada()
     {
         TFeito f;
-        f.Mudou = false;
-        f.Redesenha = false;
+        f.UndoPlanes = 0;
+        f.Then = Display::None;
         return f;
     }
 };
@@ -178,23 +193,21 @@ std::unique_ptr<EditorCommand> Refaz();
 // Cut (the copy to the clipboard comes first, from the area): the floating pixels filled
 // with the background colour and alpha, the outline staying.
 std::unique_ptr<EditorCommand> Corta();
-// Delete: the selection and its floating pixels dropped.
+// Delete (offered with a selection): the selection and its floating pixels dropped.
 std::unique_ptr<EditorCommand> Apaga();
-// Select All, None and Inverse.
+// Select All, None and Inverse (the last two offered with a selection).
 std::unique_ptr<EditorCommand> SelecionaTudo();
 std::unique_ptr<EditorCommand> SelecionaNada();
 std::unique_ptr<EditorCommand> SelecionaInverso();
 // The mirrors of the target in the edited channels; each mirror of each plane fills its own
 // hundred of the bar.
 std::unique_ptr<EditorCommand> Espelha(bool horizontal, bool vertical);
-// Turns the selection clockwise (the caller selects the whole drawing first when nothing is
-// selected). A turn that cannot be made changes nothing and fails with its reason; the
+// Turns the selection clockwise (offered with a selection: the caller selects the whole
+// drawing first when nothing is selected). A turn that cannot be made changes nothing and fails with its reason; the
 // picture is shown again all the same.
 std::unique_ptr<EditorCommand> Gira(int32_t graus);
-// Paste: `le` reads the clipboard's colour picture and its alpha picture (temAlfa: one
-// matching the colour picture's size). Reading fails only for want of memory.
-using LeituraClipboard = std::function<Result(Plane32& cor, Plane8& alfa, bool& temCor, bool& temAlfa)>;
-std::unique_ptr<EditorCommand> Cola(LeituraClipboard le);
+// Paste (offered while the context's clipboard holds a colour picture).
+std::unique_ptr<EditorCommand> Cola();
 // The end of a filter's dialog, whose previews have filtered the target's colour plane
 // (the floating pixels while a selection exists, else the drawing): accepted, the target
 // as it is becomes an undo step; cancelled, it gets the copy taken before the dialog back.
@@ -206,4 +219,40 @@ std::unique_ptr<EditorCommand> ConcluiFiltro(TBitmapOriginal& original, bool ace
 // nothing; without memory for the work copy `destino` stays as it was.
 std::unique_ptr<EditorCommand> Palheta(bool daSelecao, int32_t n, std::vector<TEntradaCorP>& destino);
 
+// The File menu's template files; `code` gets the file's result (0: done) and a failure's
+// message is the command's result. Saving writes the floating selection (offered with a
+// selection). Loading (offered without one) makes the file's picture the new floating
+// selection in the selection tool, with its stretch handles; the engine keeps its undo step,
+// and puts the picture back itself when the step's memory cannot be had.
+std::unique_ptr<EditorCommand> SaveTemplate(std::filesystem::path file, int32_t& code);
+std::unique_ptr<EditorCommand> LoadTemplate(std::filesystem::path file, TPaletaTemplate palette, int32_t& code);
+// Make Float: the setting switched (offered without a selection: the floating pixels were
+// lifted by the setting as it was).
+std::unique_ptr<EditorCommand> MakeFloat(bool& setting);
+
 }  // namespace comandos
+
+// The editor's menu items and sub-tool buttons that a command stands behind. Each is offered
+// exactly while its command can act (the runner asks the same command before it runs it).
+enum class EditorItem {
+    Undo,
+    Redo,
+    Cut,
+    Delete,
+    Paste,
+    MakeFloat,
+    SelectAll,
+    SelectNone,
+    SelectInverse,
+    Flip,
+    SaveTemplate,
+    LoadTemplate,
+    PaletteFromPicture,
+    // Offered only while there is a selection to take the palette from.
+    PaletteFromSelection,
+    // The selection tools' Resize and Rotate sub-tools work on the floating pixels, as the
+    // turn does: they are offered under its rule.
+    Resize,
+    Rotate,
+};
+bool ItemEnabled(EditorItem item, const TAmbienteComando& a);

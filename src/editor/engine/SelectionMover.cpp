@@ -30,23 +30,26 @@ void SelectionMover::FixaMotor(EditorEngine* motor)
         esticarVelho_ = false;
 }
 
+int32_t SelectionMover::Quantidade() const
+{
+    if (!tomada_ || !motor_)
+        return 0;
+    const TEdSelecao& s = motor_->EdSelecao;
+    return (s.Regiao ? 1 : 0) + (s.RegiaoVarinha ? 1 : 0);
+}
+
+TRect SelectionMover::Retangulo() const { return Existe() ? motor_->EdSelecao.RetanguloSelecionado() : TRect{}; }
+
 void SelectionMover::Toma()
 {
     TEdSelecao& s = motor_->EdSelecao;
     if (s.RetornaRegiao() && s.RetornaRegiao()->isEmpty())
         s.ExcluiRegiao();
-    quantidade_ = s.RetornaQuantidade();
-    retangulo_ = quantidade_ > 0 ? s.RetanguloSelecionado() : TRect{};
-    s.FixaAtivada(quantidade_ > 0);
+    tomada_ = s.RetornaQuantidade() > 0;
+    s.FixaAtivada(tomada_);
 }
 
-void SelectionMover::Esquece()
-{
-    quantidade_ = 0;
-    retangulo_ = {};
-}
-
-void SelectionMover::TomaRetangulo() { retangulo_ = motor_->EdSelecao.RetanguloSelecionado(); }
+void SelectionMover::Esquece() { tomada_ = false; }
 
 bool SelectionMover::TemAlfa() const
 {
@@ -75,7 +78,7 @@ Result SelectionMover::Levanta(TCanaisPintura canais, bool tornarFlutuante)
     Toma();
     pintou_ = false;
     TGerenciaBitmaps& b = motor_->EdBmp;
-    const TRect r = retangulo_;
+    const TRect r = Retangulo();
     const int32_t w = r.Right - r.Left, h = r.Bottom - r.Top;
     const bool alfa = TemAlfa();
     // A box inside the drawing writes every floating pixel: the planes need no zeros first.
@@ -127,8 +130,7 @@ void SelectionMover::Retira(bool assenta, bool esvazia, TCanaisPintura canais)
         b.BmpEsticar.Clear();
         b.BmpEsticarAlfa.Clear();
     }
-    quantidade_ = s.RetornaQuantidade();
-    retangulo_ = {};
+    tomada_ = s.RetornaQuantidade() > 0;
 }
 
 void SelectionMover::CopiaFlutuantePara(Plane32& cor, Plane8& alfa, TCanaisPintura canais) const
@@ -174,8 +176,7 @@ TRect SelectionMover::Move(TPoint de, TPoint para)
     const TRect antes = NormalizaRetangulo(s.RetanguloSelecionado());
     s.MoveAreas(de, para);
     s.RecriaRegioes();
-    retangulo_ = s.RetanguloSelecionado();
-    return NormalizaRetangulo(SomaRetangulos(antes, NormalizaRetangulo(retangulo_)));
+    return NormalizaRetangulo(SomaRetangulos(antes, NormalizaRetangulo(s.RetanguloSelecionado())));
 }
 
 void SelectionMover::FinalizaMover()
@@ -194,6 +195,7 @@ Result SelectionMover::IniciaEsticar(TCanaisPintura canais, bool tornarFlutuante
     s.FixaAtivada(false);
     s.FixaMIcones(false);
     s.SalvaRegiao();
+    inicioEsticar_ = Retangulo();
     TGerenciaBitmaps& b = motor_->EdBmp;
     if (!esticarVelho_ && !b.BmpEsticar.Empty())
         return Result::Success();
@@ -210,7 +212,7 @@ SelectionMover::Passo SelectionMover::Estica(TPoint inicial, TPoint final)
 {
     Passo p;
     TEdSelecao& s = motor_->EdSelecao;
-    const TRect T = retangulo_;
+    const TRect T = inicioEsticar_;
     const TRect B = NormalizaRetangulo(s.RetanguloSelecionado());
     const int32_t dx = CheckedSub(final.X, inicial.X), dy = CheckedSub(final.Y, inicial.Y);
     TRect N = T;
@@ -260,9 +262,7 @@ bool SelectionMover::FinalizaEsticar()
     s.FixaAtivada(Existe());
     s.FixaMIcones(s.RestaurarIcones);
     // A stretch that ran out of memory before its first step changed nothing.
-    const bool nada = TipoEsticar == teCentroCentro && retangulo_ == s.RetanguloSelecionado();
-    retangulo_ = s.RetanguloSelecionado();
-    return !nada;
+    return !(TipoEsticar == teCentroCentro && inicioEsticar_ == Retangulo());
 }
 
 TRect SelectionMover::Espelha(bool horizontal, bool vertical, TCanaisPintura canais,
@@ -293,14 +293,14 @@ TRect SelectionMover::Espelha(bool horizontal, bool vertical, TCanaisPintura can
     motor_->EdSelecao.RecriaRegioes();
     Toma();
     FlutuanteMudou();
-    return NormalizaRetangulo(retangulo_);
+    return NormalizaRetangulo(Retangulo());
 }
 
 Result SelectionMover::Gira(int32_t graus, TRect& mudou)
 {
     TGerenciaBitmaps& b = motor_->EdBmp;
     TEdSelecao& s = motor_->EdSelecao;
-    const TRect antes = NormalizaRetangulo(retangulo_);
+    const TRect antes = NormalizaRetangulo(Retangulo());
     Region regiao = s.RetornaRegiaoComValores();
     Result girou = motor_->EdImagem.RotationaBitmap(graus, b.BmpFlutuante, b.BmpFlutuante, b.BmpFlutuanteAlfa,
                                                      b.BmpFlutuanteAlfa, regiao, 0, 0);
@@ -309,7 +309,7 @@ Result SelectionMover::Gira(int32_t graus, TRect& mudou)
     s.AssinalaRegiao(regiao);
     s.RecriaRegioes();
     Toma();
-    mudou = NormalizaRetangulo(SomaRetangulos(antes, NormalizaRetangulo(retangulo_)));
+    mudou = NormalizaRetangulo(SomaRetangulos(antes, NormalizaRetangulo(Retangulo())));
     return girou;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 // The floating pixels of a selection, free of widgets: lifting the selected pixels out of the
 // drawing, moving them, stretching them by a handle, flipping and turning them, stamping the
-// paint put on them into the drawing, and dropping them (set down or discarded). It keeps the
-// selection's count and box as the drawing area last took them from the engine's selection,
-// the stretch direction, and whether the stretch source still matches the floating pixels.
+// paint put on them into the drawing, and dropping them (set down or discarded). The count and
+// the box are the engine's selection's; what the mover keeps is whether that selection is the
+// one whose pixels float (the drawing area takes it at the points where a selection is made,
+// put back or dropped; a region waiting to be combined with a new one is not taken), the
+// stretch direction and the box a stretch started from, and whether the stretch source still
+// matches the floating pixels.
 //
 // Every operation that asks for memory asks for all of it before it changes anything, so a
 // failure leaves the planes and the selection as they were and comes back as a Result whose
@@ -20,21 +23,20 @@
 
 class SelectionMover {
 public:
-    // The engine of this editing run (null when none). The count and box stay until the
-    // area takes them again (IniciaVariaveis at the start of a run).
+    // The engine of this editing run (null when none). What was taken stays until the area
+    // takes the selection again or forgets it (IniciaVariaveis at the start of a run).
     void FixaMotor(EditorEngine* motor);
 
-    // The selection as last taken: its count and bounding box in drawing coordinates.
-    int32_t Quantidade() const { return quantidade_; }
-    const TRect& Retangulo() const { return retangulo_; }
-    bool Existe() const { return quantidade_ > 0; }
-    // Count and box taken from the engine's selection (an empty region is dropped: it
-    // selects nothing); the outline runs exactly while a selection exists.
+    // The taken selection's count and bounding box in drawing coordinates, read from the
+    // engine's selection (0 and an empty box while none is taken).
+    int32_t Quantidade() const;
+    TRect Retangulo() const;
+    bool Existe() const { return Quantidade() > 0; }
+    // The engine's selection becomes the taken one (an empty region is dropped: it selects
+    // nothing); the outline runs exactly while a selection exists.
     void Toma();
-    // No selection any more (count 0, box empty); the engine's selection is left alone.
+    // No selection is taken any more; the engine's selection is left alone.
     void Esquece();
-    // The box alone taken again (after a stretch or move changed the region).
-    void TomaRetangulo();
 
     // The drawing has an alpha picture of its own size.
     bool TemAlfa() const;
@@ -83,8 +85,8 @@ public:
     TRect Move(TPoint de, TPoint para);
     void FinalizaMover();
 
-    // Stretching by the handle TipoEsticar: the start takes the stretch source when it no
-    // longer matches (a failure: no handle, this stretch does nothing, the next one tries
+    // Stretching by the handle TipoEsticar from the box the selection had at the start: the
+    // start takes the stretch source when it no longer matches (a failure: no handle, this stretch does nothing, the next one tries
     // again); each step resizes the box by the pointer's travel from the press (never
     // turning it over) and scales the source into new floating planes, giving the union of
     // the old and new box, or nothing when the step changed nothing; the end tells whether
@@ -113,8 +115,9 @@ public:
 
 private:
     EditorEngine* motor_ = nullptr;
-    int32_t quantidade_ = 0;
-    TRect retangulo_{};
+    // The engine's selection is the taken one.
+    bool tomada_ = false;
+    TRect inicioEsticar_{};
     bool esticarVelho_ = false;
     bool pintou_ = false;
 };

@@ -95,10 +95,10 @@ public:
     // The display image: exactly the pixels put on the screen at PosicaoImagem.
     const Plane32& Tela() const { return planos_.Tela; }
 
-    // The selection as last taken from the engine's TEdSelecao: its count and bounding box
-    // in drawing coordinates.
+    // The taken selection of the engine's TEdSelecao: its count and bounding box in drawing
+    // coordinates.
     int32_t QuantidadeSelecao() const { return selecao_.Quantidade(); }
-    const TRect& RetanguloSelecao() const { return selecao_.Retangulo(); }
+    TRect RetanguloSelecao() const { return selecao_.Retangulo(); }
     bool HasSelection() const { return selecao_.Existe(); }
     // The floating pixels' own state and operations.
     SelectionMover& Flutuante() { return selecao_; }
@@ -113,8 +113,13 @@ public:
     // bar sets it: with a selection, 2 and 3 show their handles.
     int32_t SubTipoSelec() const;
     void FixaSubTipoSelec(int32_t n);
-    // The lifted pixels also stay in the drawing (the editor's Make Float setting).
+    // The lifted pixels also stay in the drawing (the editor's Make Float setting), and its
+    // menu item's command, which switches it.
     bool TornarFlutuante = false;
+    void ToggleMakeFloat();
+
+    // The item's command can act now: the window offers the item.
+    bool Offers(EditorItem item);
 
     // Commands of the Edit and Select menus.
     void Desfaz();
@@ -359,6 +364,8 @@ private:
         Protecao& operator=(const Protecao&) = delete;
     };
     bool protegendo_ = false;
+    // The hourglass of the command being run shows.
+    bool ampulheta_ = false;
     void FaltouMemoria();
     // Ends the press under way where it stands: the rubber band, the guide, the bands and
     // the polygon in progress are forgotten, the pens back to plain painting.

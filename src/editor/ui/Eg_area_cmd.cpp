@@ -149,7 +149,14 @@ void TCanvasScrollBox::MarcaAlvo()
 void TCanvasScrollBox::LigaRunner()
 {
     CommandRunner::Ligacoes& l = runner_.Lados;
-    l.Avisa = [](const Result& r) { AvisaFaltaMemoria(r); };
+    l.Avisa = [this](const Result& r) {
+        // The wait ends where the message starts.
+        if (ampulheta_) {
+            QGuiApplication::restoreOverrideCursor();
+            ampulheta_ = false;
+        }
+        AvisaFaltaMemoria(r);
+    };
     l.Segue = [this] { AposUndo(); };
     l.SegueParte = [this](const QRegion& mudou) { AposUndo(mudou); };
     l.Barras = [this] { AvisaBarras(); };
@@ -171,7 +178,13 @@ TAmbienteComando TCanvasScrollBox::Ambiente()
     a.Canais = Canais();
     a.TornarFlutuante = TornarFlutuante;
     a.PosicaoDesenho = vista_.PosicaoDesenho;
+    a.Clipboard = clipboard_.get();
     return a;
+}
+
+bool TCanvasScrollBox::Offers(EditorItem item)
+{
+    return motor_ && ItemEnabled(item, Ambiente());
 }
 
 CommandRunner::Fim TCanvasScrollBox::Roda(std::unique_ptr<EditorCommand> c, bool ampulheta)
@@ -181,9 +194,27 @@ CommandRunner::Fim TCanvasScrollBox::Roda(std::unique_ptr<EditorCommand> c, bool
     BarraRodape barra(rodape_);
     TAmbienteComando a = Ambiente();
     a.Barra = &barra;
-    std::optional<Ampulheta> cursor;
-    if (ampulheta)
-        cursor.emplace();
+    // The hourglass for as long as the command runs, or until its message shows.
+    struct Espera {
+        bool& ligada;
+        const bool minha;
+        Espera(bool& b, bool liga) : ligada(b), minha(liga && !b)
+        {
+            if (minha) {
+                QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+                ligada = true;
+            }
+        }
+        ~Espera()
+        {
+            if (minha && ligada)
+                QGuiApplication::restoreOverrideCursor();
+            if (minha)
+                ligada = false;
+        }
+        Espera(const Espera&) = delete;
+        Espera& operator=(const Espera&) = delete;
+    } espera(ampulheta_, ampulheta);
     // The runner handles memory that runs out in what it runs, the repaint included.
     if (protegendo_)
         return runner_.Run(*c, a);
@@ -243,43 +274,20 @@ void TCanvasScrollBox::AbandonaPressao()
 
 void TCanvasScrollBox::CortaSelecao()
 {
-    if (Ocupado || !motor_ || !HasSelection())
+    if (Ocupado || !motor_)
         return;
-    // The floating pair goes to the clipboard as for Copy; without that copy nothing is cut.
-    if (Copia())
-        Roda(comandos::Corta(), true);
+    // The floating pair goes to the clipboard as for Copy, when there is a cut to make;
+    // without that copy nothing is cut.
+    std::unique_ptr<EditorCommand> corta = comandos::Corta();
+    if (corta->Enabled(Ambiente()) && Copia())
+        Roda(std::move(corta), true);
 }
 
 void TCanvasScrollBox::CopiaClipboardParaSelecao()
 {
     if (Ocupado || !motor_)
         return;
-    TEdClipboard& c = *clipboard_;
-    // The clipboard's images at their own sizes first: the alpha image counts only when it
-    // matches the colour image. An image that is there but cannot be read for want of
-    // memory is not pasted at all: never its colour without its transparency.
-    auto le = [&c](Plane32& cor, Plane8& alfa, bool& temCor, bool& temAlfa) {
-        Result lido = Result::Success();
-        if (c.AbreClipboard()) {
-            temCor = c.PegaRGBClipboard(cor, &lido);
-            c.FechaClipboard();
-        }
-        if (lido && c.AbreClipboard()) {
-            temAlfa = c.PegaAlfaClipboard(alfa, &lido);
-            c.FechaClipboard();
-        }
-        temAlfa = temAlfa && alfa.Width() == cor.Width() && alfa.Height() == cor.Height();
-        // Without our own alpha image, a picture with transparency (another program's)
-        // brings its own alpha.
-        if (lido && temCor && !temAlfa && c.AbreClipboard()) {
-            alfa = Plane8();
-            temAlfa = c.PegaAlfaDaImagemClipboard(alfa, &lido) && alfa.Width() == cor.Width() &&
-                      alfa.Height() == cor.Height();
-            c.FechaClipboard();
-        }
-        return lido;
-    };
-    Roda(comandos::Cola(le), true);
+    Roda(comandos::Cola(), true);
 }
 
 void TCanvasScrollBox::ApagaSelecao()
@@ -407,73 +415,34 @@ void TCanvasScrollBox::CriaPalhetaPelaTextura(bool daSelecao, std::vector<TEntra
 
 int32_t TCanvasScrollBox::GravaTemplate(const std::filesystem::path& arquivo)
 {
-    if (!motor_)
-        return 0;
-    std::string mensagem;
-    int32_t codigo = 0;
-    bool faltou = false;
+    // Memory that runs out before the command runs is told by the protection.
+    int32_t codigo = templ::kErroSemMemoria;
     Protegido([&] {
-        faltou = true;
-        Ampulheta ampulheta;
-        codigo = ::GravaTemplate(*motor_, arquivo, mensagem);
-        faltou = false;
+        std::unique_ptr<EditorCommand> grava = comandos::SaveTemplate(arquivo, codigo);
+        codigo = 0;
+        Roda(std::move(grava), true);
     });
-    if (faltou)
-        return templ::kErroSemMemoria;
-    if (codigo != 0)
-        MessageDlg(mensagem, MsgIcon::Error, mbOK);
     return codigo;
 }
 
 int32_t TCanvasScrollBox::CarregaTemplate(const std::filesystem::path& arquivo)
 {
-    if (Ocupado || !motor_ || HasSelection())
+    if (Ocupado)
         return 0;
-    std::string mensagem;
-    int32_t codigo = 0;
-    // Memory that runs out past the reader (the display of the new selection) is told by
-    // the protection, which puts the picture and the selection back.
-    bool faltou = false;
+    int32_t codigo = templ::kErroSemMemoria;
     Protegido([&] {
-        faltou = true;
-        Ampulheta ampulheta;
         // Version 100's indices are the simulator's texture colours.
         const TEdComVersao local;
         const TEdComVersao& comv = EdComVersao ? *EdComVersao : local;
-        codigo = ::CarregaTemplate(*motor_, arquivo, PaletaTemplate(comv.WindowsPalette), mensagem);
-        if (codigo == 0) {
-            // The template floats over the drawing in the selection tool, its handles
-            // stretching it from the pixels just loaded (the stretch pair is their copy).
-            TomaSelecao();
-            TEdSelecao& s = motor_->EdSelecao;
-            motor_->EdFerra.FixaTipo(tfSelec);
-            motor_->EdFerra.FixaSubTipoSelec(2);
-            s.FixaTipoSelecao(tsIgual);
-            if (HasSelection()) {
-                s.FixaTipoIcone(tiEsticar);
-                s.FixaMIcones(true);
-                s.CriaIcones();
-            }
-            selecao_.EsticarEmDia();
-            MarcaTudo();
-            ApresentaDesenho(false, true, false);
-            motor_->EdMapa.Limpa();
-            // Back to the plain rectangle selection; the handles stay.
-            motor_->EdFerra.FixaSubTipo(TFerramenta(1));
-            AvisaBarras();
-            MudaCursorEventoMouse();
-        } else if (codigo == templ::kErroSemMemoria) {
-            // The picture and the selection went back as they were: the window follows.
-            AposUndo();
-        }
-        faltou = false;
+        std::unique_ptr<EditorCommand> carrega =
+            comandos::LoadTemplate(arquivo, PaletaTemplate(comv.WindowsPalette), codigo);
+        codigo = 0;
+        Roda(std::move(carrega), true);
     });
-    if (faltou)
-        return templ::kErroSemMemoria;
-    if (codigo != 0)
-        MessageDlg(mensagem, MsgIcon::Error, mbOK);
     return codigo;
 }
+
+void TCanvasScrollBox::ToggleMakeFloat() { Roda(comandos::MakeFloat(TornarFlutuante), false); }
 
 // ---- the swatches' hints ----
 

@@ -114,6 +114,26 @@ bool TEdClipboard::TemAlfaClipboard() const
     return m && m->hasFormat(kMimeAlfa);
 }
 
+Result TEdClipboard::Read(Plane32& cor, Plane8& alfa, bool& temCor, bool& temAlfa)
+{
+    Result lido = Result::Success();
+    if (AbreClipboard()) {
+        temCor = PegaRGBClipboard(cor, &lido);
+        FechaClipboard();
+    }
+    if (lido && AbreClipboard()) {
+        temAlfa = PegaAlfaClipboard(alfa, &lido);
+        FechaClipboard();
+    }
+    temAlfa = temAlfa && alfa.Width() == cor.Width() && alfa.Height() == cor.Height();
+    if (lido && temCor && !temAlfa && AbreClipboard()) {
+        alfa = Plane8();
+        temAlfa = PegaAlfaDaImagemClipboard(alfa, &lido) && alfa.Width() == cor.Width() && alfa.Height() == cor.Height();
+        FechaClipboard();
+    }
+    return lido;
+}
+
 bool TEdClipboard::PegaImagemClipboard(TFormatoImagem f, Plane32& cor, Plane8& alfa, Result* falha)
 {
     if (f == fiRGB)

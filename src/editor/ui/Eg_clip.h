@@ -15,6 +15,7 @@
 // empties, puts the colour and the alpha image and closes (what was put reaches the
 // clipboard at the close, in one piece); Paste opens, takes, closes.
 
+#include "editor/engine/EditorCommand.h"
 #include "editor/engine/Eg_img.h"
 #include "platform/Raster.h"
 
@@ -26,13 +27,13 @@ class QClipboard;
 class QImage;
 class QMimeData;
 
-class TEdClipboard {
+class TEdClipboard : public CommandClipboard {
 public:
     static constexpr const char* kMimeAlfa = "application/x-tintora-alpha-image";
 
     // The application's clipboard unless another is given.
     explicit TEdClipboard(QClipboard* clipboard = nullptr);
-    ~TEdClipboard();
+    ~TEdClipboard() override;
 
     bool ClipboardAberto = false;
 
@@ -50,6 +51,13 @@ public:
 
     bool TemRGBClipboard() const;
     bool TemAlfaClipboard() const;
+
+    // What Paste takes, each picture at its own size: the colour picture, and our alpha
+    // picture when it matches the colour picture, else the alpha of a colour picture with
+    // transparency (another program's). A picture that is there but cannot be read for want
+    // of memory fails the whole reading: never the colour without its transparency.
+    bool HasPicture() const override { return TemRGBClipboard(); }
+    Result Read(Plane32& cor, Plane8& alfa, bool& temCor, bool& temAlfa) override;
 
     // Both draw the clipboard's image onto the destination at (0, 0), clipped; an empty
     // (0 x 0) destination first takes the image's size. They return whether they drew.

@@ -225,7 +225,9 @@ void TEditor::AjustaBarrasFerramentas()
         case Habilita::Nenhum: ativo = false; break;
         case Habilita::Todos: ativo = true; break;
         case Habilita::Dois: ativo = i < 2; break;
-        case Habilita::Selecao: ativo = i == 0 || EdArea->HasSelection(); break;
+        case Habilita::Selecao:
+            ativo = i == 0 || EdArea->Offers(i == 1 ? EditorItem::Resize : EditorItem::Rotate);
+            break;
         case Habilita::Zoom:
             ativo = i == 0 ? EdArea->PodeZoomOut() : i == 1 ? EdArea->PodeActualSize() : EdArea->PodeZoomIn();
             break;

@@ -180,7 +180,7 @@ void TEdLoadImage::CriaMenus()
     for (const auto& [a, nome] : imagens)
         FixaImagem(a, nome);
 
-    connect(MnEdit, &QMenu::aboutToShow, this, [this] { MnDelete->setEnabled(EdArea2->HasSelection()); });
+    connect(MnEdit, &QMenu::aboutToShow, this, [this] { MnDelete->setEnabled(EdArea2->Offers(EditorItem::Delete)); });
     auto comando = [this](QAction* a, void (TCanvasScrollBox::*f)()) {
         connect(a, &QAction::triggered, this, [this, f] {
             (EdArea2->*f)();
@@ -343,7 +343,7 @@ void TEdLoadImage::AjustaMenu()
     MnZoomIn->setEnabled(EdArea2->PodeZoomIn());
     MnZoomOut->setEnabled(EdArea2->PodeZoomOut());
     MnActualSize->setEnabled(EdArea2->PodeActualSize());
-    MnDelete->setEnabled(EdArea2->HasSelection());
+    MnDelete->setEnabled(EdArea2->Offers(EditorItem::Delete));
 }
 
 void TEdLoadImage::MudaEstadoMenu(bool ativo)
@@ -418,7 +418,7 @@ void TEdLoadImage::AjustaBarrasFerramentas()
         b->setToolTip(linha.dicas[i]);
         bool ativo = false;
         if (selecao)
-            ativo = i == 0 || EdArea2->HasSelection();
+            ativo = i == 0 || EdArea2->Offers(EditorItem::Resize);
         else if (f == tfZoom)
             ativo = i == 0 ? EdArea2->PodeZoomOut() : EdArea2->PodeZoomIn();
         b->setEnabled(ativo);
@@ -441,7 +441,7 @@ void TEdLoadImage::AjustaBarrasFerramentas()
         EdArea2->ApresentaDesenho(false, false, false);
     }
     if (MnEdit->menuAction()->isEnabled())
-        MnDelete->setEnabled(EdArea2->HasSelection());
+        MnDelete->setEnabled(EdArea2->Offers(EditorItem::Delete));
 }
 
 void TEdLoadImage::BtAuxClick(int n)

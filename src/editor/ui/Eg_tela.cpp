@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QButtonGroup>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -29,7 +28,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QAbstractSpinBox>
@@ -221,9 +219,9 @@ void TEditor::CriaMenus()
         EdArea->ApresentaDesenho(true, false, false);
     });
     connect(MnMakeFloat, &QAction::triggered, this, [this] {
-        Config->TornarFlutuante = Config->TornarFlutuante ? 0 : 1;
-        MnMakeFloat->setChecked(Config->TornarFlutuante != 0);
-        EdArea->TornarFlutuante = Config->TornarFlutuante != 0;
+        EdArea->ToggleMakeFloat();
+        Config->TornarFlutuante = EdArea->TornarFlutuante ? 1 : 0;
+        MnMakeFloat->setChecked(EdArea->TornarFlutuante);
     });
     // Commands that may make or drop a selection set the menus by it afterwards.
     auto comando = [this](QAction* a, void (TCanvasScrollBox::*f)()) {
@@ -638,12 +636,10 @@ void TEditor::FormShow()
     rodape_->SetMostrarP1(true);
     EdArea->FixaMotor(motor_.get(), rodape_.get());
 
-    motor_->EdUndo.EstadoMudou = [this](bool desfazer, bool refazer) {
+    motor_->EdUndo.EstadoMudou = [this](bool, bool) {
         // Off while a polygon is drawn or text typed; the end of either sets them.
-        if (!MenusLigados())
-            return;
-        MnUndo->setEnabled(desfazer);
-        MnRedo->setEnabled(refazer);
+        if (MenusLigados())
+            OfferItems({{MnUndo, EditorItem::Undo}, {MnRedo, EditorItem::Redo}});
     };
     MnUndo->setEnabled(false);
     MnRedo->setEnabled(false);
@@ -844,30 +840,31 @@ void TEditor::AvisaDepois(std::string texto, int espera)
 
 // ---- menus ----
 
-bool TEditor::ComSelecao() const { return EdArea->HasSelection(); }
+void TEditor::OfferItems(std::initializer_list<std::pair<QAction*, EditorItem>> itens)
+{
+    for (const auto& [acao, item] : itens)
+        acao->setEnabled(EdArea->Offers(item));
+}
 
 void TEditor::AtualizaMenuFile()
 {
-    MnSaveTemplate->setEnabled(ComSelecao());
-    MnLoadTemplate->setEnabled(!ComSelecao());
+    OfferItems({{MnSaveTemplate, EditorItem::SaveTemplate}, {MnLoadTemplate, EditorItem::LoadTemplate}});
 }
 
 void TEditor::AtualizaMenuEdit()
 {
-    MnCut->setEnabled(ComSelecao());
-    MnDelete->setEnabled(ComSelecao());
-    MnMakeFloat->setEnabled(!ComSelecao());
-    const QMimeData* m = QApplication::clipboard()->mimeData();
-    MnPaste->setEnabled(m && m->hasImage());
+    OfferItems({{MnCut, EditorItem::Cut},
+                  {MnDelete, EditorItem::Delete},
+                  {MnMakeFloat, EditorItem::MakeFloat},
+                  {MnPaste, EditorItem::Paste}});
 }
 
 void TEditor::AtualizaMenuSelect()
 {
-    MnSelectNone->setEnabled(ComSelecao());
-    MnSelectInverse->setEnabled(ComSelecao());
+    OfferItems({{MnSelectNone, EditorItem::SelectNone}, {MnSelectInverse, EditorItem::SelectInverse}});
 }
 
-void TEditor::AtualizaMenuPalette() { MnPaletteCreateSel->setEnabled(ComSelecao()); }
+void TEditor::AtualizaMenuPalette() { OfferItems({{MnPaletteCreateSel, EditorItem::PaletteFromSelection}}); }
 
 bool TEditor::MenusLigados() const { return MnEdit->menuAction()->isEnabled(); }
 
@@ -882,7 +879,7 @@ void TEditor::AjustaMenu()
     MnShowGrid->setChecked(Config->MostrarGrade != 0);
     MnMakeFloat->setChecked(Config->TornarFlutuante != 0);
     AtualizaMenuFile();
-    MnMakeFloat->setEnabled(!ComSelecao());
+    OfferItems({{MnMakeFloat, EditorItem::MakeFloat}});
 }
 
 void TEditor::MudaEstadoMenu(bool ativo)
@@ -904,8 +901,7 @@ void TEditor::AplicaRegrasMenu()
 {
     if (!MenusLigados())
         return;
-    MnUndo->setEnabled(motor_ && motor_->EdUndo.PodeDesfazer);
-    MnRedo->setEnabled(motor_ && motor_->EdUndo.PodeRefazer);
+    OfferItems({{MnUndo, EditorItem::Undo}, {MnRedo, EditorItem::Redo}});
     AjustaMenu();
     AtualizaMenuEdit();
     AtualizaMenuSelect();

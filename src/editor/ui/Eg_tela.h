@@ -11,6 +11,7 @@
 // commits the selection, reports the textures' states, frees the engine and fires
 // AlteraSuperficie 255 once, whatever an earlier step of the close did.
 
+#include "editor/engine/EditorCommand.h"
 #include "editor/engine/Eg_tipos.h"
 #include "platform/Numbers.h"
 #include "platform/Result.h"
@@ -23,6 +24,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -264,7 +266,8 @@ private:
     void MostraFerramenta();
     // The two brush buttons' pictures from the patterns (Eg_ferrabar.cpp).
     void MostraGlifosBrush();
-    bool ComSelecao() const;
+    // Each item offered while its command can act.
+    void OfferItems(std::initializer_list<std::pair<QAction*, EditorItem>> itens);
     // The menus are on (not switched off for a polygon or typing).
     bool MenusLigados() const;
     // An error told once the event being handled is over and no press is going on.

@@ -209,7 +209,7 @@ std::optional<std::filesystem::path> DialogoPaleta(QWidget* dono, bool salvar)
 
 void TEditor::LoadTemplateClick()
 {
-    if (!motor_ || ComSelecao())
+    if (!motor_ || !EdArea->Offers(EditorItem::LoadTemplate))
         return;
     const std::optional<std::filesystem::path> f =
         OpenTemplate ? OpenTemplate() : DialogoTemplate(this, kFiltroCarregarTemplate, false);
@@ -222,7 +222,7 @@ void TEditor::LoadTemplateClick()
 
 void TEditor::SaveTemplateClick()
 {
-    if (!motor_ || !ComSelecao())
+    if (!motor_ || !EdArea->Offers(EditorItem::SaveTemplate))
         return;
     const std::optional<std::filesystem::path> f =
         SaveTemplate ? SaveTemplate() : DialogoTemplate(this, kFiltroGravarTemplate, true);

@@ -1,10 +1,13 @@
 // The menu commands and their runner without a widget: the undo step, the rollback of a
 // command that fails half way, and a failure of memory at every plane each command asks for.
 #include "editor/engine/EditorCommand.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <set>
 #include <new>
 #include <string>
 #include <vector>
@@ -13,12 +16,23 @@ namespace {
 
 constexpr int32_t kW = 24, kH = 16;
 
+// A clipboard that offers the picture `le` reads (none while `le` is empty).
+struct Clipboard : CommandClipboard {
+    std::function<Result(Plane32& cor, Plane8& alfa, bool& temCor, bool& temAlfa)> le;
+    bool HasPicture() const override { return bool(le); }
+    Result Read(Plane32& cor, Plane8& alfa, bool& temCor, bool& temAlfa) override
+    {
+        return le(cor, alfa, temCor, temAlfa);
+    }
+};
+
 // An engine over one texture of kW x kH with a pattern, its first undo step taken, and the
 // runner's links recorded.
 struct Mesa {
     std::vector<uint8_t> surface;
     EditorEngine motor;
     SelectionMover selecao;
+    Clipboard clipboard;
     CommandRunner runner;
     std::vector<std::string> avisos;
     int segue = 0, mostra = 0, cursor = 0, barras = 0;
@@ -58,7 +72,12 @@ struct Mesa {
             transfere = t;
         };
     }
-    TAmbienteComando Ambiente() { return TAmbienteComando{motor, selecao}; }
+    TAmbienteComando Ambiente()
+    {
+        TAmbienteComando a{motor, selecao};
+        a.Clipboard = &clipboard;
+        return a;
+    }
     CommandRunner::Fim Roda(EditorCommand& c)
     {
         TAmbienteComando a = Ambiente();
@@ -137,8 +156,8 @@ TEST(EditorCommandRunner, KeepsTheStepAndHandsTheRegionOrDoesNothingWhenDisabled
     c.corpo = [](TAmbienteComando& a) {
         a.Motor.EdBmp.BmpDesenho.Fill(0x123456);
         TFeito f;
-        f.Regiao = TRect{1, 2, 3, 4};
-        f.Barras = f.Cursor = true;
+        f.Marked = TRect{1, 2, 3, 4};
+        f.SelectionChanged = true;
         return f;
     };
     c.ligado = false;
@@ -241,7 +260,7 @@ TEST(EditorCommandRunner, AStepThatCannotBeKeptLeavesThePlanesAsTheNewestStepHol
     c.corpo = [](TAmbienteComando& a) {
         a.Motor.EdBmp.BmpDesenho.Fill(0x00FF00);
         TFeito f;
-        f.Regiao = TRect{0, 0, kW, kH};
+        f.Marked = TRect{0, 0, kW, kH};
         return f;
     };
     FailPlaneAllocation(1);
@@ -287,8 +306,13 @@ TEST(EditorCommands, EveryCommandAtEveryAllocationTellsAndChangesNothingOrFinish
         {"Select None", seleciona, [] { return comandos::SelecionaNada(); }},
         {"Select Inverse", seleciona, [] { return comandos::SelecionaInverso(); }},
         {"turn", seleciona, [] { return comandos::Gira(90); }, TEdImagem::kMensagemSemMemoria},
-        {"paste", nada, [&] { return comandos::Cola(le); }},
-        {"paste into a selection", seleciona, [&] { return comandos::Cola(le); }},
+        {"paste", [&](Mesa& m) { m.clipboard.le = le; }, [] { return comandos::Cola(); }},
+        {"paste into a selection",
+         [&](Mesa& m) {
+             seleciona(m);
+             m.clipboard.le = le;
+         },
+         [] { return comandos::Cola(); }},
         {"redo of a lift",
          [&](Mesa& m) {
              seleciona(m);
@@ -566,6 +590,111 @@ TEST(EditorCommands, APaletteChangesNothingAndWithoutMemoryLeavesTheOldOne)
     ASSERT_EQ(palheta.size(), 3u);
     EXPECT_EQ(palheta[1].R, 77);
     EsperaIgual(antes, Estado(m));
+}
+
+// Each menu item and sub-tool button is offered exactly while the runner would carry out its
+// command: in a fresh picture, over a selection with a picture on the clipboard, and after the
+// selection was undone.
+TEST(EditorItems, EachIsOfferedExactlyWhileItsCommandCanAct)
+{
+    TempDir dir;
+    const std::filesystem::path lvt = dir.path() / "piece.lvt";
+    auto le = [](Plane32& cor, Plane8&, bool& temCor, bool&) {
+        temCor = true;
+        return cor.Create(2, 2);
+    };
+    struct Quadro {
+        const char* nome;
+        std::function<void(Mesa&)> prepara;
+        std::set<EditorItem> ofertas;
+    };
+    using I = EditorItem;
+    const std::set<I> sempre{I::SelectAll, I::Flip, I::PaletteFromPicture};
+    auto com = [&sempre](std::set<I> s) {
+        s.insert(sempre.begin(), sempre.end());
+        return s;
+    };
+    const std::vector<Quadro> quadros = {
+        {"a fresh picture", [](Mesa&) {}, com({I::MakeFloat, I::LoadTemplate})},
+        {"a selection and a picture on the clipboard",
+         [&le](Mesa& m) {
+             m.Seleciona({3, 2, 13, 9});
+             m.clipboard.le = le;
+         },
+         com({I::Undo, I::Cut, I::Delete, I::Paste, I::SelectNone, I::SelectInverse, I::SaveTemplate,
+              I::PaletteFromSelection, I::Resize, I::Rotate})},
+        {"the selection undone",
+         [](Mesa& m) {
+             m.Seleciona({3, 2, 13, 9});
+             ASSERT_TRUE(m.motor.EdUndo.PegaImagemTras().ok);
+             m.selecao.Toma();
+         },
+         com({I::Redo, I::MakeFloat, I::LoadTemplate})},
+    };
+    std::vector<TEntradaCorP> palheta;
+    int32_t codigo = 0;
+    bool flutua = false;
+    auto comando = [&](I item) -> std::unique_ptr<EditorCommand> {
+        switch (item) {
+        case I::Undo: return comandos::Desfaz();
+        case I::Redo: return comandos::Refaz();
+        case I::Cut: return comandos::Corta();
+        case I::Delete: return comandos::Apaga();
+        case I::Paste: return comandos::Cola();
+        case I::MakeFloat: return comandos::MakeFloat(flutua);
+        case I::SelectAll: return comandos::SelecionaTudo();
+        case I::SelectNone: return comandos::SelecionaNada();
+        case I::SelectInverse: return comandos::SelecionaInverso();
+        case I::Flip: return comandos::Espelha(false, true);
+        case I::SaveTemplate: return comandos::SaveTemplate(lvt, codigo);
+        case I::LoadTemplate: return comandos::LoadTemplate(dir.path() / "none.lvt", {}, codigo);
+        case I::PaletteFromPicture: return comandos::Palheta(false, 16, palheta);
+        case I::PaletteFromSelection: return comandos::Palheta(true, 16, palheta);
+        case I::Resize:
+        case I::Rotate: return comandos::Gira(90);
+        }
+        return nullptr;
+    };
+    for (const Quadro& q : quadros) {
+        SCOPED_TRACE(q.nome);
+        for (int i = 0; i <= int(I::Rotate); ++i) {
+            const I item = I(i);
+            SCOPED_TRACE(i);
+            Mesa m;
+            q.prepara(m);
+            const bool oferta = q.ofertas.count(item) > 0;
+            EXPECT_EQ(ItemEnabled(item, m.Ambiente()), oferta);
+            // The runner turns down what the item does not offer, and changes nothing then.
+            if (item == I::PaletteFromSelection)
+                continue;  // without a selection its command takes the whole picture
+            const Estado antes(m);
+            const CommandRunner::Fim fim = m.Roda(*comando(item));
+            EXPECT_EQ(fim != CommandRunner::Fim::Desligado, oferta);
+            if (!oferta)
+                EsperaIgual(antes, Estado(m));
+        }
+    }
+}
+
+// The count and the box are the engine's selection's once it is taken: a move of the region
+// shows at once; a region set down and waiting to be combined with a new one is not taken.
+TEST(SelectionMover, ReadsTheTakenSelectionFromTheEngine)
+{
+    Mesa m;
+    m.Seleciona({3, 2, 13, 9});
+    TEdSelecao& s = m.motor.EdSelecao;
+    s.MoveAreas({0, 0}, {4, 1});
+    s.RecriaRegioes();
+    EXPECT_EQ(m.selecao.Retangulo(), (TRect{7, 3, 17, 10}));
+    EXPECT_EQ(m.selecao.Quantidade(), 1);
+    s.SalvaRegiao();
+    m.selecao.Retira(true, true, {});
+    s.RestauraRegiao();
+    ASSERT_TRUE(s.RetornaRegiao());
+    EXPECT_FALSE(m.selecao.Existe());
+    EXPECT_EQ(m.selecao.Retangulo(), (TRect{}));
+    m.selecao.Toma();
+    EXPECT_EQ(m.selecao.Retangulo(), (TRect{7, 3, 17, 10}));
 }
 
 }  // namespace
