@@ -1,10 +1,20 @@
 #include "editor/engine/AreaDispatch.h"
 
+#include "editor/engine/Eg_ferra.h"
+
 #include <cstdlib>
 
 namespace AreaDispatch {
 
 bool FerramentaDeSelecao(TFerramenta f) { return f == tfSelec || f == tfSelecPoly || f == tfSelecVarinha; }
+
+int32_t SubTipoSelec(const TEdFerramentas& f)
+{
+    if (TEdFerramentas::Selecao(f.Tipo))
+        return f.PegaSubTipo();
+    const TFerramenta s = f.Registros[krSelec].SubTipo;
+    return s >= 1 && s <= 3 ? s : 1;
+}
 
 int32_t CursorDaFerramenta(TFerramenta f)
 {

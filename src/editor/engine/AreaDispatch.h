@@ -59,9 +59,14 @@ struct TEstadoPassos {
 
 constexpr int32_t kCursorSemFerramenta = 23;
 
+class TEdFerramentas;
+
 namespace AreaDispatch {
 
 bool FerramentaDeSelecao(TFerramenta f);
+// The selection tools' sub-tool (1 plain, 2 stretch handles, 3 rotate) whichever tool is
+// current: another tool leaves the rectangle selection's record as it was.
+int32_t SubTipoSelec(const TEdFerramentas& f);
 // The cursor of a tool before the selection's mode and zone are looked at.
 int32_t CursorDaFerramenta(TFerramenta f);
 // The cursor and steps for the tool with its sub-tool (1 to 3 for the selection tools),

@@ -1,5 +1,7 @@
 #include "editor/engine/EditorCommand.h"
 
+#include "editor/engine/AreaDispatch.h"
+
 #include "platform/Memory.h"
 
 #include <new>
@@ -150,14 +152,6 @@ namespace {
 
 TRect Tudo(const EditorEngine& m) { return {0, 0, m.EdBmp.BmpDesenho.Width(), m.EdBmp.BmpDesenho.Height()}; }
 
-int32_t SubTipoSelec(const TEdFerramentas& f)
-{
-    if (TEdFerramentas::Selecao(f.Tipo))
-        return f.PegaSubTipo();
-    const TFerramenta s = f.Registros[krSelec].SubTipo;
-    return s >= 1 && s <= 3 ? s : 1;
-}
-
 // The bar of one operation, hidden at the end whatever way the operation ends.
 class Barra {
 public:
@@ -284,7 +278,7 @@ public:
         TEdSelecao& s = a.Motor.EdSelecao;
         s.EliminaPontos();
         s.AdicionaPontosRect(Tudo(a.Motor), true);
-        if (SubTipoSelec(a.Motor.EdFerra) == 2)
+        if (AreaDispatch::SubTipoSelec(a.Motor.EdFerra) == 2)
             s.FixaMIcones(true);
         s.CriaRegiaoTemp();
         s.AdicionaRegiaoTemp();
@@ -313,7 +307,7 @@ public:
         s.InverteRegiao(Tudo(a.Motor));
         const TRect caixa = s.RetanguloSelecionado();
         if (caixa.Right > caixa.Left && caixa.Bottom > caixa.Top) {
-            const int32_t sub = SubTipoSelec(a.Motor.EdFerra);
+            const int32_t sub = AreaDispatch::SubTipoSelec(a.Motor.EdFerra);
             if (sub == 2 || sub == 3)
                 s.FixaMIcones(true);
             if (Result r = Levanta(a); !r) {
@@ -672,7 +666,8 @@ std::unique_ptr<EditorCommand> ComandoDoItem(EditorItem item)
     case EditorItem::SaveTemplate: return comandos::SaveTemplate({}, codigo);
     case EditorItem::LoadTemplate: return comandos::LoadTemplate({}, {}, codigo);
     case EditorItem::PaletteFromPicture:
-    case EditorItem::PaletteFromSelection: return comandos::Palheta(item == EditorItem::PaletteFromSelection, 0, paleta);
+    case EditorItem::PaletteFromSelection:
+        return comandos::Palheta(item == EditorItem::PaletteFromSelection, 0, paleta);
     case EditorItem::Resize:
     case EditorItem::Rotate: return comandos::Gira(0);
     }

@@ -1,5 +1,7 @@
 #include "editor/engine/SelectionMover.h"
 
+#include "editor/engine/AreaDispatch.h"
+
 #include <utility>
 
 namespace {
@@ -10,15 +12,6 @@ void AdotaPixels(RasterPlane<T>& destino, RasterPlane<T>&& novo)
 {
     novo.State = destino.State;
     destino = std::move(novo);
-}
-
-// The selection tools' sub-tool (1 plain, 2 stretch handles, 3 rotate).
-int32_t SubTipoSelec(const TEdFerramentas& f)
-{
-    if (TEdFerramentas::Selecao(f.Tipo))
-        return f.PegaSubTipo();
-    const TFerramenta s = f.Registros[krSelec].SubTipo;
-    return s >= 1 && s <= 3 ? s : 1;
 }
 
 }  // namespace
@@ -63,7 +56,7 @@ bool SelectionMover::TemAlfa() const
 Result SelectionMover::CopiaParaEsticar()
 {
     esticarVelho_ = true;
-    if (SubTipoSelec(motor_->EdFerra) != 2)
+    if (AreaDispatch::SubTipoSelec(motor_->EdFerra) != 2)
         return Result::Success();
     TGerenciaBitmaps& b = motor_->EdBmp;
     Result r = TGerenciaBitmaps::CopiaBitmap(b.BmpFlutuante, b.BmpEsticar);

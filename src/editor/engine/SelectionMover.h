@@ -86,11 +86,12 @@ public:
     void FinalizaMover();
 
     // Stretching by the handle TipoEsticar from the box the selection had at the start: the
-    // start takes the stretch source when it no longer matches (a failure: no handle, this stretch does nothing, the next one tries
-    // again); each step resizes the box by the pointer's travel from the press (never
-    // turning it over) and scales the source into new floating planes, giving the union of
-    // the old and new box, or nothing when the step changed nothing; the end tells whether
-    // the stretch changed anything (an undo step is due).
+    // start takes the stretch source when it no longer matches (a failure: no handle, this
+    // stretch does nothing, the next one tries again); each step resizes the box by the
+    // pointer's travel from the press (never turning it over) and scales the source into new
+    // floating planes, giving the union of the old and new box, or nothing when the step
+    // changed nothing; the end tells whether the stretch changed anything (an undo step is
+    // due).
     Result IniciaEsticar(TCanaisPintura canais, bool tornarFlutuante);
     struct Passo {
         Result resultado = Result::Success();

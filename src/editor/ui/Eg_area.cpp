@@ -26,6 +26,40 @@ const char* EmblemaDoTraco(TFerramenta f, TFerramenta sub)
     }
 }
 
+// The text being typed, written into the composed image.
+void ComposeTexto(EditorEngine& m, TCanaisPintura canais)
+{
+    if (!m.EdPenas.Digitando)
+        return;
+    const TEdPenas& t = m.EdPenas;
+    TGerenciaBitmaps& b = m.EdBmp;
+    if (canais.EditarRGB)
+        t.Escreve(b.BmpImagem, RetornaRGB(b.CorFrente));
+    if (canais.EditarAlfa)
+        t.Escreve(b.BmpImagemAlfa, RetornaValorR(b.CorFrenteA));
+}
+
+// The mouse position of the event in image coordinates; true when it lies on the image.
+bool NaImagem(const QMouseEvent* e, const ViewLayout& vista, const Plane32& tela, bool apresentar, int32_t& X,
+              int32_t& Y)
+{
+    const QPoint p = e->position().toPoint();
+    X = p.x() - vista.PosicaoImagem.X;
+    Y = p.y() - vista.PosicaoImagem.Y;
+    return apresentar && X >= 0 && Y >= 0 && X < tela.Width() && Y < tela.Height();
+}
+
+// The client area's and the drawing's sizes into the layout.
+void SincronizaTamanho(ViewLayout& vista, QSize cliente, const EditorEngine* m)
+{
+    vista.LarguraCliente = cliente.width();
+    vista.AlturaCliente = cliente.height();
+    if (m) {
+        vista.LarguraDesenho = m->EdBmp.BmpDesenho.Width();
+        vista.AlturaDesenho = m->EdBmp.BmpDesenho.Height();
+    }
+}
+
 }  // namespace
 
 TCanvasScrollBox::TCanvasScrollBox(QWidget* parent) : QAbstractScrollArea(parent)
@@ -38,7 +72,29 @@ TCanvasScrollBox::TCanvasScrollBox(QWidget* parent) : QAbstractScrollArea(parent
     (void)planos_.Tela.Create(10, 10);
     FixaCor(kSysColorBtnFace);
     clipboard_ = std::make_unique<TEdClipboard>();
-    LigaRunner();
+    // The runner's links.
+    CommandRunner::Ligacoes& l = runner_.Lados;
+    l.Avisa = [this](const Result& r) {
+        // The wait ends where the message starts.
+        if (ampulheta_) {
+            QGuiApplication::restoreOverrideCursor();
+            ampulheta_ = false;
+        }
+        MessageDlg(r.error, MsgIcon::Error, mbOK);
+    };
+    l.Segue = [this] { AposUndo(); };
+    l.SegueParte = [this](const QRegion& mudou) { AposUndo(mudou); };
+    l.Barras = [this] { AjustaBarrasFerramentas(); };
+    l.Cursor = [this] { MudaCursorEventoMouse(); };
+    l.Mostra = [this](const std::optional<TRect>& regiao, bool transfere) {
+        if (regiao) {
+            motor_->EdMapa.Limpa();
+            motor_->EdMapa.Mapeia(*regiao);
+        }
+        ApresentaDesenho(false, transfere, false);
+        if (regiao)
+            motor_->EdMapa.Limpa();
+    };
 }
 
 TCanvasScrollBox::~TCanvasScrollBox() { FixaMotor(nullptr, nullptr); }
@@ -136,17 +192,6 @@ void TCanvasScrollBox::SetMostrarRGB(bool v)
 
 // ---- layout ----
 
-void TCanvasScrollBox::SincronizaTamanho()
-{
-    const QSize c = viewport()->size();
-    vista_.LarguraCliente = c.width();
-    vista_.AlturaCliente = c.height();
-    if (motor_) {
-        vista_.LarguraDesenho = motor_->EdBmp.BmpDesenho.Width();
-        vista_.AlturaDesenho = motor_->EdBmp.BmpDesenho.Height();
-    }
-}
-
 void TCanvasScrollBox::AjustaBarras()
 {
     // The bars' ranges follow the layout; their positions are the layout's, so a change
@@ -167,7 +212,7 @@ void TCanvasScrollBox::AjustaBarras()
 
 void TCanvasScrollBox::AjustaPosicaoDesenho(bool horizontal, bool vertical)
 {
-    SincronizaTamanho();
+    SincronizaTamanho(vista_, viewport()->size(), motor_);
     if (horizontal)
         vista_.PosicaoBarras.X = horizontalScrollBar()->value();
     if (vertical)
@@ -177,7 +222,7 @@ void TCanvasScrollBox::AjustaPosicaoDesenho(bool horizontal, bool vertical)
 
 void TCanvasScrollBox::AjustaPosicaoImagem()
 {
-    SincronizaTamanho();
+    SincronizaTamanho(vista_, viewport()->size(), motor_);
     vista_.AjustaPosicaoImagem();
 }
 
@@ -197,7 +242,7 @@ void TCanvasScrollBox::SincronizaSelecao(bool recria)
     if (recria || mudou)
         s.RecriaRegioes();
     // Without anything drawn over the display image, a redisplay marks only what it builds.
-    if (recria || mudou || planos_.SobreDesenhada || TemSobreposicao())
+    if (recria || mudou || planos_.SobreDesenhada || TemSobreposicao(motor_))
         MarcaSobreposicao();
 }
 
@@ -205,7 +250,7 @@ void TCanvasScrollBox::ApresentaDesenho(bool recalcula, bool transfere, bool rec
 {
     Protegido([&] {
         if (recalcula) {
-            SincronizaTamanho();
+            SincronizaTamanho(vista_, viewport()->size(), motor_);
             vista_.Recalcula();
             AjustaBarras();
         }
@@ -223,7 +268,7 @@ void TCanvasScrollBox::AreaPaint()
     Protegido([&] {
         if (!Apresentar || !motor_)
             return;
-        SincronizaTamanho();
+        SincronizaTamanho(vista_, viewport()->size(), motor_);
         vista_.Reajusta();
         AjustaBarras();
         SincronizaSelecao(false);
@@ -238,8 +283,7 @@ void TCanvasScrollBox::AtualizaImagens()
     Protegido([&] {
         if (!motor_)
             return;
-        motor_->EdMapa.Limpa();
-        motor_->EdMapa.Mapeia(TRect{0, 0, motor_->EdBmp.BmpDesenho.Width(), motor_->EdBmp.BmpDesenho.Height()});
+        MarcaTudo(*motor_);
         ApresentaDesenho(false, true, false);
         motor_->EdMapa.Limpa();
     });
@@ -247,23 +291,13 @@ void TCanvasScrollBox::AtualizaImagens()
 
 // ---- display ----
 
-void TCanvasScrollBox::ComposeFloating()
-{
-    TGerenciaBitmaps& b = motor_->EdBmp;
-    CopiaFlutuantePara(b.BmpImagem, b.BmpImagemAlfa);
-}
-
-void TCanvasScrollBox::CopiaFlutuantePara(Plane32& cor, Plane8& alfa) { selecao_.CopiaFlutuantePara(cor, alfa, Canais()); }
-
-void TCanvasScrollBox::AssentaPinturaFlutuante() { selecao_.AssentaPintura(Canais(), TornarFlutuante); }
-
 void TCanvasScrollBox::MoveDesenhoParaImagem()
 {
     if (!Apresentar || !motor_)
         return;
     motor_->ComposeMapped();
-    ComposeFloating();
-    ComposeTexto();
+    selecao_.CopiaFlutuantePara(motor_->EdBmp.BmpImagem, motor_->EdBmp.BmpImagemAlfa, canais_);
+    ComposeTexto(*motor_, canais_);
     Display();
 }
 
@@ -300,20 +334,20 @@ void TCanvasScrollBox::CalculaMostraPosicaoCursor(int32_t X, int32_t Y)
 
 void TCanvasScrollBox::AposUndo(const std::optional<QRegion>& mudou)
 {
-    FlutuanteMudou();
+    selecao_.FlutuanteMudou();
     // The step brought back the drawing and the floating pixels as they were together.
     selecao_.EsquecePintura();
     TEdSelecao& s = motor_->EdSelecao;
     s.RecriaRegioes();
-    TomaSelecao();
+    selecao_.Toma();
     // The selection tool's bars follow; without a selection it is the plain rectangle.
-    if (Ferramenta() == tfSelec) {
+    if (motor_->EdFerra.Tipo == tfSelec) {
         if (!HasSelection()) {
             motor_->EdFerra.FixaSubTipoSelec(1);
             s.TipoIcone = tiNulo;
             s.FixaMIcones(false);
         }
-        AvisaBarras();
+        AjustaBarrasFerramentas();
     }
     if (mudou) {
         // The floating pixels show over the selection's box as it is now.
@@ -324,24 +358,22 @@ void TCanvasScrollBox::AposUndo(const std::optional<QRegion>& mudou)
         motor_->EdMapa.Limpa();
         motor_->EdMapa.MapeiaRegiao(parte & QRect(0, 0, motor_->EdBmp.BmpDesenho.Width(), motor_->EdBmp.BmpDesenho.Height()));
     } else {
-        MarcaTudo();
+        MarcaTudo(*motor_);
     }
     ApresentaDesenho(false, true, false);
     motor_->EdMapa.Limpa();
 }
 
-bool TCanvasScrollBox::AdicionaPasso() { return runner_.GuardaPasso(*motor_); }
-
 void TCanvasScrollBox::RelerSelecao()
 {
-    TomaSelecao();
+    selecao_.Toma();
     if (!HasSelection()) {
         motor_->EdFerra.FixaSubTipoSelec(1);
         TEdSelecao& s = motor_->EdSelecao;
         s.TipoIcone = tiNulo;
         s.FixaMIcones(false);
     }
-    AvisaBarras();
+    AjustaBarrasFerramentas();
     ApresentaDesenho(false, false, false);
 }
 
@@ -368,9 +400,7 @@ void TCanvasScrollBox::Refaz()
     Roda(comandos::Refaz(), false);
 }
 
-void TCanvasScrollBox::CopiaParaClipboard() { (void)Copia(); }
-
-bool TCanvasScrollBox::Copia()
+bool TCanvasScrollBox::CopiaParaClipboard()
 {
     if (Ocupado || !motor_)
         return false;
@@ -390,7 +420,7 @@ bool TCanvasScrollBox::Copia()
             c.LimpaClipboard();
             // Without an alpha picture (the Load Image window's picture of an opaque file)
             // the colour image goes alone.
-            if (c.EnviaImagemClipboard(fiRGB, cor, alfa, &feito) && TemAlfa())
+            if (c.EnviaImagemClipboard(fiRGB, cor, alfa, &feito) && selecao_.TemAlfa())
                 (void)c.EnviaImagemClipboard(fiAlfa, cor, alfa, &feito);
         } catch (const std::bad_alloc&) {
             feito = SemMemoria(*motor_);
@@ -401,7 +431,7 @@ bool TCanvasScrollBox::Copia()
         c.FechaClipboard();
     }
     if (!feito) {
-        AvisaFaltaMemoria(feito);
+        MessageDlg(feito.error, MsgIcon::Error, mbOK);
         return false;
     }
     ApresentaDesenho(false, true, false);
@@ -439,24 +469,18 @@ void TCanvasScrollBox::VerificaBotoesShift(Qt::MouseButtons buttons, Qt::Keyboar
     Botoes.CliqueDuplo = duplo;
 }
 
-void TCanvasScrollBox::MostraCursor(int32_t n)
-{
-    cursor_.Numero = n;
-    AtualizaCursorTela();
-}
-
 void TCanvasScrollBox::AtualizaCursorTela()
 {
     try {
         ChaveCursor k;
-        k.numero = cursor_.Numero;
+        k.numero = Cursor.Numero;
         k.escalaTela = viewport()->devicePixelRatioF();
-        const TFerramenta f = Ferramenta();
+        const TFerramenta f = motor_ ? motor_->EdFerra.Tipo : tfNulo;
         const char* emblema = motor_ ? EmblemaDoTraco(f, motor_->EdFerra.PegaSubTipo()) : nullptr;
         Plane8 pegada;
         if (emblema) {
             // The pixels one stamp covers, drawn by the tool's own stamp round the pointer's pixel.
-            const int32_t w = std::clamp(Largura(), 1, 32);
+            const int32_t w = std::clamp(motor_->EdFerra.PegaLargura(), 1, 32);
             const int32_t c = w / 2 + 2;
             // At most 36 x 36 bytes; a stamp that cannot be had stays empty and draws nothing.
             (void)pegada.Create(w + 4, w + 4);
@@ -478,14 +502,14 @@ void TCanvasScrollBox::AtualizaCursorTela()
                             PosicaoCursorImagem.Y - (PosicaoCursor.Y - vista_.PosicaoDesenho.Y) * s};
                 k.desvio = {std::clamp(k.desvio.x(), 0, s - 1), std::clamp(k.desvio.y(), 0, s - 1)};
             }
-        } else if (cursor_.Numero == 20) {
+        } else if (Cursor.Numero == 20) {
             // The zoom's right button zooms out.
             k.menos = Botoes.BotaoDireito;
         }
-        if (cursor_.Chave && *cursor_.Chave == k)
+        if (Cursor.Chave && *Cursor.Chave == k)
             return;
-        cursor_.Chave = k;
-        for (const auto& [chave, feito] : cursor_.Feitos)
+        Cursor.Chave = k;
+        for (const auto& [chave, feito] : Cursor.Feitos)
             if (chave == k) {
                 viewport()->setCursor(feito);
                 return;
@@ -493,14 +517,14 @@ void TCanvasScrollBox::AtualizaCursorTela()
         const QCursor feito = emblema ? CursorDePegada(pegada, k.origem, k.escala, k.desvio, k.emblema, k.escalaTela)
                                       : CursorEditor(k.numero, k.menos, k.escalaTela);
         // A zoom of up to 16 gives 256 places inside a pixel; more are made again.
-        if (cursor_.Feitos.size() >= 256)
-            cursor_.Feitos.clear();
-        cursor_.Feitos.emplace_back(k, feito);
+        if (Cursor.Feitos.size() >= 256)
+            Cursor.Feitos.clear();
+        Cursor.Feitos.emplace_back(k, feito);
         viewport()->setCursor(feito);
     } catch (const std::bad_alloc&) {
         // Without memory for the outline the cursor stays as it was; the next move tries
         // again.
-        cursor_.Chave.reset();
+        Cursor.Chave.reset();
     }
 }
 
@@ -529,19 +553,20 @@ void TCanvasScrollBox::InstalaPassos(TPassos p)
         {&C::IniciaDigitacaoTexto, nullptr, nullptr},
     };
     static_assert(std::size(kPassos) == size_t(TPassos::Texto) + 1);
-    passos_.Tipo = p;
+    Steps.Tipo = p;
     const Tres& t = kPassos[size_t(p)];
-    passos_.Inicia = t.inicia;
-    passos_.Durante = t.durante;
-    passos_.Finaliza = t.finaliza;
+    Steps.Inicia = t.inicia;
+    Steps.Durante = t.durante;
+    Steps.Finaliza = t.finaliza;
 }
 
 void TCanvasScrollBox::MudaCursorEventoMouse()
 {
-    const TFerramenta f = Ferramenta();
+    const TFerramenta f = motor_ ? motor_->EdFerra.Tipo : tfNulo;
     const bool comSelecao = HasSelection() && motor_;
     const TSelecao modo = motor_ ? motor_->EdSelecao.TipoSelecao : tsIgual;
-    const TDespacho d = AreaDispatch::Despacha(f, SubTipoSelec(), comSelecao, modo, [this] {
+    const int32_t sub = motor_ ? AreaDispatch::SubTipoSelec(motor_->EdFerra) : 1;
+    const TDespacho d = AreaDispatch::Despacha(f, sub, comSelecao, modo, [this] {
         return motor_ ? motor_->EdSelecao.RetornaTipoCursor(PosicaoCursor, PosicaoCursorImagem) : 0;
     });
     if (d.MudaEsticar)
@@ -549,25 +574,14 @@ void TCanvasScrollBox::MudaCursorEventoMouse()
     InstalaPassos(d.Passos);
     // The new cursor shows at once; a stamp's outline also follows the width, the zoom and
     // the pointer's place in its pixel.
-    MostraCursor(d.Cursor);
+    Cursor.Numero = d.Cursor;
+    AtualizaCursorTela();
 }
 
 void TCanvasScrollBox::RodaPasso(Passo p)
 {
     if (p && motor_)
         (this->*p)();
-}
-
-void TCanvasScrollBox::CoordenadasSeSelecao()
-{
-    if (HasSelection())
-        CalculaCoordenadasSelecao();
-}
-
-void TCanvasScrollBox::AvisaBarras()
-{
-    if (AjustaBarrasFerramentas)
-        AjustaBarrasFerramentas();
 }
 
 void TCanvasScrollBox::AreaMouseDown(Qt::MouseButton, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods,
@@ -582,27 +596,29 @@ void TCanvasScrollBox::AreaMouseDown(Qt::MouseButton, Qt::MouseButtons buttons, 
             return;
         Ocupado = true;
         CalculaMostraPosicaoCursor(X, Y);
-        if (cursor_.Numero == 20)
+        if (Cursor.Numero == 20)
             AtualizaCursorTela();
         if (Botoes.BotaoEsquerdo || Botoes.BotaoDireito) {
             PontoInicial = PontoFinal = PosicaoCursor;
-            CoordenadasSeSelecao();
-            RodaPasso(passos_.Inicia);
+            if (HasSelection())
+                CalculaCoordenadasSelecao();
+            RodaPasso(Steps.Inicia);
         }
-        if (!motor_ || !AreaDispatch::FerramentaDeSelecao(Ferramenta()))
+        if (!motor_ || !AreaDispatch::FerramentaDeSelecao(motor_->EdFerra.Tipo))
             return;
-        if (Ferramenta() == tfSelecPoly && Botoes.CliqueDuplo) {
+        if (motor_->EdFerra.Tipo == tfSelecPoly && Botoes.CliqueDuplo) {
             // The double click closes the polygon; the next move without a press installs the
             // steps again.
-            RodaPasso(passos_.Finaliza);
+            RodaPasso(Steps.Finaliza);
             InstalaPassos(TPassos::Nenhum);
         }
         if (Botoes.BotaoDireito) {
             // A right click with a selection tool drops the selection.
             RetiraSelecoes(true, true, false, true);
-            AvisaBarras();
-        } else if (cursor_.Numero == 10) {
-            MostraCursor(21);
+            AjustaBarrasFerramentas();
+        } else if (Cursor.Numero == 10) {
+            Cursor.Numero = 21;
+            AtualizaCursorTela();
         }
     });
 }
@@ -616,12 +632,13 @@ void TCanvasScrollBox::AreaMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModif
         CalculaMostraPosicaoCursor(X, Y);
         if (!Ocupado) {
             MudaCursorEventoMouse();
-            if (Ferramenta() == tfEyed) {
+            if (motor_->EdFerra.Tipo == tfEyed) {
                 PontoFinal = PosicaoCursor;
-                CoordenadasSeSelecao();
+                if (HasSelection())
+                    CalculaCoordenadasSelecao();
                 PescaCor();
             }
-            if (Ferramenta() != tfSelecPoly)
+            if (motor_->EdFerra.Tipo != tfSelecPoly)
                 return;
         }
         auto fim = [this] {
@@ -633,40 +650,45 @@ void TCanvasScrollBox::AreaMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModif
             case TOrdemMovimento::Traco:
                 PontoInicial = PontoFinal;
                 fim();
-                CoordenadasSeSelecao();
-                RodaPasso(passos_.Durante);
+                if (HasSelection())
+                    CalculaCoordenadasSelecao();
+                RodaPasso(Steps.Durante);
                 break;
             case TOrdemMovimento::Arrasto:
                 PontoInicial = PontoFinal;
                 fim();
-                RodaPasso(passos_.Durante);
+                RodaPasso(Steps.Durante);
                 break;
             case TOrdemMovimento::Banda:
                 fim();
-                CoordenadasSeSelecao();
-                RodaPasso(passos_.Durante);
+                if (HasSelection())
+                    CalculaCoordenadasSelecao();
+                RodaPasso(Steps.Durante);
                 break;
             case TOrdemMovimento::Figura:
                 // The first run takes the previous figure away, the second draws the new one
                 // and shows it.
                 Apresentar = false;
-                RodaPasso(passos_.Durante);
+                RodaPasso(Steps.Durante);
                 fim();
-                CoordenadasSeSelecao();
+                if (HasSelection())
+                    CalculaCoordenadasSelecao();
                 Apresentar = true;
-                RodaPasso(passos_.Durante);
+                RodaPasso(Steps.Durante);
                 break;
             case TOrdemMovimento::Depois:
                 // Stretch and bands: the step sees the pointer of the previous move.
-                RodaPasso(passos_.Durante);
+                RodaPasso(Steps.Durante);
                 fim();
-                CoordenadasSeSelecao();
+                if (HasSelection())
+                    CalculaCoordenadasSelecao();
                 break;
             }
-        } else if (Ferramenta() == tfSelecPoly && SubTipoSelec() != 2 && SubTipoSelec() != 3) {
+        } else if (motor_->EdFerra.Tipo == tfSelecPoly && AreaDispatch::SubTipoSelec(motor_->EdFerra) != 2 &&
+                   AreaDispatch::SubTipoSelec(motor_->EdFerra) != 3) {
             // The rubber band of the polygon in progress follows the pointer.
             fim();
-            RodaPasso(passos_.Durante);
+            RodaPasso(Steps.Durante);
         }
     });
 }
@@ -682,37 +704,29 @@ void TCanvasScrollBox::AreaMouseUp(Qt::MouseButton button, Qt::MouseButtons butt
         if (Botoes.BotaoEsquerdo || Botoes.BotaoDireito || !Ocupado)
             return;
         Ocupado = false;
-        const TPassos p = passos_.Tipo;
+        const TPassos p = Steps.Tipo;
         const bool comSelecao = HasSelection();
-        RodaPasso(passos_.Finaliza);
-        if (cursor_.Numero == 20)
+        RodaPasso(Steps.Finaliza);
+        if (Cursor.Numero == 20)
             AtualizaCursorTela();
         // A painting tool that worked on the floating pixels changed them.
         if (comSelecao && HasSelection() && p >= TPassos::Desenhar && p <= TPassos::Gradiente)
-            FlutuanteMudou();
+            selecao_.FlutuanteMudou();
     });
 }
 
 void TCanvasScrollBox::RecalculaPontoMovel()
 {
     if (!Botoes.TeclaShift || !(Botoes.BotaoEsquerdo || Botoes.BotaoDireito) ||
-        !AreaDispatch::RestringeComShift(Ferramenta()))
+        !AreaDispatch::RestringeComShift((motor_ ? motor_->EdFerra.Tipo : tfNulo)))
         return;
     PontoFinal = AreaDispatch::RestringePonto(PontoInicial, PontoFinal);
-}
-
-bool TCanvasScrollBox::NaImagem(const QMouseEvent* e, int32_t& X, int32_t& Y) const
-{
-    const QPoint p = e->position().toPoint();
-    X = p.x() - vista_.PosicaoImagem.X;
-    Y = p.y() - vista_.PosicaoImagem.Y;
-    return Apresentar && X >= 0 && Y >= 0 && X < planos_.Tela.Width() && Y < planos_.Tela.Height();
 }
 
 void TCanvasScrollBox::mousePressEvent(QMouseEvent* e)
 {
     int32_t X = 0, Y = 0;
-    if (NaImagem(e, X, Y))
+    if (NaImagem(e, vista_, planos_.Tela, Apresentar, X, Y))
         AreaMouseDown(e->button(), e->buttons(), e->modifiers(), X, Y, false);
 }
 
@@ -720,7 +734,7 @@ void TCanvasScrollBox::mouseDoubleClickEvent(QMouseEvent* e)
 {
     // A double click arrives in place of the second press.
     int32_t X = 0, Y = 0;
-    if (NaImagem(e, X, Y))
+    if (NaImagem(e, vista_, planos_.Tela, Apresentar, X, Y))
         AreaMouseDown(e->button(), e->buttons(), e->modifiers(), X, Y, true);
 }
 
@@ -728,14 +742,14 @@ void TCanvasScrollBox::mouseMoveEvent(QMouseEvent* e)
 {
     // Outside the image only a press being handled, or a polygon's band, follows the mouse.
     int32_t X = 0, Y = 0;
-    if (NaImagem(e, X, Y) || (Apresentar && (Ocupado || SelecionandoPoligono)))
+    if (NaImagem(e, vista_, planos_.Tela, Apresentar, X, Y) || (Apresentar && (Ocupado || SelecionandoPoligono)))
         AreaMouseMove(e->buttons(), e->modifiers(), X, Y);
 }
 
 void TCanvasScrollBox::mouseReleaseEvent(QMouseEvent* e)
 {
     int32_t X = 0, Y = 0;
-    NaImagem(e, X, Y);
+    NaImagem(e, vista_, planos_.Tela, Apresentar, X, Y);
     AreaMouseUp(e->button(), e->buttons(), e->modifiers(), X, Y);
 }
 

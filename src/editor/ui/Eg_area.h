@@ -111,20 +111,22 @@ public:
     void RetiraSelecoes(bool commit, bool undo, bool writeBack, bool empty);
     // The selection tools' sub-tool (1 plain, 2 stretch handles, 3 rotate), as the tool
     // bar sets it: with a selection, 2 and 3 show their handles.
-    int32_t SubTipoSelec() const;
     void FixaSubTipoSelec(int32_t n);
-    // The lifted pixels also stay in the drawing (the editor's Make Float setting), and its
-    // menu item's command, which switches it.
+    // The lifted pixels also stay in the drawing (the editor's Make Float setting).
     bool TornarFlutuante = false;
-    void ToggleMakeFloat();
 
     // The item's command can act now: the window offers the item.
     bool Offers(EditorItem item);
+    // A command carried out by the runner, under the hourglass when asked (the menus'
+    // commands below, and the window's own, such as Make Float).
+    CommandRunner::Fim Roda(std::unique_ptr<EditorCommand> c, bool ampulheta);
 
     // Commands of the Edit and Select menus.
     void Desfaz();
     void Refaz();
-    void CopiaParaClipboard();
+    // Copy: false when the pictures' memory cannot be had (the user is told, the
+    // clipboard keeps what it held).
+    bool CopiaParaClipboard();
     void SelecionaTudo();
     void SelecionaNada();
     void SelecionaInverso();
@@ -155,7 +157,6 @@ public:
     int32_t CarregaTemplate(const std::filesystem::path& arquivo);
     // The two colour swatches' hints: "R:r, G:g, B:b, A:t", t the transparency in percent.
     void AjustaHintPaineisCores();
-    static std::string TextoHintCor(uint32_t cor, uint32_t corA);
     // What the commands above reach through the window: the filter dialogs (kept for the
     // program's run), the editor's help page, the two colour swatches.
     struct TLigacoesJanela {
@@ -166,17 +167,10 @@ public:
         QWidget* PnCorFundo = nullptr;
     };
     TLigacoesJanela Janela;
-    // The clipboard the commands use (the application's unless the owner sets another).
-    TEdClipboard& Clipboard() { return *clipboard_; }
-    void FixaClipboard(std::unique_ptr<TEdClipboard> c) { clipboard_ = std::move(c); }
 
     // What goes to the screen: the display image with the outline and rubber bands over it,
     // window pixel PosicaoImagem at (0, 0).
     const Plane32& Sobreposicao();
-
-    // The current tool and its width (or tolerance), from the engine's tool state.
-    TFerramenta Ferramenta() const { return motor_ ? motor_->EdFerra.Tipo : tfNulo; }
-    int32_t Largura() const { return motor_ ? motor_->EdFerra.PegaLargura() : 0; }
 
     // Mouse handling, in image coordinates.
     void AreaMouseDown(Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, int32_t X,
@@ -185,10 +179,34 @@ public:
     void AreaMouseUp(Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, int32_t X,
                      int32_t Y);
     void MudaCursorEventoMouse();
-    // The cursor number the current tool shows (the editor's cursor table).
-    int32_t Cursor() const { return cursor_.Numero; }
-    // The steps the next press runs.
-    TPassos PassosInstalados() const { return passos_.Tipo; }
+    // What the cursor on the screen was made from.
+    struct ChaveCursor {
+        int32_t numero = 0;
+        bool menos = false;
+        qreal escalaTela = 1;
+        const char* emblema = nullptr;
+        std::vector<uint8_t> pegada;
+        QPoint origem, desvio;
+        double escala = 1;
+        bool operator==(const ChaveCursor&) const = default;
+    };
+    // The cursor number the tool shows (the editor's cursor table), what the cursor on the
+    // screen was made from, and the cursors made lately by what they were made from: at a
+    // zoom the pointer's place inside its pixel changes the cursor at every pixel crossed,
+    // and each is made once.
+    struct TCacheCursor {
+        int32_t Numero = 1;
+        std::optional<ChaveCursor> Chave;
+        std::vector<std::pair<ChaveCursor, QCursor>> Feitos;
+    };
+    TCacheCursor Cursor;
+    using Passo = void (TCanvasScrollBox::*)();
+    // The steps installed for the next press: their kind and the three steps.
+    struct TPassosInstalados {
+        TPassos Tipo = TPassos::Nenhum;
+        Passo Inicia = nullptr, Durante = nullptr, Finaliza = nullptr;
+    };
+    TPassosInstalados Steps;
 
     // The selection tools' steps: the rectangle, the polygon, the magic wand, moving the
     // selection and stretching it by a handle; the zoom tool's band.
@@ -219,12 +237,6 @@ public:
     // Ends a polygon selection in progress without making it (Escape, the window's close):
     // the window's bars and menus are enabled again.
     void CancelaSelecaoPoly();
-    // The drawing has an alpha picture of its own size (a context without one, the Load
-    // Image window's, never touches the alpha planes).
-    bool TemAlfa() const;
-    // The floating pixels changed by anything but a stretch (paint, fill, flip, cut, filter,
-    // undo): the next stretch starts from them as they are shown.
-    void FlutuanteMudou();
 
     // The painting tools' steps (Eg_area_pinta.cpp): shapes, pencil, brush and spray,
     // eraser, fill, eyedropper, text.
@@ -251,7 +263,6 @@ public:
     void IniciaDigitacaoTexto();
     // Ends the typing: the typed text becomes a floating selection.
     void FinalizaDigitacaoTexto();
-    bool DigitandoTexto() const;
     // The window's edit box that text is typed into; its events drive the text tool.
     void LigaTextoEdit(QLineEdit* edit);
     // Text being typed is drawn again (its alignment or font changed).
@@ -264,7 +275,7 @@ public:
     // The window's side of the steps: its tool bars follow the tool, sub-tool and
     // selection; its bars and menus are disabled while a polygon is drawn or text typed;
     // its colour panels follow the eyedropper.
-    std::function<void()> AjustaBarrasFerramentas;
+    std::function<void()> AjustaBarrasFerramentas = [] {};
     std::function<void(bool ativo)> MudaEstadoMenu;
     std::function<void()> AoMudarCores;
 
@@ -276,7 +287,7 @@ public:
         virtual void FixaIntervalo(int32_t ms) = 0;
         virtual void Para() = 0;
     };
-    void FixaTimerSpray(std::unique_ptr<TTimerSpray> t) { timerSpray_ = std::move(t); }
+    std::unique_ptr<TTimerSpray> TimerSpray;
 
     TPoint PosicaoCursor{}, PosicaoCursorImagem{};
     TPoint PontoInicial{}, PontoFinal{}, PontoInicialSelecao{}, PontoFinalSelecao{};
@@ -293,7 +304,6 @@ public:
     TEstadoPassos Estado;
     bool SelecionandoPoligono = false, SelecionandoVarinha = false;
     TRect RetanguloFigura{};
-    TEsticar TipoEsticar() const { return selecao_.TipoEsticar; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -306,36 +316,21 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    using Passo = void (TCanvasScrollBox::*)();
-    // The event's position in image coordinates; true when it lies on the image.
-    bool NaImagem(const QMouseEvent* e, int32_t& X, int32_t& Y) const;
     void VerificaBotoesShift(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, bool duplo);
-    // The dispatch's side: the cursor shown at once, the three steps installed and run.
-    void MostraCursor(int32_t n);
-    // Puts the cursor of the number shown on the screen (the stamp tools' outline, the
-    // zoom's minus while its right button is held); nothing when it is already there.
+    // The dispatch's side: the cursor of the number shown on the screen (the stamp tools'
+    // outline, the zoom's minus while its right button is held), nothing when it is already
+    // there; the three steps installed and run.
     void AtualizaCursorTela();
     void InstalaPassos(TPassos p);
     void RodaPasso(Passo p);
-    void CoordenadasSeSelecao();
-    // The window's tool bars follow the tool, sub-tool and selection.
-    void AvisaBarras();
     void CalculaCoordenadasSelecao();
     void AjustaBarras();
-    // The text being typed, written into the composed image (Eg_area_pinta.cpp).
-    void ComposeTexto();
-    // The text caret over the display image on its way to the screen (Eg_area_pinta.cpp).
-    void PintaCaret(Plane32& sobre) const;
     void DesenhaLapis();
     // The selection's view settings from the layout; its display copies rebuilt when asked.
     void SincronizaSelecao(bool recria);
-    // Count and box from the selection; the outline runs exactly while one exists.
-    void TomaSelecao();
     // Lifts the selected pixels into the floating pair; false (the message shown, the
     // selection dropped, the picture as it was) when their memory cannot be had.
     bool LevantaSelecao();
-    // A command of the menus carried out by the runner, under the hourglass when asked.
-    CommandRunner::Fim Roda(std::unique_ptr<EditorCommand> c, bool ampulheta);
     // Work of the mouse, the keys, the spray's timer and the File menu, which memory may
     // run short for: an allocation that throws ends the press under way, and the planes and
     // the selection go back as the newest undo step holds them (what the mouse steps keep
@@ -367,20 +362,7 @@ private:
     // The hourglass of the command being run shows.
     bool ampulheta_ = false;
     void FaltouMemoria();
-    // Ends the press under way where it stands: the rubber band, the guide, the bands and
-    // the polygon in progress are forgotten, the pens back to plain painting.
-    void AbandonaPressao();
-    // Copy: false when the pictures' memory cannot be had (the user is told, the
-    // clipboard keeps what it held).
-    bool Copia();
     TAmbienteComando Ambiente();
-    void LigaRunner();
-    // Shows why memory ran out (a failure whose reason starts with "Not enough memory").
-    static void AvisaFaltaMemoria(const Result& r);
-    // Keeps the step for Undo. When its copies cannot be had the picture and the selection
-    // are put back as the newest step holds them (as they were before the command), the
-    // window follows them and the user is told why; false then.
-    bool AdicionaPasso();
     // The stretch source taken from the floating pair now (sub-tool 2) or at the first
     // stretch; a copy that cannot be had leaves it to be taken at the first stretch.
     Result CopiaSelecaoParaEsticar();
@@ -388,14 +370,9 @@ private:
     // Drops the selection before a new one is started; in the combining modes the region
     // stays to be combined with the new part.
     void DescartaParaNova();
-    // Shared by the commands of Eg_area_cmd.cpp.
-    void ExecutaFlip(bool horizontal, bool vertical);
-    void MarcaAlvo();
-    Plane32& AlvoCor();
     // A filter's preview: the target's colour plane from the saved copy, then the filter.
     void VisualizaFiltro(TBitmapOriginal& original, TEventoProgresso& progresso,
                          const std::function<void(const TImagem32&)>& filtro);
-    void MarcaTudo();
     // The area follows planes and a selection put back from an undo step: `mudou` is what
     // may differ of the composed image (none: all of it); it and the selection's box are
     // composed again and written back.
@@ -403,47 +380,13 @@ private:
     // Undo and Redo of a context without undo: the selection as it stands, read again.
     void RelerSelecao();
     void MarcaSobreposicao();
-    void ComposeFloating();
-    // The floating pixels under the selection region into a colour and alpha pair of the
-    // drawing's size, in the edited channels.
-    void CopiaFlutuantePara(Plane32& cor, Plane8& alfa);
-    // Before the floating pixels move or stretch: what was painted on them since they were
-    // lifted goes into the drawing under them too (Make Float only).
-    void AssentaPinturaFlutuante();
     void Display();
-    void SincronizaTamanho();
 
     EditorEngine* motor_ = nullptr;
     TEdRodape* rodape_ = nullptr;
     ViewLayout vista_;
     TCanaisPintura canais_{};
     bool ajustandoBarras_ = false;
-    // What the cursor on the screen was made from.
-    struct ChaveCursor {
-        int32_t numero = 0;
-        bool menos = false;
-        qreal escalaTela = 1;
-        const char* emblema = nullptr;
-        std::vector<uint8_t> pegada;
-        QPoint origem, desvio;
-        double escala = 1;
-        bool operator==(const ChaveCursor&) const = default;
-    };
-    // The cursor number the tool shows, what the cursor on the screen was made from, and
-    // the cursors made lately by what they were made from: at a zoom the pointer's place
-    // inside its pixel changes the cursor at every pixel crossed, and each is made once.
-    struct TCacheCursor {
-        int32_t Numero = 1;
-        std::optional<ChaveCursor> Chave;
-        std::vector<std::pair<ChaveCursor, QCursor>> Feitos;
-    };
-    TCacheCursor cursor_;
-    // The steps installed for the next press.
-    struct TPassosInstalados {
-        TPassos Tipo = TPassos::Nenhum;
-        Passo Inicia = nullptr, Durante = nullptr, Finaliza = nullptr;
-    };
-    TPassosInstalados passos_;
     // The selection as last taken, and its floating pixels.
     SelectionMover selecao_;
     CommandRunner runner_;
@@ -472,27 +415,13 @@ private:
         bool SobreDesenhada = false;
     };
     TPlanosTela planos_;
-    // Builds the part of the display image that shows the mapped pixels; the part built.
-    QRect DisplayParte(QRect mapeado);
-    // Zoomed out: the size the visible part `a` of the drawing is stretched to.
-    TPoint Reduzida(const TRect& a) const;
-    // Only this part of the display image changed.
-    void MarcaSobreposicaoParte(QRect parte);
-    // Something is drawn over the display image on its way to the screen.
-    bool TemSobreposicao() const;
-    // The display image shows the colour picture: the colour channel is shown, or there is no
-    // alpha picture to show.
-    bool MostraCor() const;
     std::unique_ptr<TEdClipboard> clipboard_;
 
     // The painting steps' own state (Eg_area_pinta.cpp).
-    TCanaisPintura Canais() const { return canais_; }
     void DesenhaBanda();
-    void RemoveBanda();
     void PassoDeTraco(bool trocar);
     void MapeiaTexto(TRect antes);
     void TextoChange();
-    std::unique_ptr<TTimerSpray> timerSpray_;
     // The shapes' rubber band on the bitmaps.
     RubberBand banda_;
     bool pescaDireito_ = false;
@@ -503,3 +432,17 @@ private:
     };
     TLigacaoTexto texto_;
 };
+
+// The whole drawing is the part mapped, and only it.
+inline void MarcaTudo(EditorEngine& m)
+{
+    m.EdMapa.Limpa();
+    m.EdMapa.Mapeia(TRect{0, 0, m.EdBmp.BmpDesenho.Width(), m.EdBmp.BmpDesenho.Height()});
+}
+
+// Something is drawn over the display image on its way to the screen: an outline, a band
+// or the text caret (Eg_area_tela.cpp).
+bool TemSobreposicao(const EditorEngine* m);
+
+// A colour swatch's hint: "R:r, G:g, B:b, A:t", t the transparency in percent.
+std::string TextoHintCor(uint32_t cor, uint32_t corA);

@@ -11,8 +11,6 @@
 
 // ---- selection ----
 
-void TCanvasScrollBox::TomaSelecao() { selecao_.Toma(); }
-
 void TCanvasScrollBox::AssinalaSelecao(const std::optional<QRegion>& regiao)
 {
     Protegido([&] {
@@ -20,7 +18,7 @@ void TCanvasScrollBox::AssinalaSelecao(const std::optional<QRegion>& regiao)
             return;
         motor_->EdSelecao.AssinalaRegiao(regiao);
         motor_->EdSelecao.RecriaRegioes();
-        TomaSelecao();
+        selecao_.Toma();
     });
 }
 
@@ -42,23 +40,12 @@ void TCanvasScrollBox::RetiraSelecoes(bool commit, bool undo, bool writeBack, bo
     Protegido([&] {
         if (!HasSelection() || !motor_)
             return;
-        selecao_.Retira(commit, empty, Canais());
+        selecao_.Retira(commit, empty, canais_);
         if (undo)
-            AdicionaPasso();
+            runner_.GuardaPasso(*motor_);
         MudaCursorEventoMouse();
         ApresentaDesenho(false, writeBack, false);
     });
-}
-
-int32_t TCanvasScrollBox::SubTipoSelec() const
-{
-    if (!motor_)
-        return 1;
-    const TEdFerramentas& f = motor_->EdFerra;
-    if (TEdFerramentas::Selecao(f.Tipo))
-        return f.PegaSubTipo();
-    const TFerramenta s = f.Registros[krSelec].SubTipo;
-    return s >= 1 && s <= 3 ? s : 1;
 }
 
 void TCanvasScrollBox::FixaSubTipoSelec(int32_t n)
@@ -87,7 +74,7 @@ void TCanvasScrollBox::PintaRegiaoSelecao()
     TGerenciaBitmaps& b = motor_->EdBmp;
     if (canais_.EditarRGB)
         motor_->EdSelecao.PintaRegiao(b.BmpDesenho);
-    if (canais_.EditarAlfa && TemAlfa())
+    if (canais_.EditarAlfa && selecao_.TemAlfa())
         motor_->EdSelecao.PintaRegiao(b.BmpDesenhoAlfa);
 }
 
@@ -97,7 +84,7 @@ bool TCanvasScrollBox::LevantaSelecao()
     // the new region made): without the lift, all of it goes back.
     TTransacao t(*motor_);
     t.Toca();
-    const Result feito = selecao_.Levanta(Canais(), TornarFlutuante);
+    const Result feito = selecao_.Levanta(canais_, TornarFlutuante);
     if (feito) {
         t.Confirma();
         return true;
@@ -105,11 +92,9 @@ bool TCanvasScrollBox::LevantaSelecao()
     RetiraSelecoes(false, false, false, true);
     if (t.Desfaz())
         AposUndo();
-    AvisaFaltaMemoria(feito);
+    MessageDlg(feito.error, MsgIcon::Error, mbOK);
     return false;
 }
-
-void TCanvasScrollBox::AvisaFaltaMemoria(const Result& r) { MessageDlg(r.error, MsgIcon::Error, mbOK); }
 
 void TCanvasScrollBox::DescartaParaNova()
 {
@@ -125,17 +110,11 @@ void TCanvasScrollBox::DescartaParaNova()
     }
 }
 
-void TCanvasScrollBox::MarcaTudo()
-{
-    motor_->EdMapa.Limpa();
-    motor_->EdMapa.Mapeia(TRect{0, 0, motor_->EdBmp.BmpDesenho.Width(), motor_->EdBmp.BmpDesenho.Height()});
-}
-
 // ---- the arrow keys ----
 
 bool TCanvasScrollBox::PodeArrastarSelecao() const
 {
-    return motor_ && HasSelection() && !Ocupado && AreaDispatch::FerramentaDeSelecao(Ferramenta());
+    return motor_ && HasSelection() && !Ocupado && AreaDispatch::FerramentaDeSelecao(motor_->EdFerra.Tipo);
 }
 
 void TCanvasScrollBox::ArrastaSelecao(uint16_t key, bool shift)
@@ -162,12 +141,6 @@ void TCanvasScrollBox::ArrastaSelecao(uint16_t key, bool shift)
 
 // ---- floating pixels changed ----
 
-void TCanvasScrollBox::FlutuanteMudou() { selecao_.FlutuanteMudou(); }
-
-bool TCanvasScrollBox::TemAlfa() const { return selecao_.TemAlfa(); }
-
-bool TCanvasScrollBox::MostraCor() const { return canais_.MostrarRGB || !TemAlfa(); }
-
 // ---- the rectangle selection ----
 
 void TCanvasScrollBox::IniciaSelecionar()
@@ -178,7 +151,7 @@ void TCanvasScrollBox::IniciaSelecionar()
     TEdSelecao& s = motor_->EdSelecao;
     s.EliminaPontos();
     s.AdicionaPontosRect({PontoInicial.X, PontoInicial.Y, PontoFinal.X, PontoFinal.Y}, true);
-    if (SubTipoSelec() == 2 || SubTipoSelec() == 3)
+    if (const int32_t sub = AreaDispatch::SubTipoSelec(motor_->EdFerra); sub == 2 || sub == 3)
         s.FixaMIcones(true);
     s.CriaRegiaoTemp();
     Estado.SelecionandoRetangulo = true;
@@ -229,8 +202,8 @@ void TCanvasScrollBox::FinalizaSelecionar()
     }
     // A lift that cannot be had changed nothing: no undo step.
     if (levantou)
-        AdicionaPasso();
-    AvisaBarras();
+        runner_.GuardaPasso(*motor_);
+    AjustaBarrasFerramentas();
     if (rodape_) {
         rodape_->SetMostrarP2(false);
         rodape_->SetMostrarDimensao(false);
@@ -247,7 +220,7 @@ void TCanvasScrollBox::IniciaSelecionarVarinha()
     DescartaParaNova();
     TEdSelecao& s = motor_->EdSelecao;
     s.EliminaPontos();
-    if (SubTipoSelec() == 2 || SubTipoSelec() == 3)
+    if (const int32_t sub = AreaDispatch::SubTipoSelec(motor_->EdFerra); sub == 2 || sub == 3)
         s.FixaMIcones(true);
     s.CriaRegiaoVarinha({PontoInicial.X, PontoInicial.Y, PontoFinal.X, PontoFinal.Y});
 }
@@ -267,16 +240,16 @@ void TCanvasScrollBox::FinalizaSelecionarVarinha()
     s.ExcluiRegiaoVarinha();
     // The wand works on the channel shown, whatever channels are edited.
     const TRect banda{PontoInicial.X, PontoInicial.Y, PontoFinal.X, PontoFinal.Y};
-    const auto tolerancia = uint8_t(Clamp(Largura(), 0, 255));
-    if (MostraCor())
+    const auto tolerancia = uint8_t(Clamp(motor_->EdFerra.PegaLargura(), 0, 255));
+    if (canais_.MostrarRGB || !selecao_.TemAlfa())
         s.CriaRegiaoTempBmp32(b.BmpDesenho, banda, tolerancia);
     else
         s.CriaRegiaoTempBmp8(b.BmpDesenhoAlfa, banda, tolerancia);
     // A lift that cannot be had changed nothing: no undo step.
     if (LevantaSelecao())
-        AdicionaPasso();
+        runner_.GuardaPasso(*motor_);
     ApresentaDesenho(false, false, false);
-    AvisaBarras();
+    AjustaBarrasFerramentas();
     SelecionandoVarinha = false;
 }
 
@@ -286,7 +259,7 @@ void TCanvasScrollBox::IniciaArrastar()
 {
     if (Botoes.BotaoDireito)
         return;
-    selecao_.IniciaMover(Canais(), TornarFlutuante);
+    selecao_.IniciaMover(canais_, TornarFlutuante);
     Estado.ArrastandoSelecao = true;
 }
 
@@ -305,7 +278,7 @@ void TCanvasScrollBox::FinalizaArrastar()
     if (Botoes.BotaoDireito)
         return;
     selecao_.FinalizaMover();
-    AdicionaPasso();
+    runner_.GuardaPasso(*motor_);
     ApresentaDesenho(false, true, false);
     Estado.ArrastandoSelecao = false;
     motor_->EdMapa.Limpa();
@@ -314,15 +287,15 @@ void TCanvasScrollBox::FinalizaArrastar()
 void TCanvasScrollBox::IniciaEsticar()
 {
     // Without its source this stretch does nothing; the next one tries again.
-    if (Result feito = selecao_.IniciaEsticar(Canais(), TornarFlutuante); !feito)
-        AvisaFaltaMemoria(feito);
+    if (Result feito = selecao_.IniciaEsticar(canais_, TornarFlutuante); !feito)
+        MessageDlg(feito.error, MsgIcon::Error, mbOK);
 }
 
 void TCanvasScrollBox::DuranteEsticar()
 {
     const SelectionMover::Passo p = selecao_.Estica(PontoInicial, PontoFinal);
     if (!p.resultado) {
-        AvisaFaltaMemoria(p.resultado);
+        MessageDlg(p.resultado.error, MsgIcon::Error, mbOK);
         return;
     }
     if (!p.mudou)
@@ -335,7 +308,7 @@ void TCanvasScrollBox::DuranteEsticar()
 void TCanvasScrollBox::FinalizaEsticar()
 {
     if (selecao_.FinalizaEsticar())
-        AdicionaPasso();
+        runner_.GuardaPasso(*motor_);
     ApresentaDesenho(false, false, false);
     motor_->EdMapa.Limpa();
 }
@@ -378,13 +351,13 @@ void TCanvasScrollBox::FinalizaSelecionarPoly()
     s.EliminaPontos();
     // A lift that cannot be had changed nothing: no undo step.
     if (LevantaSelecao())
-        AdicionaPasso();
+        runner_.GuardaPasso(*motor_);
     ApresentaDesenho(false, false, false);
     // The bars and menus come back on once the selection and its undo step are made, so
     // each item follows them.
     if (MudaEstadoMenu)
         MudaEstadoMenu(true);
-    AvisaBarras();
+    AjustaBarrasFerramentas();
 }
 
 void TCanvasScrollBox::CancelaSelecaoPoly()
@@ -407,7 +380,7 @@ void TCanvasScrollBox::CancelaSelecaoPoly()
             MudaEstadoMenu(true);
         MudaCursorEventoMouse();
         ApresentaDesenho(false, false, false);
-        AvisaBarras();
+        AjustaBarrasFerramentas();
     });
 }
 
@@ -458,7 +431,7 @@ void TCanvasScrollBox::FinalizaSelecionarZoom()
             g = Clamp(g, ViewLayout::kPassoMinimo, ViewLayout::kPassoMaximo);
             vista_.PosicaoDesenho = {r.Left, r.Top};
             if (g == passo) {
-                AvisaBarras();
+                AjustaBarrasFerramentas();
                 if (AoMudarZoom)
                     AoMudarZoom();
                 s.RecriaRegioes();

@@ -132,50 +132,28 @@ int32_t ExecutaDialogoFiltro(Dialogo& d, Plane32& alvo, std::string* help)
     return d.Resultado;
 }
 
+// The target's colour plane, and its place marked in the change map.
+Plane32& AlvoCor(EditorEngine& m, const SelectionMover& s)
+{
+    return s.Existe() ? m.EdBmp.BmpFlutuante : m.EdBmp.BmpDesenho;
+}
+
+void MarcaAlvo(EditorEngine& m, const SelectionMover& s)
+{
+    if (s.Existe())
+        m.EdMapa.Mapeia(NormalizaRetangulo(s.Retangulo()));
+    else
+        m.EdMapa.Mapeia(TRect{0, 0, m.EdBmp.BmpDesenho.Width(), m.EdBmp.BmpDesenho.Height()});
+}
+
 }  // namespace
 
-Plane32& TCanvasScrollBox::AlvoCor() { return HasSelection() ? motor_->EdBmp.BmpFlutuante : motor_->EdBmp.BmpDesenho; }
-
-void TCanvasScrollBox::MarcaAlvo()
-{
-    if (HasSelection())
-        motor_->EdMapa.Mapeia(NormalizaRetangulo(RetanguloSelecao()));
-    else
-        motor_->EdMapa.Mapeia(TRect{0, 0, motor_->EdBmp.BmpDesenho.Width(), motor_->EdBmp.BmpDesenho.Height()});
-}
-
 // ---- the runner ----
-
-void TCanvasScrollBox::LigaRunner()
-{
-    CommandRunner::Ligacoes& l = runner_.Lados;
-    l.Avisa = [this](const Result& r) {
-        // The wait ends where the message starts.
-        if (ampulheta_) {
-            QGuiApplication::restoreOverrideCursor();
-            ampulheta_ = false;
-        }
-        AvisaFaltaMemoria(r);
-    };
-    l.Segue = [this] { AposUndo(); };
-    l.SegueParte = [this](const QRegion& mudou) { AposUndo(mudou); };
-    l.Barras = [this] { AvisaBarras(); };
-    l.Cursor = [this] { MudaCursorEventoMouse(); };
-    l.Mostra = [this](const std::optional<TRect>& regiao, bool transfere) {
-        if (regiao) {
-            motor_->EdMapa.Limpa();
-            motor_->EdMapa.Mapeia(*regiao);
-        }
-        ApresentaDesenho(false, transfere, false);
-        if (regiao)
-            motor_->EdMapa.Limpa();
-    };
-}
 
 TAmbienteComando TCanvasScrollBox::Ambiente()
 {
     TAmbienteComando a{*motor_, selecao_};
-    a.Canais = Canais();
+    a.Canais = canais_;
     a.TornarFlutuante = TornarFlutuante;
     a.PosicaoDesenho = vista_.PosicaoDesenho;
     a.Clipboard = clipboard_.get();
@@ -226,48 +204,45 @@ void TCanvasScrollBox::FaltouMemoria()
 {
     if (!motor_)
         return;
+    // The press under way ends where it stands: the rubber band, the guide, the bands and
+    // the polygon in progress are forgotten, the pens back to plain painting.
     try {
-        AbandonaPressao();
+        if (TimerSpray)
+            TimerSpray->Para();
+        Ocupado = false;
+        Estado = {};
+        SelecionandoVarinha = false;
+        RetanguloFigura = {};
+        TGerenciaBitmaps& b = motor_->EdBmp;
+        b.FixaDesenhando(false);
+        b.FixaModoEdicao(PenMode::Copy);
+        b.FixaTrocarCores(false);
+        // The guide is taken away (it would be drawn away later over the planes put back); the
+        // rubber band is forgotten, the planes go back as a whole.
+        motor_->EdGuias.SetAtivado(false);
+        banda_.Esquece();
+        TEdSelecao& s = motor_->EdSelecao;
+        s.ExcluiRegiaoZoom();
+        s.ExcluiRegiaoVarinha();
+        if (SelecionandoPoligono) {
+            SelecionandoPoligono = false;
+            s.ApagaLinhas();
+            s.ExcluiRegiaoTemp();
+            s.EliminaPontos();
+            if (MudaEstadoMenu)
+                MudaEstadoMenu(true);
+        }
+        if (rodape_) {
+            rodape_->SetMostrarP2(false);
+            rodape_->SetMostrarDimensao(false);
+            rodape_->FinalizaProgresso();
+        }
+        InstalaPassos(TPassos::Nenhum);
     } catch (const std::bad_alloc&) {
     }
     runner_.FaltouMemoria(*motor_);
     if (HasSelection())
         motor_->EdSelecao.FixaAtivada(true);
-}
-
-void TCanvasScrollBox::AbandonaPressao()
-{
-    if (timerSpray_)
-        timerSpray_->Para();
-    Ocupado = false;
-    Estado = {};
-    SelecionandoVarinha = false;
-    RetanguloFigura = {};
-    TGerenciaBitmaps& b = motor_->EdBmp;
-    b.FixaDesenhando(false);
-    b.FixaModoEdicao(PenMode::Copy);
-    b.FixaTrocarCores(false);
-    // The guide is taken away (it would be drawn away later over the planes put back); the
-    // rubber band is forgotten, the planes go back as a whole.
-    motor_->EdGuias.SetAtivado(false);
-    banda_.Esquece();
-    TEdSelecao& s = motor_->EdSelecao;
-    s.ExcluiRegiaoZoom();
-    s.ExcluiRegiaoVarinha();
-    if (SelecionandoPoligono) {
-        SelecionandoPoligono = false;
-        s.ApagaLinhas();
-        s.ExcluiRegiaoTemp();
-        s.EliminaPontos();
-        if (MudaEstadoMenu)
-            MudaEstadoMenu(true);
-    }
-    if (rodape_) {
-        rodape_->SetMostrarP2(false);
-        rodape_->SetMostrarDimensao(false);
-        rodape_->FinalizaProgresso();
-    }
-    InstalaPassos(TPassos::Nenhum);
 }
 
 // ---- cut, paste, delete ----
@@ -279,7 +254,7 @@ void TCanvasScrollBox::CortaSelecao()
     // The floating pair goes to the clipboard as for Copy, when there is a cut to make;
     // without that copy nothing is cut.
     std::unique_ptr<EditorCommand> corta = comandos::Corta();
-    if (corta->Enabled(Ambiente()) && Copia())
+    if (corta->Enabled(Ambiente()) && CopiaParaClipboard())
         Roda(std::move(corta), true);
 }
 
@@ -299,16 +274,23 @@ void TCanvasScrollBox::ApagaSelecao()
 
 // ---- flips ----
 
-void TCanvasScrollBox::ExecutaFlip(bool horizontal, bool vertical)
+void TCanvasScrollBox::ExecutaFlipHorizontal()
 {
-    if (Ocupado || !motor_)
-        return;
-    Roda(comandos::Espelha(horizontal, vertical), true);
+    if (!Ocupado)
+        Roda(comandos::Espelha(true, false), true);
 }
 
-void TCanvasScrollBox::ExecutaFlipHorizontal() { ExecutaFlip(true, false); }
-void TCanvasScrollBox::ExecutaFlipVertical() { ExecutaFlip(false, true); }
-void TCanvasScrollBox::ExecutaFlipAmbos() { ExecutaFlip(true, true); }
+void TCanvasScrollBox::ExecutaFlipVertical()
+{
+    if (!Ocupado)
+        Roda(comandos::Espelha(false, true), true);
+}
+
+void TCanvasScrollBox::ExecutaFlipAmbos()
+{
+    if (!Ocupado)
+        Roda(comandos::Espelha(true, true), true);
+}
 
 // ---- rotation ----
 
@@ -343,7 +325,7 @@ void TCanvasScrollBox::BrilhoContraste()
         return;
     TEdBC& d = *Janela.DialogoBC;
     d.OnVisualizar = [this] { VisualizarBrilhoContraste(); };
-    const bool aceito = ExecutaDialogoFiltro(d, AlvoCor(), Janela.HelpEntrada) == 1;
+    const bool aceito = ExecutaDialogoFiltro(d, AlvoCor(*motor_, selecao_), Janela.HelpEntrada) == 1;
     d.OnVisualizar = nullptr;
     const TRect tudo{0, 0, motor_->EdBmp.BmpDesenho.Width(), motor_->EdBmp.BmpDesenho.Height()};
     Roda(comandos::ConcluiFiltro(d.BitmapOriginal, aceito, tudo), false);
@@ -357,10 +339,10 @@ void TCanvasScrollBox::VisualizaFiltro(TBitmapOriginal& original, TEventoProgres
             Ampulheta ampulheta;
             Barra barra(rodape_, progresso, 100);
             motor_->EdMapa.Limpa();
-            Plane32& alvo = AlvoCor();
+            Plane32& alvo = AlvoCor(*motor_, selecao_);
             original.Restaura(ImagemDe(alvo));
             filtro(ImagemDe(alvo));
-            MarcaAlvo();
+            MarcaAlvo(*motor_, selecao_);
         }
         ApresentaDesenho(false, true, false);
         motor_->EdMapa.Limpa();
@@ -382,7 +364,7 @@ void TCanvasScrollBox::Luzes()
     TEdLuz& d = *Janela.DialogoLuz;
     d.OnVisualizar = [this] { VisualizarLuzes(); };
     d.OnFechar = [this] { ApresentaDesenho(false, true, false); };
-    const bool aceito = ExecutaDialogoFiltro(d, AlvoCor(), Janela.HelpEntrada) == 1;
+    const bool aceito = ExecutaDialogoFiltro(d, AlvoCor(*motor_, selecao_), Janela.HelpEntrada) == 1;
     d.OnVisualizar = nullptr;
     d.OnFechar = nullptr;
     motor_->EdMapa.Limpa();
@@ -442,11 +424,9 @@ int32_t TCanvasScrollBox::CarregaTemplate(const std::filesystem::path& arquivo)
     return codigo;
 }
 
-void TCanvasScrollBox::ToggleMakeFloat() { Roda(comandos::MakeFloat(TornarFlutuante), false); }
-
 // ---- the swatches' hints ----
 
-std::string TCanvasScrollBox::TextoHintCor(uint32_t cor, uint32_t corA)
+std::string TextoHintCor(uint32_t cor, uint32_t corA)
 {
     return "R:" + std::to_string(RetornaValorR(cor)) + ", G:" + std::to_string(RetornaValorG(cor)) +
            ", B:" + std::to_string(RetornaValorB(cor)) +

@@ -153,10 +153,10 @@ void TCanvasScrollBox::FinalizaDesenharGradiente()
     if (rodape_)
         rodape_->FinalizaProgresso();
     if (sel) {
-        FlutuanteMudou();
+        selecao_.FlutuanteMudou();
         selecao_.Pintou();
     }
-    AdicionaPasso();
+    runner_.GuardaPasso(*motor_);
     ApresentaDesenho(false, true, false);
     mapa.Limpa();
     if (rodape_) {

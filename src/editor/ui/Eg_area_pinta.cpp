@@ -70,9 +70,9 @@ void TCanvasScrollBox::DesenhaLapis()
     if (sel)
         motor_->EdSelecao.FixaAtivada(false);
     motor_->EdPenas.Desenha(sel ? tbSelecao : tbDesenho, sel ? PontoInicialSelecao : PontoInicial,
-                            sel ? PontoFinalSelecao : PontoFinal, Canais());
+                            sel ? PontoFinalSelecao : PontoFinal, canais_);
     if (sel && motor_->EdBmp.PegaModoEdicao() == PenMode::Copy) {
-        FlutuanteMudou();
+        selecao_.FlutuanteMudou();
         selecao_.Pintou();
     }
 }
@@ -83,10 +83,8 @@ void TCanvasScrollBox::DesenhaBanda()
 {
     const bool sel = HasSelection();
     banda_.Desenha(motor_->EdPenas, sel ? tbSelecao : tbDesenho, sel ? PontoInicialSelecao : PontoInicial,
-                   sel ? PontoFinalSelecao : PontoFinal, Canais(), RetanguloDe(PontoInicial, PontoFinal));
+                   sel ? PontoFinalSelecao : PontoFinal, canais_, RetanguloDe(PontoInicial, PontoFinal));
 }
-
-void TCanvasScrollBox::RemoveBanda() { banda_.Remove(motor_->EdPenas); }
 
 namespace {
 
@@ -111,7 +109,7 @@ void TCanvasScrollBox::IniciaDesenhar()
     DesenhaBanda();
     TEdMapa& m = motor_->EdMapa;
     m.Limpa();
-    m.SetInflar(Largura() / 2 + 3);
+    m.SetInflar(motor_->EdFerra.PegaLargura() / 2 + 3);
     MapeiaFigura(m, motor_->EdFerra.PegaSubTipo() == tfLine, PontoInicial, PontoFinal);
     ApresentaDesenho(false, true, false);
     Estado.DesenhandoFigura = true;
@@ -127,7 +125,7 @@ void TCanvasScrollBox::DuranteDesenhar()
     if (!Estado.DesenhandoFigura)
         return;
     const TRect antes = banda_.Retangulo();
-    RemoveBanda();
+    banda_.Remove(motor_->EdPenas);
     if (!Apresentar) {
         // The first of the two runs of a move only takes the old band away.
         RetanguloFigura = antes;
@@ -146,7 +144,7 @@ void TCanvasScrollBox::FinalizaDesenhar()
         return;
     TGerenciaBitmaps& b = motor_->EdBmp;
     const TRect antes = banda_.Retangulo();
-    RemoveBanda();
+    banda_.Remove(motor_->EdPenas);
     b.FixaDesenhando(false);
     b.FixaModoEdicao(PenMode::Copy);
     // Released with the right button, the shape takes the colours swapped.
@@ -161,7 +159,7 @@ void TCanvasScrollBox::FinalizaDesenhar()
     MapeiaFigura(m, motor_->EdFerra.PegaSubTipo() == tfLine, PontoInicial, PontoFinal);
     // Where the last band lay is composed again too.
     m.Mapeia(antes);
-    AdicionaPasso();
+    runner_.GuardaPasso(*motor_);
     ApresentaDesenho(false, true, false);
     if (HasSelection())
         motor_->EdSelecao.FixaAtivada(true);
@@ -178,16 +176,16 @@ void TCanvasScrollBox::FinalizaDesenhar()
 void TCanvasScrollBox::IniciaDesenharLapis()
 {
     motor_->EdBmp.FixaTrocarCores(Botoes.BotaoDireito);
-    if (Ferramenta() == tfSpray) {
-        if (!timerSpray_)
-            timerSpray_ = std::make_unique<TimerSprayQt>();
-        timerSpray_->Para();
-        timerSpray_->Inicia(400, [this] { SobreTempoSpray(); });
+    if (motor_->EdFerra.Tipo == tfSpray) {
+        if (!TimerSpray)
+            TimerSpray = std::make_unique<TimerSprayQt>();
+        TimerSpray->Para();
+        TimerSpray->Inicia(400, [this] { SobreTempoSpray(); });
     }
     DesenhaLapis();
     TEdMapa& m = motor_->EdMapa;
     m.Limpa();
-    m.SetInflar(Largura() / 2 + 3);
+    m.SetInflar(motor_->EdFerra.PegaLargura() / 2 + 3);
     m.Mapeia(PontoInicial, PontoFinal);
     ApresentaDesenho(false, true, false);
     Estado.DesenhandoLapis = true;
@@ -217,8 +215,8 @@ void TCanvasScrollBox::SobreTempoSpray()
     Protegido([&] {
         if (!Estado.DesenhandoLapis || !motor_)
             return;
-        if (timerSpray_)
-            timerSpray_->FixaIntervalo(100);
+        if (TimerSpray)
+            TimerSpray->FixaIntervalo(100);
         DuranteDesenharLapis();
     });
 }
@@ -229,14 +227,14 @@ void TCanvasScrollBox::FinalizaDesenharLapis()
         return;
     motor_->EdBmp.FixaTrocarCores(Botoes.BotaoDireito);
     Estado.DesenhandoLapis = false;
-    if (timerSpray_)
-        timerSpray_->Para();
+    if (TimerSpray)
+        TimerSpray->Para();
     if (HasSelection())
         motor_->EdSelecao.FixaAtivada(true);
     TEdMapa& m = motor_->EdMapa;
     m.Limpa();
     m.Mapeia(PontoInicial, PontoFinal);
-    AdicionaPasso();
+    runner_.GuardaPasso(*motor_);
     ApresentaDesenho(false, true, false);
     m.Limpa();
 }
@@ -258,7 +256,7 @@ void TCanvasScrollBox::IniciaApagar()
     DesenhaLapis();
     TEdMapa& m = motor_->EdMapa;
     m.Limpa();
-    m.SetInflar(Largura());
+    m.SetInflar(motor_->EdFerra.PegaLargura());
     m.Mapeia(RetanguloDe(PontoInicial, PontoFinal));
     ApresentaDesenho(false, true, false);
     Estado.Apagando = true;
@@ -289,17 +287,17 @@ void TCanvasScrollBox::FinalizaApagar()
         if (canais_.EditarAlfa)
             p.TrocaCoresBitmap(sel ? b.BmpFlutuanteAlfa : b.BmpDesenhoAlfa);
         if (sel) {
-            FlutuanteMudou();
+            selecao_.FlutuanteMudou();
             selecao_.Pintou();
         }
-        MarcaTudo();
+        MarcaTudo(*motor_);
     } else {
         return;
     }
     if (HasSelection())
         motor_->EdSelecao.FixaAtivada(true);
     ApresentaDesenho(false, true, false);
-    AdicionaPasso();
+    runner_.GuardaPasso(*motor_);
     motor_->EdMapa.Limpa();
 }
 
@@ -331,17 +329,17 @@ void TCanvasScrollBox::FinalizaSelecionarPreenchimento()
     if (trocar)
         b.FixaTrocarCores(true);
     const bool sel = HasSelection();
+    const auto tolerancia = uint8_t(Clamp(motor_->EdFerra.PegaLargura(), 0, 255));
     motor_->EdPenas.DesenhaPreenchimento(sel ? tbSelecao : tbDesenho, sel ? PontoInicialSelecao : PontoInicial,
-                                         sel ? PontoFinalSelecao : PontoFinal, uint8_t(Clamp(Largura(), 0, 255)),
-                                         Canais());
+                                         sel ? PontoFinalSelecao : PontoFinal, tolerancia, canais_);
     if (trocar)
         b.FixaTrocarCores(false);
     if (sel) {
-        FlutuanteMudou();
+        selecao_.FlutuanteMudou();
         selecao_.Pintou();
     }
-    MarcaTudo();
-    AdicionaPasso();
+    MarcaTudo(*motor_);
+    runner_.GuardaPasso(*motor_);
     ApresentaDesenho(false, true, false);
     motor_->EdMapa.Limpa();
     if (sel)
@@ -404,8 +402,6 @@ void TCanvasScrollBox::FinalizaPescarCor()
 
 // ---- text ----
 
-bool TCanvasScrollBox::DigitandoTexto() const { return motor_ && motor_->EdPenas.Digitando; }
-
 void TCanvasScrollBox::MapeiaTexto(TRect antes)
 {
     // The old and the new place of the text, with room for overhanging glyphs: nothing of
@@ -466,14 +462,14 @@ void TCanvasScrollBox::FinalizaDigitacaoTexto()
             t.EscreveFinal(b.BmpDesenhoAlfa, b.BmpFlutuanteAlfa, deslocamento, canto, RetornaValorR(b.CorFrenteA));
             s.AssinalaRegiao(regiao->translated(-deslocamento, 0));
             s.RecriaRegioes();
-            TomaSelecao();
+            selecao_.Toma();
             // A stretch source that cannot be had now is taken at the first stretch.
             (void)CopiaSelecaoParaEsticar();
             if (!TornarFlutuante)
                 PintaRegiaoSelecao();
             motor_->EdFerra.FixaTipo(tfSelec);
             motor_->EdFerra.FixaSubTipoSelec(1);
-            AdicionaPasso();
+            runner_.GuardaPasso(*motor_);
             MudaCursorEventoMouse();
         }
         // The preview goes: composed and written back as the drawing and the selection show it.
@@ -544,33 +540,12 @@ void TCanvasScrollBox::LigaTextoEdit(QLineEdit* edit)
         texto_.Filtro = nullptr;
     });
     texto_.Filtro = new FiltroTeclasTexto(edit, [this] {
-        if (Ferramenta() != tfText)
+        if ((motor_ ? motor_->EdFerra.Tipo : tfNulo) != tfText)
             return;
         setFocus();
-        AvisaBarras();
+        AjustaBarrasFerramentas();
         FinalizaDigitacaoTexto();
     });
     edit->installEventFilter(texto_.Filtro);
 }
 
-void TCanvasScrollBox::ComposeTexto()
-{
-    if (!motor_ || !motor_->EdPenas.Digitando)
-        return;
-    const TEdPenas& t = motor_->EdPenas;
-    TGerenciaBitmaps& b = motor_->EdBmp;
-    if (canais_.EditarRGB)
-        t.Escreve(b.BmpImagem, RetornaRGB(b.CorFrente));
-    if (canais_.EditarAlfa)
-        t.Escreve(b.BmpImagemAlfa, RetornaValorR(b.CorFrenteA));
-}
-
-void TCanvasScrollBox::PintaCaret(Plane32& sobre) const
-{
-    if (!motor_ || !motor_->EdPenas.Digitando || !motor_->EdPenas.CursorVisivel)
-        return;
-    const std::array<int32_t, 4> l = motor_->EdPenas.LinhaCursorNa(vista_);
-    const int32_t x = l[0] - vista_.PosicaoImagem.X;
-    for (int32_t y = l[1]; y < l[3]; ++y)
-        sobre.Put(x, y - vista_.PosicaoImagem.Y, 0, PenMode::Copy);
-}

@@ -128,7 +128,8 @@ Result TEdClipboard::Read(Plane32& cor, Plane8& alfa, bool& temCor, bool& temAlf
     temAlfa = temAlfa && alfa.Width() == cor.Width() && alfa.Height() == cor.Height();
     if (lido && temCor && !temAlfa && AbreClipboard()) {
         alfa = Plane8();
-        temAlfa = PegaAlfaDaImagemClipboard(alfa, &lido) && alfa.Width() == cor.Width() && alfa.Height() == cor.Height();
+        temAlfa = PegaAlfaDaImagemClipboard(alfa, &lido);
+        temAlfa = temAlfa && alfa.Width() == cor.Width() && alfa.Height() == cor.Height();
         FechaClipboard();
     }
     return lido;

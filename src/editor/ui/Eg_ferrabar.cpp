@@ -169,7 +169,7 @@ void TEditor::BarraFerramentaClick(QAbstractButton* sender)
     if (!motor_)
         return;
     // Typing ends first; a click of the text tool's own button then only ends it.
-    if (EdArea->DigitandoTexto()) {
+    if (motor_ && motor_->EdPenas.Digitando) {
         EdArea->FinalizaDigitacaoTexto();
         if (sender == GrupoFerramentas->button(tfText))
             sender = nullptr;

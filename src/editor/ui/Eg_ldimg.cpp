@@ -187,9 +187,12 @@ void TEdLoadImage::CriaMenus()
             AjustaMenu();
         });
     };
+    connect(MnCopy, &QAction::triggered, this, [this] {
+        (void)EdArea2->CopiaParaClipboard();
+        AjustaMenu();
+    });
     comando(MnUndo, &TCanvasScrollBox::Desfaz);
     comando(MnRedo, &TCanvasScrollBox::Refaz);
-    comando(MnCopy, &TCanvasScrollBox::CopiaParaClipboard);
     comando(MnDelete, &TCanvasScrollBox::ApagaSelecao);
     comando(MnSelectAll, &TCanvasScrollBox::SelecionaTudo);
     comando(MnSelectNone, &TCanvasScrollBox::SelecionaNada);

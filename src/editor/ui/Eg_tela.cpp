@@ -219,7 +219,7 @@ void TEditor::CriaMenus()
         EdArea->ApresentaDesenho(true, false, false);
     });
     connect(MnMakeFloat, &QAction::triggered, this, [this] {
-        EdArea->ToggleMakeFloat();
+        EdArea->Roda(comandos::MakeFloat(EdArea->TornarFlutuante), false);
         Config->TornarFlutuante = EdArea->TornarFlutuante ? 1 : 0;
         MnMakeFloat->setChecked(EdArea->TornarFlutuante);
     });
@@ -230,9 +230,12 @@ void TEditor::CriaMenus()
             AplicaRegrasMenu();
         });
     };
+    connect(MnCopy, &QAction::triggered, this, [this] {
+        (void)EdArea->CopiaParaClipboard();
+        AplicaRegrasMenu();
+    });
     comando(MnUndo, &TCanvasScrollBox::Desfaz);
     comando(MnRedo, &TCanvasScrollBox::Refaz);
-    comando(MnCopy, &TCanvasScrollBox::CopiaParaClipboard);
     comando(MnSelectAll, &TCanvasScrollBox::SelecionaTudo);
     comando(MnSelectNone, &TCanvasScrollBox::SelecionaNada);
     comando(MnSelectInverse, &TCanvasScrollBox::SelecionaInverso);
@@ -550,7 +553,7 @@ void TEditor::CriaPaineis()
     };
     EdArea->MudaEstadoMenu = [this](bool ativo) {
         // Typing leaves the tool bars usable (a tool button ends it); a polygon does not.
-        if (ativo || !EdArea->DigitandoTexto()) {
+        if (ativo || !(motor_ && motor_->EdPenas.Digitando)) {
             BFerram->setEnabled(ativo);
             PnSuperior->setEnabled(ativo);
         }
@@ -806,7 +809,7 @@ void TEditor::FormClose()
     passo([this] { EdArea->CancelaSelecaoPoly(); });
     passo([this] { TextoEdit->clear(); });
     passo([this] {
-        if (EdArea->DigitandoTexto())
+        if (motor_ && motor_->EdPenas.Digitando)
             EdArea->FinalizaDigitacaoTexto();
     });
     passo([this] { EdArea->RetiraSelecoes(true, false, false, false); });

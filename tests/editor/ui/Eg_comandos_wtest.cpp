@@ -153,8 +153,8 @@ TEST(EdComandos, PasteScrolledLandsAtTheViewOriginAndWritesBackThatRectangle)
     EXPECT_EQ(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16, cor.Get(0, 0));
     EXPECT_EQ(p[3], 0x77);
     // Floating with stretch handles, one undo step.
-    EXPECT_EQ(a.area.Ferramenta(), tfSelec);
-    EXPECT_EQ(a.area.SubTipoSelec(), 2);
+    EXPECT_EQ(a.area.Motor()->EdFerra.Tipo, tfSelec);
+    EXPECT_EQ(AreaDispatch::SubTipoSelec(a.area.Motor()->EdFerra), 2);
     EXPECT_TRUE(a.engine.EdSelecao.MIcones);
     EXPECT_TRUE(a.B().BmpEsticar == cor);
     EXPECT_EQ(a.engine.EdUndo.Atual(), passos + 1);
@@ -607,7 +607,7 @@ TEST(EdComandos, SwatchHintsShowTheChannelsAndTheTransparency)
         {0x332211, 0x808080, "R:17, G:34, B:51, A:50"},
     };
     for (const Caso& c : casos)
-        EXPECT_EQ(TCanvasScrollBox::TextoHintCor(c.cor, c.corA), c.texto);
+        EXPECT_EQ(TextoHintCor(c.cor, c.corA), c.texto);
     Cmd a(8, 8);
     QFrame frente, fundo;
     a.area.Janela.PnCorFrente = &frente;

@@ -81,7 +81,7 @@ TEST(EditorCursors, EachToolShowsItsOwnPictureWithItsHotSpot)
         const QImage img = Imagem(k);
         ASSERT_FALSE(img.isNull());
         if (c.numero) {
-            EXPECT_EQ(s.Area().Cursor(), c.numero);
+            EXPECT_EQ(s.Area().Cursor.Numero, c.numero);
             EXPECT_EQ(k.hotSpot(), PontoQuenteEditor(c.numero));
             EXPECT_EQ(img, Imagem(CursorEditor(c.numero)));
         } else {
@@ -98,7 +98,7 @@ TEST(EditorCursors, EachToolShowsItsOwnPictureWithItsHotSpot)
     // No tool: its own picture too.
     QTest::mouseClick(s.editor->GrupoFerramentas->button(tfRound), Qt::LeftButton);
     s.Passa({20, 20});
-    EXPECT_EQ(s.Area().Cursor(), kCursorSemFerramenta);
+    EXPECT_EQ(s.Area().Cursor.Numero, kCursorSemFerramenta);
     EXPECT_EQ(s.Cursor().hotSpot(), PontoQuenteEditor(kCursorSemFerramenta));
     porGrupo["none"] = Imagem(s.Cursor());
     // Pencil, brush, spray, eraser, bucket, eyedropper, zoom, text, selection, cross, none.

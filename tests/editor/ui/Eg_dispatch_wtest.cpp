@@ -82,8 +82,8 @@ TEST(EdDispatch, CursorAndStepsByToolModeAndZone)
         SendAreaMouse(a.area, QEvent::MouseMove, c.at, Qt::NoButton, Qt::NoButton);
         const std::string at = std::to_string(int(c.tool)) + " sub " + std::to_string(c.subTipo) + " at " +
                                std::to_string(c.at.x()) + "," + std::to_string(c.at.y());
-        EXPECT_EQ(a.area.Cursor(), c.cursor) << at;
-        EXPECT_EQ(a.area.PassosInstalados(), c.passos) << at;
+        EXPECT_EQ(a.area.Cursor.Numero, c.cursor) << at;
+        EXPECT_EQ(a.area.Steps.Tipo, c.passos) << at;
     }
 }
 
@@ -104,17 +104,17 @@ TEST(EdDispatch, TheCursorShowsAtOnceAndAHandleSetsTheStretchDirection)
                           Alca{{45, 20}, Qt::SizeHorCursor, teCentroDireita}}) {
         SendAreaMouse(a.area, QEvent::MouseMove, h.at, Qt::NoButton, Qt::NoButton);
         EXPECT_EQ(a.area.viewport()->cursor().shape(), h.shape) << h.at.x() << "," << h.at.y();
-        EXPECT_EQ(a.area.TipoEsticar(), h.esticar) << h.at.x() << "," << h.at.y();
+        EXPECT_EQ(a.area.Flutuante().TipoEsticar, h.esticar) << h.at.x() << "," << h.at.y();
     }
     // Outside, the direction of the last handle stays.
     SendAreaMouse(a.area, QEvent::MouseMove, {55, 45}, Qt::NoButton, Qt::NoButton);
-    EXPECT_EQ(a.area.Cursor(), 4);
+    EXPECT_EQ(a.area.Cursor.Numero, 4);
     EXPECT_EQ(a.area.viewport()->cursor().shape(), Qt::BitmapCursor);
-    EXPECT_EQ(a.area.TipoEsticar(), teCentroDireita);
+    EXPECT_EQ(a.area.Flutuante().TipoEsticar, teCentroDireita);
     // Pressed inside the selection the hand closes.
     SendAreaMouse(a.area, QEvent::MouseMove, {20, 20}, Qt::NoButton, Qt::NoButton);
     SendAreaMouse(a.area, QEvent::MouseButtonPress, {20, 20}, Qt::LeftButton, Qt::LeftButton);
-    EXPECT_EQ(a.area.Cursor(), 21);
+    EXPECT_EQ(a.area.Cursor.Numero, 21);
     EXPECT_EQ(a.area.viewport()->cursor().shape(), Qt::ClosedHandCursor);
     SendAreaMouse(a.area, QEvent::MouseButtonRelease, {20, 20}, Qt::LeftButton, Qt::NoButton);
 }

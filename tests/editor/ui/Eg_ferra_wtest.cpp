@@ -315,11 +315,11 @@ TEST(EdFerraBarras, TheTextButtonWhileTypingOnlyEndsIt)
     s.Botao(tfText)->click();
     TCanvasScrollBox& area = *s.editor->EdArea;
     DragAreaMouse(area, {{8, 8}, {8, 8}});
-    if (!area.DigitandoTexto())
+    if (!area.Motor()->EdPenas.Digitando)
         GTEST_SKIP() << "the text tool does not start typing in this build";
     QTest::keyClicks(s.editor->TextoEdit, "ab");
     s.Botao(tfText)->click();
-    EXPECT_FALSE(area.DigitandoTexto());
+    EXPECT_FALSE(area.Motor()->EdPenas.Digitando);
     EXPECT_NE(s.Ferra().Tipo, tfText);
     EXPECT_FALSE(s.Botao(tfText)->isChecked());
     EXPECT_TRUE(s.editor->MnEdit->menuAction()->isEnabled());

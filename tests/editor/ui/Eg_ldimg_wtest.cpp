@@ -140,7 +140,7 @@ TEST(LoadImage, UndoAndRedoKeepTheSelectionAndKeepNoSteps)
     j.w.MnSelectNone->trigger();
     j.w.MnUndo->trigger();
     EXPECT_FALSE(j.A().HasSelection());
-    EXPECT_EQ(j.A().SubTipoSelec(), 1);
+    EXPECT_EQ(AreaDispatch::SubTipoSelec(j.A().Motor()->EdFerra), 1);
     EXPECT_EQ(j.w.Motor().EdUndo.Total(), 0);
 }
 
@@ -149,15 +149,15 @@ TEST(LoadImage, TheWandStartsAtTolerance12OnTheColourPicture)
     // Left half blue 0x40, right half 20 brighter: 12 keeps them apart, 30 does not.
     Janela j(Figura(kW, kH, [](int x, int) { return x < 32 ? 0x40u : 0x54u; }));
     j.Ferramenta(j.w.BtMagic);
-    EXPECT_EQ(j.A().Ferramenta(), tfSelecVarinha);
+    EXPECT_EQ(j.A().Motor()->EdFerra.Tipo, tfSelecVarinha);
     EXPECT_EQ(j.w.SpinSimilar->value(), 12);
-    EXPECT_EQ(j.A().Largura(), 12);
+    EXPECT_EQ(j.A().Motor()->EdFerra.PegaLargura(), 12);
     EXPECT_TRUE(j.w.SpinSimilar->isVisibleTo(&j.w));
     EXPECT_EQ(j.w.HelpEntrada, "ed_varinha.htm");
     j.Clica({5, 5});
     EXPECT_EQ(j.A().RetanguloSelecao(), (TRect{0, 0, 32, kH}));
     j.w.SpinSimilar->setValue(30);
-    EXPECT_EQ(j.A().Largura(), 30);
+    EXPECT_EQ(j.A().Motor()->EdFerra.PegaLargura(), 30);
     // (Inside a selection a press would move it.)
     j.w.MnSelectNone->trigger();
     j.Clica({5, 5});
@@ -217,8 +217,8 @@ TEST(LoadImage, PasteFloatsInResizeModeAndIsCopiedAndPutDownWithoutAlpha)
     QTest::keyClick(&j.A(), Qt::Key_V, Qt::ControlModifier);
     ASSERT_TRUE(j.A().HasSelection());
     EXPECT_EQ(j.A().RetanguloSelecao(), (TRect{0, 0, 24, 16}));
-    EXPECT_EQ(j.A().Ferramenta(), tfSelec);
-    EXPECT_EQ(j.A().SubTipoSelec(), 2);
+    EXPECT_EQ(j.A().Motor()->EdFerra.Tipo, tfSelec);
+    EXPECT_EQ(AreaDispatch::SubTipoSelec(j.A().Motor()->EdFerra), 2);
     EXPECT_EQ(j.w.Motor().EdSelecao.TipoSelecao, tsIgual);
     EXPECT_TRUE(j.w.Motor().EdSelecao.MIcones);
     EXPECT_TRUE(j.w.BtSelec->isChecked());

@@ -283,7 +283,7 @@ TEST(EdPinta, SprayRepeatsAt400msThenEvery100ms)
     int64_t relogio = 0;
     auto timer = std::make_unique<TimerFalso>(&relogio);
     TimerFalso* t = timer.get();
-    a.area.FixaTimerSpray(std::move(timer));
+    a.area.TimerSpray = std::move(timer);
     a.engine.EdFerra.FixaTipo(tfSpray);
     a.engine.EdFerra.FixaLargura(8);
     int dabs = 0;
@@ -330,7 +330,7 @@ TEST(EdPinta, EnterAndEscapeLeaveTheTextAsASelection)
     for (Qt::Key tecla : {Qt::Key_Return, Qt::Key_Escape}) {
         Texto a;
         a.Comeca({20, 30});
-        EXPECT_TRUE(a.area.DigitandoTexto());
+        EXPECT_TRUE(a.area.Motor()->EdPenas.Digitando);
         EXPECT_EQ(a.menusOff, 1);
         QTest::keyClicks(&a.edit, "Hello");
         EXPECT_EQ(a.engine.EdPenas.Texto, "Hello");
@@ -347,11 +347,11 @@ TEST(EdPinta, EnterAndEscapeLeaveTheTextAsASelection)
         p.SobreTempoTexto();
         EXPECT_EQ(a.area.Sobreposicao().Get(c.X, c.Y), a.area.Tela().Get(c.X, c.Y));
         QTest::keyClick(&a.edit, tecla);
-        EXPECT_FALSE(a.area.DigitandoTexto());
+        EXPECT_FALSE(a.area.Motor()->EdPenas.Digitando);
         EXPECT_FALSE(p.TimerLigado());
         EXPECT_EQ(a.menusOn, 1);
         EXPECT_EQ(a.engine.EdFerra.Tipo, tfSelec);
-        EXPECT_EQ(a.area.SubTipoSelec(), 1);
+        EXPECT_EQ(AreaDispatch::SubTipoSelec(a.area.Motor()->EdFerra), 1);
         ASSERT_TRUE(a.area.HasSelection());
         EXPECT_TRUE(a.edit.text().isEmpty());
         // The floating pixels hold the text in the foreground, inside its place.
@@ -369,7 +369,7 @@ TEST(EdPinta, EnterAndEscapeLeaveTheTextAsASelection)
     QTest::keyClick(&v.edit, Qt::Key_Return);
     EXPECT_FALSE(v.area.HasSelection());
     EXPECT_EQ(v.engine.EdFerra.Tipo, tfText);
-    EXPECT_FALSE(v.area.DigitandoTexto());
+    EXPECT_FALSE(v.area.Motor()->EdPenas.Digitando);
 }
 
 TEST(EdPinta, TypedTextLeavesNoGhost)

@@ -135,7 +135,7 @@ TEST(EdSelecaoArea, MakeFloatLeavesTheDrawingAndCombiningModesJoin)
     // With the add mode a second band joins the first; a click joins nothing.
     s.engine.EdSelecao.FixaTipoSelecao(tsMais);
     s.area.MudaCursorEventoMouse();
-    EXPECT_EQ(s.area.Cursor(), 5);
+    EXPECT_EQ(s.area.Cursor.Numero, 5);
     s.Arrasta({15, 12}, {30, 30});
     EXPECT_EQ(s.Regiao(), QRegion(10, 10, 10, 5).united(QRegion(15, 12, 15, 18)));
     EXPECT_EQ(s.area.RetanguloSelecao(), (TRect{10, 10, 30, 30}));
@@ -260,7 +260,7 @@ TEST(EdSelecaoArea, HandlesMoveAndStretchTheSelection)
     s.Arrasta({10, 10}, {40, 35});
     // Inside the selection the pointer moves it; the background shows where it was.
     SendAreaMouse(s.area, QEvent::MouseMove, {15, 12}, Qt::NoButton, Qt::NoButton);
-    EXPECT_EQ(s.area.Cursor(), 10);
+    EXPECT_EQ(s.area.Cursor.Numero, 10);
     DragAreaMouse(s.area, {{15, 12}, {16, 12}, {17, 13}});
     EXPECT_EQ(s.Regiao(), QRegion(12, 11, 30, 25));
     EXPECT_EQ(s.area.RetanguloSelecao(), (TRect{12, 11, 42, 36}));
@@ -279,7 +279,7 @@ TEST(EdSelecaoArea, HandlesMoveAndStretchTheSelection)
                           Zona{{42, 36}, 11}, Zona{{27, 36}, 12}, Zona{{12, 36}, 13}, Zona{{7, 23}, 14},
                           Zona{{27, 23}, 10}, Zona{{60, 45}, 4}}) {
         SendAreaMouse(s.area, QEvent::MouseMove, z.at, Qt::NoButton, Qt::NoButton);
-        EXPECT_EQ(s.area.Cursor(), z.cursor) << z.at.x() << "," << z.at.y();
+        EXPECT_EQ(s.area.Cursor.Numero, z.cursor) << z.at.x() << "," << z.at.y();
     }
     // The bottom-right handle stretches the region and the lifted pixels (each move's step
     // sees the pointer of the move before).
@@ -510,7 +510,7 @@ TEST(EdSelecaoArea, ANewSelectionCommitsTheOldOneInEverySubTool)
         s.engine.EdFerra.Registros[c.registro].SubTipo = TFerramenta(c.subTipo);
         s.Ferramenta(c.tool);
         s.engine.EdFerra.FixaLargura(0);  // the wand takes one pixel
-        EXPECT_EQ(s.area.SubTipoSelec(), c.subTipo == 0 ? 1 : c.subTipo);
+        EXPECT_EQ(AreaDispatch::SubTipoSelec(s.area.Motor()->EdFerra), c.subTipo == 0 ? 1 : c.subTipo);
         Clique(s.area, {50, 40});
         const std::string at = std::to_string(int(c.tool)) + " sub " + std::to_string(c.subTipo);
         const TGerenciaBitmaps& b = s.engine.EdBmp;

@@ -149,7 +149,7 @@ TEST(EditorInUse, TypedTextShowsItsCaretAndTakesAPickedColourAtOnce)
     QTest::mouseClick(&u.Grade(), Qt::LeftButton, {}, u.Entrada(1));
     u.Ferramenta(tfText);
     DragAreaMouse(u.Area(), {{20, 30}});
-    ASSERT_TRUE(u.Area().DigitandoTexto());
+    ASSERT_TRUE(u.Area().Motor()->EdPenas.Digitando);
     QTest::keyClicks(u.editor->TextoEdit, "HH");
     const TRect r = u.Area().Motor()->EdPenas.RetanguloTexto;
     ASSERT_GT(r.Right - r.Left, 4);
@@ -191,7 +191,7 @@ TEST(EditorInUse, TypedTextShowsItsCaretAndTakesAPickedColourAtOnce)
     QTest::mouseClick(&u.Grade(), Qt::LeftButton, {}, u.Entrada(2));
     EXPECT_EQ(conta(0xFAFA00u), 0);
     EXPECT_EQ(conta(0x00C800u), letras);
-    EXPECT_TRUE(u.Area().DigitandoTexto());
+    EXPECT_TRUE(u.Area().Motor()->EdPenas.Digitando);
 
     // The same through the colour dialog (a double click on an entry).
     QTimer::singleShot(0, [] {
@@ -205,7 +205,7 @@ TEST(EditorInUse, TypedTextShowsItsCaretAndTakesAPickedColourAtOnce)
     QTest::mouseDClick(&u.Grade(), Qt::LeftButton, {}, u.Entrada(2));
     EXPECT_EQ(conta(0x00C800u), 0);
     EXPECT_EQ(conta(0x0000FFu), letras);
-    EXPECT_TRUE(u.Area().DigitandoTexto());
+    EXPECT_TRUE(u.Area().Motor()->EdPenas.Digitando);
 }
 
 // Each item of the menus follows its own rule.
@@ -556,12 +556,12 @@ TEST(EditorInUse, TheFocusIsTheDrawingAreasButWhileTextIsTyped)
     ASSERT_EQ(QApplication::focusWidget(), &u.Area());
     u.Ferramenta(tfText);
     DragAreaMouse(u.Area(), {{20, 30}});
-    ASSERT_TRUE(u.Area().DigitandoTexto());
+    ASSERT_TRUE(u.Area().Motor()->EdPenas.Digitando);
     ASSERT_EQ(QApplication::focusWidget(), u.editor->TextoEdit);
     QTest::keyClicks(QApplication::focusWidget(), "Ab");
     EXPECT_EQ(u.editor->TextoEdit->text(), "Ab");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_FALSE(u.Area().DigitandoTexto());
+    EXPECT_FALSE(u.Area().Motor()->EdPenas.Digitando);
     EXPECT_TRUE(u.Area().HasSelection()) << "the text floats as a selection";
     EXPECT_EQ(QApplication::focusWidget(), &u.Area());
     // A tab through the window's controls never lands in the hidden field.

@@ -197,7 +197,7 @@ TEST(Editor, ClosingWhileTypingOrDrawingAPolygonLeavesNeitherBehind)
         s.editor.FixaFerramenta(tool);
         if (tool == tfText) {
             DragAreaMouse(area, {{6, 16}});
-            ASSERT_TRUE(area.DigitandoTexto());
+            ASSERT_TRUE(area.Motor()->EdPenas.Digitando);
             QTest::keyClicks(s.editor.TextoEdit, "Hi");
             ASSERT_NE(s.host.surfaces[4], before);  // the preview reaches the texture
         } else {
@@ -399,15 +399,15 @@ TEST(Editor, OptionControls)
     QLineEdit* text = s.editor.SpinLargura->findChild<QLineEdit*>();
     ASSERT_NE(text, nullptr);
     text->setText("5");
-    EXPECT_EQ(s.editor.EdArea->Largura(), 5);
+    EXPECT_EQ(s.editor.Motor()->EdFerra.PegaLargura(), 5);
     for (const char* t : {"-", "+", "", "40"}) {
         text->setText(t);
-        EXPECT_EQ(s.editor.EdArea->Largura(), 5) << t;
+        EXPECT_EQ(s.editor.Motor()->EdFerra.PegaLargura(), 5) << t;
     }
     // The fill's tolerance goes through its own spin, beyond the pen widths.
     s.editor.FixaFerramenta(tfFill);
     s.editor.SpinFill->findChild<QLineEdit*>()->setText("100");
-    EXPECT_EQ(s.editor.EdArea->Largura(), 100);
+    EXPECT_EQ(s.editor.Motor()->EdFerra.PegaLargura(), 100);
     // Rotation.
     std::vector<int32_t> turns;
     s.editor.RotacionaImagem = [&turns](int32_t g) { turns.push_back(g); };

@@ -119,8 +119,8 @@ TEST(TemplateEditor, ASelectionSavedOnOneTextureFloatsOnAnotherWithItsStretchHan
     EXPECT_EQ(mensagens.boxes.size(), 2u);
     ASSERT_TRUE(area.HasSelection());
     EXPECT_EQ(area.RetanguloSelecao(), (TRect{10, 5, 30, 15}));
-    EXPECT_EQ(area.Ferramenta(), tfSelec);
-    EXPECT_EQ(area.SubTipoSelec(), 1);
+    EXPECT_EQ(area.Motor()->EdFerra.Tipo, tfSelec);
+    EXPECT_EQ(AreaDispatch::SubTipoSelec(area.Motor()->EdFerra), 1);
     EXPECT_TRUE(editor->BtSelec01->isChecked());
     EXPECT_TRUE(editor->Motor()->EdSelecao.MIcones);
     EXPECT_EQ(editor->Motor()->EdSelecao.TipoIcone, tiEsticar);
