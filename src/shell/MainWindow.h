@@ -342,8 +342,8 @@ public:
     // Saving textures.
     // File > Save: asks, then writes the modified textures; true when it saved.
     bool SaveClick();
-    // Writes every texture (all) or the modified ones; `quiet` asks nothing (autosave).
-    // True when every write succeeded.
+    // Writes every texture (all) or the modified ones, without Save's question; `quiet`
+    // asks nothing at all (autosave). True when every write succeeded.
     bool SaveAllTextures(bool all, bool quiet);
     void SaveText();    // the thumbnail menu's Save
     void SaveTextAs();  // the thumbnail menu's Save As
@@ -351,7 +351,8 @@ public:
     void PreviewTextureFormat();
     // The table the save commands write from: the open aircraft's, set by the open.
     class TextureTable* SaveTable = nullptr;
-    // What saving needs of the paint editor and Save As's file dialog: Saving().
+    // What saving needs of the paint editor and Save As's file dialog, and each save's
+    // plan: Saving().
 
     // 3D view events (filled by the view navigation and the thumbnails' drag).
     void ViewLeftDown(CJanela3d* view, const ViewMouseMessage& m);
@@ -464,6 +465,8 @@ private:
     void ResetAfterClose();     // what File > Close does to the window once the aircraft is gone
     void WireOpenAndView();     // connects this part's menus, buttons and timers
     void WireSaveCommands();    // File > Save, its Ctrl+S and the File bar's Save button
+    // The writes of a plan that saves every texture.
+    bool SaveEvery(const SaveFlow::Plan& plan);
     void WireThumbnails(CPainelImagens& panel);
     QWidget* ThumbnailsOwner();
     void FitCamera();
@@ -484,7 +487,7 @@ private:
     // The window's commands while an edit is open, and after it.
     void TextureEditChanged(bool editing);
     ViewTimers viewTimers_;
-    SaveFlow saveFlow_;
+    SaveFlow saveFlow_{{}, &textureEdit_};
     bool opening_ = false;
     bool quietSelect_ = false;
     // The tree's node was chosen (a change of the current node, a click, Enter): the

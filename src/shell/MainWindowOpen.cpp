@@ -72,7 +72,7 @@ bool Unload(TMainWindow& w)
     UnloadHooks hooks;
     hooks.reloadOutsideEditorBitmap = [&w] { w.ReloadOutsideEditorBitmap(); };
     hooks.texturesModified = [&w] {
-        return AircraftTextures.AnyTextureModified() || (w.Saving().EditorTexturesChanged && w.Saving().EditorTexturesChanged());
+        return AircraftTextures.AnyTextureModified() || w.Saving().EditorChanged();
     };
     hooks.save = [&w] { return w.SaveClick(); };
     // An open edit ends with the aircraft: its close report comes while the textures

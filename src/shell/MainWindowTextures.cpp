@@ -233,7 +233,6 @@ void TMainWindow::WireEditor(TEditor& editor)
     saveFlow_.EditorBusy = [e] { return e->Ocupado(); };
     saveFlow_.GetEditorAtivo = [e] { return e->GetEditorAtivo(); };
     saveFlow_.TexturaSalva = [e](int slot) { e->TexturaSalva(slot); };
-    saveFlow_.EditsSlot = [this](int slot) { return textureEdit_.Holds(slot); };
 }
 
 void TMainWindow::ThumbnailEdit(QObject* sender, int slot)
