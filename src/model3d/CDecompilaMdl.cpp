@@ -378,7 +378,7 @@ int CDecompilaMdl::Read(std::vector<uint8_t> file, const Result& opened, std::un
             if (!HasTriangle(*newDoc->FirstObject()))
                 throw ModelNotRecognised("No part with a triangle" + (problems.empty() ? "" : ": " + problems));
             if (!problems.empty())
-                read_.outcome.passedOver = "The model opened without a damaged part of its file";
+                read_.outcome.passedOver = "The model opened with a damaged part of its file left out";
             result = 1;
         } else {
             std::fill(variables_.begin(), variables_.end(), 0);

@@ -20,10 +20,12 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 
 std::function<void(const std::string&)> HelpLauncher;
@@ -214,6 +216,38 @@ bool THelpWindow::ShowPage(const std::string& page)
     return true;
 }
 
+QPoint BesidePoint(const QRect& dialog, const QSize& window, const QRect& screen)
+{
+    const auto within = [&](int v, int low, int size, int room) { return std::max(low, std::min(v, low + room - size)); };
+    const int y = within(dialog.top(), screen.top(), window.height(), screen.height());
+    const int x = within(dialog.left(), screen.left(), window.width(), screen.width());
+    const QPoint sides[] = {{dialog.right() + 1, y},
+                            {dialog.left() - window.width(), y},
+                            {x, dialog.bottom() + 1},
+                            {x, dialog.top() - window.height()}};
+    for (const QPoint& p : sides)
+        if (screen.contains(QRect(p, window)))
+            return p;
+    // No side has room: the side with the most, the window kept on the screen.
+    const int right = screen.right() - dialog.right(), left = dialog.left() - screen.left();
+    const int wanted = right >= left ? dialog.right() + 1 : dialog.left() - window.width();
+    return {within(wanted, screen.left(), window.width(), screen.width()), y};
+}
+
+void PlaceBeside(QWidget* window, const QWidget* dialog)
+{
+    const QRect frame = dialog->frameGeometry(), inner = dialog->geometry();
+    // A window not shown yet has no frame: it will have the dialog's.
+    const QSize size = window->isVisible()
+                           ? window->frameGeometry().size()
+                           : window->size().grownBy(QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
+                                                             frame.right() - inner.right(),
+                                                             frame.bottom() - inner.bottom()));
+    const QScreen* screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        window->move(BesidePoint(frame, size, screen->availableGeometry()));
+}
+
 void OpenHelpPage(const std::string& page)
 {
     if (HelpLauncher) {
@@ -235,13 +269,17 @@ void OpenHelpPage(const std::string& page)
     QWidget* modal = QApplication::activeModalWidget();
     if (modal == TheHelpWindow)
         modal = nullptr;
-    if (TheHelpWindow->parentWidget() != modal) {
-        const bool shown = TheHelpWindow->isVisible();
+    const bool shown = TheHelpWindow->isVisible();
+    const bool moved = TheHelpWindow->parentWidget() != modal;
+    if (moved) {
         const QRect where = TheHelpWindow->geometry();
         TheHelpWindow->setParent(modal, Qt::Window);
         if (shown)
             TheHelpWindow->setGeometry(where);
     }
+    // Beside the dialog, not over it; where the user put it once it is there, it stays.
+    if (modal && (moved || !shown))
+        PlaceBeside(TheHelpWindow, modal);
     TheHelpWindow->OpenAt(page);
     TheHelpWindow->show();
     TheHelpWindow->raise();
@@ -289,7 +327,9 @@ void WireHelp(TMainWindow* w)
         {w->MainOptions, 8},
         {w->Help1, 9},
         {w->FileBar, 35},
-        {w->TreeMenu().PopupMenu, 35},
+        {w->TreeMenu().PopupMenu, 27},
+        {w->TreeMenu().miCreateNewVariation, 2},
+        {w->TreeMenu().miProperties, 2},
         {w->EditBar, 26},
         {w->ZoomBar, 32},
         {w->tbZoom, 32},

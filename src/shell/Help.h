@@ -9,6 +9,9 @@
 #include <string>
 
 class QMenu;
+class QPoint;
+class QRect;
+class QSize;
 class QPushButton;
 class QTextBrowser;
 class QUrl;
@@ -63,7 +66,15 @@ private:
     std::string home_;
 };
 
-// Opens a page; tests replace the launcher. Default: the one help window.
+// Where a window of `window` frame size goes beside a dialog's frame on a screen's
+// free area: to its right, else its left, below, above, the first with room; when none
+// has room, on the side with the most, kept on the screen.
+QPoint BesidePoint(const QRect& dialog, const QSize& window, const QRect& screen);
+// Moves a top-level window there beside a shown dialog, on the dialog's screen.
+void PlaceBeside(QWidget* window, const QWidget* dialog);
+
+// Opens a page; tests replace the launcher. Default: the one help window. Opened from
+// a modal dialog, the help window becomes that dialog's and first shows beside it.
 extern std::function<void(const std::string& page)> HelpLauncher;
 void OpenHelpPage(const std::string& page);
 

@@ -3,6 +3,7 @@
 
 #include "shell/MainWindow.h"
 
+#include "controls/ErrorBox.h"
 #include "controls/Messages.h"
 #include "editor/ui/Eg_tela.h"
 #include "model3d/CDecompilaMdl.h"
@@ -34,6 +35,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <new>
 
 namespace fs = std::filesystem;
 
@@ -59,6 +61,7 @@ void ShowModelNote(QMainWindow& window, const QString& note)
 
 // The smallest camera distance the zoom bar works with: the bar divides by it.
 constexpr int32_t kMinCameraDistance = 1;
+constexpr const char* kNoMemoryForAircraft = "Not enough memory to load the aircraft.";
 
 // The hourglass for as long as the open runs, on every way out.
 struct WaitCursor {
@@ -87,6 +90,14 @@ bool Unload(TMainWindow& w)
     hooks.deleteThumbnails = [] {
         delete TextureThumbnails;
         TextureThumbnails = nullptr;
+    };
+    hooks.releasing = [] {
+        if (LoadingWndZeltan)
+            LoadingWndZeltan->Begin(QStringLiteral("Closing current aircraft...  "));
+    };
+    hooks.released = [] {
+        if (LoadingWndZeltan)
+            LoadingWndZeltan->close();
     };
     return UnloadAircraft(Scene, AircraftTextures, Visual3d, AircraftOpen, SceneDrawSettings.selectedPart, hooks);
 }
@@ -235,6 +246,7 @@ bool TMainWindow::OpenAircraft(const std::string& modelFile, const std::string& 
             // what the model holds; never in the aircraft's folder.
             reader.SetListing(ModelListing::ProgramFolder);
             std::string reason;
+            bool noMemory = false;  // the meshes could not be had
             if (reader.Decompila(CurrentDoc, CurrentObject) == 1 && CurrentDoc) {
                 const QString passedOver = QString::fromStdString(reader.Outcome().passedOver);
                 if (LoadingWndZeltan && !passedOver.isEmpty())
@@ -265,8 +277,13 @@ bool TMainWindow::OpenAircraft(const std::string& modelFile, const std::string& 
                 auto loader = [](int32_t slot, const CFSBitmap* entry) {
                     return SceneTextureOfEntry(AircraftTextures, slot, entry);
                 };
-                result = LoadAircraftScene(*CurrentDoc, Scene, loader, box, progress);
-                if (!result)
+                try {
+                    result = LoadAircraftScene(*CurrentDoc, Scene, loader, box, progress);
+                } catch (const std::bad_alloc&) {
+                    ReleaseScene(Scene);
+                    noMemory = true;
+                }
+                if (!result && !noMemory)
                     reason = "The model holds no part that can be drawn";
                 if (result) {
                     Extents = {box.minX, box.maxX, box.minY, box.maxY, box.minZ, box.maxZ};
@@ -285,7 +302,13 @@ bool TMainWindow::OpenAircraft(const std::string& modelFile, const std::string& 
                 // Nothing of a failed open stays loaded, and the window shows no aircraft.
                 if (LoadingWndZeltan)
                     LoadingWndZeltan->close();  // not left behind the message
-                ReportSceneFailure(Scene, AircraftTextures, reason);
+                if (noMemory) {
+                    ShowTextureTableMessages(AircraftTextures);
+                    ReleaseScene(Scene, AircraftTextures);
+                    ErrorBox("Error", kNoMemoryForAircraft);
+                } else {
+                    ReportSceneFailure(Scene, AircraftTextures, reason);
+                }
                 CurrentModelFile.clear();
                 if (wasOpen)
                     ResetAfterClose();

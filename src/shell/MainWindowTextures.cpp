@@ -19,6 +19,9 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QTreeWidget>
+
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 std::function<void(QMenu*, const QPoint&)> TMainWindow::TexturesMenuPresenter;
@@ -38,16 +41,57 @@ const TextureSlot* EditableSlot(const TextureTable& table, int slot)
     return s;
 }
 
-// The question before the window's undo puts a whole editing session back.
-std::string UndoQuestion(const TextureUndoEntry& step)
+// Whether a working surface holds other pixels than a copy taken of it.
+bool Differs(const TileSnapshot& copy, const Surface& surface)
+{
+    if (surface.format() != SurfaceFormat::Argb32 || surface.width() != copy.width() ||
+        surface.height() != copy.height())
+        return true;
+    const int across = (copy.width() + kUndoTileSide - 1) / kUndoTileSide;
+    const std::vector<std::shared_ptr<const TileSnapshot::Tile>>& tiles = copy.Tiles();
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        const int x0 = int(i % size_t(across)) * kUndoTileSide, y0 = int(i / size_t(across)) * kUndoTileSide;
+        const size_t row = size_t(std::min(kUndoTileSide, copy.width() - x0)) * 4;
+        const int rows = std::min(kUndoTileSide, copy.height() - y0);
+        for (int k = 0; k < rows; ++k)
+            if (std::memcmp(tiles[i]->data() + row * size_t(k),
+                            surface.bits() + surface.pitch() * size_t(y0 + k) + size_t(x0) * 4, row) != 0)
+                return true;
+    }
+    return false;
+}
+
+// Whether the copies of a step hold other pixels than the table's working surfaces.
+bool AnyDiffers(const TextureUndoEntry& step, const TextureTable& table)
+{
+    for (int i = 0; i < step.Count && i < kUndoTexturesPerStep; ++i) {
+        const TextureSlot* slot = table.Slot(step.Slots[size_t(i)]);
+        if (step.Surfaces[size_t(i)] && slot && slot->SystemSurface &&
+            Differs(*step.Surfaces[size_t(i)], *slot->SystemSurface))
+            return true;
+    }
+    return false;
+}
+
+// The question before the window's undo puts a whole editing session back: the
+// textures it puts back, and whether the paint it throws away is what their files hold
+// (a texture the undo changes that was saved since the session's paint).
+std::string UndoQuestion(const TextureUndoEntry& step, const TextureTable* table)
 {
     int textures = 0;
-    for (int i = 0; i < step.Count && i < kUndoTexturesPerStep; ++i)
-        textures += step.Surfaces[size_t(i)] ? 1 : 0;
+    bool savedSince = false;
+    for (int i = 0; i < step.Count && i < kUndoTexturesPerStep; ++i) {
+        if (!step.Surfaces[size_t(i)])
+            continue;
+        ++textures;
+        const TextureSlot* slot = table ? table->Slot(step.Slots[size_t(i)]) : nullptr;
+        if (slot && slot->SystemSurface && !slot->Modified && Differs(*step.Surfaces[size_t(i)], *slot->SystemSurface))
+            savedSince = true;
+    }
     const std::string count = textures == 1 ? "1 texture" : std::to_string(textures) + " textures";
     return "Undo puts " + count + " back as " + (textures == 1 ? "it was" : "they were") +
-           " before the last editing session.\nAll the paint of that session is lost, also what was saved since."
-           "\nDo you want to undo it?";
+           " before the last editing session.\nAll the paint of that session is lost" +
+           (savedSince ? ", also what was saved since." : ".") + "\nDo you want to undo it?";
 }
 
 }  // namespace
@@ -371,12 +415,16 @@ void TMainWindow::update_text(uint8_t n, TRect area)
             changed = true;
         }
     }
-    if (changed && SaveTable)
+    // The session changed the textures also when its paint was saved from the main
+    // window meanwhile (the editor then finds no change since that save).
+    const bool painted = changed || (SaveTable && textureEdit_.Copies() &&
+                                     AnyDiffers(*textureEdit_.Copies(), *SaveTable));
+    if (painted && SaveTable)
         UpdateSceneTransparency(Scene, *SaveTable);
-    // The copies become an undo step when the editor changed something; the window's
+    // The copies become an undo step when the session changed something; the window's
     // commands come back with the link's signal.
-    textureEdit_.EndClose(changed);
-    if (changed)
+    textureEdit_.EndClose(painted);
+    if (painted)
         RedrawView();
 }
 
@@ -410,7 +458,8 @@ void TMainWindow::UndoClick()
         return;
     // A step is a whole editing session, saved paint included: one key must not throw
     // that away unasked.
-    if (MessageDlg(UndoQuestion(steps.Entry(steps.Count() - 1)), MsgIcon::Confirmation, mbYes | mbNo) != mrYes)
+    if (MessageDlg(UndoQuestion(steps.Entry(steps.Count() - 1), SaveTable), MsgIcon::Confirmation, mbYes | mbNo) !=
+        mrYes)
         return;
     PopUndo();
 }

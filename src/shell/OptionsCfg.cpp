@@ -2,6 +2,7 @@
 
 #include "controls/ErrorBox.h"
 #include "controls/Messages.h"
+#include "controls/QORPDIAG.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Registry.h"
 #include "shell/FolderDetection.h"
@@ -12,6 +13,9 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QSortFilterProxyModel>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -67,7 +71,74 @@ bool ParseNumber(const QString& text, int& out)
     return ok;
 }
 
+// The filters of a "text|patterns|text|patterns" list as the dialog's, each shown by its
+// text alone (the dialog is told to hide what it filters by).
+QStringList ShownFilters(const char* filter)
+{
+    const QStringList parts = QString::fromLatin1(filter).split('|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        out << parts[i] + " (" + parts[i + 1].split(';', Qt::SkipEmptyParts).join(' ') + ")";
+    return out;
+}
+
+// The folders and the files the user may run, of what the dialog lists.
+class ProgramsOnly : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (!files)
+            return true;
+        const QFileInfo info = files->fileInfo(files->index(row, 0, parent));
+        return info.isDir() || info.isExecutable();
+    }
+};
+
+std::string ChosenFile(QFileDialog& d)
+{
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return {};
+    return d.selectedFiles().front().toStdString();
+}
+
 }  // namespace
+
+std::unique_ptr<QFileDialog> EditorProgramDialog(QWidget* owner, const std::string& current)
+{
+    // Programs here have no ".exe": the list holds the files the user may run.
+    const QFileInfo now(QString::fromStdString(current));
+    const QString folder = !current.empty() && now.dir().exists() ? now.absolutePath() : QStringLiteral("/usr/bin");
+    auto d = std::make_unique<QFileDialog>(owner, QString(), folder);
+    d->setOption(QFileDialog::DontUseNativeDialog, true);
+    d->setOption(QFileDialog::HideNameFilterDetails, true);
+    d->setAcceptMode(QFileDialog::AcceptOpen);
+    d->setFileMode(QFileDialog::ExistingFile);
+    d->setNameFilters(ShownFilters(kEditorFilter));
+    d->setProxyModel(new ProgramsOnly(d.get()));
+    return d;
+}
+
+std::unique_ptr<QFileDialog> BackgroundPictureDialog(QWidget* owner, const std::string& current)
+{
+    auto d = std::make_unique<TQOROpenPictDiag>(owner);
+    TQOROpenPictDiag* dialog = d.get();
+    dialog->OnLoadPicture = [dialog](const QString& file, bool& ok) {
+        dialog->Picture = QImage(file);
+        ok = !dialog->Picture.isNull();
+    };
+    d->setOption(QFileDialog::HideNameFilterDetails, true);
+    const QStringList filters = ShownFilters(kPictureFilter);
+    d->setNameFilters(filters);
+    d->selectNameFilter(filters.value(2));
+    d->setDefaultSuffix("bmp");
+    if (!current.empty())
+        d->selectFile(QString::fromStdString(current));
+    return d;
+}
 
 std::vector<std::string> AutoSaveIntervalItems()
 {
@@ -239,7 +310,7 @@ TOptionsScreen::TOptionsScreen(QWidget* parent) : QDialog(parent)
     for (const std::string& s : AutoSaveIntervalItems())
         cbIntervaloAutoSave->addItem(QString::fromStdString(s));
     autoRow->addWidget(cbAutoSave);
-    autoRow->addWidget(new QLabel("Save all textures every"));
+    autoRow->addWidget(new QLabel("Save all textures at each"));
     autoRow->addWidget(cbIntervaloAutoSave);
     autoRow->addWidget(new QLabel("minutes"));
     autoRow->addStretch();
@@ -251,9 +322,9 @@ TOptionsScreen::TOptionsScreen(QWidget* parent) : QDialog(parent)
     auto* texture = new QWidget;
     texture->setProperty("helpContext", 18);
     auto* t = new QVBoxLayout(texture);
-    auto* formatBox = new QGroupBox("Saving Format");
+    auto* formatBox = new QGroupBox(" Saving Format ");
     auto* f = new QVBoxLayout(formatBox);
-    rbFormOriginal = new QRadioButton("Original");
+    rbFormOriginal = new QRadioButton("Original ");
     rbFormDXT1 = new QRadioButton("Always use DXT1");
     rbFormDXT3 = new QRadioButton("Always use DXT3");
     rbFormDXT5 = new QRadioButton("Always use DXT5");
@@ -271,7 +342,7 @@ TOptionsScreen::TOptionsScreen(QWidget* parent) : QDialog(parent)
     auto* colors = new QWidget;
     colors->setProperty("helpContext", 19);
     auto* c = new QVBoxLayout(colors);
-    auto* right = new QGroupBox("Right Panel");
+    auto* right = new QGroupBox(" Right Panel ");
     auto* r = new QHBoxLayout(right);
     BkgColorExample = new QFrame;
     BkgColorExample->setObjectName("BkgColorExample");
@@ -287,7 +358,7 @@ TOptionsScreen::TOptionsScreen(QWidget* parent) : QDialog(parent)
     r->addWidget(BtChangeBkgColor);
     r->addWidget(UseBitmap);
     r->addWidget(BtChangeBitmap);
-    auto* left = new QGroupBox("Left Panel");
+    auto* left = new QGroupBox(" Left Panel ");
     auto* l = new QHBoxLayout(left);
     AEColorExample = new QFrame;
     AEColorExample->setObjectName("AEColorExample");
@@ -307,7 +378,7 @@ TOptionsScreen::TOptionsScreen(QWidget* parent) : QDialog(parent)
     auto* editor = new QWidget;
     editor->setProperty("helpContext", 20);
     auto* e = new QVBoxLayout(editor);
-    UseBuiltInEditor = new QRadioButton("Built-in");
+    UseBuiltInEditor = new QRadioButton("Built in");
     UseBuiltInEditor->setObjectName("UseBuiltInEditor");
     UseThirdPartEditor = new QRadioButton("External");
     UseThirdPartEditor->setObjectName("UseThirdPartEditor");
@@ -438,7 +509,7 @@ void TOptionsScreen::BtChangeEditorClick()
     if (OptionsCfgHooks.PickEditor)
         path = OptionsCfgHooks.PickEditor(this);
     else
-        path = QFileDialog::getOpenFileName(this, "Select the external editor").toStdString();
+        path = ChosenFile(*EditorProgramDialog(this, extEditorPath->text().toStdString()));
     if (path.empty())
         return;
     extEditorPath->setText(QString::fromStdString(path));
@@ -490,9 +561,7 @@ void TOptionsScreen::BtChangeBitmapClick()
     if (OptionsCfgHooks.PickPicture)
         path = OptionsCfgHooks.PickPicture(this, BackgroundBitmapName);
     else
-        path = QFileDialog::getOpenFileName(this, "Open", QString::fromStdString(BackgroundBitmapName),
-                                            "Bitmaps (*.bmp);;Jpeg (*.jpg *.jpeg);;All Supported Files (*.jpg *.jpeg *.bmp)")
-                   .toStdString();
+        path = ChosenFile(*BackgroundPictureDialog(this, BackgroundBitmapName));
     if (path.empty())
         return;
     BackgroundBitmapName = path;

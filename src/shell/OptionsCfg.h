@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class QCheckBox;
 class QComboBox;
+class QFileDialog;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -144,6 +146,16 @@ private:
     uint32_t bkgColor_ = 0, aeColor_ = 0;
 };
 extern TOptionsScreen* OptionsScreen;
+
+// The dialogs of the external editor's and the background picture's Change buttons, not
+// yet shown. The editor's lists the programs of a folder (that of the current path, else
+// /usr/bin) under its one filter and takes an existing file; the picture's shows the
+// three filters, the third chosen, and adds "bmp" to a name typed without an extension.
+inline constexpr const char* kEditorFilter = "Executables|*";
+inline constexpr const char* kPictureFilter = "Bitmaps (*.bmp)|*.bmp|Jpeg (*.jpg;*.jpeg)|*.jpg;*.jpeg|"
+                                              "All Supported Files (*.bmp;*.jpg;*.jpeg)|*.jpg;*.jpeg;*.bmp";
+std::unique_ptr<QFileDialog> EditorProgramDialog(QWidget* owner, const std::string& current);
+std::unique_ptr<QFileDialog> BackgroundPictureDialog(QWidget* owner, const std::string& current);
 
 // The interval list's items: 1 to 10, 15 to 60 by 5, then an empty one.
 std::vector<std::string> AutoSaveIntervalItems();

@@ -10,6 +10,7 @@
 #include "FuzzEngine.h"
 #include "FuzzFolder.h"
 #include "editor/engine/Eg_templ.h"
+#include "platform/Memory.h"
 #include "textures/Eg_comv.h"
 
 #include <cstdint>
@@ -59,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int32_t code = CarregaTemplate(e, file, Palette(), message);
     FUZZ_CHECK(b.BmpDesenho == drawing && b.BmpDesenhoAlfa == drawingAlpha);
     if (code != 0) {
-        FUZZ_CHECK(message == MensagemCarregarTemplate(code) && !message.empty());
+        FUZZ_CHECK(message.rfind("Error loading template: ", 0) == 0 || IsNotEnoughMemory(message));
         FUZZ_CHECK(b.BmpFlutuante == floating && b.BmpFlutuanteAlfa == floatingAlpha);
         FUZZ_CHECK(!e.EdSelecao.RetornaRegiao() && e.EdUndo.Total() == steps);
         return 0;

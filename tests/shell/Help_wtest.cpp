@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTest>
 #include <QToolBar>
@@ -35,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -298,13 +300,33 @@ TEST_F(HelpKeysTest, F1OnThePopUpMenusTheEditorsDialogsAndTheViewsOpensTheirPage
         QApplication::processEvents();
         return opened.empty() ? std::string() : opened.back();
     };
-    EXPECT_EQ(onMenu(window->TreeMenu().PopupMenu, nullptr), "016_2_file toolbar.htm");
-    QMenu* treeMenu = window->TreeMenu().PopupMenu;
-    for (QAction* item : treeMenu->actions()) {
-        if (!item->isSeparator()) {
-            EXPECT_EQ(onMenu(treeMenu, item), "016_2_file toolbar.htm") << item->text().toStdString();
-        }
+    // The tree's menu is told on the Aircraft page; walked with the arrow keys, each item
+    // opens its own page where it has one.
+    const TTreeMenu& tree = window->TreeMenu();
+    QMenu* treeMenu = tree.PopupMenu;
+    EXPECT_EQ(onMenu(treeMenu, nullptr), "015_2_aircraft tab.htm");
+    const std::string aircraft = "015_2_aircraft tab.htm", variation = "050_3_creating_a_new_variation.htm";
+    const std::map<QAction*, std::string> pages = {
+        {tree.miReloadAircraft, aircraft}, {tree.miCreateNewVariation, variation}, {tree.miDeleteVariation, aircraft},
+        {tree.miProperties, variation},    {tree.RefreshList1, aircraft},          {tree.ExpandTree, aircraft},
+        {tree.miEditTexturePart, aircraft}};
+    for (QAction* item : treeMenu->actions())
+        item->setEnabled(true);
+    treeMenu->popup(window->mapToGlobal(QPoint(40, 40)));
+    QApplication::processEvents();
+    std::set<QAction*> visited;
+    for (size_t step = 0; step < pages.size(); ++step) {
+        QTest::keyClick(treeMenu, Qt::Key_Down);
+        QAction* item = treeMenu->activeAction();
+        ASSERT_TRUE(pages.count(item)) << step;
+        opened.clear();
+        QTest::keyClick(treeMenu, Qt::Key_F1);
+        EXPECT_EQ(opened, std::vector<std::string>{pages.at(item)}) << item->text().toStdString();
+        visited.insert(item);
     }
+    EXPECT_EQ(visited.size(), pages.size());
+    treeMenu->hide();
+    QApplication::processEvents();
     EXPECT_EQ(onMenu(window->TexturesMenu().PopupPainelText, nullptr), "015_1_textures_tab.htm");
     EXPECT_EQ(onMenu(window->TexturesMenu().PopupPainelText, window->TexturesMenu().GroupTexture), "023_1_Grouping For Editing.htm");
     EXPECT_EQ(onMenu(window->TexturesMenu().PopupPainelText, window->TexturesMenu().Info1), "022_1_Viewing Texture Information.htm");
@@ -400,6 +422,61 @@ TEST_F(HelpKeysTest, TheHelpWindowOpenedFromAModalDialogCanBeUsedAndClosed)
     EXPECT_TRUE(help->isWindow());
     EXPECT_EQ(help->parentWidget(), nullptr);
     help->close();
+}
+
+// The help window opened from a modal dialog shows beside it, on the side with room;
+// when no side has room it still shows on the screen.
+TEST_F(HelpKeysTest, TheHelpWindowFromAModalDialogOpensBesideIt)
+{
+    fs::copy(BuiltHelp(), program.dir / "help");
+    HelpLauncher = nullptr;
+    OpenHelpPage(kHelpContentsPage);
+    THelpWindow* help = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* h = qobject_cast<THelpWindow*>(w))
+            help = h;
+    ASSERT_TRUE(help);
+    help->resize(300, 200);
+    help->close();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+
+    QDialog dialog(window.get());
+    dialog.setProperty("helpContext", 27);
+    auto* field = new QLineEdit(&dialog);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    const auto f1 = [&](const QRect& where) {
+        help->close();
+        dialog.setGeometry(where);
+        dialog.show();
+        Focus(field);
+        QTest::keyClick(field, Qt::Key_F1);
+        QApplication::processEvents();
+        EXPECT_TRUE(help->isVisible());
+        EXPECT_EQ(help->parentWidget(), &dialog);
+        EXPECT_EQ(help->Browser->documentTitle(), "The Aircraft page");
+        EXPECT_TRUE(screen.contains(help->frameGeometry())) << "on the screen";
+        return help->frameGeometry();
+    };
+    const int narrow = screen.width() - help->width() - 40;  // no narrower than its buttons
+    // Room on the right only, then on the left only, then below only.
+    QRect shown = f1(QRect(screen.left() + 10, screen.top() + 30, narrow, 150));
+    EXPECT_FALSE(shown.intersects(dialog.frameGeometry()));
+    EXPECT_EQ(shown.left(), dialog.frameGeometry().right() + 1);
+    shown = f1(QRect(screen.right() - narrow - 10, screen.top() + 30, narrow, 150));
+    EXPECT_FALSE(shown.intersects(dialog.frameGeometry()));
+    EXPECT_EQ(shown.right(), dialog.frameGeometry().left() - 1);
+    shown = f1(QRect(screen.left() + 10, screen.top() + 10, screen.width() - 20, screen.height() - help->height() - 40));
+    EXPECT_FALSE(shown.intersects(dialog.frameGeometry()));
+    // Moved by the user while the dialog is open, it stays where it was put.
+    help->move(help->pos() + QPoint(5, 5));
+    const QPoint put = help->pos();
+    QTest::keyClick(field, Qt::Key_F1);
+    QApplication::processEvents();
+    EXPECT_EQ(help->pos(), put);
+    // No side has room: shown all the same, on the screen.
+    f1(screen.adjusted(10, 10, -10, -10));
+    help->close();
+    dialog.hide();
 }
 
 // The title bar and the task bar show the program's icon, on the main window and on the

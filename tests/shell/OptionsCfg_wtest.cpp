@@ -7,17 +7,24 @@
 #include "shell/ShellTestSupport.h"
 #include "shell/core/Config.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -322,4 +329,67 @@ TEST_F(OptionsTest, AutoSaveTimerStartsTakesTheNewIntervalAndStops)
     EXPECT_EQ(window.AutoSaveTimerObject()->interval(), 30 * 60000);
     ASSERT_TRUE(ok(false, "30"));
     EXPECT_FALSE(window.AutoSaveTimerObject());
+}
+
+// The words the dialog shows, and the filters of its two file dialogs as the user sees them.
+TEST_F(OptionsTest, TheDialogShowsItsWordsAndItsFileDialogsTheirFilters)
+{
+    TOptionsScreen d;
+    d.FormShow();
+    std::set<std::string> labels, groups;
+    for (const QLabel* l : d.findChildren<QLabel*>())
+        labels.insert(l->text().toStdString());
+    for (const QGroupBox* g : d.findChildren<QGroupBox*>())
+        groups.insert(g->title().toStdString());
+    EXPECT_TRUE(labels.count("Save all textures at each"));
+    EXPECT_TRUE(labels.count("minutes"));
+    EXPECT_EQ(groups, (std::set<std::string>{" Saving Format ", " Right Panel ", " Left Panel "}));
+    EXPECT_EQ(d.UseBuiltInEditor->text(), "Built in");
+    EXPECT_EQ(d.UseThirdPartEditor->text(), "External");
+    EXPECT_EQ(d.rbFormOriginal->text(), "Original ");
+    EXPECT_EQ(d.cbAutoSave->text(), "AutoSave");
+    EXPECT_EQ(d.EditorAutosize->text(), "Editor Autosize");
+
+    const auto shown = [](QFileDialog& f) {
+        f.show();
+        QApplication::processEvents();
+        auto* types = f.findChild<QComboBox*>("fileTypeCombo");
+        std::vector<std::string> items;
+        for (int i = 0; types && i < types->count(); ++i)
+            items.push_back(types->itemText(i).toStdString());
+        if (types)
+            items.push_back("chosen " + types->currentText().toStdString());
+        return items;
+    };
+    // The picture's: three filters, the third chosen, "bmp" added to a bare name.
+    const auto picture = BackgroundPictureDialog(&d, "");
+    EXPECT_EQ(shown(*picture), (std::vector<std::string>{"Bitmaps (*.bmp)", "Jpeg (*.jpg;*.jpeg)",
+                                                         "All Supported Files (*.bmp;*.jpg;*.jpeg)",
+                                                         "chosen All Supported Files (*.bmp;*.jpg;*.jpeg)"}));
+    EXPECT_EQ(picture->defaultSuffix(), "bmp");
+    EXPECT_EQ(picture->fileMode(), QFileDialog::ExistingFile);
+
+    // The editor's: the programs of the current editor's folder, an existing one.
+    const fs::path programs = folder / "programs";
+    fs::create_directories(programs / "sub");
+    std::ofstream(programs / "paint") << "#!/bin/sh\n";
+    fs::permissions(programs / "paint", fs::perms::owner_all);
+    std::ofstream(programs / "notes.txt") << "text";
+    fs::permissions(programs / "notes.txt", fs::perms::owner_read | fs::perms::owner_write);
+    const auto editor = EditorProgramDialog(&d, (programs / "paint").string());
+    EXPECT_EQ(shown(*editor), (std::vector<std::string>{"Executables", "chosen Executables"}));
+    EXPECT_EQ(editor->fileMode(), QFileDialog::ExistingFile);
+    EXPECT_EQ(fs::path(editor->directory().absolutePath().toStdString()), programs);
+    auto* list = editor->findChild<QListView*>("listView");
+    ASSERT_TRUE(list);
+    std::set<std::string> listed;
+    // The folder is read in the background: until it has been, for five seconds at most.
+    for (int waited = 0; waited < 5000 && listed.size() < 2; waited += 20) {
+        QTest::qWait(20);
+        listed.clear();
+        const QModelIndex root = list->rootIndex();
+        for (int r = 0; r < list->model()->rowCount(root); ++r)
+            listed.insert(list->model()->index(r, 0, root).data().toString().toStdString());
+    }
+    EXPECT_EQ(listed, (std::set<std::string>{"paint", "sub"}));
 }

@@ -1,5 +1,9 @@
 #include "editor/engine/EditorCommand.h"
 
+#include "platform/Memory.h"
+
+#include <new>
+#include <string>
 #include <utility>
 
 bool TTransacao::Desfaz()
@@ -10,18 +14,64 @@ bool TTransacao::Desfaz()
     return bool(motor_.EdUndo.VoltaAoAtual());
 }
 
+Result SemMemoria(const EditorEngine& motor)
+{
+    return Result::Failure(std::string(kNotEnoughMemory) + " for a picture of " +
+                           std::to_string(motor.EdBmp.BmpDesenho.Width()) + " x " +
+                           std::to_string(motor.EdBmp.BmpDesenho.Height()));
+}
+
+namespace {
+
+// The drawing area follows what was put back; memory that runs out again meanwhile leaves
+// the display as it is (the message still comes).
+void Segue(const std::function<void()>& segue)
+{
+    if (!segue)
+        return;
+    try {
+        segue();
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+}  // namespace
+
 CommandRunner::Fim CommandRunner::Run(EditorCommand& c, TAmbienteComando& a)
 {
     if (!c.Enabled(a))
         return Fim::Desligado;
     TTransacao t(a.Motor);
     TTransacao* antes = std::exchange(a.Transacao, &t);
-    TFeito f = c.Execute(a);
-    a.Transacao = antes;
+    try {
+        TFeito f = c.Execute(a);
+        a.Transacao = antes;
+        return Conclui(f, a, t);
+    } catch (const std::bad_alloc&) {
+        a.Transacao = antes;
+    }
+    // Whatever the command had done goes back, touched or not (unless its step was kept).
+    t.Toca();
+    try {
+        (void)t.Desfaz();
+    } catch (const std::bad_alloc&) {
+    }
+    ::Segue(Lados.Segue);
+    if (Lados.Avisa)
+        Lados.Avisa(SemMemoria(a.Motor));
+    return Fim::Falhou;
+}
+
+CommandRunner::Fim CommandRunner::Conclui(TFeito& f, TAmbienteComando& a, TTransacao& t)
+{
     if (!f.Resultado) {
         // Nothing half done stays: the planes and the selection go back as they were.
-        if (t.Desfaz() && Lados.Segue)
-            Lados.Segue();
+        if (t.Desfaz()) {
+            if (Lados.Segue)
+                Lados.Segue();
+        } else if (f.Redesenha && Lados.Mostra) {
+            Lados.Mostra(f.Regiao, f.Transfere);
+        }
         if (f.Cursor && Lados.Cursor)
             Lados.Cursor();
         if (Lados.Avisa)
@@ -66,6 +116,17 @@ bool CommandRunner::GuardaPasso(EditorEngine& motor)
     if (Lados.Avisa)
         Lados.Avisa(r);
     return false;
+}
+
+void CommandRunner::FaltouMemoria(EditorEngine& motor)
+{
+    try {
+        (void)motor.EdUndo.VoltaAoAtual();
+    } catch (const std::bad_alloc&) {
+    }
+    ::Segue(Lados.Segue);
+    if (Lados.Avisa)
+        Lados.Avisa(SemMemoria(motor));
 }
 
 namespace comandos {
@@ -187,7 +248,7 @@ public:
     {
         a.Selecao.Retira(true, true, a.Canais);
         TFeito f;
-        f.Cursor = true;
+        f.Barras = f.Cursor = true;
         return f;
     }
 };
@@ -199,7 +260,8 @@ public:
     {
         TFeito f;
         f.Transfere = false;
-        f.Cursor = true;
+        // The window's tool bars follow the selection, as after a selection by the mouse.
+        f.Barras = f.Cursor = true;
         a.Toca();
         // Without a selection to set down first, the floating pair is the whole drawing as
         // the step before holds it, and with Make Float the drawing stays as it was.
@@ -229,7 +291,7 @@ public:
     TFeito Execute(TAmbienteComando& a) override
     {
         TFeito f;
-        f.Cursor = true;
+        f.Barras = f.Cursor = true;
         a.Toca();
         TEdSelecao& s = a.Motor.EdSelecao;
         s.FixaAtivada(false);
@@ -312,11 +374,11 @@ public:
             Barra barra(a.Barra, a.Motor.EdImagem.OnProgresso, 100);
             girou = a.Selecao.Gira(graus_, mudou);
         }
-        // A turn that could not be made leaves the selection as it was (and has said why).
+        // A turn that could not be made leaves the selection as it was.
         s.FixaMIcones(girou || icones);
         s.FixaAtivada(a.Selecao.Existe());
         if (!girou) {
-            TFeito f = TFeito::Nada();
+            TFeito f = TFeito::Falha(std::move(girou));
             f.Redesenha = true;
             f.Transfere = false;
             return f;

@@ -2,13 +2,17 @@
 // The drawing area's commands, free of widgets: each menu command is a small object that
 // says whether it can act now (`Enabled`) and does its pixel work (`Execute`), giving a
 // result and the part of the drawing it changed. One runner carries them out: it keeps the
-// undo step, and when a command fails (its memory cannot be had) it puts the planes and the
-// selection back as the newest undo step holds them and tells the user why; then it hands
-// the changed part to the drawing area to repaint and write back.
+// undo step, and when a command fails it puts the planes and the selection back as the
+// newest undo step holds them and tells the user why; then it hands the changed part to
+// the drawing area to repaint and write back. A command's failure reaches the user only
+// through its result, which the runner shows.
 //
 // A command that changes the planes before it may still fail says so (`TTransacao::Toca`);
 // the runner commits the transaction once the undo step is kept, and a transaction that was
-// touched and not committed rolls back.
+// touched and not committed rolls back. Memory that runs out anywhere in a command (an
+// allocation that throws) is the same failure: whatever the command did goes back and the
+// user reads "Not enough memory ...". The mouse steps of the drawing area go through the
+// same door (`CommandRunner::FaltouMemoria`).
 
 #include "editor/engine/EditorEngine.h"
 #include "editor/engine/Eg_filtros.h"
@@ -99,11 +103,14 @@ struct TFeito {
     bool Barras = false;
     bool Cursor = false;
 
+    // A failure repaints nothing unless the command asks (Redesenha): a repaint then comes
+    // before the message, of the picture as it stands.
     static TFeito Falha(Result r)
     {
         TFeito f;
         f.Resultado = std::move(r);
         f.Mudou = false;
+        f.Redesenha = false;
         return f;
     }
     static TFeito Nada()
@@ -147,7 +154,19 @@ public:
     // When its copies cannot be had the engine has put the planes back as the newest step
     // holds them: the area follows and the user is told; false then.
     bool GuardaPasso(EditorEngine& motor);
+    // Memory ran out in work done outside a command (a mouse step, a file read into the
+    // selection): the planes and the selection go back as the newest undo step holds them,
+    // the area follows and the user is told.
+    void FaltouMemoria(EditorEngine& motor);
+
+private:
+    // The undo step, the repaint and the message after the command's work.
+    Fim Conclui(TFeito& f, TAmbienteComando& a, TTransacao& t);
 };
+
+// What the user is told when memory runs out in the middle of editing: the words of every
+// picture whose memory cannot be had, with the size of the drawing.
+Result SemMemoria(const EditorEngine& motor);
 
 // The commands of the Edit, Select and Image menus. Each acts on the floating pixels while
 // a selection exists, else on the whole drawing (every texture side by side).
@@ -169,7 +188,8 @@ std::unique_ptr<EditorCommand> SelecionaInverso();
 // hundred of the bar.
 std::unique_ptr<EditorCommand> Espelha(bool horizontal, bool vertical);
 // Turns the selection clockwise (the caller selects the whole drawing first when nothing is
-// selected). A turn that cannot be made has told why itself and changes nothing.
+// selected). A turn that cannot be made changes nothing and fails with its reason; the
+// picture is shown again all the same.
 std::unique_ptr<EditorCommand> Gira(int32_t graus);
 // Paste: `le` reads the clipboard's colour picture and its alpha picture (temAlfa: one
 // matching the colour picture's size). Reading fails only for want of memory.

@@ -22,9 +22,7 @@ void TEdImagem::Progresso(int64_t k, int64_t n)
 Result TEdImagem::Falha(const std::string& texto, const std::string& motivo)
 {
     // The message says what could not be done and, on its own line, what was missing.
-    if (!texto.empty() && OnMensagem)
-        OnMensagem(texto + "\r\n(" + motivo + ")");
-    return Result::Failure(motivo);
+    return Result::Failure(texto + "\r\n(" + motivo + ")");
 }
 
 namespace {
@@ -154,7 +152,10 @@ Result TEdImagem::GiraQuartos(int32_t quartos, const Plane32& sc, Plane32& dc, c
         dentro.State.BrushColour = 0;
         FillRegion(dentro, fonte.translated(-f.Left, -f.Top));
         TurnQuarters(dentro, {0, 0, f.Width(), f.Height()}, quartos, mascara, 0, bh);
-        selecao_.CriaRegiaoApartirBitmap(mascara, girada);  // the gate tells the user of a refusal
+        bool recusada = false;
+        selecao_.CriaRegiaoApartirBitmap(mascara, girada, &recusada);
+        if (recusada)
+            return Result::Failure(TEdSelecao::kMensagemComplexa);
     }
     if (!girada)
         return Result::Failure("the turned region could not be made");
@@ -225,7 +226,10 @@ Result TEdImagem::RotationaBitmap(int32_t graus, const Plane32& sc, Plane32& dc,
             Progresso(y + 1, mascara.Height());
     }
     Region girada;
-    selecao_.CriaRegiaoApartirBitmap(mascara, girada);  // the gate tells the user of a refusal
+    bool recusada = false;
+    selecao_.CriaRegiaoApartirBitmap(mascara, girada, &recusada);
+    if (recusada)
+        return Result::Failure(TEdSelecao::kMensagemComplexa);
     if (!girada)
         return Result::Failure("the turned region could not be made");
     const RasterRect b = RegionBox(*girada);

@@ -31,8 +31,6 @@ public:
 
     uint8_t Percentual = 0;
     TEventoProgresso OnProgresso;
-    // Shows an error message with an OK button (the editor binds the message service).
-    std::function<void(const std::string& texto)> OnMensagem;
     // The largest work plane a turn allocates, in pixels (tests lower it to see a refusal).
     int64_t MaxPixelsTrabalho = kRasterMaxPixels;
     // Every angle by sampling, whole quarter turns too (the tests and the benchmark hold
@@ -51,10 +49,12 @@ public:
     // corner); the turned region keeps the box's centre, and the destination planes take
     // the turned region's box. Pixels turned in from outside the source take the fills.
     // The sources may be the destinations. Without a region, or when the turned region
-    // cannot be made or the planes cannot be allocated, nothing changes (the user is told
-    // of the last two) and the result says why. A whole number of quarter turns gives the
-    // same pixels and region without sampling: the pixels are copied in tiles into planes
-    // kept from the last turn (the source's planes when they were the destinations).
+    // cannot be made or the planes cannot be allocated, nothing changes and the result says
+    // why in the words the user is shown: kMensagemSemMemoria with what was missing on a
+    // line of its own, or the selection's kMensagemComplexa. A whole number of quarter
+    // turns gives the same pixels and region without sampling: the pixels are copied in
+    // tiles into planes kept from the last turn (the source's planes when they were the
+    // destinations).
     Result RotationaBitmap(int32_t graus, const Plane32& sc, Plane32& dc, const Plane8& sa, Plane8& da, Region& r,
                            uint32_t corFundo, uint8_t alfaFundo);
 

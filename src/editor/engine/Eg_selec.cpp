@@ -495,20 +495,35 @@ void TEdSelecao::CriaRegiaoTempBmp8(const Plane8& bmp, TRect banda, uint8_t tole
 }
 
 template <typename T>
-void TEdSelecao::RegiaoDeBitmap(const RasterPlane<T>& bmp, Region& r)
+void TEdSelecao::RegiaoDeBitmap(const RasterPlane<T>& bmp, Region& r, bool* recusada)
 {
     const int32_t w = bmp.Width(), h = bmp.Height();
     RasterRect box{w, h, -w, -h};
     std::vector<RasterRect> runs;
     ScanRuns<T>(bmp, T(0), w, h, runs, box);
     r.reset();
-    if (runs.empty() || !Portao(runs.size(), nullptr))
+    if (recusada)
+        *recusada = false;
+    if (runs.empty())
         return;
+    // Told already, as far as the gate knows, when the caller tells it itself.
+    bool calado = true;
+    if (!Portao(runs.size(), recusada ? &calado : nullptr)) {
+        if (recusada)
+            *recusada = true;
+        return;
+    }
     r = BuildRegion(std::move(runs));
 }
 
-void TEdSelecao::CriaRegiaoApartirBitmap(const Plane8& bmp, Region& r) { RegiaoDeBitmap(bmp, r); }
-void TEdSelecao::CriaRegiaoApartirBitmap(const Plane32& bmp, Region& r) { RegiaoDeBitmap(bmp, r); }
+void TEdSelecao::CriaRegiaoApartirBitmap(const Plane8& bmp, Region& r, bool* recusada)
+{
+    RegiaoDeBitmap(bmp, r, recusada);
+}
+void TEdSelecao::CriaRegiaoApartirBitmap(const Plane32& bmp, Region& r, bool* recusada)
+{
+    RegiaoDeBitmap(bmp, r, recusada);
+}
 
 // ---- The animated outline ----
 

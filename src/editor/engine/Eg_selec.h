@@ -135,9 +135,11 @@ public:
     // result joins the selection by the combine mode.
     void CriaRegiaoTempBmp32(const Plane32& bmp, TRect banda, uint8_t tolerancia);
     void CriaRegiaoTempBmp8(const Plane8& bmp, TRect banda, uint8_t tolerancia);
-    // The region of the 0-valued pixels (on a colour plane: black), or none.
-    void CriaRegiaoApartirBitmap(const Plane8& bmp, Region& r);
-    void CriaRegiaoApartirBitmap(const Plane32& bmp, Region& r);
+    // The region of the 0-valued pixels (on a colour plane: black), or none. A region of
+    // more rectangles than the gate takes is refused: the user is told, unless `recusada`
+    // is given, which then says so (the caller fails with kMensagemComplexa).
+    void CriaRegiaoApartirBitmap(const Plane8& bmp, Region& r, bool* recusada = nullptr);
+    void CriaRegiaoApartirBitmap(const Plane32& bmp, Region& r, bool* recusada = nullptr);
 
     // ---- The animated outline ----
     // Row r of pattern fase (1 to 8): bit i set makes pixel x = i black.
@@ -212,7 +214,7 @@ private:
     template <typename T, typename F>
     void Varinha(const RasterPlane<T>& bmp, TRect banda, F dentro);
     template <typename T>
-    void RegiaoDeBitmap(const RasterPlane<T>& bmp, Region& r);
+    void RegiaoDeBitmap(const RasterPlane<T>& bmp, Region& r, bool* recusada);
     void LigaTimer(bool b);
 
     std::array<bool, fFontes> avisado_{};

@@ -3,10 +3,13 @@
 #include "editor/engine/EditorEngine.h"
 #include "platform/AtomicFile.h"
 #include "platform/ByteIO.h"
+#include "platform/Memory.h"
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
+#include <new>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -108,6 +111,12 @@ void Adota(RasterPlane<T>& destino, RasterPlane<T>& novo)
     destino.State = s;
 }
 
+// The words of every picture whose memory cannot be had.
+std::string SemMemoriaPara(int32_t w, int32_t h)
+{
+    return std::string(kNotEnoughMemory) + " for a picture of " + std::to_string(w) + " x " + std::to_string(h);
+}
+
 void PoeU32(uint8_t* p, uint32_t v)
 {
     p[0] = uint8_t(v), p[1] = uint8_t(v >> 8), p[2] = uint8_t(v >> 16), p[3] = uint8_t(v >> 24);
@@ -157,7 +166,12 @@ std::vector<uint8_t> TEdTemplate::Codifica(const Plane32& cor, const Plane8& alf
 int32_t TEdTemplate::GravarTemplate(const Plane32& cor, const Plane8& alfa, const Region& regiao)
 {
     Motivo.clear();
-    const std::vector<uint8_t> bytes = Codifica(cor, alfa, regiao);
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = Codifica(cor, alfa, regiao);
+    } catch (const std::bad_alloc&) {
+        return Falha(kErroSemMemoria, std::string(kNotEnoughMemory) + " to write the template");
+    }
     if (bytes.empty())
         return Falha(kErroVazio, "the floating selection is empty: nothing was written");
     const WriteResult w = WriteFileAtomically(NomeArquivo, bytes);
@@ -192,12 +206,21 @@ int32_t TEdTemplate::LerTemplate(Plane32& cor, Plane8& alfa, Region& regiao)
     Motivo.clear();
     const int32_t v = Versao();
     if (v != 100 && v != 200)
-        return Falha(kErroVersao, Motivo.empty() ? "not a template file" : Motivo);
-    std::vector<uint8_t> dados;
-    const Result r = ReadWholeFile(NomeArquivo, dados);
-    if (!r)
-        return Falha(CodigoDoSistema(NomeArquivo, false), r.error);
-    return LerDe(dados, cor, alfa, regiao);
+        return Falha(kErroVersao, Motivo.empty() ? "the file is not a template" : Motivo);
+    // The pictures and the region are taken only at the end: memory that runs out on the
+    // way leaves them as they were.
+    try {
+        std::vector<uint8_t> dados;
+        const Result r = ReadWholeFile(NomeArquivo, dados);
+        if (!r)
+            return Falha(CodigoDoSistema(NomeArquivo, false), r.error);
+        return LerDe(dados, cor, alfa, regiao);
+    } catch (const std::bad_alloc&) {
+        std::error_code ec;
+        const uintmax_t tamanho = fs::file_size(NomeArquivo, ec);
+        return Falha(kErroSemMemoria, std::string(kNotEnoughMemory) + " to read a template of " +
+                                          std::to_string(ec ? 0 : tamanho) + " bytes");
+    }
 }
 
 int32_t TEdTemplate::LerDe(std::span<const uint8_t> d, Plane32& cor, Plane8& alfa, Region& regiao)
@@ -209,7 +232,7 @@ int32_t TEdTemplate::LerDe(std::span<const uint8_t> d, Plane32& cor, Plane8& alf
     case 200:
         return Ler200(d, cor, alfa, regiao);
     default:
-        return Falha(kErroVersao, "not a template file");
+        return Falha(kErroVersao, "the file is not a template");
     }
 }
 
@@ -217,7 +240,7 @@ int32_t TEdTemplate::Ler200(std::span<const uint8_t> d, Plane32& cor, Plane8& al
 {
     ByteReader r(d);
     if (!r.skip(kTamanhoAssinatura))
-        return Falha(k200Assinatura, "shorter than its signature");
+        return Falha(k200Assinatura, "the file is shorter than its signature");
     if (!r.has(12))
         return Falha(k200CabecalhoCor, "the colour header is cut short");
     r.i32();
@@ -261,7 +284,7 @@ int32_t TEdTemplate::Ler200(std::span<const uint8_t> d, Plane32& cor, Plane8& al
     Plane32 novaCor;
     Plane8 novoAlfa;
     if (!novaCor.Create(w, h) || !novoAlfa.Create(w, h))
-        return Falha(k200Grande, "not enough memory for the picture");
+        return Falha(k200Grande, SemMemoriaPara(int32_t(w), h));
     for (int32_t y = 0; y < h; ++y) {
         uint32_t* row = novaCor.Row(y);
         const uint8_t* q = pxCor + size_t(y) * size_t(w) * 4;
@@ -279,7 +302,7 @@ int32_t TEdTemplate::Ler100(std::span<const uint8_t> d, Plane32& cor, Plane8& al
 {
     ByteReader r(d);
     if (!r.skip(kTamanhoAssinatura))
-        return Falha(k100Assinatura, "shorter than its signature");
+        return Falha(k100Assinatura, "the file is shorter than its signature");
     if (!r.has(12))
         return Falha(k100Cabecalho, "the header is cut short");
     r.i32();
@@ -308,7 +331,7 @@ int32_t TEdTemplate::Ler100(std::span<const uint8_t> d, Plane32& cor, Plane8& al
     Plane32 novaCor;
     Plane8 novoAlfa;
     if (!novaCor.Create(int32_t(w), h) || !novoAlfa.Create(int32_t(w), h))
-        return Falha(k100Tamanho, "not enough memory for the picture");
+        return Falha(k100Tamanho, SemMemoriaPara(int32_t(w), h));
     for (int32_t y = 0; y < h; ++y) {
         uint32_t* row = novaCor.Row(y);
         const uint8_t* q = px + size_t(y) * size_t(w);
@@ -337,7 +360,20 @@ std::string MensagemGravarTemplate(int32_t codigo)
     return "Error saving template: " + std::to_string(codigo);
 }
 
-std::string MensagemCarregarTemplate(int32_t codigo) { return "Error loading template: " + std::to_string(codigo); }
+std::string MensagemCarregarTemplate(int32_t codigo, const std::string& motivo)
+{
+    // Memory says what every picture says.
+    if (IsNotEnoughMemory(motivo))
+        return motivo;
+    if (motivo.empty())
+        return "Error loading template: " + std::to_string(codigo);
+    // The reason goes on after the colon as a clause of the sentence.
+    std::string razao = motivo;
+    if (razao.size() > 1 && std::isupper(static_cast<unsigned char>(razao[0])) &&
+        std::islower(static_cast<unsigned char>(razao[1])))
+        razao[0] = char(std::tolower(static_cast<unsigned char>(razao[0])));
+    return "Error loading template: " + razao + ".";
+}
 
 int32_t GravaTemplate(EditorEngine& motor, const fs::path& arquivo, std::string& mensagem)
 {
@@ -345,24 +381,16 @@ int32_t GravaTemplate(EditorEngine& motor, const fs::path& arquivo, std::string&
     t.NomeArquivo = arquivo;
     const int32_t c = t.GravarTemplate(motor.EdBmp.BmpFlutuante, motor.EdBmp.BmpFlutuanteAlfa,
                                        motor.EdSelecao.RetornaRegiao());
-    mensagem = c == 0 ? std::string() : MensagemGravarTemplate(c);
+    mensagem = c == 0 ? std::string() : c == kErroSemMemoria ? t.Motivo : MensagemGravarTemplate(c);
     return c;
 }
 
-int32_t CarregaTemplate(EditorEngine& motor, const fs::path& arquivo, const TPaletaTemplate& paleta,
-                        std::string& mensagem)
+namespace {
+
+// The template just read becomes the selection, its stretch source and an undo step.
+int32_t Coloca(EditorEngine& motor, const Region& regiao, std::string& mensagem)
 {
-    TEdTemplate t;
-    t.NomeArquivo = arquivo;
-    t.Paleta = paleta;
     TGerenciaBitmaps& b = motor.EdBmp;
-    Region regiao;
-    const int32_t c = t.LerTemplate(b.BmpFlutuante, b.BmpFlutuanteAlfa, regiao);
-    if (c != 0) {
-        mensagem = MensagemCarregarTemplate(c);
-        return c;
-    }
-    mensagem.clear();
     TEdSelecao& s = motor.EdSelecao;
     s.AssinalaRegiao(regiao);
     s.RecriaRegioes();
@@ -386,4 +414,33 @@ int32_t CarregaTemplate(EditorEngine& motor, const fs::path& arquivo, const TPal
         return kErroSemMemoria;
     }
     return 0;
+}
+
+}  // namespace
+
+int32_t CarregaTemplate(EditorEngine& motor, const fs::path& arquivo, const TPaletaTemplate& paleta,
+                        std::string& mensagem)
+{
+    TEdTemplate t;
+    t.NomeArquivo = arquivo;
+    t.Paleta = paleta;
+    TGerenciaBitmaps& b = motor.EdBmp;
+    Region regiao;
+    const int32_t c = t.LerTemplate(b.BmpFlutuante, b.BmpFlutuanteAlfa, regiao);
+    if (c != 0) {
+        mensagem = MensagemCarregarTemplate(c, t.Motivo);
+        return c;
+    }
+    mensagem.clear();
+    try {
+        return Coloca(motor, regiao, mensagem);
+    } catch (const std::bad_alloc&) {
+        // The floating pair holds the template already: it and the selection go back.
+        try {
+            (void)motor.EdUndo.VoltaAoAtual();
+        } catch (const std::bad_alloc&) {
+        }
+        mensagem = SemMemoriaPara(b.BmpDesenho.Width(), b.BmpDesenho.Height());
+        return kErroSemMemoria;
+    }
 }

@@ -49,8 +49,8 @@ inline constexpr int32_t kErroAssinatura = -1, kErroCabecalhoCor = -2, kErroLinh
                          kErroDadosRegiao = -7;
 // Nothing to save: the floating selection is empty (no file is written).
 inline constexpr int32_t kErroVazio = -8;
-// A template that was read but whose stretch source or undo step could not be had: the
-// picture and the selection are as they were, the message says why.
+// Memory ran short (reading the file, the pictures, the stretch source or the undo step):
+// the picture and the selection are as they were, the message says why.
 inline constexpr int32_t kErroSemMemoria = -9;
 // Version 100.
 inline constexpr int32_t k100Assinatura = -11, k100Cabecalho = -12, k100Largura = -13, k100Altura = -14,
@@ -107,9 +107,11 @@ private:
     int32_t Falha(int32_t codigo, std::string motivo);
 };
 
-// The drawing area's texts for a result other than 0.
+// The drawing area's texts for a result other than 0. A load says in words what is wrong
+// (the reader's Motivo); memory that ran short says "Not enough memory ..." as every
+// picture does.
 std::string MensagemGravarTemplate(int32_t codigo);
-std::string MensagemCarregarTemplate(int32_t codigo);
+std::string MensagemCarregarTemplate(int32_t codigo, const std::string& motivo);
 
 // The core of the drawing area's two commands on an editor engine.
 // Saves the floating pair and the selection region; the message (empty on success) is for

@@ -51,7 +51,6 @@ void TCanvasScrollBox::FixaMotor(EditorEngine* motor, TEdRodape* rodape)
         s.OnApaga = nullptr;
         s.OnMostra = nullptr;
         s.OnMensagem = nullptr;
-        motor_->EdImagem.OnMensagem = nullptr;
     }
     selecao_.FixaMotor(motor);
     motor_ = motor;
@@ -70,8 +69,6 @@ void TCanvasScrollBox::FixaMotor(EditorEngine* motor, TEdRodape* rodape)
     s.OnApaga = [this](const QRegion&) { MarcaSobreposicao(); };
     s.OnMostra = [this] { MarcaSobreposicao(); };
     s.OnMensagem = [](const std::string& texto) { MessageDlg(texto, MsgIcon::Error, mbOK); };
-    // A turn that cannot be made says so.
-    motor_->EdImagem.OnMensagem = [](const std::string& texto) { MessageDlg(texto, MsgIcon::Error, mbOK); };
 }
 
 void TCanvasScrollBox::FixaCor(uint32_t corFundoArea)
@@ -206,40 +203,46 @@ void TCanvasScrollBox::SincronizaSelecao(bool recria)
 
 void TCanvasScrollBox::ApresentaDesenho(bool recalcula, bool transfere, bool recriaRegioes)
 {
-    if (recalcula) {
-        SincronizaTamanho();
-        vista_.Recalcula();
-        AjustaBarras();
-    }
-    SincronizaSelecao(recriaRegioes);
-    if (motor_)
-        motor_->EdMapa.GeraRetangulos();
-    MoveDesenhoParaImagem();
-    if (transfere && motor_ && motor_->EdBmp.TransfereImagem)
-        motor_->EdBmp.TransfereImagem();
+    Protegido([&] {
+        if (recalcula) {
+            SincronizaTamanho();
+            vista_.Recalcula();
+            AjustaBarras();
+        }
+        SincronizaSelecao(recriaRegioes);
+        if (motor_)
+            motor_->EdMapa.GeraRetangulos();
+        MoveDesenhoParaImagem();
+        if (transfere && motor_ && motor_->EdBmp.TransfereImagem)
+            motor_->EdBmp.TransfereImagem();
+    });
 }
 
 void TCanvasScrollBox::AreaPaint()
 {
-    if (!Apresentar || !motor_)
-        return;
-    SincronizaTamanho();
-    vista_.Reajusta();
-    AjustaBarras();
-    SincronizaSelecao(false);
-    MoveDesenhoParaImagem();
+    Protegido([&] {
+        if (!Apresentar || !motor_)
+            return;
+        SincronizaTamanho();
+        vista_.Reajusta();
+        AjustaBarras();
+        SincronizaSelecao(false);
+        MoveDesenhoParaImagem();
+    });
 }
 
 void TCanvasScrollBox::AreaResize() { AreaPaint(); }
 
 void TCanvasScrollBox::AtualizaImagens()
 {
-    if (!motor_)
-        return;
-    motor_->EdMapa.Limpa();
-    motor_->EdMapa.Mapeia(TRect{0, 0, motor_->EdBmp.BmpDesenho.Width(), motor_->EdBmp.BmpDesenho.Height()});
-    ApresentaDesenho(false, true, false);
-    motor_->EdMapa.Limpa();
+    Protegido([&] {
+        if (!motor_)
+            return;
+        motor_->EdMapa.Limpa();
+        motor_->EdMapa.Mapeia(TRect{0, 0, motor_->EdBmp.BmpDesenho.Width(), motor_->EdBmp.BmpDesenho.Height()});
+        ApresentaDesenho(false, true, false);
+        motor_->EdMapa.Limpa();
+    });
 }
 
 // ---- display ----
@@ -365,26 +368,44 @@ void TCanvasScrollBox::Refaz()
     Roda(comandos::Refaz(), false);
 }
 
-void TCanvasScrollBox::CopiaParaClipboard()
+void TCanvasScrollBox::CopiaParaClipboard() { (void)Copia(); }
+
+bool TCanvasScrollBox::Copia()
 {
     if (Ocupado || !motor_)
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const TGerenciaBitmaps& b = motor_->EdBmp;
-    // The floating pixels, or the whole drawing (every texture side by side).
-    const Plane32& cor = HasSelection() ? b.BmpFlutuante : b.BmpDesenho;
-    const Plane8& alfa = HasSelection() ? b.BmpFlutuanteAlfa : b.BmpDesenhoAlfa;
+        return false;
+    Result feito = Result::Success();
     TEdClipboard& c = *clipboard_;
-    c.AbreClipboard();
-    c.LimpaClipboard();
-    c.EnviaImagemClipboard(fiRGB, cor, alfa);
-    // Without an alpha picture (the Load Image window's picture of an opaque file) the
-    // colour image goes alone.
-    if (TemAlfa())
-        c.EnviaImagemClipboard(fiAlfa, cor, alfa);
-    c.FechaClipboard();
-    QApplication::restoreOverrideCursor();
+    {
+        const struct Ampulheta {
+            Ampulheta() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+            ~Ampulheta() { QApplication::restoreOverrideCursor(); }
+        } ampulheta;
+        try {
+            const TGerenciaBitmaps& b = motor_->EdBmp;
+            // The floating pixels, or the whole drawing (every texture side by side).
+            const Plane32& cor = HasSelection() ? b.BmpFlutuante : b.BmpDesenho;
+            const Plane8& alfa = HasSelection() ? b.BmpFlutuanteAlfa : b.BmpDesenhoAlfa;
+            c.AbreClipboard();
+            c.LimpaClipboard();
+            // Without an alpha picture (the Load Image window's picture of an opaque file)
+            // the colour image goes alone.
+            if (c.EnviaImagemClipboard(fiRGB, cor, alfa, &feito) && TemAlfa())
+                (void)c.EnviaImagemClipboard(fiAlfa, cor, alfa, &feito);
+        } catch (const std::bad_alloc&) {
+            feito = SemMemoria(*motor_);
+        }
+        // Never the colour without its transparency: nothing reaches the clipboard then.
+        if (!feito)
+            c.AbandonaClipboard();
+        c.FechaClipboard();
+    }
+    if (!feito) {
+        AvisaFaltaMemoria(feito);
+        return false;
+    }
     ApresentaDesenho(false, true, false);
+    return true;
 }
 
 void TCanvasScrollBox::SelecionaTudo()
@@ -426,55 +447,61 @@ void TCanvasScrollBox::MostraCursor(int32_t n)
 
 void TCanvasScrollBox::AtualizaCursorTela()
 {
-    ChaveCursor k;
-    k.numero = cursor_.Numero;
-    k.escalaTela = viewport()->devicePixelRatioF();
-    const TFerramenta f = Ferramenta();
-    const char* emblema = motor_ ? EmblemaDoTraco(f, motor_->EdFerra.PegaSubTipo()) : nullptr;
-    Plane8 pegada;
-    if (emblema) {
-        // The pixels one stamp covers, drawn by the tool's own stamp round the pointer's pixel.
-        const int32_t w = std::clamp(Largura(), 1, 32);
-        const int32_t c = w / 2 + 2;
-        // At most 36 x 36 bytes; a stamp that cannot be had stays empty and draws nothing.
-        (void)pegada.Create(w + 4, w + 4);
-        pegada.State = {};
-        pegada.State.PenColour = 255;
-        pegada.State.BrushColour = 255;
-        if (f == tfBrush)
-            motor_->EdPenas.DesenhaBrush(pegada, c, c);
-        else
-            motor_->EdPenas.DesenhaPixel(pegada, c, c);
-        k.emblema = emblema;
-        k.origem = {-c, -c};
-        k.pegada.assign(pegada.Bytes(), pegada.Bytes() + pegada.ByteCount());
-        k.escala = vista_.Escala;
-        // Where the pointer lies inside its pixel, so that the outline sits on the grid.
-        if (vista_.FatorZoom >= 1) {
-            const int32_t s = vista_.ZoomInteiro;
-            k.desvio = {PosicaoCursorImagem.X - (PosicaoCursor.X - vista_.PosicaoDesenho.X) * s,
-                        PosicaoCursorImagem.Y - (PosicaoCursor.Y - vista_.PosicaoDesenho.Y) * s};
-            k.desvio = {std::clamp(k.desvio.x(), 0, s - 1), std::clamp(k.desvio.y(), 0, s - 1)};
+    try {
+        ChaveCursor k;
+        k.numero = cursor_.Numero;
+        k.escalaTela = viewport()->devicePixelRatioF();
+        const TFerramenta f = Ferramenta();
+        const char* emblema = motor_ ? EmblemaDoTraco(f, motor_->EdFerra.PegaSubTipo()) : nullptr;
+        Plane8 pegada;
+        if (emblema) {
+            // The pixels one stamp covers, drawn by the tool's own stamp round the pointer's pixel.
+            const int32_t w = std::clamp(Largura(), 1, 32);
+            const int32_t c = w / 2 + 2;
+            // At most 36 x 36 bytes; a stamp that cannot be had stays empty and draws nothing.
+            (void)pegada.Create(w + 4, w + 4);
+            pegada.State = {};
+            pegada.State.PenColour = 255;
+            pegada.State.BrushColour = 255;
+            if (f == tfBrush)
+                motor_->EdPenas.DesenhaBrush(pegada, c, c);
+            else
+                motor_->EdPenas.DesenhaPixel(pegada, c, c);
+            k.emblema = emblema;
+            k.origem = {-c, -c};
+            k.pegada.assign(pegada.Bytes(), pegada.Bytes() + pegada.ByteCount());
+            k.escala = vista_.Escala;
+            // Where the pointer lies inside its pixel, so that the outline sits on the grid.
+            if (vista_.FatorZoom >= 1) {
+                const int32_t s = vista_.ZoomInteiro;
+                k.desvio = {PosicaoCursorImagem.X - (PosicaoCursor.X - vista_.PosicaoDesenho.X) * s,
+                            PosicaoCursorImagem.Y - (PosicaoCursor.Y - vista_.PosicaoDesenho.Y) * s};
+                k.desvio = {std::clamp(k.desvio.x(), 0, s - 1), std::clamp(k.desvio.y(), 0, s - 1)};
+            }
+        } else if (cursor_.Numero == 20) {
+            // The zoom's right button zooms out.
+            k.menos = Botoes.BotaoDireito;
         }
-    } else if (cursor_.Numero == 20) {
-        // The zoom's right button zooms out.
-        k.menos = Botoes.BotaoDireito;
-    }
-    if (cursor_.Chave && *cursor_.Chave == k)
-        return;
-    cursor_.Chave = k;
-    for (const auto& [chave, feito] : cursor_.Feitos)
-        if (chave == k) {
-            viewport()->setCursor(feito);
+        if (cursor_.Chave && *cursor_.Chave == k)
             return;
-        }
-    const QCursor feito = emblema ? CursorDePegada(pegada, k.origem, k.escala, k.desvio, k.emblema, k.escalaTela)
-                                  : CursorEditor(k.numero, k.menos, k.escalaTela);
-    // A zoom of up to 16 gives 256 places inside a pixel; more are made again.
-    if (cursor_.Feitos.size() >= 256)
-        cursor_.Feitos.clear();
-    cursor_.Feitos.emplace_back(k, feito);
-    viewport()->setCursor(feito);
+        cursor_.Chave = k;
+        for (const auto& [chave, feito] : cursor_.Feitos)
+            if (chave == k) {
+                viewport()->setCursor(feito);
+                return;
+            }
+        const QCursor feito = emblema ? CursorDePegada(pegada, k.origem, k.escala, k.desvio, k.emblema, k.escalaTela)
+                                      : CursorEditor(k.numero, k.menos, k.escalaTela);
+        // A zoom of up to 16 gives 256 places inside a pixel; more are made again.
+        if (cursor_.Feitos.size() >= 256)
+            cursor_.Feitos.clear();
+        cursor_.Feitos.emplace_back(k, feito);
+        viewport()->setCursor(feito);
+    } catch (const std::bad_alloc&) {
+        // Without memory for the outline the cursor stays as it was; the next move tries
+        // again.
+        cursor_.Chave.reset();
+    }
 }
 
 void TCanvasScrollBox::InstalaPassos(TPassos p)
@@ -546,118 +573,124 @@ void TCanvasScrollBox::AvisaBarras()
 void TCanvasScrollBox::AreaMouseDown(Qt::MouseButton, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods,
                                      int32_t X, int32_t Y, bool duplo)
 {
-    // The viewport keeps the mouse while a button is held (the toolkit's grab), so the right
-    // button's drag is followed wherever the pointer goes.
-    VerificaBotoesShift(buttons, mods, duplo);
-    // A second press while one is handled only updates the flags above.
-    if (Ocupado || !motor_)
-        return;
-    Ocupado = true;
-    CalculaMostraPosicaoCursor(X, Y);
-    if (cursor_.Numero == 20)
-        AtualizaCursorTela();
-    if (Botoes.BotaoEsquerdo || Botoes.BotaoDireito) {
-        PontoInicial = PontoFinal = PosicaoCursor;
-        CoordenadasSeSelecao();
-        RodaPasso(passos_.Inicia);
-    }
-    if (!motor_ || !AreaDispatch::FerramentaDeSelecao(Ferramenta()))
-        return;
-    if (Ferramenta() == tfSelecPoly && Botoes.CliqueDuplo) {
-        // The double click closes the polygon; the next move without a press installs the
-        // steps again.
-        RodaPasso(passos_.Finaliza);
-        InstalaPassos(TPassos::Nenhum);
-    }
-    if (Botoes.BotaoDireito) {
-        // A right click with a selection tool drops the selection.
-        RetiraSelecoes(true, true, false, true);
-        AvisaBarras();
-    } else if (cursor_.Numero == 10) {
-        MostraCursor(21);
-    }
+    Protegido([&] {
+        // The viewport keeps the mouse while a button is held (the toolkit's grab), so the right
+        // button's drag is followed wherever the pointer goes.
+        VerificaBotoesShift(buttons, mods, duplo);
+        // A second press while one is handled only updates the flags above.
+        if (Ocupado || !motor_)
+            return;
+        Ocupado = true;
+        CalculaMostraPosicaoCursor(X, Y);
+        if (cursor_.Numero == 20)
+            AtualizaCursorTela();
+        if (Botoes.BotaoEsquerdo || Botoes.BotaoDireito) {
+            PontoInicial = PontoFinal = PosicaoCursor;
+            CoordenadasSeSelecao();
+            RodaPasso(passos_.Inicia);
+        }
+        if (!motor_ || !AreaDispatch::FerramentaDeSelecao(Ferramenta()))
+            return;
+        if (Ferramenta() == tfSelecPoly && Botoes.CliqueDuplo) {
+            // The double click closes the polygon; the next move without a press installs the
+            // steps again.
+            RodaPasso(passos_.Finaliza);
+            InstalaPassos(TPassos::Nenhum);
+        }
+        if (Botoes.BotaoDireito) {
+            // A right click with a selection tool drops the selection.
+            RetiraSelecoes(true, true, false, true);
+            AvisaBarras();
+        } else if (cursor_.Numero == 10) {
+            MostraCursor(21);
+        }
+    });
 }
 
 void TCanvasScrollBox::AreaMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, int32_t X, int32_t Y)
 {
-    VerificaBotoesShift(buttons, mods, false);
-    if (!motor_)
-        return;
-    CalculaMostraPosicaoCursor(X, Y);
-    if (!Ocupado) {
-        MudaCursorEventoMouse();
-        if (Ferramenta() == tfEyed) {
-            PontoFinal = PosicaoCursor;
-            CoordenadasSeSelecao();
-            PescaCor();
-        }
-        if (Ferramenta() != tfSelecPoly)
+    Protegido([&] {
+        VerificaBotoesShift(buttons, mods, false);
+        if (!motor_)
             return;
-    }
-    auto fim = [this] {
-        PontoFinal = PosicaoCursor;
-        RecalculaPontoMovel();
-    };
-    if (Botoes.BotaoEsquerdo || Botoes.BotaoDireito) {
-        switch (AreaDispatch::Ordem(Estado)) {
-        case TOrdemMovimento::Traco:
-            PontoInicial = PontoFinal;
-            fim();
-            CoordenadasSeSelecao();
-            RodaPasso(passos_.Durante);
-            break;
-        case TOrdemMovimento::Arrasto:
-            PontoInicial = PontoFinal;
-            fim();
-            RodaPasso(passos_.Durante);
-            break;
-        case TOrdemMovimento::Banda:
-            fim();
-            CoordenadasSeSelecao();
-            RodaPasso(passos_.Durante);
-            break;
-        case TOrdemMovimento::Figura:
-            // The first run takes the previous figure away, the second draws the new one
-            // and shows it.
-            Apresentar = false;
-            RodaPasso(passos_.Durante);
-            fim();
-            CoordenadasSeSelecao();
-            Apresentar = true;
-            RodaPasso(passos_.Durante);
-            break;
-        case TOrdemMovimento::Depois:
-            // Stretch and bands: the step sees the pointer of the previous move.
-            RodaPasso(passos_.Durante);
-            fim();
-            CoordenadasSeSelecao();
-            break;
+        CalculaMostraPosicaoCursor(X, Y);
+        if (!Ocupado) {
+            MudaCursorEventoMouse();
+            if (Ferramenta() == tfEyed) {
+                PontoFinal = PosicaoCursor;
+                CoordenadasSeSelecao();
+                PescaCor();
+            }
+            if (Ferramenta() != tfSelecPoly)
+                return;
         }
-    } else if (Ferramenta() == tfSelecPoly && SubTipoSelec() != 2 && SubTipoSelec() != 3) {
-        // The rubber band of the polygon in progress follows the pointer.
-        fim();
-        RodaPasso(passos_.Durante);
-    }
+        auto fim = [this] {
+            PontoFinal = PosicaoCursor;
+            RecalculaPontoMovel();
+        };
+        if (Botoes.BotaoEsquerdo || Botoes.BotaoDireito) {
+            switch (AreaDispatch::Ordem(Estado)) {
+            case TOrdemMovimento::Traco:
+                PontoInicial = PontoFinal;
+                fim();
+                CoordenadasSeSelecao();
+                RodaPasso(passos_.Durante);
+                break;
+            case TOrdemMovimento::Arrasto:
+                PontoInicial = PontoFinal;
+                fim();
+                RodaPasso(passos_.Durante);
+                break;
+            case TOrdemMovimento::Banda:
+                fim();
+                CoordenadasSeSelecao();
+                RodaPasso(passos_.Durante);
+                break;
+            case TOrdemMovimento::Figura:
+                // The first run takes the previous figure away, the second draws the new one
+                // and shows it.
+                Apresentar = false;
+                RodaPasso(passos_.Durante);
+                fim();
+                CoordenadasSeSelecao();
+                Apresentar = true;
+                RodaPasso(passos_.Durante);
+                break;
+            case TOrdemMovimento::Depois:
+                // Stretch and bands: the step sees the pointer of the previous move.
+                RodaPasso(passos_.Durante);
+                fim();
+                CoordenadasSeSelecao();
+                break;
+            }
+        } else if (Ferramenta() == tfSelecPoly && SubTipoSelec() != 2 && SubTipoSelec() != 3) {
+            // The rubber band of the polygon in progress follows the pointer.
+            fim();
+            RodaPasso(passos_.Durante);
+        }
+    });
 }
 
 void TCanvasScrollBox::AreaMouseUp(Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods,
                                    int32_t, int32_t)
 {
-    // The release position is not taken: the release steps use the last move's point.
-    VerificaBotoesShift(buttons, mods, false);
-    Botoes.UltimoBotao = button;
-    // Only the release of a press that was handled ends it.
-    if (Botoes.BotaoEsquerdo || Botoes.BotaoDireito || !Ocupado)
-        return;
-    Ocupado = false;
-    const TPassos p = passos_.Tipo;
-    const bool comSelecao = HasSelection();
-    RodaPasso(passos_.Finaliza);
-    if (cursor_.Numero == 20)
-        AtualizaCursorTela();
-    // A painting tool that worked on the floating pixels changed them.
-    if (comSelecao && HasSelection() && p >= TPassos::Desenhar && p <= TPassos::Gradiente)
-        FlutuanteMudou();
+    Protegido([&] {
+        // The release position is not taken: the release steps use the last move's point.
+        VerificaBotoesShift(buttons, mods, false);
+        Botoes.UltimoBotao = button;
+        // Only the release of a press that was handled ends it.
+        if (Botoes.BotaoEsquerdo || Botoes.BotaoDireito || !Ocupado)
+            return;
+        Ocupado = false;
+        const TPassos p = passos_.Tipo;
+        const bool comSelecao = HasSelection();
+        RodaPasso(passos_.Finaliza);
+        if (cursor_.Numero == 20)
+            AtualizaCursorTela();
+        // A painting tool that worked on the floating pixels changed them.
+        if (comSelecao && HasSelection() && p >= TPassos::Desenhar && p <= TPassos::Gradiente)
+            FlutuanteMudou();
+    });
 }
 
 void TCanvasScrollBox::RecalculaPontoMovel()

@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -329,7 +330,42 @@ private:
     // selection dropped, the picture as it was) when their memory cannot be had.
     bool LevantaSelecao();
     // A command of the menus carried out by the runner, under the hourglass when asked.
-    void Roda(std::unique_ptr<EditorCommand> c, bool ampulheta);
+    CommandRunner::Fim Roda(std::unique_ptr<EditorCommand> c, bool ampulheta);
+    // Work of the mouse, the keys, the spray's timer and the File menu, which memory may
+    // run short for: an allocation that throws ends the press under way, and the planes and
+    // the selection go back as the newest undo step holds them (what the mouse steps keep
+    // as undo steps happens inside), the area follows and the user is told.
+    // Inside work that is protected already (a step that zooms, a command's repaint) the
+    // failure goes on to the protection outside.
+    template <typename F>
+    void Protegido(F&& f)
+    {
+        if (protegendo_) {
+            f();
+            return;
+        }
+        const Protecao p(protegendo_);
+        try {
+            f();
+        } catch (const std::bad_alloc&) {
+            FaltouMemoria();
+        }
+    }
+    struct Protecao {
+        bool& ligada;
+        explicit Protecao(bool& b) : ligada(b) { ligada = true; }
+        ~Protecao() { ligada = false; }
+        Protecao(const Protecao&) = delete;
+        Protecao& operator=(const Protecao&) = delete;
+    };
+    bool protegendo_ = false;
+    void FaltouMemoria();
+    // Ends the press under way where it stands: the rubber band, the guide, the bands and
+    // the polygon in progress are forgotten, the pens back to plain painting.
+    void AbandonaPressao();
+    // Copy: false when the pictures' memory cannot be had (the user is told, the
+    // clipboard keeps what it held).
+    bool Copia();
     TAmbienteComando Ambiente();
     void LigaRunner();
     // Shows why memory ran out (a failure whose reason starts with "Not enough memory").

@@ -15,11 +15,13 @@ void TCanvasScrollBox::TomaSelecao() { selecao_.Toma(); }
 
 void TCanvasScrollBox::AssinalaSelecao(const std::optional<QRegion>& regiao)
 {
-    if (!motor_)
-        return;
-    motor_->EdSelecao.AssinalaRegiao(regiao);
-    motor_->EdSelecao.RecriaRegioes();
-    TomaSelecao();
+    Protegido([&] {
+        if (!motor_)
+            return;
+        motor_->EdSelecao.AssinalaRegiao(regiao);
+        motor_->EdSelecao.RecriaRegioes();
+        TomaSelecao();
+    });
 }
 
 void TCanvasScrollBox::IniciaVariaveis()
@@ -37,13 +39,15 @@ void TCanvasScrollBox::CalculaCoordenadasSelecao()
 
 void TCanvasScrollBox::RetiraSelecoes(bool commit, bool undo, bool writeBack, bool empty)
 {
-    if (!HasSelection() || !motor_)
-        return;
-    selecao_.Retira(commit, empty, Canais());
-    if (undo)
-        AdicionaPasso();
-    MudaCursorEventoMouse();
-    ApresentaDesenho(false, writeBack, false);
+    Protegido([&] {
+        if (!HasSelection() || !motor_)
+            return;
+        selecao_.Retira(commit, empty, Canais());
+        if (undo)
+            AdicionaPasso();
+        MudaCursorEventoMouse();
+        ApresentaDesenho(false, writeBack, false);
+    });
 }
 
 int32_t TCanvasScrollBox::SubTipoSelec() const
@@ -59,19 +63,21 @@ int32_t TCanvasScrollBox::SubTipoSelec() const
 
 void TCanvasScrollBox::FixaSubTipoSelec(int32_t n)
 {
-    if (!motor_)
-        return;
-    motor_->EdFerra.FixaSubTipoSelec(n);
-    TEdSelecao& s = motor_->EdSelecao;
-    s.FixaTipoIcone(n == 2 ? tiEsticar : n == 3 ? tiGirar : tiNulo);
-    s.FixaMIcones(n != 1 && HasSelection());
-    s.CriaIcones();
-    // The pixels lifted before the handles showed are the source of every stretch (one
-    // that cannot be had now is taken at the first stretch).
-    if (HasSelection())
-        (void)CopiaSelecaoParaEsticar();
-    MudaCursorEventoMouse();
-    ApresentaDesenho(false, false, false);
+    Protegido([&] {
+        if (!motor_)
+            return;
+        motor_->EdFerra.FixaSubTipoSelec(n);
+        TEdSelecao& s = motor_->EdSelecao;
+        s.FixaTipoIcone(n == 2 ? tiEsticar : n == 3 ? tiGirar : tiNulo);
+        s.FixaMIcones(n != 1 && HasSelection());
+        s.CriaIcones();
+        // The pixels lifted before the handles showed are the source of every stretch (one
+        // that cannot be had now is taken at the first stretch).
+        if (HasSelection())
+            (void)CopiaSelecaoParaEsticar();
+        MudaCursorEventoMouse();
+        ApresentaDesenho(false, false, false);
+    });
 }
 
 Result TCanvasScrollBox::CopiaSelecaoParaEsticar() { return selecao_.CopiaParaEsticar(); }
@@ -134,22 +140,24 @@ bool TCanvasScrollBox::PodeArrastarSelecao() const
 
 void TCanvasScrollBox::ArrastaSelecao(uint16_t key, bool shift)
 {
-    if (!PodeArrastarSelecao())
-        return;
-    if (key < 37 || key > 40)
-        return;
-    PontoInicial = PontoFinal = {0, 0};
-    IniciaArrastar();
-    const int32_t d = shift ? 10 : 1;
-    switch (key) {
-    case 37: PontoFinal.X -= d; break;
-    case 38: PontoFinal.Y -= d; break;
-    case 39: PontoFinal.X += d; break;
-    default: PontoFinal.Y += d; break;
-    }
-    DuranteArrastar();
-    FinalizaArrastar();
-    MudaCursorEventoMouse();
+    Protegido([&] {
+        if (!PodeArrastarSelecao())
+            return;
+        if (key < 37 || key > 40)
+            return;
+        PontoInicial = PontoFinal = {0, 0};
+        IniciaArrastar();
+        const int32_t d = shift ? 10 : 1;
+        switch (key) {
+        case 37: PontoFinal.X -= d; break;
+        case 38: PontoFinal.Y -= d; break;
+        case 39: PontoFinal.X += d; break;
+        default: PontoFinal.Y += d; break;
+        }
+        DuranteArrastar();
+        FinalizaArrastar();
+        MudaCursorEventoMouse();
+    });
 }
 
 // ---- floating pixels changed ----
@@ -381,24 +389,26 @@ void TCanvasScrollBox::FinalizaSelecionarPoly()
 
 void TCanvasScrollBox::CancelaSelecaoPoly()
 {
-    if (!SelecionandoPoligono || !motor_)
-        return;
-    SelecionandoPoligono = false;
-    TEdSelecao& s = motor_->EdSelecao;
-    s.ApagaLinhas();
-    s.ExcluiRegiaoTemp();
-    s.EliminaPontos();
-    // In the combining modes the region that waited to be combined is the selection again.
-    if (s.RetornaRegiao() && !HasSelection()) {
-        // A lift that cannot be had has dropped the region already.
-        if (!LevantaSelecao() || !HasSelection())
-            s.ExcluiRegiao();
-    }
-    if (MudaEstadoMenu)
-        MudaEstadoMenu(true);
-    MudaCursorEventoMouse();
-    ApresentaDesenho(false, false, false);
-    AvisaBarras();
+    Protegido([&] {
+        if (!SelecionandoPoligono || !motor_)
+            return;
+        SelecionandoPoligono = false;
+        TEdSelecao& s = motor_->EdSelecao;
+        s.ApagaLinhas();
+        s.ExcluiRegiaoTemp();
+        s.EliminaPontos();
+        // In the combining modes the region that waited to be combined is the selection again.
+        if (s.RetornaRegiao() && !HasSelection()) {
+            // A lift that cannot be had has dropped the region already.
+            if (!LevantaSelecao() || !HasSelection())
+                s.ExcluiRegiao();
+        }
+        if (MudaEstadoMenu)
+            MudaEstadoMenu(true);
+        MudaCursorEventoMouse();
+        ApresentaDesenho(false, false, false);
+        AvisaBarras();
+    });
 }
 
 // ---- the zoom tool ----

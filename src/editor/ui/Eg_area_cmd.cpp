@@ -174,17 +174,69 @@ TAmbienteComando TCanvasScrollBox::Ambiente()
     return a;
 }
 
-void TCanvasScrollBox::Roda(std::unique_ptr<EditorCommand> c, bool ampulheta)
+CommandRunner::Fim TCanvasScrollBox::Roda(std::unique_ptr<EditorCommand> c, bool ampulheta)
 {
-    if (!motor_)
-        return;
+    if (!motor_ || !c)
+        return CommandRunner::Fim::Desligado;
     BarraRodape barra(rodape_);
     TAmbienteComando a = Ambiente();
     a.Barra = &barra;
     std::optional<Ampulheta> cursor;
     if (ampulheta)
         cursor.emplace();
-    runner_.Run(*c, a);
+    // The runner handles memory that runs out in what it runs, the repaint included.
+    if (protegendo_)
+        return runner_.Run(*c, a);
+    const Protecao p(protegendo_);
+    return runner_.Run(*c, a);
+}
+
+void TCanvasScrollBox::FaltouMemoria()
+{
+    if (!motor_)
+        return;
+    try {
+        AbandonaPressao();
+    } catch (const std::bad_alloc&) {
+    }
+    runner_.FaltouMemoria(*motor_);
+    if (HasSelection())
+        motor_->EdSelecao.FixaAtivada(true);
+}
+
+void TCanvasScrollBox::AbandonaPressao()
+{
+    if (timerSpray_)
+        timerSpray_->Para();
+    Ocupado = false;
+    Estado = {};
+    SelecionandoVarinha = false;
+    RetanguloFigura = {};
+    TGerenciaBitmaps& b = motor_->EdBmp;
+    b.FixaDesenhando(false);
+    b.FixaModoEdicao(PenMode::Copy);
+    b.FixaTrocarCores(false);
+    // The guide is taken away (it would be drawn away later over the planes put back); the
+    // rubber band is forgotten, the planes go back as a whole.
+    motor_->EdGuias.SetAtivado(false);
+    banda_.Esquece();
+    TEdSelecao& s = motor_->EdSelecao;
+    s.ExcluiRegiaoZoom();
+    s.ExcluiRegiaoVarinha();
+    if (SelecionandoPoligono) {
+        SelecionandoPoligono = false;
+        s.ApagaLinhas();
+        s.ExcluiRegiaoTemp();
+        s.EliminaPontos();
+        if (MudaEstadoMenu)
+            MudaEstadoMenu(true);
+    }
+    if (rodape_) {
+        rodape_->SetMostrarP2(false);
+        rodape_->SetMostrarDimensao(false);
+        rodape_->FinalizaProgresso();
+    }
+    InstalaPassos(TPassos::Nenhum);
 }
 
 // ---- cut, paste, delete ----
@@ -193,9 +245,9 @@ void TCanvasScrollBox::CortaSelecao()
 {
     if (Ocupado || !motor_ || !HasSelection())
         return;
-    // The floating pair goes to the clipboard as for Copy.
-    CopiaParaClipboard();
-    Roda(comandos::Corta(), true);
+    // The floating pair goes to the clipboard as for Copy; without that copy nothing is cut.
+    if (Copia())
+        Roda(comandos::Corta(), true);
 }
 
 void TCanvasScrollBox::CopiaClipboardParaSelecao()
@@ -292,17 +344,19 @@ void TCanvasScrollBox::BrilhoContraste()
 void TCanvasScrollBox::VisualizaFiltro(TBitmapOriginal& original, TEventoProgresso& progresso,
                                        const std::function<void(const TImagem32&)>& filtro)
 {
-    {
-        Ampulheta ampulheta;
-        Barra barra(rodape_, progresso, 100);
+    Protegido([&] {
+        {
+            Ampulheta ampulheta;
+            Barra barra(rodape_, progresso, 100);
+            motor_->EdMapa.Limpa();
+            Plane32& alvo = AlvoCor();
+            original.Restaura(ImagemDe(alvo));
+            filtro(ImagemDe(alvo));
+            MarcaAlvo();
+        }
+        ApresentaDesenho(false, true, false);
         motor_->EdMapa.Limpa();
-        Plane32& alvo = AlvoCor();
-        original.Restaura(ImagemDe(alvo));
-        filtro(ImagemDe(alvo));
-        MarcaAlvo();
-    }
-    ApresentaDesenho(false, true, false);
-    motor_->EdMapa.Limpa();
+    });
 }
 
 void TCanvasScrollBox::VisualizarBrilhoContraste()
@@ -357,10 +411,15 @@ int32_t TCanvasScrollBox::GravaTemplate(const std::filesystem::path& arquivo)
         return 0;
     std::string mensagem;
     int32_t codigo = 0;
-    {
+    bool faltou = false;
+    Protegido([&] {
+        faltou = true;
         Ampulheta ampulheta;
         codigo = ::GravaTemplate(*motor_, arquivo, mensagem);
-    }
+        faltou = false;
+    });
+    if (faltou)
+        return templ::kErroSemMemoria;
     if (codigo != 0)
         MessageDlg(mensagem, MsgIcon::Error, mbOK);
     return codigo;
@@ -372,7 +431,11 @@ int32_t TCanvasScrollBox::CarregaTemplate(const std::filesystem::path& arquivo)
         return 0;
     std::string mensagem;
     int32_t codigo = 0;
-    {
+    // Memory that runs out past the reader (the display of the new selection) is told by
+    // the protection, which puts the picture and the selection back.
+    bool faltou = false;
+    Protegido([&] {
+        faltou = true;
         Ampulheta ampulheta;
         // Version 100's indices are the simulator's texture colours.
         const TEdComVersao local;
@@ -403,7 +466,10 @@ int32_t TCanvasScrollBox::CarregaTemplate(const std::filesystem::path& arquivo)
             // The picture and the selection went back as they were: the window follows.
             AposUndo();
         }
-    }
+        faltou = false;
+    });
+    if (faltou)
+        return templ::kErroSemMemoria;
     if (codigo != 0)
         MessageDlg(mensagem, MsgIcon::Error, mbOK);
     return codigo;

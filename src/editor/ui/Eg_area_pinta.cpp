@@ -214,11 +214,13 @@ void TCanvasScrollBox::DuranteDesenharLapis()
 
 void TCanvasScrollBox::SobreTempoSpray()
 {
-    if (!Estado.DesenhandoLapis || !motor_)
-        return;
-    if (timerSpray_)
-        timerSpray_->FixaIntervalo(100);
-    DuranteDesenharLapis();
+    Protegido([&] {
+        if (!Estado.DesenhandoLapis || !motor_)
+            return;
+        if (timerSpray_)
+            timerSpray_->FixaIntervalo(100);
+        DuranteDesenharLapis();
+    });
 }
 
 void TCanvasScrollBox::FinalizaDesenharLapis()
@@ -301,7 +303,10 @@ void TCanvasScrollBox::FinalizaApagar()
     motor_->EdMapa.Limpa();
 }
 
-void TCanvasScrollBox::ExecuteFinalizaApagar() { FinalizaApagar(); }
+void TCanvasScrollBox::ExecuteFinalizaApagar()
+{
+    Protegido([this] { FinalizaApagar(); });
+}
 
 // ---- fill ----
 
@@ -442,69 +447,75 @@ void TCanvasScrollBox::IniciaDigitacaoTexto()
 
 void TCanvasScrollBox::FinalizaDigitacaoTexto()
 {
-    if (!motor_ || !motor_->EdPenas.Digitando)
-        return;
-    TEdPenas& t = motor_->EdPenas;
-    TGerenciaBitmaps& b = motor_->EdBmp;
-    TEdSelecao& s = motor_->EdSelecao;
-    t.AjustaCursorAtivo(false);
-    setFocus();
-    const TRect antes = t.RetanguloComMargem();
-    // Ended once: the tool change below may be heard as a request to end the typing.
-    t.Digitando = false;
-    TPoint canto{};
-    int32_t deslocamento = 0;
-    if (const Region regiao = t.CriaRegiaoTexto(canto, deslocamento)) {
-        // The text becomes floating pixels over the drawing's pixels behind it.
-        t.EscreveFinal(b.BmpDesenho, b.BmpFlutuante, deslocamento, canto, RetornaRGB(b.CorFrente));
-        t.EscreveFinal(b.BmpDesenhoAlfa, b.BmpFlutuanteAlfa, deslocamento, canto, RetornaValorR(b.CorFrenteA));
-        s.AssinalaRegiao(regiao->translated(-deslocamento, 0));
-        s.RecriaRegioes();
-        TomaSelecao();
-        // A stretch source that cannot be had now is taken at the first stretch.
-        (void)CopiaSelecaoParaEsticar();
-        if (!TornarFlutuante)
-            PintaRegiaoSelecao();
-        motor_->EdFerra.FixaTipo(tfSelec);
-        motor_->EdFerra.FixaSubTipoSelec(1);
-        AdicionaPasso();
-        MudaCursorEventoMouse();
-    }
-    // The preview goes: composed and written back as the drawing and the selection show it.
-    t.AjustaTexto(QString(), 0, vista_);
-    if (texto_.Edit) {
-        const QSignalBlocker bloqueio(texto_.Edit);
-        texto_.Edit->clear();
-    }
-    MapeiaTexto(antes);
-    t.OnCursor = nullptr;
-    if (MudaEstadoMenu)
-        MudaEstadoMenu(true);
+    Protegido([&] {
+        if (!motor_ || !motor_->EdPenas.Digitando)
+            return;
+        TEdPenas& t = motor_->EdPenas;
+        TGerenciaBitmaps& b = motor_->EdBmp;
+        TEdSelecao& s = motor_->EdSelecao;
+        t.AjustaCursorAtivo(false);
+        setFocus();
+        const TRect antes = t.RetanguloComMargem();
+        // Ended once: the tool change below may be heard as a request to end the typing.
+        t.Digitando = false;
+        TPoint canto{};
+        int32_t deslocamento = 0;
+        if (const Region regiao = t.CriaRegiaoTexto(canto, deslocamento)) {
+            // The text becomes floating pixels over the drawing's pixels behind it.
+            t.EscreveFinal(b.BmpDesenho, b.BmpFlutuante, deslocamento, canto, RetornaRGB(b.CorFrente));
+            t.EscreveFinal(b.BmpDesenhoAlfa, b.BmpFlutuanteAlfa, deslocamento, canto, RetornaValorR(b.CorFrenteA));
+            s.AssinalaRegiao(regiao->translated(-deslocamento, 0));
+            s.RecriaRegioes();
+            TomaSelecao();
+            // A stretch source that cannot be had now is taken at the first stretch.
+            (void)CopiaSelecaoParaEsticar();
+            if (!TornarFlutuante)
+                PintaRegiaoSelecao();
+            motor_->EdFerra.FixaTipo(tfSelec);
+            motor_->EdFerra.FixaSubTipoSelec(1);
+            AdicionaPasso();
+            MudaCursorEventoMouse();
+        }
+        // The preview goes: composed and written back as the drawing and the selection show it.
+        t.AjustaTexto(QString(), 0, vista_);
+        if (texto_.Edit) {
+            const QSignalBlocker bloqueio(texto_.Edit);
+            texto_.Edit->clear();
+        }
+        MapeiaTexto(antes);
+        t.OnCursor = nullptr;
+        if (MudaEstadoMenu)
+            MudaEstadoMenu(true);
+    });
 }
 
 void TCanvasScrollBox::TextoChange()
 {
-    if (!motor_ || !texto_.Edit)
-        return;
-    TEdPenas& t = motor_->EdPenas;
-    const TRect antes = t.RetanguloComMargem();
-    t.AjustaTexto(texto_.Edit->text(), texto_.Edit->cursorPosition(), vista_);
-    texto_.Edit->deselect();
-    if (t.Digitando) {
-        MapeiaTexto(antes);
-        t.MostraCursorJa();
-    }
+    Protegido([&] {
+        if (!motor_ || !texto_.Edit)
+            return;
+        TEdPenas& t = motor_->EdPenas;
+        const TRect antes = t.RetanguloComMargem();
+        t.AjustaTexto(texto_.Edit->text(), texto_.Edit->cursorPosition(), vista_);
+        texto_.Edit->deselect();
+        if (t.Digitando) {
+            MapeiaTexto(antes);
+            t.MostraCursorJa();
+        }
+    });
 }
 
 void TCanvasScrollBox::AtualizaTexto()
 {
-    if (!motor_ || !motor_->EdPenas.Digitando)
-        return;
-    TEdPenas& t = motor_->EdPenas;
-    const TRect antes = t.RetanguloComMargem();
-    t.AjustaFonte(motor_->EdFerra.Texto);
-    t.AjustaPosicaoCursor(t.IndiceCursor, vista_);
-    MapeiaTexto(antes);
+    Protegido([&] {
+        if (!motor_ || !motor_->EdPenas.Digitando)
+            return;
+        TEdPenas& t = motor_->EdPenas;
+        const TRect antes = t.RetanguloComMargem();
+        t.AjustaFonte(motor_->EdFerra.Texto);
+        t.AjustaPosicaoCursor(t.IndiceCursor, vista_);
+        MapeiaTexto(antes);
+    });
 }
 
 void TCanvasScrollBox::LigaTextoEdit(QLineEdit* edit)
@@ -522,9 +533,11 @@ void TCanvasScrollBox::LigaTextoEdit(QLineEdit* edit)
     connect(edit, &QLineEdit::cursorPositionChanged, this, [this](int, int pos) {
         if (!motor_ || !motor_->EdPenas.Digitando)
             return;
-        motor_->EdPenas.AjustaPosicaoCursor(pos, vista_);
-        motor_->EdPenas.MostraCursorJa();
-        MarcaSobreposicao();
+        Protegido([&] {
+            motor_->EdPenas.AjustaPosicaoCursor(pos, vista_);
+            motor_->EdPenas.MostraCursorJa();
+            MarcaSobreposicao();
+        });
     });
     connect(edit, &QObject::destroyed, this, [this] {
         texto_.Edit = nullptr;

@@ -1,6 +1,7 @@
 #include "editor/ui/Eg_clip.h"
 
 #include "platform/ByteIO.h"
+#include "platform/Memory.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -8,6 +9,7 @@
 #include <QMimeData>
 
 #include <cstring>
+#include <new>
 #include <string>
 
 TEdClipboard::TEdClipboard(QClipboard* clipboard)
@@ -38,30 +40,64 @@ void TEdClipboard::LimpaClipboard()
         pendente_ = std::make_unique<QMimeData>();
 }
 
-void TEdClipboard::EnviaImagemClipboard(TFormatoImagem f, const Plane32& cor, const Plane8& alfa)
+void TEdClipboard::AbandonaClipboard() { pendente_.reset(); }
+
+namespace {
+
+Result SemMemoriaPara(int32_t w, int32_t h)
+{
+    return Result::Failure(std::string(kNotEnoughMemory) + " for a picture of " + std::to_string(w) + " x " +
+                           std::to_string(h));
+}
+
+}  // namespace
+
+bool TEdClipboard::EnviaImagemClipboard(TFormatoImagem f, const Plane32& cor, const Plane8& alfa, Result* falha)
 {
     if (f == fiRGB)
-        EnviaRGBClipboard(cor);
-    else if (f == fiAlfa)
-        EnviaAlfaClipboard(alfa);
+        return EnviaRGBClipboard(cor, falha);
+    if (f == fiAlfa)
+        return EnviaAlfaClipboard(alfa, falha);
+    return false;
 }
 
-void TEdClipboard::EnviaRGBClipboard(const Plane32& cor)
+bool TEdClipboard::EnviaRGBClipboard(const Plane32& cor, Result* falha)
 {
     if (!ClipboardAberto)
-        return;
-    if (!pendente_)
-        pendente_ = std::make_unique<QMimeData>();
-    pendente_->setImageData(ParaImagem(cor));
+        return false;
+    try {
+        QImage imagem = ParaImagem(cor);
+        if (imagem.isNull() && !cor.Empty()) {
+            if (falha)
+                *falha = SemMemoriaPara(cor.Width(), cor.Height());
+            return false;
+        }
+        if (!pendente_)
+            pendente_ = std::make_unique<QMimeData>();
+        pendente_->setImageData(imagem);
+    } catch (const std::bad_alloc&) {
+        if (falha)
+            *falha = SemMemoriaPara(cor.Width(), cor.Height());
+        return false;
+    }
+    return true;
 }
 
-void TEdClipboard::EnviaAlfaClipboard(const Plane8& alfa)
+bool TEdClipboard::EnviaAlfaClipboard(const Plane8& alfa, Result* falha)
 {
     if (!ClipboardAberto)
-        return;
-    if (!pendente_)
-        pendente_ = std::make_unique<QMimeData>();
-    pendente_->setData(kMimeAlfa, ParaDadosAlfa(alfa));
+        return false;
+    try {
+        QByteArray dados = ParaDadosAlfa(alfa);
+        if (!pendente_)
+            pendente_ = std::make_unique<QMimeData>();
+        pendente_->setData(kMimeAlfa, dados);
+    } catch (const std::bad_alloc&) {
+        if (falha)
+            *falha = SemMemoriaPara(alfa.Width(), alfa.Height());
+        return false;
+    }
+    return true;
 }
 
 const QMimeData* TEdClipboard::Oferta() const { return clipboard_ ? clipboard_->mimeData() : nullptr; }
@@ -147,6 +183,8 @@ bool TEdClipboard::PegaAlfaClipboard(Plane8& destino, Result* falha)
 QImage TEdClipboard::ParaImagem(const Plane32& cor)
 {
     QImage out(cor.Width(), cor.Height(), QImage::Format_RGB32);
+    if (out.isNull())
+        return out;
     for (int32_t y = 0; y < cor.Height(); ++y) {
         const uint32_t* s = cor.Row(y);
         QRgb* d = reinterpret_cast<QRgb*>(out.scanLine(y));

@@ -39,10 +39,14 @@ public:
     bool AbreClipboard();
     void FechaClipboard();
     void LimpaClipboard();
+    // What was put since the clipboard opened is dropped: the close leaves it as it was.
+    void AbandonaClipboard();
 
-    void EnviaImagemClipboard(TFormatoImagem f, const Plane32& cor, const Plane8& alfa);
-    void EnviaRGBClipboard(const Plane32& cor);
-    void EnviaAlfaClipboard(const Plane8& alfa);
+    // They return whether the image was put; one whose memory cannot be had is not, and
+    // `falha` (when given) then says why ("Not enough memory ...").
+    bool EnviaImagemClipboard(TFormatoImagem f, const Plane32& cor, const Plane8& alfa, Result* falha = nullptr);
+    bool EnviaRGBClipboard(const Plane32& cor, Result* falha = nullptr);
+    bool EnviaAlfaClipboard(const Plane8& alfa, Result* falha = nullptr);
 
     bool TemRGBClipboard() const;
     bool TemAlfaClipboard() const;
@@ -58,7 +62,8 @@ public:
     // program put there); the same drawing rule.
     bool PegaAlfaDaImagemClipboard(Plane8& destino, Result* falha = nullptr);
 
-    // The conversions, for the tests and for other users of the same formats.
+    // The conversions, for the tests and for other users of the same formats. ParaImagem
+    // gives a null image when its memory cannot be had.
     static QImage ParaImagem(const Plane32& cor);
     // With `alfa`, an image with an alpha channel that is not opaque everywhere also gives
     // its alpha plane (else alfa comes back empty).

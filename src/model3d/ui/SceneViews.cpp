@@ -52,8 +52,13 @@ bool UnloadAircraft(SceneData& scene, TextureTable& table, Visual3dInterface* vi
         views->RemoveModel();
     if (hooks.deleteThumbnails)
         hooks.deleteThumbnails();
-    if (aircraftOpen)
+    if (aircraftOpen) {
+        if (hooks.releasing)
+            hooks.releasing();
         ReleaseScene(scene, table);
+        if (hooks.released)
+            hooks.released();
+    }
     aircraftOpen = false;
     selectedPart = -1;
     if (hooks.clearUndo)

@@ -36,6 +36,9 @@ struct UnloadHooks {
     std::function<void()> closeEditor;
     std::function<void()> deleteThumbnails;
     std::function<void()> clearUndo;
+    // Around the release of an open scene: the wait window shows, then closes.
+    std::function<void()> releasing;
+    std::function<void()> released;
 };
 
 // Closes the aircraft. With changes the user is asked whether to save them; Cancel,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,6 @@ struct Mesa {
         motor.EdBmp.FixaCorFundo(0x00563412u);
         motor.EdBmp.FixaCorFundoA(0x222222u);
         motor.EdSelecao.FixaLimites({0, 0, kW, kH});
-        motor.EdImagem.OnMensagem = [this](const std::string& t) { avisos.push_back(t); };
         motor.ComposeMapped();
         EXPECT_TRUE(motor.EdUndo.AdicionaImagens().ok);
         selecao.FixaMotor(&motor);
@@ -183,6 +183,52 @@ TEST(EditorCommandRunner, AFailureAfterTheCommandChangedThePlanesPutsThemBackAnd
         EXPECT_EQ(m.avisos, std::vector<std::string>{"Not enough memory for a picture of 3 x 3"});
         EXPECT_EQ(m.segue, k.segue ? 1 : 0);
         EXPECT_EQ(m.mostra, 0);
+        EsperaIgual(antes, Estado(m));
+    }
+}
+
+// An allocation that throws in the middle of a command, touched or not: whatever it did
+// goes back, the area follows, and the user reads the words of every picture without
+// memory, with the drawing's size.
+TEST(EditorCommandRunner, AnAllocationThatThrowsInACommandPutsEverythingBackAndTellsOnce)
+{
+    for (bool toca : {true, false}) {
+        SCOPED_TRACE(toca ? "touched" : "untouched");
+        Mesa m;
+        const Estado antes(m);
+        Roteiro c;
+        c.corpo = [toca](TAmbienteComando& a) -> TFeito {
+            if (toca)
+                a.Toca();
+            a.Motor.EdBmp.BmpDesenho.Fill(0x00FF00);
+            a.Motor.EdSelecao.AssinalaRegiao(QRegion(0, 0, 4, 4));
+            throw std::bad_alloc();
+        };
+        EXPECT_EQ(m.Roda(c), CommandRunner::Fim::Falhou);
+        EXPECT_EQ(m.avisos, std::vector<std::string>{"Not enough memory for a picture of 24 x 16"});
+        EXPECT_EQ(m.segue, 1);
+        EXPECT_EQ(m.mostra, 0);
+        EsperaIgual(antes, Estado(m));
+        EXPECT_FALSE(m.motor.EdSelecao.RetornaRegiao());
+    }
+}
+
+// A turn that cannot be made (its work planes refused, a quarter turn too) fails through the
+// runner alone: one message, its own words, and the picture shown as it stands.
+TEST(EditorCommands, ATurnThatCannotBeMadeIsToldOnceByTheRunner)
+{
+    for (int32_t graus : {90, 30}) {
+        SCOPED_TRACE(graus);
+        Mesa m;
+        m.Seleciona({3, 2, 13, 9});
+        const Estado antes(m);
+        m.motor.EdImagem.MaxPixelsTrabalho = 1;
+        auto c = comandos::Gira(graus);
+        EXPECT_EQ(m.Roda(*c), CommandRunner::Fim::Falhou);
+        ASSERT_EQ(m.avisos.size(), 1u);
+        EXPECT_EQ(m.avisos[0].rfind(TEdImagem::kMensagemSemMemoria, 0), 0u) << m.avisos[0];
+        EXPECT_EQ(m.mostra, 1);
+        EXPECT_FALSE(m.transfere);
         EsperaIgual(antes, Estado(m));
     }
 }

@@ -21,7 +21,6 @@ struct Img {
     Img()
     {
         sel.OnMensagem = [this](const std::string& t) { mensagens.push_back(t); };
-        img.OnMensagem = [this](const std::string& t) { mensagens.push_back(t); };
         img.OnProgresso = [this](int32_t p) { progresso.push_back(p); };
     }
 };
@@ -188,11 +187,15 @@ TEST(Imagem, QuarterTurnsOfARegionTooComplexOrOutsideThePlaneChangeNothing)
             Plane8 alfa = UniquePlane<uint8_t>(634, 634);
             const Plane32 oc = cor;
             Region r = forma;
-            EXPECT_FALSE(t.img.RotationaBitmap(90, cor, cor, alfa, alfa, r, 0, 0).ok);
+            const Result girou = t.img.RotationaBitmap(90, cor, cor, alfa, alfa, r, 0, 0);
+            EXPECT_FALSE(girou.ok);
             EXPECT_EQ(*r, forma);
             EXPECT_TRUE(cor == oc);
-            EXPECT_EQ(t.mensagens, forma == xadrez ? std::vector<std::string>{TEdSelecao::kMensagemComplexa}
-                                                   : std::vector<std::string>{});
+            // The turn's result carries the words; nothing is shown on the way.
+            if (forma == xadrez) {
+                EXPECT_EQ(girou.error, TEdSelecao::kMensagemComplexa);
+            }
+            EXPECT_TRUE(t.mensagens.empty());
         }
     }
 }
@@ -230,15 +233,17 @@ TEST(Imagem, NothingChangesWhenTheTurnedRegionIsRefused)
     const QRegion xadrez = BuildRegion(casas);
     Region r = xadrez;
     const Plane32 oc = cor;
-    EXPECT_FALSE(t.img.RotationaBitmap(0, cor, cor, alfa, alfa, r, 0, 0).ok);
+    const Result girou = t.img.RotationaBitmap(0, cor, cor, alfa, alfa, r, 0, 0);
+    EXPECT_FALSE(girou.ok);
+    EXPECT_EQ(girou.error, TEdSelecao::kMensagemComplexa);
     EXPECT_EQ(*r, xadrez);
     EXPECT_EQ(cor, oc);
-    EXPECT_EQ(t.mensagens, (std::vector<std::string>{TEdSelecao::kMensagemComplexa}));
+    EXPECT_TRUE(t.mensagens.empty());
     // No region: a defined no-op, nothing to tell.
     Region nenhuma;
     EXPECT_FALSE(t.img.RotationaBitmap(30, cor, cor, alfa, alfa, nenhuma, 0, 0).ok);
     EXPECT_FALSE(nenhuma);
-    EXPECT_EQ(t.mensagens.size(), 1u);
+    EXPECT_TRUE(t.mensagens.empty());
 }
 
 TEST(Imagem, PaletteFromAPicture)

@@ -388,13 +388,19 @@ TEST(Template, FailedLoadLeavesTheFloatingSelectionAsItWas)
     const Plane8 alfa0 = m.e.EdBmp.BmpFlutuanteAlfa;
     std::string msg;
     EXPECT_EQ(CarregaTemplate(m.e, dir / "bad.lvt", {}, msg), k200LinhaAlfa);
-    EXPECT_EQ(msg, "Error loading template: -29");
+    EXPECT_EQ(msg, "Error loading template: the alpha rows are cut short.");
     EXPECT_EQ(m.e.EdBmp.BmpFlutuante, cor0);
     EXPECT_EQ(m.e.EdBmp.BmpFlutuanteAlfa, alfa0);
     EXPECT_EQ(*m.e.EdSelecao.RetornaRegiao(), QRegion(2, 2, 4, 4));
     EXPECT_EQ(m.e.EdUndo.Total(), 0);
     EXPECT_EQ(CarregaTemplate(m.e, dir / "none.lvt", {}, msg), kErroVersao);
-    EXPECT_EQ(msg, "Error loading template: -100");
+    EXPECT_EQ(msg, "Error loading template: cannot open \"" + (dir / "none.lvt").string() +
+                       "\": No such file or directory.");
+    // A picture of another kind picked by mistake.
+    EscreveArquivo(dir / "picture.bmp", Bytes{'B', 'M', 0x46, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0, 0x28, 0, 0, 0, 1, 0});
+    EXPECT_EQ(CarregaTemplate(m.e, dir / "picture.bmp", {}, msg), kErroVersao);
+    EXPECT_EQ(msg, "Error loading template: the file is not a template.");
+    EXPECT_EQ(m.e.EdBmp.BmpFlutuante, cor0);
 }
 
 TEST(Template, FailedSaveLeavesTheOldTemplateAndGivesItsCode)

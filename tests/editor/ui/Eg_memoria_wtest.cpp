@@ -1,9 +1,12 @@
-// Memory that cannot be had, at every point of every editor command that asks for any: the
-// command's planes, the clipboard's pictures, the stretch source, the undo step's tiles and
-// the planes an undo or redo makes again. Each point either tells the user "Not enough
+// Memory that cannot be had, at every point of every editor command and mouse step that asks
+// for any. Two sweeps: the planes' own injected failure (the command's planes, the
+// clipboard's pictures, the stretch source, the undo step's tiles, the planes an undo or redo
+// makes again), and every C++ allocation of 256 bytes or more failing in turn, as the
+// system's allocator fails when memory runs out. Each point either tells the user "Not enough
 // memory ..." and leaves the picture, the floating pixels, the selection, the undo steps and
-// the texture as they were, or (where a copy can wait: the stretch source of a turn) lets
-// the command finish. Nothing ends the program.
+// the texture as they were, or lets the command finish without the part it could not get (a
+// stretch source that waits, a cursor outline left undrawn). No std::bad_alloc leaves a
+// command: nothing ends the program.
 
 #include "AreaFixture.h"
 #include "AreaMouse.h"
@@ -16,18 +19,78 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QPointingDevice>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <functional>
+#include <new>
 #include <string>
+#include <thread>
 #include <vector>
+
+// Every C++ allocation of this program comes here. Armed, the n-th one of at least kGrande
+// bytes that the arming thread asks for throws std::bad_alloc.
+namespace {
+constexpr size_t kGrande = 256;
+std::atomic<int> g_falhaEm{0};
+std::atomic<bool> g_falhou{false};
+std::atomic<std::thread::id> g_fio;
+
+bool FalhaAgora(size_t n)
+{
+    if (n < kGrande || g_falhaEm.load(std::memory_order_relaxed) <= 0 ||
+        std::this_thread::get_id() != g_fio.load(std::memory_order_relaxed))
+        return false;
+    if (g_falhaEm.fetch_sub(1, std::memory_order_relaxed) != 1)
+        return false;
+    g_falhou = true;
+    return true;
+}
+
+// The n-th large allocation of this thread fails (0: none).
+void FalhaAlocacao(int n)
+{
+    g_fio = std::this_thread::get_id();
+    g_falhou = false;
+    g_falhaEm = n;
+}
+}  // namespace
+
+void* operator new(size_t n)
+{
+    if (FalhaAgora(n))
+        throw std::bad_alloc();
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* operator new(size_t n, std::align_val_t a)
+{
+    if (FalhaAgora(n))
+        throw std::bad_alloc();
+    const size_t al = size_t(a);
+    if (void* p = std::aligned_alloc(al, (n + al - 1) / al * al))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 
-// An area at zoom 1 over a 64 x 48 texture, the selection tool current.
+// An area at zoom 1 over a texture of 64 x 48 (or the size given), the selection tool
+// current.
 struct Mem : Area {
-    Mem() : Area(64, 48, {300, 300})
+    explicit Mem(QSize lado = {64, 48}) : Area(lado.width(), lado.height(), {300, 300})
     {
+        // The toolkit's pointing device, made at the first mouse event, is the test's.
+        (void)QPointingDevice::primaryPointingDevice();
         engine.EdBmp.FixaCorFundo(0x00563412u);
         engine.EdBmp.FixaCorFundoA(0x222222u);
         engine.EdFerra.FixaTipo(tfSelec);
@@ -88,40 +151,75 @@ struct Caso {
     const char* nome;
     std::function<void(Mem&)> antes;  // what the user did before
     std::function<void(Mem&)> acao;   // the command that asks for memory
-    // The words of a command that tells its own planes' failure in its own way (the turn,
-    // the template reader).
+    // The words of a command that tells its own failure in its own way (the turn, the
+    // template reader).
     const char* proprio = nullptr;
+    // The command finished (by default: it kept an undo step).
+    std::function<bool(const Mem&, const Estado&)> fez = nullptr;
+    // It asks for planes (Copy asks for the clipboard's memory only).
+    bool planos = true;
 };
 
-// Runs the command on a fresh area once for each plane it asks for, that one failing, until
-// it asks for fewer; returns how many of those failures were told.
-int Varre(const Caso& c)
+bool Passou(const Mem& a, const Estado& antes)
 {
-    int avisos = 0;
-    for (int n = 1; n < 400; ++n) {
+    return a.engine.EdUndo.Atual() != antes.atual || a.engine.EdUndo.Total() != antes.total;
+}
+
+// Copy finished: the clipboard holds the picture with its alpha picture.
+bool Copiou(const Mem&, const Estado&)
+{
+    TEdClipboard c;
+    return c.TemRGBClipboard() && c.TemAlfaClipboard();
+}
+
+// The clipboard as a test leaves it before a Copy: holding nothing of the editor's.
+void EsvaziaClipboard() { QApplication::clipboard()->clear(); }
+
+// Which failure the sweep injects: a plane's, or any large allocation's.
+enum class Falha { Plano, Alocacao };
+
+// How many failures a sweep met, and how many of them were told.
+struct Contagem {
+    int falhas = 0, avisos = 0;
+};
+
+// Runs the command on a fresh area once for each plane (or large allocation) it asks for,
+// that one failing, until it asks for fewer.
+Contagem Varre(const Caso& c, Falha modo, QSize lado = {64, 48})
+{
+    Contagem conta;
+    const auto fez = c.fez ? c.fez : Passou;
+    for (int n = 1; n < 1000; ++n) {
         SCOPED_TRACE("allocation " + std::to_string(n));
-        Mem a;
+        Mem a(lado);
         c.antes(a);
         const Estado antes(a);
         MessageRecorder mensagens;
-        FailPlaneAllocation(n);
-        c.acao(a);
-        const bool disparou = Disparou();
+        if (modo == Falha::Plano)
+            FailPlaneAllocation(n);
+        else
+            FalhaAlocacao(n);
+        try {
+            c.acao(a);
+        } catch (const std::bad_alloc&) {
+            ADD_FAILURE() << "std::bad_alloc left the command";
+        }
+        const bool disparou = modo == Falha::Plano ? Disparou() : g_falhou.load();
         FailPlaneAllocation(0);
+        FalhaAlocacao(0);
         if (!disparou) {
             // Past its last allocation: the command ran without a word.
             EXPECT_TRUE(mensagens.boxes.empty()) << mensagens.boxes[0].request.text;
-            EXPECT_TRUE(a.engine.EdUndo.Atual() != antes.atual || a.engine.EdUndo.Total() != antes.total)
-                << "the command did nothing";
-            return avisos;
+            EXPECT_TRUE(fez(a, antes)) << "the command did nothing";
+            return conta;
         }
+        ++conta.falhas;
         if (mensagens.boxes.empty()) {
-            // A copy that waits for later: the command finished.
-            EXPECT_TRUE(a.engine.EdUndo.Atual() != antes.atual || a.engine.EdUndo.Total() != antes.total)
-                << "a failure went untold";
+            // A copy that waits for later, an outline left undrawn: the command finished.
+            EXPECT_TRUE(fez(a, antes)) << "a failure went untold";
             continue;
         }
-        ++avisos;
+        ++conta.avisos;
         EXPECT_EQ(mensagens.boxes.size(), 1u);
         const MessageRequest& m = mensagens.boxes[0].request;
         EXPECT_TRUE(m.text.rfind("Not enough memory for a picture of ", 0) == 0 ||
@@ -135,7 +233,7 @@ int Varre(const Caso& c)
         EXPECT_TRUE(depois.boxes.empty());
     }
     ADD_FAILURE() << "the command never stopped asking";
-    return avisos;
+    return conta;
 }
 
 // A picture on the clipboard as the editor puts it: colour, and an alpha picture beside it.
@@ -174,17 +272,26 @@ void EsticaPelaAlca(Mem& a, QPoint canto, QPoint ate)
     DragAreaMouse(a.area, {canto, (canto + ate) / 2, ate});
 }
 
-}  // namespace
-
-TEST(EdMemoria, EveryCommandAtEveryAllocationTellsOrFinishes)
+// The commands and mouse steps of both sweeps; `lvt` is where the template case saves its
+// piece first.
+std::vector<Caso> Casos(const std::filesystem::path& lvt)
 {
-    TempDir dir;
-    const auto lvt = dir.path() / "piece.lvt";
     auto seleciona = [](Mem& a) { a.Seleciona({10, 10}, {30, 25}); };
-    const std::vector<Caso> casos = {
+    const std::vector<QPoint> traco = {{5, 5}, {20, 9}, {30, 30}};
+    return {
         {"pencil stroke",
          [](Mem& a) { a.Ferramenta(tfPencil); },
          [](Mem& a) { DragAreaMouse(a.area, {{5, 5}, {20, 9}, {30, 30}}); }},
+        // The stamp tools' moves draw the cursor's outline too.
+        {"brush stroke",
+         [](Mem& a) {
+             a.engine.EdFerra.Registros[krBrush].SubTipo = tfBrush01;
+             a.Ferramenta(tfBrush);
+             a.engine.EdFerra.FixaLargura(8);
+         },
+         [=](Mem& a) { DragAreaMouse(a.area, traco); }},
+        {"spray stroke", [](Mem& a) { a.Ferramenta(tfSpray); }, [=](Mem& a) { DragAreaMouse(a.area, traco); }},
+        {"line", [](Mem& a) { a.Ferramenta(tfLine); }, [=](Mem& a) { DragAreaMouse(a.area, traco); }},
         {"rectangle shape",
          [](Mem& a) { a.Ferramenta(tfRect); },
          [](Mem& a) { DragAreaMouse(a.area, {{4, 4}, {30, 20}, {40, 30}}); }},
@@ -200,13 +307,13 @@ TEST(EdMemoria, EveryCommandAtEveryAllocationTellsOrFinishes)
         {"Select None", seleciona, [](Mem& a) { a.area.SelecionaNada(); }},
         {"Select Inverse", seleciona, [](Mem& a) { a.area.SelecionaInverso(); }},
         {"stretch by a handle",
-         [&](Mem& a) {
+         [=](Mem& a) {
              seleciona(a);
              a.area.FixaSubTipoSelec(2);
          },
          [](Mem& a) { EsticaPelaAlca(a, {30, 25}, {44, 33}); }},
         {"stretch of pixels flipped since the handles showed",
-         [&](Mem& a) {
+         [=](Mem& a) {
              seleciona(a);
              a.area.FixaSubTipoSelec(2);
              a.area.ExecutaFlipHorizontal();
@@ -215,6 +322,14 @@ TEST(EdMemoria, EveryCommandAtEveryAllocationTellsOrFinishes)
         {"flip of the picture", [](Mem&) {}, [](Mem& a) { a.area.ExecutaFlipVertical(); }},
         {"flip of a selection", seleciona, [](Mem& a) { a.area.ExecutaFlipAmbos(); }},
         {"cut", seleciona, [](Mem& a) { a.area.CortaSelecao(); }},
+        {"copy of a selection",
+         [=](Mem& a) {
+             seleciona(a);
+             EsvaziaClipboard();
+         },
+         [](Mem& a) { a.area.CopiaParaClipboard(); }, nullptr, Copiou, false},
+        {"copy of the picture", [](Mem&) { EsvaziaClipboard(); }, [](Mem& a) { a.area.CopiaParaClipboard(); },
+         nullptr, Copiou, false},
         {"paste of the editor's picture with its alpha",
          [](Mem&) { NossaImagem(20, 12); },
          [](Mem& a) { a.area.CopiaClipboardParaSelecao(); }},
@@ -222,50 +337,72 @@ TEST(EdMemoria, EveryCommandAtEveryAllocationTellsOrFinishes)
          [](Mem&) { ImagemTranslucida(16, 10); },
          [](Mem& a) { a.area.CopiaClipboardParaSelecao(); }},
         {"paste into a selection",
-         [&](Mem& a) {
+         [=](Mem& a) {
              NossaImagem(8, 6);
              seleciona(a);
          },
          [](Mem& a) { a.area.CopiaClipboardParaSelecao(); }},
         {"paste in the stretch mode",
-         [&](Mem& a) {
+         [=](Mem& a) {
              NossaImagem(12, 9);
              a.area.FixaSubTipoSelec(2);
          },
          [](Mem& a) { a.area.CopiaClipboardParaSelecao(); }},
         {"turn", seleciona, [](Mem& a) { a.area.RotacionaImagem(90); }, TEdImagem::kMensagemSemMemoria},
         {"turn in the stretch mode",
-         [&](Mem& a) {
+         [=](Mem& a) {
              seleciona(a);
              a.area.FixaSubTipoSelec(2);
          },
          [](Mem& a) { a.area.RotacionaImagem(30); },
          TEdImagem::kMensagemSemMemoria},
         {"redo of a lift",
-         [&](Mem& a) {
+         [=](Mem& a) {
              seleciona(a);
              a.area.Desfaz();
          },
          [](Mem& a) { a.area.Refaz(); }},
         {"undo of a stretch",
-         [&](Mem& a) {
+         [=](Mem& a) {
              seleciona(a);
              a.area.FixaSubTipoSelec(2);
              EsticaPelaAlca(a, {30, 25}, {44, 33});
          },
          [](Mem& a) { a.area.Desfaz(); }},
         {"template",
-         [&](Mem& a) {
+         [=](Mem& a) {
              seleciona(a);
              ASSERT_EQ(a.area.GravaTemplate(lvt), 0);
              a.area.SelecionaNada();
          },
-         [&](Mem& a) { a.area.CarregaTemplate(lvt); },
-         "Error loading template: "},
+         [=](Mem& a) { a.area.CarregaTemplate(lvt); },
+         "Not enough memory to read a template of "},
     };
-    for (const Caso& c : casos) {
+}
+
+}  // namespace
+
+TEST(EdMemoria, EveryCommandAtEveryAllocationTellsOrFinishes)
+{
+    TempDir dir;
+    for (const Caso& c : Casos(dir.path() / "piece.lvt")) {
+        if (!c.planos)
+            continue;
         SCOPED_TRACE(c.nome);
-        EXPECT_GE(Varre(c), 1);
+        EXPECT_GE(Varre(c, Falha::Plano).avisos, 1);
+    }
+}
+
+// Beside the planes, every other allocation of 256 bytes or more: the template file's
+// bytes, the fill's region, the turned region, the cursor's outline, the clipboard's alpha
+// picture, the undo step's lists, the regions' rectangles. On a texture of 1024 x 512 each
+// of these commands and mouse steps asks for some.
+TEST(EdMemoria, EveryLargeAllocationOfEveryCommandAndMouseStepTellsOrFinishes)
+{
+    TempDir dir;
+    for (const Caso& c : Casos(dir.path() / "piece.lvt")) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_GE(Varre(c, Falha::Alocacao, {1024, 512}).falhas, 1) << "the sweep met no allocation";
     }
 }
 

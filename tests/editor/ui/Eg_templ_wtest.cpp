@@ -108,7 +108,8 @@ TEST(TemplateEditor, ASelectionSavedOnOneTextureFloatsOnAnotherWithItsStretchHan
     resposta = dir / "none.lvt";
     editor->MnLoadTemplate->trigger();
     ASSERT_EQ(mensagens.boxes.size(), 2u);
-    EXPECT_EQ(mensagens.boxes[1].request.text, "Error loading template: -100");
+    EXPECT_EQ(mensagens.boxes[1].request.text,
+              "Error loading template: cannot open \"" + resposta->string() + "\": No such file or directory.");
     EXPECT_FALSE(area.HasSelection());
     EXPECT_EQ(editor->Motor()->EdUndo.Atual(), passos);
 
