@@ -694,7 +694,7 @@ void TMainWindow::TabChange()
 void TMainWindow::UpdateEditButton()
 {
     const bool thumbnail = TextureThumbnails && TextureThumbnails->TexturaSelecionada() >= 0;
-    btEdit->setEnabled(AircraftOpen && !textureEdit_.Editing() && Tab->currentIndex() == 1 && thumbnail);
+    textureEdit_.SetCondition(btEdit, AircraftOpen && Tab->currentIndex() == 1 && thumbnail);
 }
 
 void TMainWindow::Splitter1Moved()

@@ -331,7 +331,8 @@ public:
     TOpenTexture& OpenTexture();
     // Edit > Undo, the Undo button and Ctrl+Z: undoes the newest step unless an edit is open.
     void UndoClick();
-    void UpdateUndoCommands(bool enable);
+    // The undo commands are on while the window holds a step (and no edit is open).
+    void UpdateUndoCommands();
     // Releases every undo step (the aircraft closes).
     void ClearUndo();
     const TextureUndo& UndoSteps() const { return textureEdit_.UndoSteps(); }

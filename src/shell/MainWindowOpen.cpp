@@ -367,8 +367,9 @@ void TMainWindow::ResetAfterClose()
 {
     if (AnimateMode->isChecked())
         AnimateModeClick();
-    for (QAction* a : {btEdit, Save, MainClose, ToolButton6, SaveFile, MTexture->menuAction()})
+    for (QAction* a : {Save, MainClose, ToolButton6, SaveFile, MTexture->menuAction()})
         a->setEnabled(false);
+    textureEdit_.SetCondition(btEdit, false);
     setWindowTitle(QStringLiteral("Tintora"));
     ShowModelNote(*this, {});
     RedrawView();
@@ -386,8 +387,6 @@ void TMainWindow::CloseAircraft()
 
 void TMainWindow::miReloadAircraftClick()
 {
-    if (textureEdit_.Editing())
-        return;  // the tree's commands wait for the editor (also their shortcuts)
     if (QTreeWidgetItem* node = AExplorer->currentItem())
         AExplorerChanging(nullptr, node);
 }

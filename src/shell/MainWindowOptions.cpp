@@ -54,7 +54,11 @@ void WireOptions(TMainWindow* w)
             w->CloseAircraft();
         return !AircraftOpen;
     };
-    OptionsCfgHooks.SimulatorFolderChanged = [w] { RescanAircraft(w); };
+    // The list and the tree stay as an open edit found them.
+    OptionsCfgHooks.SimulatorFolderChanged = [w] {
+        if (!w->TextureEdit().Editing())
+            RescanAircraft(w);
+    };
 }
 
 void UnwireOptions(TMainWindow* /*w*/)

@@ -150,6 +150,18 @@ void TMainWindow::BuildTexturesPage()
     connect(ToolButton12, &QAction::triggered, this, &TMainWindow::UndoClick);
     connect(treeMenu_->miEditTexturePart, &QAction::triggered, this,
             [this] { Edit1Click(treeMenu_->miEditTexturePart); });
+    // What an open edit forbids: the undo commands, Day and Night, Edit Texture, the
+    // tree's commands (also their shortcuts) and the thumbnails' menu. Each keeps the
+    // state its own condition gives it, and is off while a texture is out.
+    const TTreeMenu& tree = *treeMenu_;
+    for (QObject* c : std::initializer_list<QObject*>{
+             Undo, ToolButton12, tbDay, tbNight, btEdit, btCreateNewVariation, tree.miCreateNewVariation,
+             tree.miProperties, tree.miDeleteVariation, tree.miReloadAircraft, tree.RefreshList1, tree.ExpandTree}) {
+        auto* a = static_cast<QAction*>(c);
+        textureEdit_.Forbid(a, [a](bool on) { a->setEnabled(on); }, a->isEnabled());
+    }
+    QMenu* popup = m.PopupPainelText;
+    textureEdit_.Forbid(popup, [popup](bool on) { popup->setEnabled(on); }, true);
     connect(&textureEdit_, &TextureEditLink::EditingChanged, this, &TMainWindow::TextureEditChanged);
 
     auto* box = qobject_cast<TQorSCrollBox*>(PainelTexturas);
@@ -191,7 +203,8 @@ void TMainWindow::PainelTexturasKeyDown(int& key, Qt::KeyboardModifiers modifier
 
 void TMainWindow::PainelTexturasMouseDown(QWidget* sender, Qt::MouseButton button, int x, int y)
 {
-    if (!AircraftOpen || textureEdit_.Editing() || button != Qt::RightButton)
+    // While a texture is out the menu is off, and does not show.
+    if (!AircraftOpen || button != Qt::RightButton)
         return;
     const bool grouped = TextureThumbnails && TextureThumbnails->GroupCount() > 0;
     texturesMenu_->Prepare(grouped, Config.UseBuiltInEditor, [this](QObject* item) { Edit1Click(item); });
@@ -345,8 +358,7 @@ bool TMainWindow::EditTexture(int32_t slot, bool alpha)
         return true;
     // Nothing was taken: the close hands everything back as an edit without changes.
     Editor->close();
-    if (textureEdit_.Editing())
-        update_text(255, TRect{});
+    update_text(255, TRect{});  // nothing when the close reported already
     MessageDlg("The texture could not be opened in the editor: " + r.error, MsgIcon::Error, mbOK);
     return false;
 }
@@ -430,31 +442,29 @@ void TMainWindow::update_text(uint8_t n, TRect area)
 
 void TMainWindow::TextureEditChanged(bool editing)
 {
-    UpdateUndoCommands(!editing);
-    if (editing) {
-        for (QAction* a : {tbDay, tbNight, btEdit, btCreateNewVariation})
-            a->setEnabled(false);
+    // The commands an edit forbids went off and come back with the link; after an edit
+    // their conditions are taken anew (the close may have left an undo step, a
+    // thumbnail may have been selected meanwhile).
+    if (editing)
         return;
-    }
-    for (QAction* a : {tbDay, tbNight})
-        a->setEnabled(true);
+    UpdateUndoCommands();
     UpdateEditButton();
     UpdateCreateButton(AExplorer->currentItem());
 }
 
 // ---- undo ----
 
-void TMainWindow::UpdateUndoCommands(bool enable)
+void TMainWindow::UpdateUndoCommands()
 {
-    const bool on = enable && !textureEdit_.UndoSteps().Empty();
-    Undo->setEnabled(on);
-    ToolButton12->setEnabled(on);
+    const bool on = !textureEdit_.UndoSteps().Empty();
+    for (QAction* a : {Undo, ToolButton12})
+        textureEdit_.SetCondition(a, on);
 }
 
 void TMainWindow::UndoClick()
 {
     const TextureUndo& steps = textureEdit_.UndoSteps();
-    if (steps.Empty() || textureEdit_.Editing())
+    if (steps.Empty())
         return;
     // A step is a whole editing session, saved paint included: one key must not throw
     // that away unasked.
@@ -469,7 +479,7 @@ void TMainWindow::PopUndo()
     if (!SaveTable)
         return;
     const std::vector<int> restored = textureEdit_.UndoSteps().Pop(*SaveTable);
-    UpdateUndoCommands(true);
+    UpdateUndoCommands();
     for (int s : restored)
         RefreshTextureThumbnail(*SaveTable, s);
     UpdateSceneTransparency(Scene, *SaveTable);
@@ -479,5 +489,5 @@ void TMainWindow::PopUndo()
 void TMainWindow::ClearUndo()
 {
     textureEdit_.ClearUndo();
-    UpdateUndoCommands(true);
+    UpdateUndoCommands();
 }

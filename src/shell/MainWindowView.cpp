@@ -128,8 +128,8 @@ void TMainWindow::SelectTreeNodeQuietly(QTreeWidgetItem* node)
 
 void TMainWindow::UpdateCreateButton(const QTreeWidgetItem* node)
 {
-    btCreateNewVariation->setEnabled(node && NodeLevel(node) == (Config.FsxLayout ? 1 : 0) && !textureEdit_.Editing() &&
-                                     AircraftList);
+    textureEdit_.SetCondition(btCreateNewVariation,
+                              node && NodeLevel(node) == (Config.FsxLayout ? 1 : 0) && AircraftList);
 }
 
 void TMainWindow::WireOpenAndView()

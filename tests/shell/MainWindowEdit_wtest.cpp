@@ -211,7 +211,8 @@ TEST_F(EditLinkTest, UndoWaitsWhileATextureIsOut)
     ASSERT_NE(edited, before);
     ASSERT_EQ(window->UndoSteps().Count(), 2);
     ASSERT_TRUE(window->EditTexture(files[1], false));
-    window->UndoClick();  // the button and the menu item come here
+    window->Undo->trigger();  // the menu item and the button
+    window->ToolButton12->trigger();
     QKeyEvent ctrlZ(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
     window->FormKeyDown(ctrlZ);
     EXPECT_EQ(Pixel(slot, 3, 1), edited);
