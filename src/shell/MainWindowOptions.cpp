@@ -35,7 +35,7 @@ void WireOptions(TMainWindow* w)
         if (Visual3d)
             Visual3d->SetBackgroundBitmap(path);
     };
-    OptionsCfgHooks.ExplorerColorChanged = [w](uint32_t c) { w->ApplyTexturesPageColor(c); };
+    OptionsCfgHooks.ExplorerColorChanged = [w](uint32_t c) { ApplyTexturesPageColor(w->PainelTexturas, c); };
     OptionsCfgHooks.AutoSaveChanged = [w](bool on, bool intervalChanged) {
         if (on && (!w->AutoSaveTimerObject() || intervalChanged))
             w->StartAutoSave();  // a running one takes the new interval

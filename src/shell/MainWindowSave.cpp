@@ -137,36 +137,39 @@ TextureSaveHooks HooksFor(TMainWindow* w, TextureTable& table)
 
 int SelectedSlot() { return TextureThumbnails ? TextureThumbnails->TexturaSelecionada() : -1; }
 
+// The writes of a plan that saves every texture.
+bool SaveEvery(TMainWindow& w, const SaveFlow::Plan& plan)
+{
+    WaitScope wait(plan.waitGroup);
+    TextureTable* table = w.SaveTable;
+    if (!table)
+        return true;
+    SaveFlow& flow = w.Saving();
+    const SaveAllOutcome o =
+        ::SaveAllTextures(*table, flow.AlsoWritten(plan), plan.quiet, SettingsNow(*table), HooksFor(&w, *table));
+    return flow.Finish(plan, o);
+}
+
 }  // namespace
 
-void TMainWindow::WireSaveCommands()
+void WireSave(TMainWindow* w)
 {
     // Enabled while an aircraft is open (the open and the close set them).
-    for (QAction* a : {Save, SaveFile})
-        connect(a, &QAction::triggered, this, [this] { SaveClick(); });
+    for (QAction* a : {w->Save, w->SaveFile})
+        QObject::connect(a, &QAction::triggered, w, [w] { w->SaveClick(); });
 }
 
 bool TMainWindow::SaveClick()
 {
     SaveFlow::Plan plan = saveFlow_.PlanSave({SaveCommand::Save, AircraftOpen, SaveTable});
-    return Confirmed(plan) && SaveEvery(plan);
+    return Confirmed(plan) && SaveEvery(*this, plan);
 }
 
 bool TMainWindow::SaveAllTextures(bool all, bool quiet)
 {
     SaveFlow::Plan plan =
         saveFlow_.PlanSave({quiet ? SaveCommand::AutoSave : SaveCommand::SaveAll, AircraftOpen, SaveTable, -1, all});
-    return Confirmed(plan) && SaveEvery(plan);
-}
-
-bool TMainWindow::SaveEvery(const SaveFlow::Plan& plan)
-{
-    WaitScope wait(plan.waitGroup);
-    if (!SaveTable)
-        return true;
-    const SaveAllOutcome o = ::SaveAllTextures(*SaveTable, saveFlow_.AlsoWritten(plan), plan.quiet,
-                                               SettingsNow(*SaveTable), HooksFor(this, *SaveTable));
-    return saveFlow_.Finish(plan, o);
+    return Confirmed(plan) && SaveEvery(*this, plan);
 }
 
 void TMainWindow::SaveText()

@@ -131,13 +131,12 @@ bool EditInOutsideEditor(TEditor& editor, int n, int w, int h, const TNomesTextu
 
 void TMainWindow::BuildTexturesPage()
 {
-    texturesMenu_ = new TTexturesPageMenu(this);
-    TTexturesPageMenu& m = *texturesMenu_;
+    TTexturesPageMenu& m = *new TTexturesPageMenu(this);
     connect(m.Info1, &QAction::triggered, this, &TMainWindow::Info1Click);
 
-    connect(m.Edit1, &QAction::triggered, this, [this] {
-        if (!texturesMenu_->EditChannels)
-            Edit1Click(texturesMenu_->Edit1);
+    connect(m.Edit1, &QAction::triggered, this, [this, &m] {
+        if (!m.EditChannels)
+            Edit1Click(m.Edit1);
     });
     connect(m.SaveText1, &QAction::triggered, this, &TMainWindow::SaveText);
     connect(m.SaveTextAs1, &QAction::triggered, this, &TMainWindow::SaveTextAs);
@@ -148,12 +147,12 @@ void TMainWindow::BuildTexturesPage()
     connect(btEdit, &QAction::triggered, this, [this] { Edit1Click(btEdit); });
     connect(Undo, &QAction::triggered, this, &TMainWindow::UndoClick);
     connect(ToolButton12, &QAction::triggered, this, &TMainWindow::UndoClick);
-    connect(treeMenu_->miEditTexturePart, &QAction::triggered, this,
-            [this] { Edit1Click(treeMenu_->miEditTexturePart); });
+    QAction* editPart = TreeMenu().miEditTexturePart;
+    connect(editPart, &QAction::triggered, this, [this, editPart] { Edit1Click(editPart); });
     // What an open edit forbids: the undo commands, Day and Night, Edit Texture, the
     // tree's commands (also their shortcuts) and the thumbnails' menu. Each keeps the
     // state its own condition gives it, and is off while a texture is out.
-    const TTreeMenu& tree = *treeMenu_;
+    const TTreeMenu& tree = TreeMenu();
     for (QObject* c : std::initializer_list<QObject*>{
              Undo, ToolButton12, tbDay, tbNight, btEdit, btCreateNewVariation, tree.miCreateNewVariation,
              tree.miProperties, tree.miDeleteVariation, tree.miReloadAircraft, tree.RefreshList1, tree.ExpandTree}) {
@@ -162,7 +161,15 @@ void TMainWindow::BuildTexturesPage()
     }
     QMenu* popup = m.PopupPainelText;
     textureEdit_.Forbid(popup, [popup](bool on) { popup->setEnabled(on); }, true);
-    connect(&textureEdit_, &TextureEditLink::EditingChanged, this, &TMainWindow::TextureEditChanged);
+    // After an edit the conditions of its commands are taken anew (the close may have
+    // left an undo step, a thumbnail may have been selected meanwhile).
+    connect(&textureEdit_, &TextureEditLink::EditingChanged, this, [this](bool editing) {
+        if (editing)
+            return;
+        UpdateUndoCommands();
+        UpdateEditButton();
+        UpdateCreateButton(AExplorer->currentItem());
+    });
 
     auto* box = qobject_cast<TQorSCrollBox*>(PainelTexturas);
     if (box) {
@@ -177,6 +184,11 @@ void TMainWindow::BuildTexturesPage()
         if (TextureThumbnails)
             TextureThumbnails->SetPorLinha(n);
     };
+}
+
+TTexturesPageMenu& TMainWindow::TexturesMenu() const
+{
+    return *findChild<TTexturesPageMenu*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 void TMainWindow::PainelTexturasResize()
@@ -207,8 +219,9 @@ void TMainWindow::PainelTexturasMouseDown(QWidget* sender, Qt::MouseButton butto
     if (!AircraftOpen || button != Qt::RightButton)
         return;
     const bool grouped = TextureThumbnails && TextureThumbnails->GroupCount() > 0;
-    texturesMenu_->Prepare(grouped, Config.UseBuiltInEditor, [this](QObject* item) { Edit1Click(item); });
-    texturesMenu_->Show(sender ? sender->mapToGlobal(QPoint(x, y)) : QPoint(x, y), TexturesMenuPresenter);
+    TTexturesPageMenu& menu = TexturesMenu();
+    menu.Prepare(grouped, Config.UseBuiltInEditor, [this](QObject* item) { Edit1Click(item); });
+    menu.Show(sender ? sender->mapToGlobal(QPoint(x, y)) : QPoint(x, y), TexturesMenuPresenter);
 }
 
 void TMainWindow::Edit1Click(QObject* sender)
@@ -299,7 +312,7 @@ void TMainWindow::ThumbnailEdit(QObject* sender, int slot)
         EditTexture(slot, true);
         return;
     }
-    if (sender && sender == treeMenu_->miEditTexturePart) {
+    if (sender && sender == TreeMenu().miEditTexturePart) {
         const int part = SceneDrawSettings.selectedPart;
         if (part >= 0 && part < Scene.MeshCount() && Scene.meshTable[size_t(part)].textureSlot >= 0)
             slot = Scene.meshTable[size_t(part)].textureSlot;
@@ -438,18 +451,6 @@ void TMainWindow::update_text(uint8_t n, TRect area)
     textureEdit_.EndClose(painted);
     if (painted)
         RedrawView();
-}
-
-void TMainWindow::TextureEditChanged(bool editing)
-{
-    // The commands an edit forbids went off and come back with the link; after an edit
-    // their conditions are taken anew (the close may have left an undo step, a
-    // thumbnail may have been selected meanwhile).
-    if (editing)
-        return;
-    UpdateUndoCommands();
-    UpdateEditButton();
-    UpdateCreateButton(AExplorer->currentItem());
 }
 
 // ---- undo ----

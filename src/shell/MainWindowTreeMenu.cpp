@@ -138,7 +138,7 @@ void TMainWindow::AExplorerMouseDown(Qt::MouseButton button, const QPoint& pos)
     if (!node)
         return;
     ApplyEnables(this, node);
-    treeMenu_->Show(at);
+    TreeMenu().Show(at);
 }
 
 void TMainWindow::ExpandClick()
