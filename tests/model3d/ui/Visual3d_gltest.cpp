@@ -86,8 +86,8 @@ TEST(Visual3dGl, ViewDrawsTheModelLitAndShowsItInTheWidget)
     EXPECT_GT(qRed(centre), 240);
     EXPECT_LT(qGreen(centre), 10);
     EXPECT_EQ(rig.Pixel(5, 5), qRgb(0, 0, 0x40));
-    // A picture of the view's widget holds what the view draws.
-    const QImage shown = rig.views[0]->grab().toImage();
+    // The display shows over the view's widget what the view draws.
+    const QImage shown = OnScreen(*rig.views[0]);
     ASSERT_FALSE(shown.isNull());
     EXPECT_EQ(shown.pixel(200, 150), centre);
     EXPECT_EQ(shown.pixel(5, 5), qRgb(0, 0, 0x40));
