@@ -103,6 +103,12 @@ bool CJanela3d::Attach(CInterfaceVisual3d* owner, QWidget* control)
     if (owner->Device()->IsRealized()) {
         surface_ = new ViewSurface(control, [this](ViewSurface& s) { DrawFrame(s); });
         surface_->setObjectName(control->objectName() + "Window");
+        // An uncovered window shows its last picture; a frame follows from the event
+        // loop with whatever changed since.
+        surface_->OnShownAgain([this] {
+            if (owner_)
+                owner_->RequestRender();
+        });
         container_ = surface_->Container();
         container_->setObjectName(control->objectName() + "Surface");
         container_->show();

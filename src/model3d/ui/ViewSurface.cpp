@@ -164,11 +164,15 @@ void ViewSurface::exposeEvent(QExposeEvent*)
 {
     if (!isExposed())
         return;
-    // The picture there is shown again; a window of another size needs a new one.
-    if (fbo_ && drawnSize_ == PixelSize())
+    // The picture there is shown again at once; a window of another size needs a new
+    // one.
+    if (fbo_ && drawnSize_ == PixelSize()) {
         Show();
-    else
+        if (shownAgain_)
+            shownAgain_();
+    } else {
         Render();
+    }
 }
 
 bool ViewSurface::event(QEvent* e)

@@ -51,6 +51,9 @@ public:
     // Whether the layer's context could show the last picture on the window (false:
     // the view stays empty on the display).
     bool CanShow() const { return canShow_; }
+    // Called when the window was uncovered and showed the picture it had, which may
+    // be older than what the view should show now.
+    void OnShownAgain(std::function<void()> handler) { shownAgain_ = std::move(handler); }
 
 signals:
     // A picture went to the window system.
@@ -67,6 +70,7 @@ private:
     void ReleaseFramebuffer();
 
     std::function<void(ViewSurface&)> paint_;
+    std::function<void()> shownAgain_;
     QPointer<QWidget> panel_;
     QPointer<QWidget> container_;
     std::shared_ptr<render3d::GlContext> gl_;
