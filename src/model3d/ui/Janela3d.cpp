@@ -250,10 +250,14 @@ void CJanela3d::SetCaption(const std::string& text, int x, int y)
 
 void CJanela3d::RenderViews(const std::vector<CJanela3d*>& views)
 {
-    // Each view on the display draws its frame and shows it on its own window now.
+    // Each view on the display draws its frame, then each shows it on its own window:
+    // a view's drawing need not wait until the one before it is on the display.
+    std::vector<ViewSurface*> drawn;
     for (CJanela3d* v : views)
-        if (v && v->surface_ && v->container_ && v->container_->isVisible())
-            v->surface_->Render();
+        if (v && v->surface_ && v->container_ && v->container_->isVisible() && v->surface_->Draw())
+            drawn.push_back(v->surface_);
+    for (ViewSurface* s : drawn)
+        s->Show();
 }
 
 void CJanela3d::DrawFrame(ViewSurface& surface)

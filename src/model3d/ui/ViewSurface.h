@@ -46,6 +46,10 @@ public:
 
     // Draws a frame and shows it (when the window is on the display).
     void Render();
+    // The two halves of Render: a frame drawn into the framebuffer (false when it
+    // could not be), and the framebuffer's picture shown on the window.
+    bool Draw();
+    void Show();
     // Draws a frame, shows it and returns its picture as the framebuffer holds it.
     QImage Grab();
     // Whether the layer's context could show the last picture on the window (false:
@@ -64,8 +68,6 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    bool Draw();
-    void Show();
     bool MakeFramebuffer(const QSize& pixels);
     void ReleaseFramebuffer();
 
