@@ -8,6 +8,7 @@
 
 #include "model3d/Scene.h"
 #include "model3d/ui/Pick3d.h"
+#include "model3d/ui/ViewSurface.h"
 #include "model3d/ui/Visual3d.h"
 #include "shell/MainWindowTreeMenu.h"
 #include "shell/core/CameraFit.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QOpenGLWidget>
 #include <QSlider>
 
 #include <cmath>
@@ -143,7 +143,7 @@ protected:
     QRgb Shown(CJanela3d* v, QPoint p) const
     {
         RedrawView();
-        return v->Surface()->grabFramebuffer().pixel(p) | 0xFF000000u;
+        return v->SurfaceWindow()->Grab().pixel(p) | 0xFF000000u;
     }
 
     std::vector<QPoint> menuShownAt;
