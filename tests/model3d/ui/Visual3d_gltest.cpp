@@ -73,6 +73,15 @@ struct Rig {
 
 }  // namespace
 
+// Lets the event loop run until `shown` holds (at most a few seconds); whether it does.
+template <class Check>
+bool SoonTrue(Check shown)
+{
+    for (int i = 0; i < 150 && !shown(); ++i)
+        QTest::qWait(20);
+    return shown();
+}
+
 TEST(Visual3dGl, ViewDrawsTheModelLitAndShowsItInTheWidget)
 {
     Rig rig(1);
@@ -86,8 +95,13 @@ TEST(Visual3dGl, ViewDrawsTheModelLitAndShowsItInTheWidget)
     EXPECT_GT(qRed(centre), 240);
     EXPECT_LT(qGreen(centre), 10);
     EXPECT_EQ(rig.Pixel(5, 5), qRgb(0, 0, 0x40));
-    // The display shows over the view's widget what the view draws.
-    const QImage shown = OnScreen(*rig.views[0]);
+    // The display shows over the view's widget what the view draws (once the window
+    // system has shown the view's window, which a loaded machine may take a moment for).
+    QImage shown;
+    EXPECT_TRUE(SoonTrue([&] {
+        shown = OnScreen(*rig.views[0]);
+        return !shown.isNull() && shown.pixel(200, 150) == centre;
+    }));
     ASSERT_FALSE(shown.isNull());
     EXPECT_EQ(shown.pixel(200, 150), centre);
     EXPECT_EQ(shown.pixel(5, 5), qRgb(0, 0, 0x40));
@@ -382,15 +396,6 @@ TEST(Visual3dGl, AViewMovedToAnotherWindowDrawsTheSameTexturedPicture)
     EXPECT_EQ(ViewPicture(*view), before) << "back in its own";
 }
 
-// Lets the event loop run until `shown` holds (at most a few seconds); whether it does.
-template <class Check>
-bool SoonTrue(Check shown)
-{
-    for (int i = 0; i < 150 && !shown(); ++i)
-        QTest::qWait(20);
-    return shown();
-}
-
 // The mouse over a view reaches the view's widget as the window system delivers it: at
 // the view's place in the window around it, or to the view's own window. A click makes
 // the view the active one, the keyboard goes to its widget, and its caption shows on
@@ -446,7 +451,11 @@ TEST(Visual3dGl, AWindowOverAViewShowsAboveItAndTheViewComesBack)
     ASSERT_TRUE(rig.Start());
     rig.AddTriangle(1, 0, 0);
     rig.v3d->RenderAll();
-    const QImage before = OnScreen(*rig.views[0]);
+    QImage before;
+    EXPECT_TRUE(SoonTrue([&] {
+        before = OnScreen(*rig.views[0]);
+        return !before.isNull() && qRed(before.pixel(200, 150)) > 240;
+    }));
     ASSERT_GT(qRed(before.pixel(200, 150)), 240);
     QWidget cover;
     cover.setAutoFillBackground(true);
