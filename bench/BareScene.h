@@ -1,10 +1,11 @@
 #pragma once
 // The machine's limit for the 3D view's benchmark: a bare OpenGL 3.3 program of its own
-// (no 3D layer, no widgets) drawing the benchmark's scene (the same 100,000-triangle
-// sheet in one vertex buffer, the same 1024 x 1024 texture with linear mip-mapped
-// filtering, one directional light with specular and an ambient light, the same
-// camera) with one draw call per view into a framebuffer object of the window's size,
-// then one blit to the window and a swap.
+// (no 3D layer) drawing the benchmark's scene (the same 100,000-triangle sheet in one
+// vertex buffer, the same 1024 x 1024 texture with linear mip-mapped filtering, one
+// directional light with specular and an ambient light, the same camera) with one
+// draw call per view into a framebuffer object of the picture's size, then one blit
+// to the window and a swap. The window is a native child window in a window
+// container filling a plain widget window, as the program's views are shown.
 
 #include "platform/render3d/Math.h"
 #include "platform/render3d/Resources.h"
@@ -15,6 +16,7 @@
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLVersionFunctionsFactory>
 #include <QSurfaceFormat>
+#include <QWidget>
 #include <QWindow>
 
 #include <cmath>
@@ -73,11 +75,14 @@ public:
         fmt.setProfile(QSurfaceFormat::CoreProfile);
         fmt.setDepthBufferSize(24);
         fmt.setSwapInterval(0);
-        window_ = std::make_unique<QWindow>();
+        // The container owns the window it holds.
+        window_ = new QWindow();
         window_->setSurfaceType(QSurface::OpenGLSurface);
         window_->setFormat(fmt);
-        window_->resize(width, height);
-        window_->show();
+        holder_ = std::make_unique<QWidget>();
+        holder_->resize(width, height);
+        QWidget::createWindowContainer(window_, holder_.get())->setGeometry(0, 0, width, height);
+        holder_->show();
         context_ = std::make_unique<QOpenGLContext>();
         context_->setFormat(fmt);
         if (!context_->create())
@@ -86,7 +91,7 @@ public:
         t.start();
         while (!window_->isExposed() && t.elapsed() < 5000)
             QGuiApplication::processEvents();
-        if (!window_->isExposed() || !context_->makeCurrent(window_.get()))
+        if (!window_->isExposed() || !context_->makeCurrent(window_))
             return false;
         f_ = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(context_.get());
         if (!f_ || !f_->initializeOpenGLFunctions())
@@ -100,7 +105,7 @@ public:
     {
         QElapsedTimer t;
         t.start();
-        context_->makeCurrent(window_.get());
+        context_->makeCurrent(window_);
         auto& f = *f_;
         f.glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
         f.glViewport(0, 0, width_, height_);
@@ -121,7 +126,7 @@ public:
         f.glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
         f.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, context_->defaultFramebufferObject());
         f.glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        context_->swapBuffers(window_.get());
+        context_->swapBuffers(window_);
         return double(t.nsecsElapsed()) / 1e6;
     }
 
@@ -129,7 +134,7 @@ public:
     // grid), so that a figure of a scene out of sight is not taken for the limit.
     double Coverage()
     {
-        context_->makeCurrent(window_.get());
+        context_->makeCurrent(window_);
         f_->glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
         std::vector<uint32_t> row(static_cast<size_t>(width_));
         int hit = 0, all = 0;
@@ -143,7 +148,7 @@ public:
 
     ~BareScene()
     {
-        if (context_ && window_ && context_->makeCurrent(window_.get())) {
+        if (context_ && window_ && context_->makeCurrent(window_)) {
             f_->glDeleteFramebuffers(1, &fbo_);
             f_->glDeleteRenderbuffers(2, rb_);
             f_->glDeleteBuffers(2, buffers_);
@@ -152,6 +157,7 @@ public:
             f_->glDeleteProgram(program_);
             context_->doneCurrent();
         }
+        context_.reset();
     }
 
 private:
@@ -292,7 +298,8 @@ void main() {
     }
 
     int width_ = 0, height_ = 0, views_ = 1;
-    std::unique_ptr<QWindow> window_;
+    std::unique_ptr<QWidget> holder_;
+    QWindow* window_ = nullptr;  // held by the container in holder_
     std::unique_ptr<QOpenGLContext> context_;
     QOpenGLFunctions_3_3_Core* f_ = nullptr;
     GLuint program_ = 0, vao_ = 0, buffers_[2] = {}, texture_ = 0, fbo_ = 0, rb_[2] = {};

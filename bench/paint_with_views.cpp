@@ -25,12 +25,12 @@
 #include "model3d/Scene.h"
 #include "model3d/ui/SceneViews.h"
 #include "model3d/ui/Janela3d.h"
+#include "model3d/ui/ViewSurface.h"
 #include "model3d/ui/Visual3d.h"
 #include "textures/TextureTable.h"
 #include "textures/ui/Cpainelimagens.h"
 
 #include <QEventLoop>
-#include <QOpenGLWidget>
 #include <QScreen>
 #include <QTimer>
 
@@ -63,8 +63,8 @@ StrokeFigures Stroke(TCanvasScrollBox& area, int y, int step)
     std::vector<Clock::time_point> waiting;  // moves handled and not shown yet
     std::vector<QMetaObject::Connection> links;
     if (Visual3d && Visual3d->ViewCount() > 0)
-        if (CJanela3d* v = Visual3d->View(0); v && v->Surface() && v->Surface()->isVisible())
-            links.push_back(QObject::connect(v->Surface(), &QOpenGLWidget::frameSwapped, [&] {
+        if (CJanela3d* v = Visual3d->View(0); v && v->SurfaceWindow() && v->Surface()->isVisible())
+            links.push_back(QObject::connect(v->SurfaceWindow(), &ViewSurface::FrameShown, [&] {
                 const auto now = Clock::now();
                 for (auto t : waiting)
                     f.shown.push_back(Ms(t, now));

@@ -3,15 +3,16 @@
 // Needs an X display with OpenGL 3.3; run for instance:
 //   LP_NUM_THREADS=8 LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 2000x1200x24" build/bench/render3d_bench
 // Every frame goes the program's way: the 3D system's RenderAll on a shown window,
-// each view drawn into its widget's framebuffer and the window shown, then the
-// event loop's turn. Figures: the frame of one view (with its goal) and where its
+// each view drawn into its own framebuffer and shown on its own native window, then
+// the event loop's turn. Figures: the frame of one view (with its goal) and where its
 // time goes (the drawing alone on an offscreen target, the share of the drawing
 // call itself, a read-back of the picture, the showing of a frame with nothing to
 // draw), the device's re-creation, a 1920 x 1080 area with one and four views, with
 // and without a background picture (four views with their goal), and the scene's
 // drawing code; medians over the frames. The two goals are also given against the
 // machine's limit: our own bare OpenGL program (BareScene.h) drawing the same scene,
-// its frames taken in turn with the program's in the same run.
+// its frames taken in turn with the program's in the same run, on a native window in
+// a plain widget window as the program's views are.
 #include "BareScene.h"
 
 #include "model3d/Scene.h"
@@ -342,7 +343,7 @@ int main(int argc, char** argv)
         v3d.RecreateDevice(i % 2 ? 1920 : 1918, 1080, hw);
         recreate.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    std::printf("RecreateDevice at 1920 x 1080 (the view's widget takes the new size and draws itself anew): "
+    std::printf("RecreateDevice at 1920 x 1080 (the view's widget and window take the new size): "
                 "median %.2f ms\n",
                 Median(recreate));
 

@@ -1,6 +1,7 @@
 // The machine's limit for the 3D view: a bare OpenGL 3.3 program of our own drawing
 // the 3D view benchmark's scene (100,000 lit, textured triangles in one vertex
-// buffer, one draw call per view, into a framebuffer object, one blit and a swap):
+// buffer, one draw call per view, into a framebuffer object, one blit and a swap, on
+// a native child window in a plain widget window, as the program shows its views):
 // one view at 1024 x 768 and four views at 1920 x 1080, medians over 40 frames.
 // render3d_bench prints the same figures beside its own, with the ratio.
 //   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 2000x1200x24" build/bench/render3d_limit
@@ -8,7 +9,7 @@
 
 #include "fixtures/Timing.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <fstream>
 #include <string>
@@ -17,7 +18,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     std::ifstream load("/proc/loadavg");
     std::string l1, l5, l15;
     load >> l1 >> l5 >> l15;

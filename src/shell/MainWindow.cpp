@@ -74,15 +74,38 @@ QColor FromColorRef(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >>
 
 void Trace(int n) { DebugLog::Printf("Ponto %d", n); }
 
+// The window's texts: the Textures page's tab, the buttons' captions and hints, the
+// bars' captions.
+void SetCaptions(TMainWindow& w)
+{
+    w.Tab->setTabText(0, "Aircraft");
+    w.Tab->setTabText(1, "Textures");
+    const std::pair<QAction*, const char*> hints[] = {
+        {w.ToolButton6, "Close"},         {w.SaveFile, "Save"},         {w.btCreateNewVariation, "Create a new variation"},
+        {w.btEdit, "Edit Texture"},       {w.ToolButton12, "Undo"},     {w.ToolButton18, "Options"},
+        {w.btHelp, "Help contents"},      {w.ToolButton13, "Zoom In"},  {w.ToolButton14, "Zoom Out"},
+        {w.ToolButton15, "Locate aircraft"}, {w.tbDay, "Day"},          {w.tbNight, "Night"},
+    };
+    for (const auto& [a, text] : hints) {
+        a->setText(text);
+        a->setToolTip(text);
+    }
+    w.tbZoom->setToolTip("Zoom Level");
+    w.AmbientLightBar->setToolTip("Ambient light");
+    w.DirectionalLightBar->setToolTip("Directional light");
+    for (int i = 0; i < kToolbarCount; ++i)
+        w.Docking().Bar(i)->setWindowTitle(kFormCaptions[i]);
+}
+
+}  // namespace
+
 // Saves the settings file; a failure is told once, until a save succeeds again.
-void SaveSettings()
+void SaveSettingsFile()
 {
     const ConfigSaveResult r = SaveConfiguration();
     if (!r.report.empty())
         MessageDlg(r.report, MsgIcon::Error, mbOK);
 }
-
-}  // namespace
 
 QFont GetMenuFont()
 {
@@ -103,6 +126,8 @@ int RedrawView()
     Visual3d->RenderAll();
     return 1;
 }
+
+CJanela3d* ZoomView() { return Visual3d ? Visual3d->ActiveOrFirstView() : nullptr; }
 
 // ---------------------------------------------------------------- TViewPanel
 
@@ -155,7 +180,7 @@ void TViewPanel::resizeEvent(QResizeEvent* e)
 
 // ---------------------------------------------------------------- TMainWindow
 
-TMainWindow::TMainWindow(MainWindowOptions options) : options_(options)
+TMainWindow::TMainWindow(MainWindowOptions options)
 {
     setObjectName("MainWindow");
     setWindowTitle("TINTORA");
@@ -166,14 +191,14 @@ TMainWindow::TMainWindow(MainWindowOptions options) : options_(options)
     BuildMenus();
     BuildToolbars();
     BuildClientArea();
-    SetCaptions();
+    SetCaptions(*this);
     WireCatalogue(this);
     WireOptions(this);
     WireTreeMenu(this);
     BuildTexturesPage();
     WireHelp(this);
-    WireOpenAndView();
-    WireSaveCommands();
+    WireOpenAndView(options);
+    WireSave(this);
     WireViewCommands();
     SaveTable = &AircraftTextures;
     saveFlow_.SetClock([this](int milliseconds, std::function<void()> later) {
@@ -262,10 +287,11 @@ void TMainWindow::BuildMenus()
     ShowEnvironmentBar = checkable(item(Show, "ShowEnvironmentBar", "En&vironment Bar"), true);
     ShowFileBar = checkable(item(Show, "ShowFileBar", "&File Bar"), true);
     ShowZoomBar = checkable(item(Show, "ShowZoomBar", "&Zoom Bar"), true);
-    connect(ShowFileBar, &QAction::triggered, this, [this] { ShowBarClick(kFileBar); });
-    connect(ShowEditBar, &QAction::triggered, this, [this] { ShowBarClick(kEditBar); });
-    connect(ShowZoomBar, &QAction::triggered, this, [this] { ShowBarClick(kZoomBar); });
-    connect(ShowEnvironmentBar, &QAction::triggered, this, [this] { ShowBarClick(kEnvironmentBar); });
+    // ShowFileBarClick and its three twins.
+    const std::pair<QAction*, int> showItems[] = {
+        {ShowFileBar, kFileBar}, {ShowEditBar, kEditBar}, {ShowZoomBar, kZoomBar}, {ShowEnvironmentBar, kEnvironmentBar}};
+    for (const auto& [item, bar] : showItems)
+        connect(item, &QAction::triggered, this, [this, bar = bar] { docking_.ShowBarClick(bar); });
 
     MainOptions = MainMenu->addMenu("T&ools");
     MainOptions->setObjectName("MainOptions");
@@ -283,7 +309,12 @@ void TMainWindow::BuildMenus()
         m->menuAction()->setObjectName(m->objectName());
 
     // The aircraft tree's menu, shown by code.
-    treeMenu_ = new TTreeMenu(this);
+    new TTreeMenu(this);
+}
+
+TTreeMenu& TMainWindow::TreeMenu() const
+{
+    return *findChild<TTreeMenu*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 void TMainWindow::BuildToolbars()
@@ -341,13 +372,13 @@ void TMainWindow::BuildToolbars()
     ZoomBar->addWidget(tbZoom);
 
     EnvironmentBar = makeBar("EnvironmentBar", kEnvironmentBar);
-    DayNight = new QActionGroup(this);
-    DayNight->setExclusive(true);
+    auto* dayNight = new QActionGroup(this);
+    dayNight->setExclusive(true);
     tbDay = button(EnvironmentBar, "tbDay", "day");
     tbNight = button(EnvironmentBar, "tbNight", "night");
     for (QAction* a : {tbDay, tbNight}) {
         a->setCheckable(true);
-        DayNight->addAction(a);
+        dayNight->addAction(a);
     }
     tbDay->setChecked(true);
     EnvironmentBar->addSeparator();
@@ -429,7 +460,7 @@ void TMainWindow::BuildClientArea()
     BaseJanelas->onTimer = [this](int id) { ViewPanelTimer(id); };
     BaseJanelas->onPaint = [this] {
         if (MenuFontChanged) {
-            ResizeToolbarRows();
+            docking_.ResizeToolbarRows();
             MenuFontChanged = 0;
         }
     };
@@ -445,51 +476,14 @@ void TMainWindow::BuildClientArea()
     setCentralWidget(Splitter1);
 }
 
-void TMainWindow::SetCaptions()
-{
-    Tab->setTabText(0, "Aircraft");
-    Tab->setTabText(1, "Textures");
-    const std::pair<QAction*, const char*> hints[] = {
-        {ToolButton6, "Close"},         {SaveFile, "Save"},         {btCreateNewVariation, "Create a new variation"},
-        {btEdit, "Edit Texture"},       {ToolButton12, "Undo"},     {ToolButton18, "Options"},
-        {btHelp, "Help contents"},      {ToolButton13, "Zoom In"},  {ToolButton14, "Zoom Out"},
-        {ToolButton15, "Locate aircraft"}, {tbDay, "Day"},          {tbNight, "Night"},
-    };
-    for (const auto& [a, text] : hints) {
-        a->setText(text);
-        a->setToolTip(text);
-    }
-    tbZoom->setToolTip("Zoom Level");
-    AmbientLightBar->setToolTip("Ambient light");
-    DirectionalLightBar->setToolTip("Directional light");
-    for (int i = 0; i < kToolbarCount; ++i)
-        Bar(i)->setWindowTitle(kFormCaptions[i]);
-}
-
-int TMainWindow::BarIndex(const QObject* bar) const
-{
-    return docking_.Index(bar);
-}
-
-QAction* TMainWindow::ShowItem(int index) const
-{
-    switch (index) {
-    case kFileBar: return ShowFileBar;
-    case kEditBar: return ShowEditBar;
-    case kZoomBar: return ShowZoomBar;
-    case kEnvironmentBar: return ShowEnvironmentBar;
-    default: return nullptr;
-    }
-}
-
 // ------------------------------------------------------------------ creation
 
 bool TMainWindow::FormCreate()
 {
     MainWindow = this;
-    SetCaptions();
+    SetCaptions(*this);
     for (int i = 0; i < kToolbarCount; ++i)
-        Bar(i)->setProperty("Tag", i);
+        docking_.Bar(i)->setProperty("Tag", i);
     MainMenu->setFont(GetMenuFont());
     // Floating-point faults give infinities and NaNs rather than traps.
     fedisableexcept(FE_ALL_EXCEPT);
@@ -520,7 +514,7 @@ bool TMainWindow::FormCreate()
         // Keep the splash on screen for a moment; it still paints meanwhile.
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < options_.splashWaitMilliseconds) {
+        while (t.elapsed() < viewTimers_.SplashWaitMilliseconds()) {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
             QThread::msleep(10);
         }
@@ -581,17 +575,17 @@ void TMainWindow::InitialiseMainWindow(bool& ok)
     AllObjectsClick();
 }
 
-void TMainWindow::ApplyTexturesPageColor(uint32_t colorRef)
+void ApplyTexturesPageColor(QScrollArea* page, uint32_t colorRef)
 {
     const QColor colour = FromColorRef(colorRef);
-    QPalette thumbs = PainelTexturas->palette();
+    QPalette thumbs = page->palette();
     thumbs.setColor(QPalette::Window, colour);
     thumbs.setColor(QPalette::Base, colour);
-    PainelTexturas->setPalette(thumbs);
+    page->setPalette(thumbs);
     // The viewport paints the page's background behind the thumbnails.
-    PainelTexturas->viewport()->setAutoFillBackground(true);
-    PainelTexturas->viewport()->setPalette(thumbs);
-    PainelTexturas->viewport()->update();
+    page->viewport()->setAutoFillBackground(true);
+    page->viewport()->setPalette(thumbs);
+    page->viewport()->update();
 }
 
 void TMainWindow::ApplyConfiguration()
@@ -605,7 +599,7 @@ void TMainWindow::ApplyConfiguration()
     QPalette tree = AExplorer->palette();
     tree.setColor(QPalette::Base, explorer);
     AExplorer->setPalette(tree);
-    ApplyTexturesPageColor(Config.ExplorerColor);
+    ApplyTexturesPageColor(PainelTexturas, Config.ExplorerColor);
     MTexture->menuAction()->setEnabled(false);
     miShowReflections->setChecked(Config.Reflections != 0);
     renderer_->imAntialias->setChecked(Config.Antialias != 0);
@@ -672,7 +666,7 @@ void TMainWindow::FormShow()
     if (Visual3d)
         Visual3d->SetPalette(palheta_aviao);
     Trace(8);
-    ResizeToolbarRows();
+    docking_.ResizeToolbarRows();
     Trace(9);
     RestoreToolbarLayout();
     Trace(10);
@@ -688,19 +682,19 @@ void TMainWindow::TabChange()
 {
     Config.ActiveTab = Tab->currentIndex();
     UpdateEditButton();
-    SaveSettings();
+    SaveSettingsFile();
 }
 
 void TMainWindow::UpdateEditButton()
 {
     const bool thumbnail = TextureThumbnails && TextureThumbnails->TexturaSelecionada() >= 0;
-    btEdit->setEnabled(AircraftOpen && !textureEdit_.Editing() && Tab->currentIndex() == 1 && thumbnail);
+    textureEdit_.SetCondition(btEdit, AircraftOpen && Tab->currentIndex() == 1 && thumbnail);
 }
 
 void TMainWindow::Splitter1Moved()
 {
     Config.ExplorerWidth = Tab->width();
-    SaveSettings();
+    SaveSettingsFile();
 }
 
 namespace {
@@ -712,7 +706,7 @@ void ApplyLightBar(const QSlider* bar, int32_t& stored, void (Visual3dInterface:
     (Visual3d->*set)(bar->value() * 0.00990099f);
     stored = bar->value();
     RedrawView();
-    SaveSettings();
+    SaveSettingsFile();
 }
 }  // namespace
 
@@ -787,7 +781,7 @@ void TMainWindow::ExitSizeMove()
 void TMainWindow::StartAutoSave()
 {
     StopAutoSave();
-    const int interval = AutoSaveInterval(Config.AutoSaveMinutes);
+    const int interval = SaveFlow::AutoSaveInterval(Config.AutoSaveMinutes);
     if (interval <= 0)
         return;  // no interval: no autosave
     saveFlow_.StartAutoSaveTimer(this, interval, [this] { AutoSaveTimer(); });
@@ -800,10 +794,8 @@ void TMainWindow::StopTimersAndSave()
     BaseJanelas->KillTimer(1);
     BaseJanelas->KillTimer(2);
     SetIdleRedraw(false);
-    SaveSettings();
+    SaveSettingsFile();
 }
-
-void TMainWindow::SaveSettingsFile() { SaveSettings(); }
 
 void TMainWindow::Exit1Click() { close(); }
 
@@ -842,7 +834,7 @@ void TMainWindow::closeEvent(QCloseEvent* e)
     FreeAircraftList();
     for (int i = 0; i < kToolbarCount; ++i) {
         ToolbarPlacement& p = Config.Toolbars[i];
-        TMyCustomDockForm* host = HostOf(i);
+        TMyCustomDockForm* host = docking_.HostOf(i);
         if (p.DockSite == kDockFloating && host) {
             // The frame's position and the client's size, as the bar was floated.
             p.Left = host->pos().x();

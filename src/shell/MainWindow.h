@@ -27,7 +27,6 @@
 #include <string>
 
 class QAction;
-class QActionGroup;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -116,6 +115,13 @@ extern uint8_t MenuFontChanged;
 
 // Redraws every 3D view once; 0 when there is no 3D system.
 int RedrawView();
+// The view that the zoom and Locate move: the active one, else the current one, else
+// the first; null without views.
+CJanela3d* ZoomView();
+// Writes the settings file; a failure is told.
+void SaveSettingsFile();
+// The Textures page's background (a COLORREF); the tree takes its colour at start-up.
+void ApplyTexturesPageColor(QScrollArea* page, uint32_t colorRef);
 
 struct SceneData;
 class TextureTable;
@@ -127,11 +133,8 @@ void UpdateSceneTransparency(SceneData& scene, const TextureTable& table);
 // The system's menu font.
 QFont GetMenuFont();
 
-// Start-up settings that tests shorten.
-struct MainWindowOptions {
-    int splashWaitMilliseconds = 2000;  // the pause while the splash shows
-    int sizeMoveSettleMilliseconds = 200;
-};
+// File > Save, its Ctrl+S and the File bar's Save button.
+void WireSave(TMainWindow* w);
 
 class TMainWindow : public QMainWindow {
     Q_OBJECT
@@ -154,31 +157,12 @@ public:
     void ExpandClick();  // tree menu Expand / Collapse, with all the children
     void ShowAbout();
 
-    // Tool bars.
-    QToolBar* Bar(int index) const { return docking_.Bar(index); }
-    int BarIndex(const QObject* bar) const;
+    // The tool bars: docked, floating, their placements and View items.
+    ToolbarDocking& Docking() { return docking_; }
     void RestoreToolbarLayout();
-    bool LayoutRestored() const { return docking_.Restored(); }
-    // Floats bar `index` in its own window at the frame position and client size of
-    // `rect`, and records it (as the docking of a bar into its floating window does).
-    void FloatToolbar(int index, const QRect& rect);
-    // Docks bar `index` into the upper (0) or lower (1) tool bar area.
-    void DockToolbar(int index, int site);
-    // Where a bar released at a screen point docks: 0, 1, or -1 for nowhere.
-    int DockSiteAt(const QPoint& globalPos) const;
-    TMyCustomDockForm* FloatingForm(int index) const { return docking_.Form(index); }
-    // Bring the placement of a docked bar up to date (a band move or a dock drop).
-    void RecordDockedPlacement(int index);
-    // The rows of the tool bar areas follow the Main Menu bar's height.
-    void ResizeToolbarRows();
-    // A floating bar's window was closed.
-    void FloatingFormClosed(int index);
 
     // Handlers.
-    void ShowBarClick(int index);  // ShowFileBarClick and its three twins
     void TabChange();
-    // The Textures page's background (a COLORREF); the tree takes its colour at start-up.
-    void ApplyTexturesPageColor(uint32_t colorRef);
     // The Edit bar's Edit Texture button: on while an aircraft is open, the Textures page
     // shows and a thumbnail is selected, and no texture is out in an editor.
     void UpdateEditButton();
@@ -217,9 +201,6 @@ public:
     void miReloadAircraftClick();
     void miExternoClick();
     void miVCockpitClick();
-    // The view that the zoom and Locate move: the active one, else the current one,
-    // else the first.
-    CJanela3d* ZoomView() const;
 
     // Zoom buttons (a press repeats through timer 1 until the release), zoom bar, Locate.
     void ToolbarButton974MouseDown(Qt::MouseButton button);  // Zoom In pressed
@@ -242,25 +223,8 @@ public:
     void SetIdleRedraw(bool on);
     void IdleRedraw();
     void AutoSaveTimer();
-    // One autosave (SaveFlow::RunAutoSave).
-    static void RunAutoSave(bool aircraftOpen, bool& running, const std::function<void()>& reloadOutsideEditor,
-                            const std::function<bool()>& editorChanged, const std::function<bool(bool all)>& saveAll)
-    {
-        SaveFlow::RunAutoSave(aircraftOpen, running, reloadOutsideEditor, editorChanged, saveAll);
-    }
-    static int AutoSaveInterval(int32_t minutes) { return SaveFlow::AutoSaveInterval(minutes); }
     // The window's key preview; true when the key was used.
     bool FormKeyDown(const QKeyEvent& e);
-
-    // The camera fit: the distance of a camera that shows an extent g (e0 the scene's
-    // smallest x), five times it as the zoom's scale (never 0), and the zoom bar's
-    // position for a camera x and back.
-    static float CameraDistanceForExtent(float g, float e0);
-    static int32_t FittedCameraDistance(float x);
-    static int ZoomPositionFor(double cameraX, int32_t cameraDistance);
-    static double CameraXForZoom(int position, int32_t cameraDistance);
-    // Writes the settings file; a failure is told.
-    static void SaveSettingsFile();
 
     // State of the open variation and of the views.
     std::string CurrentTextureFolder;
@@ -280,8 +244,8 @@ public:
     // the editor), so no half-drawn figure reaches a file.
     SaveFlow& Saving() { return saveFlow_; }
     static constexpr int kEditorWaitMilliseconds = SaveFlow::kEditorWaitMilliseconds;
-    QTimer* IdleRedrawTimer() { return viewTimers_.IdleRedrawTimer(); }
-    QTimer* DeviceResizeTimer() { return viewTimers_.DeviceResizeTimer(); }
+    // The 3D area's timers: the idle redraw, the waits before the device is made anew.
+    ViewTimers& Timers() { return viewTimers_; }
     // The zoom repeat's interval (timer 1): the pace of a system timer asked for 1 ms.
     static constexpr int kZoomRepeatMilliseconds = 15;
     // The zoom bar's nearest position: the fitted camera is at -200, 0 is the model's centre.
@@ -308,7 +272,7 @@ public:
     static std::function<void(QMenu*, const QPoint&)> TexturesMenuPresenter;
 
     // The thumbnails' pop-up menu (PopupPainelText) and its items.
-    TTexturesPageMenu& TexturesMenu() const { return *texturesMenu_; }
+    TTexturesPageMenu& TexturesMenu() const;
 
     // Editing textures in the paint editor, and the window's undo of such edits.
     // The thumbnails' edit callback: the Textures page comes up and the slot (the picked
@@ -331,19 +295,19 @@ public:
     TOpenTexture& OpenTexture();
     // Edit > Undo, the Undo button and Ctrl+Z: undoes the newest step unless an edit is open.
     void UndoClick();
-    void UpdateUndoCommands(bool enable);
+    // The undo commands are on while the window holds a step (and no edit is open).
+    void UpdateUndoCommands();
     // Releases every undo step (the aircraft closes).
     void ClearUndo();
-    const TextureUndo& UndoSteps() const { return textureEdit_.UndoSteps(); }
-    // Which textures are out in the editor; the window's commands follow its signal.
+    // Which textures are out in the editor, and the window's undo steps; the commands
+    // an edit forbids follow its signal.
     TextureEditLink& TextureEdit() { return textureEdit_; }
-    const TextureEditLink& TextureEdit() const { return textureEdit_; }
 
     // Saving textures.
     // File > Save: asks, then writes the modified textures; true when it saved.
     bool SaveClick();
-    // Writes every texture (all) or the modified ones; `quiet` asks nothing (autosave).
-    // True when every write succeeded.
+    // Writes every texture (all) or the modified ones, without Save's question; `quiet`
+    // asks nothing at all (autosave). True when every write succeeded.
     bool SaveAllTextures(bool all, bool quiet);
     void SaveText();    // the thumbnail menu's Save
     void SaveTextAs();  // the thumbnail menu's Save As
@@ -351,7 +315,8 @@ public:
     void PreviewTextureFormat();
     // The table the save commands write from: the open aircraft's, set by the open.
     class TextureTable* SaveTable = nullptr;
-    // What saving needs of the paint editor and Save As's file dialog: Saving().
+    // What saving needs of the paint editor and Save As's file dialog, and each save's
+    // plan: Saving().
 
     // 3D view events (filled by the view navigation and the thumbnails' drag).
     void ViewLeftDown(CJanela3d* view, const ViewMouseMessage& m);
@@ -370,8 +335,6 @@ public:
     // Ends a drag or zoom drag in a view: the capture released, the zoom drag's timer
     // stopped, idle redraw off unless Animate Mode is on.
     void EndViewDrag();
-    // The view widget that holds the mouse; null when none does.
-    QWidget* CapturedView() const { return captured_; }
 
     // Components.
     QToolBar* MenuBar = nullptr;
@@ -407,7 +370,7 @@ public:
     QAction* miVisiteSite = nullptr;
 
     // The aircraft tree's pop-up menu (PopupMenu) and its items.
-    TTreeMenu& TreeMenu() const { return *treeMenu_; }
+    TTreeMenu& TreeMenu() const;
 
     QAction* ToolButton6 = nullptr;  // Close
     QAction* SaveFile = nullptr;
@@ -422,7 +385,6 @@ public:
     QSlider* tbZoom = nullptr;
     QAction* tbDay = nullptr;
     QAction* tbNight = nullptr;
-    QActionGroup* DayNight = nullptr;
     QSlider* AmbientLightBar = nullptr;
     QSlider* DirectionalLightBar = nullptr;
 
@@ -451,24 +413,13 @@ private:
     void BuildMenus();
     void BuildToolbars();
     void BuildClientArea();
-    void SetCaptions();
     void InitialiseMainWindow(bool& ok);
     void ApplyConfiguration();
     void WireViewEvents();
     void EnableStartBars();
-    // The floating window that carries bar `index` now; null when the bar is docked.
-    TMyCustomDockForm* HostOf(int index) const;
-    void TakeBarOut(int index);
-    void CheckFloatAfterDrag(int index);
-    QAction* ShowItem(int index) const;
     void ResetAfterClose();     // what File > Close does to the window once the aircraft is gone
-    void WireOpenAndView();     // connects this part's menus, buttons and timers
-    void WireSaveCommands();    // File > Save, its Ctrl+S and the File bar's Save button
-    void WireThumbnails(CPainelImagens& panel);
-    QWidget* ThumbnailsOwner();
+    void WireOpenAndView(const MainWindowOptions& options);  // this part's menus, buttons and timers
     void FitCamera();
-    // Where the camera sees the whole model (Extents): x, y, z.
-    std::array<float, 3> FittedCameraPosition() const;
     void ZoomRepeatTick();
     void StartZoomRepeat(Qt::MouseButton button, bool out);
     void WireViewCommands();
@@ -481,23 +432,15 @@ private:
     void PopUndo();
     // The slots out in the editor, the copies taken at the hand-over and the undo steps.
     TextureEditLink textureEdit_;
-    // The window's commands while an edit is open, and after it.
-    void TextureEditChanged(bool editing);
     ViewTimers viewTimers_;
-    SaveFlow saveFlow_;
+    SaveFlow saveFlow_{{}, &textureEdit_};
     bool opening_ = false;
     bool quietSelect_ = false;
-    // The tree's node was chosen (a change of the current node, a click, Enter): the
-    // open is decided once the tree's own handling is done.
-    void TreeNodeChosen(QTreeWidgetItem* node, QTreeWidgetItem* previous, bool open);
 
-    MainWindowOptions options_;
-    ToolbarDocking docking_;
+    ToolbarDocking docking_{*this};
     std::unique_ptr<Visual3dInterface> visual3d_;
     std::unique_ptr<TOpenTexture> openTexture_;
-    TTexturesPageMenu* texturesMenu_ = nullptr;  // children of the window
-    TTreeMenu* treeMenu_ = nullptr;
-    TViewModeMenu* viewModes_ = nullptr;
+    TViewModeMenu* viewModes_ = nullptr;  // children of the window
     TRendererMenu* renderer_ = nullptr;
     bool closing_ = false;
 };

@@ -126,8 +126,6 @@ TNewVariationDlg& Dialog(TMainWindow* w)
 
 void RescanAircraft(TMainWindow* w)
 {
-    if (w->TextureEdit().Editing())
-        return;  // the list and the tree stay as the edit found them
     ScanAircraft(w->AExplorer, Config.FsPath, Config.FsxLayout != 0, false, LoadingWndZeltan);
     RemoveLeftoversOfListedAircraft();
 }
@@ -149,19 +147,17 @@ void WireCatalogue(TMainWindow* w)
 {
     QObject::connect(w->TreeMenu().RefreshList1, &QAction::triggered, w, [w] { RescanAircraft(w); });
     // None of them runs while a texture is out in an editor, whichever way it is reached
-    // (the tree menu, its shortcuts, the Edit bar, the Delete key).
+    // (the tree menu, its shortcuts, the Edit bar, the Delete key): the edit turns the
+    // items and the button off.
     auto create = [w] {
-        if (!w->TextureEdit().Editing())
-            CreateNewVariationCommand(w->AExplorer->currentItem(), AircraftList.get(), Dialog(w), MainWindowUi(w));
+        CreateNewVariationCommand(w->AExplorer->currentItem(), AircraftList.get(), Dialog(w), MainWindowUi(w));
     };
     QObject::connect(w->TreeMenu().miCreateNewVariation, &QAction::triggered, w, create);
     QObject::connect(w->btCreateNewVariation, &QAction::triggered, w, create);
     QObject::connect(w->TreeMenu().miProperties, &QAction::triggered, w, [w] {
-        if (!w->TextureEdit().Editing())
-            VariationPropertiesCommand(w->AExplorer->currentItem(), AircraftList.get(), Dialog(w), MainWindowUi(w));
+        VariationPropertiesCommand(w->AExplorer->currentItem(), AircraftList.get(), Dialog(w), MainWindowUi(w));
     });
     QObject::connect(w->TreeMenu().miDeleteVariation, &QAction::triggered, w, [w] {
-        if (!w->TextureEdit().Editing())
-            DeleteVariationCommand(w->AExplorer->currentItem(), AircraftList.get(), MainWindowUi(w));
+        DeleteVariationCommand(w->AExplorer->currentItem(), AircraftList.get(), MainWindowUi(w));
     });
 }

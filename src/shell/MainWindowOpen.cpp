@@ -17,6 +17,7 @@
 #include "shell/LoadingWnd.h"
 #include "shell/TextureFileWatch.h"
 #include "shell/core/AircraftInfo.h"
+#include "shell/core/CameraFit.h"
 #include "shell/core/Catalogue.h"
 #include "shell/core/Config.h"
 #include "textures/TextureTable.h"
@@ -59,8 +60,6 @@ void ShowModelNote(QMainWindow& window, const QString& note)
     window.statusBar()->setVisible(!note.isEmpty());
 }
 
-// The smallest camera distance the zoom bar works with: the bar divides by it.
-constexpr int32_t kMinCameraDistance = 1;
 constexpr const char* kNoMemoryForAircraft = "Not enough memory to load the aircraft.";
 
 // The hourglass for as long as the open runs, on every way out.
@@ -75,7 +74,7 @@ bool Unload(TMainWindow& w)
     UnloadHooks hooks;
     hooks.reloadOutsideEditorBitmap = [&w] { w.ReloadOutsideEditorBitmap(); };
     hooks.texturesModified = [&w] {
-        return AircraftTextures.AnyTextureModified() || (w.Saving().EditorTexturesChanged && w.Saving().EditorTexturesChanged());
+        return AircraftTextures.AnyTextureModified() || w.Saving().EditorChanged();
     };
     hooks.save = [&w] { return w.SaveClick(); };
     // An open edit ends with the aircraft: its close report comes while the textures
@@ -130,35 +129,27 @@ std::string TextureFolderNote(const std::string& folder, const std::string& refu
            "they are.";
 }
 
+// The Textures page's inner widget, the thumbnails' parent.
+QWidget* ThumbnailsOwner(QScrollArea* page)
+{
+    if (!page->widget()) {
+        auto* inner = new QWidget;
+        inner->setObjectName("PainelTexturasInner");
+        page->setWidget(inner);
+    }
+    return page->widget();
+}
+
+// The thumbnails' item events go to the Textures page's handlers and to the editing link.
+void WireThumbnails(TMainWindow& w, CPainelImagens& panel)
+{
+    panel.OnEdit = [&w](QObject* sender, int slot) { w.ThumbnailEdit(sender, slot); };
+    panel.OnRightMouseDown = [&w](QWidget* sender, int x, int y) {
+        w.PainelTexturasMouseDown(sender, Qt::RightButton, x, y);
+    };
+}
+
 }  // namespace
-
-float TMainWindow::CameraDistanceForExtent(float g, float e0)
-{
-    const float a = 0.38f;
-    return -std::cos(a) * ((g * 0.5f) / std::sin(a)) + e0 * 0.5f;
-}
-
-int32_t TMainWindow::FittedCameraDistance(float x)
-{
-    int32_t d = Trunc(double(x) * 5.0);
-    if (std::abs(int64_t(d)) < kMinCameraDistance)
-        d = x > 0 ? kMinCameraDistance : -kMinCameraDistance;
-    return d;
-}
-
-int TMainWindow::ZoomPositionFor(double cameraX, int32_t cameraDistance)
-{
-    if (cameraDistance == 0)
-        return 0;
-    return std::clamp(Trunc(cameraX * 1000.0 / -double(cameraDistance)), -1000, 1000);
-}
-
-double TMainWindow::CameraXForZoom(int position, int32_t cameraDistance)
-{
-    return double(position) * -double(cameraDistance) / 1000.0;
-}
-
-CJanela3d* TMainWindow::ZoomView() const { return Visual3d ? Visual3d->ActiveOrFirstView() : nullptr; }
 
 bool TMainWindow::AExplorerChanging(QObject* sender, QTreeWidgetItem* node)
 {
@@ -193,25 +184,6 @@ bool TMainWindow::AExplorerChanging(QObject* sender, QTreeWidgetItem* node)
     return true;
 }
 
-QWidget* TMainWindow::ThumbnailsOwner()
-{
-    if (!PainelTexturas->widget()) {
-        auto* inner = new QWidget;
-        inner->setObjectName("PainelTexturasInner");
-        PainelTexturas->setWidget(inner);
-    }
-    return PainelTexturas->widget();
-}
-
-// The thumbnails' item events go to the Textures page's handlers and to the editing link.
-void TMainWindow::WireThumbnails(CPainelImagens& panel)
-{
-    panel.OnEdit = [this](QObject* sender, int slot) { ThumbnailEdit(sender, slot); };
-    panel.OnRightMouseDown = [this](QWidget* sender, int x, int y) {
-        PainelTexturasMouseDown(sender, Qt::RightButton, x, y);
-    };
-}
-
 bool TMainWindow::OpenAircraft(const std::string& modelFile, const std::string& textureFolder,
                                const std::string& aircraftFolder, const std::string& textureFolderRefused)
 {
@@ -229,8 +201,8 @@ bool TMainWindow::OpenAircraft(const std::string& modelFile, const std::string& 
             ClearPick();
         const bool wasOpen = AircraftOpen;
         if (Unload(*this)) {
-            TextureThumbnails = new CPainelImagens(ThumbnailsOwner(), Config.ThumbsPerLine, true, 64, 64);
-            WireThumbnails(*TextureThumbnails);
+            TextureThumbnails = new CPainelImagens(ThumbnailsOwner(PainelTexturas), Config.ThumbsPerLine, true, 64, 64);
+            WireThumbnails(*this, *TextureThumbnails);
             if (Visual3d)
                 Visual3d->ResetModelFrames();
             RedrawView();
@@ -337,16 +309,9 @@ bool TMainWindow::OpenAircraft(const std::string& modelFile, const std::string& 
     return result;
 }
 
-std::array<float, 3> TMainWindow::FittedCameraPosition() const
-{
-    const auto& e = Extents;
-    const float g = std::max(std::fabs(e[3] - e[2]), std::fabs(e[5] - e[4]));
-    return {CameraDistanceForExtent(g, e[0]), (e[2] + e[3]) * 0.5f, (e[4] + e[5]) * 0.5f};
-}
-
 void TMainWindow::FitCamera()
 {
-    const auto [x, y, z] = FittedCameraPosition();
+    const auto [x, y, z] = FittedCameraPosition(Extents);
     CameraDistance = FittedCameraDistance(x);
     if (Visual3d)
         Visual3d->SetCameraPosition(x, y, z, nullptr);
@@ -367,8 +332,9 @@ void TMainWindow::ResetAfterClose()
 {
     if (AnimateMode->isChecked())
         AnimateModeClick();
-    for (QAction* a : {btEdit, Save, MainClose, ToolButton6, SaveFile, MTexture->menuAction()})
+    for (QAction* a : {Save, MainClose, ToolButton6, SaveFile, MTexture->menuAction()})
         a->setEnabled(false);
+    textureEdit_.SetCondition(btEdit, false);
     setWindowTitle(QStringLiteral("Tintora"));
     ShowModelNote(*this, {});
     RedrawView();
@@ -386,8 +352,6 @@ void TMainWindow::CloseAircraft()
 
 void TMainWindow::miReloadAircraftClick()
 {
-    if (textureEdit_.Editing())
-        return;  // the tree's commands wait for the editor (also their shortcuts)
     if (QTreeWidgetItem* node = AExplorer->currentItem())
         AExplorerChanging(nullptr, node);
 }
@@ -402,7 +366,7 @@ void ChooseView(QAction* clicked, QAction* other, uint16_t mode, const char* war
     clicked->setChecked(true);
     other->setChecked(false);
     Config.ViewMode = mode;
-    TMainWindow::SaveSettingsFile();
+    SaveSettingsFile();
     if (AircraftOpen)
         MessageDlg(warning, MsgIcon::Warning, mbOK);
     RedrawView();

@@ -35,7 +35,7 @@ void WireOptions(TMainWindow* w)
         if (Visual3d)
             Visual3d->SetBackgroundBitmap(path);
     };
-    OptionsCfgHooks.ExplorerColorChanged = [w](uint32_t c) { w->ApplyTexturesPageColor(c); };
+    OptionsCfgHooks.ExplorerColorChanged = [w](uint32_t c) { ApplyTexturesPageColor(w->PainelTexturas, c); };
     OptionsCfgHooks.AutoSaveChanged = [w](bool on, bool intervalChanged) {
         if (on && (!w->AutoSaveTimerObject() || intervalChanged))
             w->StartAutoSave();  // a running one takes the new interval
@@ -54,7 +54,11 @@ void WireOptions(TMainWindow* w)
             w->CloseAircraft();
         return !AircraftOpen;
     };
-    OptionsCfgHooks.SimulatorFolderChanged = [w] { RescanAircraft(w); };
+    // The list and the tree stay as an open edit found them.
+    OptionsCfgHooks.SimulatorFolderChanged = [w] {
+        if (!w->TextureEdit().Editing())
+            RescanAircraft(w);
+    };
 }
 
 void UnwireOptions(TMainWindow* /*w*/)

@@ -24,12 +24,6 @@
 
 namespace {
 
-const char* const kSaveQuestion =
-    "You are about to save your texture changes to this aircraft. The textures will be overwritten and cannot be "
-    "restored with Tintora. If this is a default plane from Flight Sim, you can only restore the plane by "
-    "reinstalling Flight Sim. If this is a freeware or 3rd party plane, it can only be restored by re-installing "
-    "the original plane. Are you sure you want to save these changes?";
-
 // The layout and the folders are the open aircraft's, as its open read them: a change of
 // the simulator folder in the options never reaches an aircraft that is open.
 TextureSaveSettings SettingsNow(const TextureTable& table)
@@ -46,30 +40,32 @@ TextureSaveSettings SettingsNow(const TextureTable& table)
 
 bool Ask(const std::string& text) { return MessageDlg(text, MsgIcon::Warning, mbYes | mbNo) == mrYes; }
 
-// The save question, naming the folder the textures go to.
-std::string SaveQuestionText(const std::filesystem::path& folder)
+// Shows what a plan says before it writes: its refusal, its log line or its question.
+// True when the writes are to run.
+bool Confirmed(const SaveFlow::Plan& plan)
 {
-    std::string text = kSaveQuestion;
-    if (!folder.empty())
-        text += "\n\nThe textures are written to the folder \"" + folder.string() + "\".";
-    return text;
-}
-
-// True, after saying why, when the open variation's texture folder may not be written.
-bool SaveRefused(const TextureTable& table)
-{
-    const std::string& why = table.Lookup().textureFolderRefused;
-    if (why.empty())
+    switch (plan.step) {
+    case SaveFlow::Plan::Step::None:
         return false;
-    MessageDlg("The textures of this variation cannot be saved: " + why + "\nNothing was written.", MsgIcon::Error,
-               mbOK);
-    return true;
+    case SaveFlow::Plan::Step::Refuse:
+        MessageDlg(plan.message, MsgIcon::Error, mbOK);
+        return false;
+    case SaveFlow::Plan::Step::Skip:
+        DebugLog::Line(plan.message);
+        return false;
+    case SaveFlow::Plan::Step::Write:
+        break;
+    }
+    return plan.question.empty() || Ask(plan.question);
 }
 
 // The hourglass and the wait window for the time of one save.
+// A plan without a wait window shows none.
 struct WaitScope {
-    explicit WaitScope(const char* group)
+    explicit WaitScope(const char* group) : shown_(group != nullptr)
     {
+        if (!shown_)
+            return;
         QApplication::setOverrideCursor(Qt::WaitCursor);
         if (LoadingWndZeltan) {
             LoadingWndZeltan->GroupBox1->setTitle(group);
@@ -78,12 +74,17 @@ struct WaitScope {
     }
     ~WaitScope()
     {
+        if (!shown_)
+            return;
         if (LoadingWndZeltan)
             LoadingWndZeltan->hide();
         QApplication::restoreOverrideCursor();
     }
     WaitScope(const WaitScope&) = delete;
     WaitScope& operator=(const WaitScope&) = delete;
+
+private:
+    bool shown_;
 };
 
 TFmConvTexture* FormatDialog(QWidget* owner)
@@ -136,79 +137,49 @@ TextureSaveHooks HooksFor(TMainWindow* w, TextureTable& table)
 
 int SelectedSlot() { return TextureThumbnails ? TextureThumbnails->TexturaSelecionada() : -1; }
 
+// The writes of a plan that saves every texture.
+bool SaveEvery(TMainWindow& w, const SaveFlow::Plan& plan)
+{
+    WaitScope wait(plan.waitGroup);
+    TextureTable* table = w.SaveTable;
+    if (!table)
+        return true;
+    SaveFlow& flow = w.Saving();
+    const SaveAllOutcome o =
+        ::SaveAllTextures(*table, flow.AlsoWritten(plan), plan.quiet, SettingsNow(*table), HooksFor(&w, *table));
+    return flow.Finish(plan, o);
+}
+
 }  // namespace
 
-void TMainWindow::WireSaveCommands()
+void WireSave(TMainWindow* w)
 {
     // Enabled while an aircraft is open (the open and the close set them).
-    for (QAction* a : {Save, SaveFile})
-        connect(a, &QAction::triggered, this, [this] { SaveClick(); });
+    for (QAction* a : {w->Save, w->SaveFile})
+        QObject::connect(a, &QAction::triggered, w, [w] { w->SaveClick(); });
 }
 
 bool TMainWindow::SaveClick()
 {
-    // A save (with its questions and dialogs) is under way: autosave, which a timer may
-    // fire from inside one of them, waits for the next tick.
-    if (!AircraftOpen || saveFlow_.Saving())
-        return false;
-    SaveFlow::Scope scope(saveFlow_);
-    if (SaveTable && SaveRefused(*SaveTable))
-        return false;
-    if (!Ask(SaveQuestionText(SaveTable ? SaveTable->Lookup().currentTextureFolder : std::filesystem::path())))
-        return false;
-    WaitScope wait(" Textures ");
-    const bool all = saveFlow_.EditorTexturesChanged && saveFlow_.EditorTexturesChanged();
-    return SaveAllTextures(all, false);
+    SaveFlow::Plan plan = saveFlow_.PlanSave({SaveCommand::Save, AircraftOpen, SaveTable});
+    return Confirmed(plan) && SaveEvery(*this, plan);
 }
 
 bool TMainWindow::SaveAllTextures(bool all, bool quiet)
 {
-    // Autosave never runs inside another save, nor while one of its questions is open.
-    if (quiet && saveFlow_.Saving())
-        return false;
-    if (!SaveTable)
-        return true;
-    SaveFlow::Scope scope(saveFlow_);
-    // The open said once that this variation's textures cannot be saved; autosave does
-    // not say it again at every tick.
-    if (quiet && !SaveTable->Lookup().textureFolderRefused.empty()) {
-        DebugLog::Line("Autosave skipped: " + SaveTable->Lookup().textureFolderRefused);
-        return false;
-    }
-    if (SaveRefused(*SaveTable))
-        return false;
-    // Slots are marked modified only when the editor closes: with its changes unsaved,
-    // the textures it holds are written too, and only those.
-    std::function<bool(int)> alsoWrite;
-    if (all)
-        alsoWrite = saveFlow_.EditsSlot ? saveFlow_.EditsSlot : std::function<bool(int)>([](int) { return true; });
-    const SaveAllOutcome o =
-        ::SaveAllTextures(*SaveTable, alsoWrite, quiet, SettingsNow(*SaveTable), HooksFor(this, *SaveTable));
-    // Only a texture whose file was written starts the editor's change detection again;
-    // one skipped or failed stays changed, so the close asks and the next save writes it.
-    if (saveFlow_.GetEditorAtivo && saveFlow_.GetEditorAtivo() && saveFlow_.TexturaSalva)
-        for (int n : o.writtenSlots)
-            saveFlow_.TexturaSalva(n);
-    return o.ok() && o.deferred == 0;
+    SaveFlow::Plan plan =
+        saveFlow_.PlanSave({quiet ? SaveCommand::AutoSave : SaveCommand::SaveAll, AircraftOpen, SaveTable, -1, all});
+    return Confirmed(plan) && SaveEvery(*this, plan);
 }
 
 void TMainWindow::SaveText()
 {
-    if (!AircraftOpen || !SaveTable || saveFlow_.Saving())
+    SaveFlow::Plan plan = saveFlow_.PlanSave({SaveCommand::SaveOne, AircraftOpen, SaveTable, SelectedSlot()});
+    if (!Confirmed(plan) || plan.slot < 0)
         return;
-    SaveFlow::Scope scope(saveFlow_);
-    if (SaveRefused(*SaveTable))
-        return;
-    const int n = SelectedSlot();
-    TextureSlot* s = SaveTable->Slot(n);
-    const std::filesystem::path folder =
-        s && !s->Failed ? std::filesystem::path(s->FileName).parent_path() : SaveTable->Lookup().currentTextureFolder;
-    if (!Ask(SaveQuestionText(folder)))
-        return;
-    if (!s || s->Failed || n == SaveTable->EnvSlot())
-        return;
+    TextureSlot* s = SaveTable->Slot(plan.slot);
     const TextureSaveSettings settings = SettingsNow(*SaveTable);
-    const SavePreparation p = PrepareTextureSave(*s, n, false, settings, HooksFor(this, *SaveTable));
+    const SavePreparation p = PrepareTextureSave(*s, plan.slot, false, settings, HooksFor(this, *SaveTable));
     // One plan for the whole save: the checks' own where it still holds.
     const TextureSaveTarget target = p.plan ? PlanSaveTargetFrom(*p.plan)
                                             : PlanSaveTarget(*s, s->FileName, p.kind, settings, p.kindAsGiven);
@@ -216,7 +187,7 @@ void TMainWindow::SaveText()
         return;
     bool wrote = false;
     {
-        WaitScope wait(" Texture ");
+        WaitScope wait(plan.waitGroup);
         if (s->SystemSurface) {
             const Result r = SaveTexture(*s, target, p.automatic, p.reserved, settings);
             if (!r)
@@ -224,19 +195,16 @@ void TMainWindow::SaveText()
             wrote = r.ok;
         }
     }
-    if (wrote && textureEdit_.Editing() && saveFlow_.TexturaSalva)
-        saveFlow_.TexturaSalva(n);
+    saveFlow_.Finish(plan, wrote, target.ownFile);
 }
 
 void TMainWindow::SaveTextAs()
 {
-    if (!SaveTable || saveFlow_.Saving())
+    SaveFlow::Plan plan = saveFlow_.PlanSave({SaveCommand::SaveOneAs, AircraftOpen, SaveTable, SelectedSlot()});
+    if (!Confirmed(plan))
         return;
-    const int n = SelectedSlot();
+    const int n = plan.slot;
     TextureSlot* s = SaveTable->Slot(n);
-    if (!s || s->Failed || !s->SystemSurface || n == SaveTable->EnvSlot())
-        return;
-    SaveFlow::Scope scope(saveFlow_);
     const std::optional<FormatChoice> choice = ChooseFormat(this, *s, n, s->Kind);
     if (!choice)
         return;
@@ -258,24 +226,21 @@ void TMainWindow::SaveTextAs()
     const TextureSaveSettings settings = SettingsNow(*SaveTable);
     // Written as chosen. Only over the texture's own file does the choice become the
     // texture's format (for the next Save); a copy elsewhere leaves the slot as it was,
-    // its modified flag too: the editor's change detection starts again only when its
-    // own file is the one written.
+    // its modified flag too.
     const TextureSaveTarget target = PlanSaveTarget(*s, file, choice->kind, settings, true);
-    const bool ownFile = target.ownFile;
     if (!MaySaveOverTextureFile(*s, target.plan))
         return;
-    if (ownFile)
+    if (target.ownFile)
         s->Kind = choice->kind;
     bool wrote = false;
     {
-        WaitScope wait(" Texture ");
+        WaitScope wait(plan.waitGroup);
         const Result r = SaveTexture(*s, target, choice->automatic, choice->reserved, settings);
         if (!r)
             MessageDlg(SaveFailureText(file, r.error), MsgIcon::Error, mbOK);
         wrote = r.ok;
     }
-    if (wrote && ownFile && textureEdit_.Editing() && saveFlow_.TexturaSalva)
-        saveFlow_.TexturaSalva(n);
+    saveFlow_.Finish(plan, wrote, target.ownFile);
 }
 
 void TMainWindow::PreviewTextureFormat()

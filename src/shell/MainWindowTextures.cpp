@@ -131,13 +131,12 @@ bool EditInOutsideEditor(TEditor& editor, int n, int w, int h, const TNomesTextu
 
 void TMainWindow::BuildTexturesPage()
 {
-    texturesMenu_ = new TTexturesPageMenu(this);
-    TTexturesPageMenu& m = *texturesMenu_;
+    TTexturesPageMenu& m = *new TTexturesPageMenu(this);
     connect(m.Info1, &QAction::triggered, this, &TMainWindow::Info1Click);
 
-    connect(m.Edit1, &QAction::triggered, this, [this] {
-        if (!texturesMenu_->EditChannels)
-            Edit1Click(texturesMenu_->Edit1);
+    connect(m.Edit1, &QAction::triggered, this, [this, &m] {
+        if (!m.EditChannels)
+            Edit1Click(m.Edit1);
     });
     connect(m.SaveText1, &QAction::triggered, this, &TMainWindow::SaveText);
     connect(m.SaveTextAs1, &QAction::triggered, this, &TMainWindow::SaveTextAs);
@@ -148,9 +147,29 @@ void TMainWindow::BuildTexturesPage()
     connect(btEdit, &QAction::triggered, this, [this] { Edit1Click(btEdit); });
     connect(Undo, &QAction::triggered, this, &TMainWindow::UndoClick);
     connect(ToolButton12, &QAction::triggered, this, &TMainWindow::UndoClick);
-    connect(treeMenu_->miEditTexturePart, &QAction::triggered, this,
-            [this] { Edit1Click(treeMenu_->miEditTexturePart); });
-    connect(&textureEdit_, &TextureEditLink::EditingChanged, this, &TMainWindow::TextureEditChanged);
+    QAction* editPart = TreeMenu().miEditTexturePart;
+    connect(editPart, &QAction::triggered, this, [this, editPart] { Edit1Click(editPart); });
+    // What an open edit forbids: the undo commands, Day and Night, Edit Texture, the
+    // tree's commands (also their shortcuts) and the thumbnails' menu. Each keeps the
+    // state its own condition gives it, and is off while a texture is out.
+    const TTreeMenu& tree = TreeMenu();
+    for (QObject* c : std::initializer_list<QObject*>{
+             Undo, ToolButton12, tbDay, tbNight, btEdit, btCreateNewVariation, tree.miCreateNewVariation,
+             tree.miProperties, tree.miDeleteVariation, tree.miReloadAircraft, tree.RefreshList1, tree.ExpandTree}) {
+        auto* a = static_cast<QAction*>(c);
+        textureEdit_.Forbid(a, [a](bool on) { a->setEnabled(on); }, a->isEnabled());
+    }
+    QMenu* popup = m.PopupPainelText;
+    textureEdit_.Forbid(popup, [popup](bool on) { popup->setEnabled(on); }, true);
+    // After an edit the conditions of its commands are taken anew (the close may have
+    // left an undo step, a thumbnail may have been selected meanwhile).
+    connect(&textureEdit_, &TextureEditLink::EditingChanged, this, [this](bool editing) {
+        if (editing)
+            return;
+        UpdateUndoCommands();
+        UpdateEditButton();
+        UpdateCreateButton(AExplorer->currentItem());
+    });
 
     auto* box = qobject_cast<TQorSCrollBox*>(PainelTexturas);
     if (box) {
@@ -165,6 +184,11 @@ void TMainWindow::BuildTexturesPage()
         if (TextureThumbnails)
             TextureThumbnails->SetPorLinha(n);
     };
+}
+
+TTexturesPageMenu& TMainWindow::TexturesMenu() const
+{
+    return *findChild<TTexturesPageMenu*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 void TMainWindow::PainelTexturasResize()
@@ -191,11 +215,13 @@ void TMainWindow::PainelTexturasKeyDown(int& key, Qt::KeyboardModifiers modifier
 
 void TMainWindow::PainelTexturasMouseDown(QWidget* sender, Qt::MouseButton button, int x, int y)
 {
-    if (!AircraftOpen || textureEdit_.Editing() || button != Qt::RightButton)
+    // While a texture is out the menu is off, and does not show.
+    if (!AircraftOpen || button != Qt::RightButton)
         return;
     const bool grouped = TextureThumbnails && TextureThumbnails->GroupCount() > 0;
-    texturesMenu_->Prepare(grouped, Config.UseBuiltInEditor, [this](QObject* item) { Edit1Click(item); });
-    texturesMenu_->Show(sender ? sender->mapToGlobal(QPoint(x, y)) : QPoint(x, y), TexturesMenuPresenter);
+    TTexturesPageMenu& menu = TexturesMenu();
+    menu.Prepare(grouped, Config.UseBuiltInEditor, [this](QObject* item) { Edit1Click(item); });
+    menu.Show(sender ? sender->mapToGlobal(QPoint(x, y)) : QPoint(x, y), TexturesMenuPresenter);
 }
 
 void TMainWindow::Edit1Click(QObject* sender)
@@ -277,7 +303,6 @@ void TMainWindow::WireEditor(TEditor& editor)
     saveFlow_.EditorBusy = [e] { return e->Ocupado(); };
     saveFlow_.GetEditorAtivo = [e] { return e->GetEditorAtivo(); };
     saveFlow_.TexturaSalva = [e](int slot) { e->TexturaSalva(slot); };
-    saveFlow_.EditsSlot = [this](int slot) { return textureEdit_.Holds(slot); };
 }
 
 void TMainWindow::ThumbnailEdit(QObject* sender, int slot)
@@ -287,7 +312,7 @@ void TMainWindow::ThumbnailEdit(QObject* sender, int slot)
         EditTexture(slot, true);
         return;
     }
-    if (sender && sender == treeMenu_->miEditTexturePart) {
+    if (sender && sender == TreeMenu().miEditTexturePart) {
         const int part = SceneDrawSettings.selectedPart;
         if (part >= 0 && part < Scene.MeshCount() && Scene.meshTable[size_t(part)].textureSlot >= 0)
             slot = Scene.meshTable[size_t(part)].textureSlot;
@@ -346,8 +371,7 @@ bool TMainWindow::EditTexture(int32_t slot, bool alpha)
         return true;
     // Nothing was taken: the close hands everything back as an edit without changes.
     Editor->close();
-    if (textureEdit_.Editing())
-        update_text(255, TRect{});
+    update_text(255, TRect{});  // nothing when the close reported already
     MessageDlg("The texture could not be opened in the editor: " + r.error, MsgIcon::Error, mbOK);
     return false;
 }
@@ -429,33 +453,19 @@ void TMainWindow::update_text(uint8_t n, TRect area)
         RedrawView();
 }
 
-void TMainWindow::TextureEditChanged(bool editing)
-{
-    UpdateUndoCommands(!editing);
-    if (editing) {
-        for (QAction* a : {tbDay, tbNight, btEdit, btCreateNewVariation})
-            a->setEnabled(false);
-        return;
-    }
-    for (QAction* a : {tbDay, tbNight})
-        a->setEnabled(true);
-    UpdateEditButton();
-    UpdateCreateButton(AExplorer->currentItem());
-}
-
 // ---- undo ----
 
-void TMainWindow::UpdateUndoCommands(bool enable)
+void TMainWindow::UpdateUndoCommands()
 {
-    const bool on = enable && !textureEdit_.UndoSteps().Empty();
-    Undo->setEnabled(on);
-    ToolButton12->setEnabled(on);
+    const bool on = !textureEdit_.UndoSteps().Empty();
+    for (QAction* a : {Undo, ToolButton12})
+        textureEdit_.SetCondition(a, on);
 }
 
 void TMainWindow::UndoClick()
 {
     const TextureUndo& steps = textureEdit_.UndoSteps();
-    if (steps.Empty() || textureEdit_.Editing())
+    if (steps.Empty())
         return;
     // A step is a whole editing session, saved paint included: one key must not throw
     // that away unasked.
@@ -470,7 +480,7 @@ void TMainWindow::PopUndo()
     if (!SaveTable)
         return;
     const std::vector<int> restored = textureEdit_.UndoSteps().Pop(*SaveTable);
-    UpdateUndoCommands(true);
+    UpdateUndoCommands();
     for (int s : restored)
         RefreshTextureThumbnail(*SaveTable, s);
     UpdateSceneTransparency(Scene, *SaveTable);
@@ -480,5 +490,5 @@ void TMainWindow::PopUndo()
 void TMainWindow::ClearUndo()
 {
     textureEdit_.ClearUndo();
-    UpdateUndoCommands(true);
+    UpdateUndoCommands();
 }

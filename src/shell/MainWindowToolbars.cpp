@@ -1,5 +1,5 @@
-// The main window's tool bars: docked in their rows, floating in windows of their own,
-// and the placements the settings file keeps.
+// The main window's tool bars (ToolbarDocking): docked in their rows, floating in
+// windows of their own, and the placements the settings file keeps.
 #include "shell/MainWindow.h"
 
 #include "textures/ui/CTextureInfo.h"
@@ -154,7 +154,7 @@ void TMyCustomDockForm::DoClose(QCloseEvent* e)
         return;
     }
     e->accept();
-    owner_->FloatingFormClosed(index_);
+    owner_->Docking().FloatingFormClosed(index_);
 }
 
 void TMyCustomDockForm::closeEvent(QCloseEvent* e) { DoClose(e); }
@@ -189,9 +189,10 @@ bool TMyCustomDockForm::eventFilter(QObject* o, QEvent* e)
         auto* me = static_cast<QMouseEvent*>(e);
         if (dragging_ && me->button() == Qt::LeftButton) {
             dragging_ = false;
-            int site = owner_->DockSiteAt(me->globalPosition().toPoint());
+            ToolbarDocking& docking = owner_->Docking();
+            const int site = docking.DockSiteAt(me->globalPosition().toPoint());
             if (site >= 0)
-                owner_->DockToolbar(index_, site);
+                docking.DockToolbar(index_, site);
         }
         return true;
     }
@@ -202,32 +203,40 @@ bool TMyCustomDockForm::eventFilter(QObject* o, QEvent* e)
 
 // ---------------------------------------------------------------- tool bars
 
-void TMainWindow::ResizeToolbarRows()
+void ToolbarDocking::ResizeToolbarRows()
 {
-    const int h = MenuBar->sizeHint().height();
+    const int h = window_.MenuBar->sizeHint().height();
     for (int i = kFileBar; i <= kEnvironmentBar; ++i)
         Bar(i)->setFixedHeight(h);
 }
 
-TMyCustomDockForm* TMainWindow::HostOf(int index) const
-{
-    return docking_.HostOf(index);
-}
-
-void TMainWindow::TakeBarOut(int index)
+void ToolbarDocking::TakeBarOut(int index)
 {
     if (TMyCustomDockForm* host = HostOf(index)) {
         host->Release();
         return;
     }
     QToolBar* tb = Bar(index);
-    if (toolBarArea(tb) != Qt::NoToolBarArea)
-        removeToolBar(tb);
+    if (window_.toolBarArea(tb) != Qt::NoToolBarArea)
+        window_.removeToolBar(tb);
 }
 
-void TMainWindow::RestoreToolbarLayout()
+QAction* ToolbarDocking::ShowItem(int index) const
 {
-    docking_.SetRestored(false);
+    switch (index) {
+    case kFileBar: return window_.ShowFileBar;
+    case kEditBar: return window_.ShowEditBar;
+    case kZoomBar: return window_.ShowZoomBar;
+    case kEnvironmentBar: return window_.ShowEnvironmentBar;
+    default: return nullptr;
+    }
+}
+
+void TMainWindow::RestoreToolbarLayout() { docking_.RestoreToolbarLayout(); }
+
+void ToolbarDocking::RestoreToolbarLayout()
+{
+    restored_ = false;
     for (int i = 0; i < kToolbarCount; ++i) {
         TakeBarOut(i);
         Bar(i)->setWindowTitle(kFloatingCaptions[i]);
@@ -243,17 +252,17 @@ void TMainWindow::RestoreToolbarLayout()
             return pa.Top != pb.Top ? pa.Top < pb.Top : pa.Left < pb.Left;
         });
         const Qt::ToolBarArea area = site == kDockUpper ? Qt::TopToolBarArea : Qt::BottomToolBarArea;
-        const int rowTolerance = std::max(4, MenuBar->sizeHint().height() / 2);
+        const int rowTolerance = std::max(4, window_.MenuBar->sizeHint().height() / 2);
         bool first = true;
         int rowTop = 0;
         for (int i : order) {
             const int top = Config.Toolbars[i].Top;
             if (!first && std::abs(top - rowTop) > rowTolerance)
-                addToolBarBreak(area);
+                window_.addToolBarBreak(area);
             if (first || std::abs(top - rowTop) > rowTolerance)
                 rowTop = top;
             first = false;
-            addToolBar(area, Bar(i));
+            window_.addToolBar(area, Bar(i));
             Bar(i)->setVisible(true);
         }
     }
@@ -273,19 +282,19 @@ void TMainWindow::RestoreToolbarLayout()
     if (TMyCustomDockForm* host = HostOf(kMainMenuBar))
         host->show();
     else
-        MenuBar->setVisible(true);
+        window_.MenuBar->setVisible(true);
     ResizeToolbarRows();
-    docking_.SetRestored(true);
+    restored_ = true;
     for (int i = 0; i < kToolbarCount; ++i)
         RecordDockedPlacement(i);
 }
 
-void TMainWindow::FloatToolbar(int index, const QRect& requested)
+void ToolbarDocking::FloatToolbar(int index, const QRect& requested)
 {
     QToolBar* tb = Bar(index);
     const bool wasHidden = tb->isHidden() && !HostOf(index);
     TakeBarOut(index);
-    TMyCustomDockForm* host = docking_.FormFor(index, this);
+    TMyCustomDockForm* host = FormFor(index);
     host->Embed(tb);
     QRect r = requested;
     if (r.width() < 1 || r.height() < 1)
@@ -305,23 +314,23 @@ void TMainWindow::FloatToolbar(int index, const QRect& requested)
         host->show();
 }
 
-void TMainWindow::DockToolbar(int index, int site)
+void ToolbarDocking::DockToolbar(int index, int site)
 {
     QToolBar* tb = Bar(index);
     TakeBarOut(index);
-    addToolBar(site == kDockLower ? Qt::BottomToolBarArea : Qt::TopToolBarArea, tb);
+    window_.addToolBar(site == kDockLower ? Qt::BottomToolBarArea : Qt::TopToolBarArea, tb);
     tb->setVisible(true);
     Config.Toolbars[index].DockSite = site;
     if (index != kMainMenuBar)
-        tb->setFixedHeight(MenuBar->sizeHint().height());
-    QTimer::singleShot(0, this, [this, index] { RecordDockedPlacement(index); });
+        tb->setFixedHeight(window_.MenuBar->sizeHint().height());
+    QTimer::singleShot(0, &window_, [this, index] { RecordDockedPlacement(index); });
 }
 
-int TMainWindow::DockSiteAt(const QPoint& globalPos) const
+int ToolbarDocking::DockSiteAt(const QPoint& globalPos) const
 {
-    if (!frameGeometry().contains(globalPos))
+    if (!window_.frameGeometry().contains(globalPos))
         return -1;
-    const QWidget* cw = centralWidget();
+    const QWidget* cw = window_.centralWidget();
     const QRect client(cw->mapToGlobal(QPoint(0, 0)), cw->size());
     constexpr int kReach = 8;  // a drop just inside the client area still docks
     if (globalPos.y() < client.top() + kReach)
@@ -331,14 +340,14 @@ int TMainWindow::DockSiteAt(const QPoint& globalPos) const
     return -1;
 }
 
-void TMainWindow::RecordDockedPlacement(int index)
+void ToolbarDocking::RecordDockedPlacement(int index)
 {
-    if (!docking_.Restored())
+    if (!restored_)
         return;
     QToolBar* tb = Bar(index);
-    if (tb->isWindow() || tb->parentWidget() != this)
+    if (tb->isWindow() || tb->parentWidget() != &window_)
         return;
-    const Qt::ToolBarArea area = toolBarArea(tb);
+    const Qt::ToolBarArea area = window_.toolBarArea(tb);
     int site;
     int areaTop;
     if (area == Qt::TopToolBarArea) {
@@ -346,7 +355,7 @@ void TMainWindow::RecordDockedPlacement(int index)
         areaTop = 0;
     } else if (area == Qt::BottomToolBarArea) {
         site = kDockLower;
-        areaTop = centralWidget()->geometry().bottom() + 1;
+        areaTop = window_.centralWidget()->geometry().bottom() + 1;
     } else {
         return;
     }
@@ -358,17 +367,17 @@ void TMainWindow::RecordDockedPlacement(int index)
     p.HeightOrBottom = std::max(1, tb->height());
 }
 
-void TMainWindow::CheckFloatAfterDrag(int index)
+void ToolbarDocking::CheckFloatAfterDrag(int index)
 {
     QToolBar* tb = Bar(index);
-    if (tb->parentWidget() == this && tb->isWindow()) {
+    if (tb->parentWidget() == &window_ && tb->isWindow()) {
         // Dropped outside the tool bar areas: the bar floats in its own window there.
         const QRect g = tb->geometry();
         FloatToolbar(index, QRect(g.topLeft(), QSize(g.width() + 9, g.height())));
     }
 }
 
-void TMainWindow::FloatingFormClosed(int index)
+void ToolbarDocking::FloatingFormClosed(int index)
 {
     if (index == kMainMenuBar)
         return;
@@ -376,7 +385,7 @@ void TMainWindow::FloatingFormClosed(int index)
     ShowItem(index)->setChecked(false);
 }
 
-void TMainWindow::ShowBarClick(int index)
+void ToolbarDocking::ShowBarClick(int index)
 {
     QToolBar* tb = Bar(index);
     TMyCustomDockForm* host = HostOf(index);
@@ -390,22 +399,21 @@ void TMainWindow::ShowBarClick(int index)
     SaveSettingsFile();
 }
 
-bool TMainWindow::eventFilter(QObject* o, QEvent* e)
+void ToolbarDocking::BarEvent(int index, QEvent* e)
 {
-    const int index = BarIndex(o);
-    if (index < 0)
-        return QMainWindow::eventFilter(o, e);
     switch (e->type()) {
     case QEvent::MouseButtonPress: {
         auto* me = static_cast<QMouseEvent*>(e);
         if (me->button() == Qt::LeftButton)
-            docking_.Pressed(index, me->globalPosition().toPoint());
+            pressPos_[index] = me->globalPosition().toPoint();
         break;
     }
     case QEvent::MouseButtonRelease: {
         auto* me = static_cast<QMouseEvent*>(e);
-        if (me->button() == Qt::LeftButton && docking_.DraggedTo(index, me->globalPosition().toPoint()))
-            QTimer::singleShot(0, this, [this, index] { CheckFloatAfterDrag(index); });
+        const QPoint at = me->globalPosition().toPoint();
+        if (me->button() == Qt::LeftButton &&
+            (at - pressPos_[index]).manhattanLength() >= QApplication::startDragDistance())
+            QTimer::singleShot(0, &window_, [this, index] { CheckFloatAfterDrag(index); });
         break;
     }
     case QEvent::Move:
@@ -415,5 +423,11 @@ bool TMainWindow::eventFilter(QObject* o, QEvent* e)
     default:
         break;
     }
+}
+
+bool TMainWindow::eventFilter(QObject* o, QEvent* e)
+{
+    if (const int index = docking_.Index(o); index >= 0)
+        docking_.BarEvent(index, e);
     return QMainWindow::eventFilter(o, e);
 }

@@ -52,13 +52,18 @@ TTreeMenu::TTreeMenu(QWidget* owner) : QObject(owner)
     miEditTexturePart = treeItem("miEditTexturePart", "Edit &Texture");
 }
 
-void TTreeMenu::Prepare(bool newerLayout, int level, bool expanded, bool partEditable)
+void TTreeMenu::Prepare(bool newerLayout, int level, bool expanded, bool partEditable,
+                        const std::function<void(QAction*, bool)>& enable)
 {
     std::array<bool, tmTreeItemCount> on = TreeMenuEnables(newerLayout, level);
     QAction* items[tmTreeItemCount] = {miCreateNewVariation, miProperties, miDeleteVariation,
                                        miReloadAircraft,     RefreshList1, ExpandTree};
-    for (int i = 0; i < tmTreeItemCount; ++i)
-        items[i]->setEnabled(on[static_cast<size_t>(i)]);
+    for (int i = 0; i < tmTreeItemCount; ++i) {
+        if (enable)
+            enable(items[i], on[static_cast<size_t>(i)]);
+        else
+            items[i]->setEnabled(on[static_cast<size_t>(i)]);
+    }
     ExpandTree->setText(expanded ? "Co&llapse" : "E&xpand");
     miEditTexturePart->setEnabled(partEditable);
 }
@@ -75,8 +80,10 @@ namespace {
 
 void ApplyEnables(TMainWindow* w, const QTreeWidgetItem* node)
 {
+    TextureEditLink& edits = w->TextureEdit();
     w->TreeMenu().Prepare(Config.FsxLayout != 0, NodeLevel(node), node->isExpanded(),
-                          AircraftOpen && TreeMenuPartSelected && TreeMenuPartSelected());
+                          AircraftOpen && TreeMenuPartSelected && TreeMenuPartSelected(),
+                          [&edits](QAction* item, bool on) { edits.SetCondition(item, on); });
 }
 
 class TreeMenuFilter : public QObject {
@@ -131,13 +138,13 @@ void TMainWindow::AExplorerMouseDown(Qt::MouseButton button, const QPoint& pos)
     if (!node)
         return;
     ApplyEnables(this, node);
-    treeMenu_->Show(at);
+    TreeMenu().Show(at);
 }
 
 void TMainWindow::ExpandClick()
 {
     QTreeWidgetItem* node = AExplorer->currentItem();
-    if (!node || textureEdit_.Editing())
+    if (!node)
         return;
     if (node->isExpanded()) {
         std::function<void(QTreeWidgetItem*)> collapse = [&](QTreeWidgetItem* n) {

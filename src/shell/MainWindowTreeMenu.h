@@ -26,9 +26,11 @@ public:
     explicit TTreeMenu(QWidget* owner);
 
     // Before the menu shows, for a node of `level` that is `expanded` or not: every
-    // item as TreeMenuEnables says, Expand or Collapse, and Edit Texture on when
-    // `partEditable` (an aircraft is open and a model part is picked).
-    void Prepare(bool newerLayout, int level, bool expanded, bool partEditable);
+    // item as TreeMenuEnables says (through `enable` when given), Expand or Collapse,
+    // and Edit Texture on when `partEditable` (an aircraft is open and a model part is
+    // picked).
+    void Prepare(bool newerLayout, int level, bool expanded, bool partEditable,
+                 const std::function<void(QAction*, bool)>& enable = {});
     // Shows the menu at the screen point `at` through TreeMenuPresenter, else QMenu::popup.
     void Show(const QPoint& at);
 

@@ -11,6 +11,7 @@
 #include "shell/AircraftTree.h"
 #include "shell/Cursors.h"
 #include "shell/MainWindowCatalogue.h"
+#include "shell/core/CameraFit.h"
 #include "shell/core/Config.h"
 
 #include <QAction>
@@ -90,24 +91,24 @@ private:
     std::function<void(Qt::MouseButton)> down_, up_;
 };
 
-}  // namespace
-
-void TMainWindow::TreeNodeChosen(QTreeWidgetItem* node, QTreeWidgetItem* previous, bool open)
+// The tree's node was chosen (a change of the current node, a click, Enter): the open
+// is decided once the tree's own handling is done.
+void TreeNodeChosen(TMainWindow& w, QTreeWidgetItem* node, QTreeWidgetItem* previous, bool open)
 {
     if (!open) {
-        if (Tab->currentIndex() == 0)
-            UpdateCreateButton(node);
+        if (w.Tab->currentIndex() == 0)
+            w.UpdateCreateButton(node);
         return;
     }
     // Decided once the click is done, so that the close's question does not run inside
     // the tree's own mouse handling; a refusal puts the old node back. Persistent
     // indexes: a rescan meanwhile deletes the nodes.
-    QPointer<QTreeWidget> tree = AExplorer;
-    const QPersistentModelIndex at(AExplorer->indexFromItem(node)), before(AExplorer->indexFromItem(previous));
-    QTimer::singleShot(0, this, [this, tree, at, before] {
+    QPointer<QTreeWidget> tree = w.AExplorer;
+    const QPersistentModelIndex at(tree->indexFromItem(node)), before(tree->indexFromItem(previous));
+    QTimer::singleShot(0, &w, [&w, tree, at, before] {
         if (!tree || !at.isValid() || tree->currentIndex() != QModelIndex(at))
             return;  // the tree moved on (or was filled anew) meanwhile
-        if (!AExplorerChanging(tree, tree->currentItem())) {
+        if (!w.AExplorerChanging(tree, tree->currentItem())) {
             QSignalBlocker block(tree);
             if (before.isValid())
                 tree->setCurrentIndex(before);
@@ -116,6 +117,9 @@ void TMainWindow::TreeNodeChosen(QTreeWidgetItem* node, QTreeWidgetItem* previou
         }
     });
 }
+
+}  // namespace
+
 
 void TMainWindow::SelectTreeNodeQuietly(QTreeWidgetItem* node)
 {
@@ -128,27 +132,27 @@ void TMainWindow::SelectTreeNodeQuietly(QTreeWidgetItem* node)
 
 void TMainWindow::UpdateCreateButton(const QTreeWidgetItem* node)
 {
-    btCreateNewVariation->setEnabled(node && NodeLevel(node) == (Config.FsxLayout ? 1 : 0) && !textureEdit_.Editing() &&
-                                     AircraftList);
+    textureEdit_.SetCondition(btCreateNewVariation,
+                              node && NodeLevel(node) == (Config.FsxLayout ? 1 : 0) && AircraftList);
 }
 
-void TMainWindow::WireOpenAndView()
+void TMainWindow::WireOpenAndView(const MainWindowOptions& options)
 {
-    viewTimers_.Wire(this, [this] { IdleRedraw(); }, [this] { ExitSizeMove(); }, options_.sizeMoveSettleMilliseconds);
+    viewTimers_.Wire(this, [this] { IdleRedraw(); }, [this] { ExitSizeMove(); }, options);
 
     connect(MainClose, &QAction::triggered, this, &TMainWindow::CloseAircraft);
     connect(ToolButton6, &QAction::triggered, this, &TMainWindow::CloseAircraft);
-    connect(treeMenu_->miReloadAircraft, &QAction::triggered, this, &TMainWindow::miReloadAircraftClick);
+    connect(TreeMenu().miReloadAircraft, &QAction::triggered, this, &TMainWindow::miReloadAircraftClick);
     connect(viewModes_->miExterno, &QAction::triggered, this, &TMainWindow::miExternoClick);
     connect(viewModes_->miVCockpit, &QAction::triggered, this, &TMainWindow::miVCockpitClick);
     connect(AExplorer, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node, QTreeWidgetItem* previous) {
-        TreeNodeChosen(node, previous, !quietSelect_);
+        TreeNodeChosen(*this, node, previous, !quietSelect_);
     });
     // A click, a double click or Enter on the selected node opens it when it is not the
     // open one (after File > Close, or when the tree menu selected it).
     auto again = [this](QTreeWidgetItem* node) {
         if (node && node == AExplorer->currentItem())
-            TreeNodeChosen(node, node, true);
+            TreeNodeChosen(*this, node, node, true);
     };
     connect(AExplorer, &QTreeWidget::itemClicked, this, again);
     connect(AExplorer, &QTreeWidget::itemActivated, this, again);
@@ -253,7 +257,7 @@ void TMainWindow::ToolButton15Click()
     if (!v)
         return;
     Visual3d->SetViewModelPosition(v, 0, 0, 0);
-    const auto [fitted, y, z] = FittedCameraPosition();
+    const auto [fitted, y, z] = FittedCameraPosition(Extents);
     const float x = float(Trunc(fitted));
     Visual3d->SetCameraPosition(x, y, z, v);
     SetZoomPosition(x);
@@ -393,7 +397,7 @@ bool TMainWindow::FormKeyDown(const QKeyEvent& e)
         for (const QTreeWidgetItem* p = node ? node->parent() : nullptr; p; p = p->parent())
             ++level;
         if (node && level > (Config.FsxLayout ? 1 : 0)) {
-            treeMenu_->miDeleteVariation->trigger();
+            TreeMenu().miDeleteVariation->trigger();
             return true;
         }
         return false;

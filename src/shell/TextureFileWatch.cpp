@@ -131,8 +131,7 @@ void TextureFileWatch::CheckNow()
         if (!s || n == table_->EnvSlot() || s->Failed || !s->SystemSurface || !s->DiskState.recorded())
             return nullptr;
         // Paint not yet saved stays: its save asks before it replaces the file.
-        const auto& edits = window_->Saving().EditsSlot;
-        if (s->Modified || (edits && edits(n)))
+        if (s->Modified || window_->TextureEdit().Holds(n))
             return nullptr;
         return s;
     };

@@ -58,6 +58,8 @@ void TTexturesPageMenu::Prepare(bool grouped, bool builtInEditor, const std::fun
 
 void TTexturesPageMenu::Show(const QPoint& at, const std::function<void(QMenu*, const QPoint&)>& presenter)
 {
+    if (!PopupPainelText->isEnabled())
+        return;
     if (presenter)
         presenter(PopupPainelText, at);
     else

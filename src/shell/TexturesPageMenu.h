@@ -21,7 +21,8 @@ public:
     // channel submenu (its items call `editChannel` with themselves) unless the built-in
     // editor is used.
     void Prepare(bool grouped, bool builtInEditor, const std::function<void(QObject*)>& editChannel);
-    // Shows the menu at the screen point `at` through `presenter`, else QMenu::popup.
+    // Shows the menu at the screen point `at` through `presenter`, else QMenu::popup;
+    // a menu that is off shows nothing.
     void Show(const QPoint& at, const std::function<void(QMenu*, const QPoint&)>& presenter);
 
     QMenu* PopupPainelText = nullptr;

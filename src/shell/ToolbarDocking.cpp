@@ -2,7 +2,6 @@
 
 #include "shell/MainWindow.h"
 
-#include <QApplication>
 #include <QToolBar>
 
 int ToolbarDocking::Index(const QObject* bar) const
@@ -21,10 +20,10 @@ TMyCustomDockForm* ToolbarDocking::HostOf(int index) const
     return host && host->bar() == bars_[index] ? host : nullptr;
 }
 
-TMyCustomDockForm* ToolbarDocking::FormFor(int index, TMainWindow* owner)
+TMyCustomDockForm* ToolbarDocking::FormFor(int index)
 {
     if (!hosts_[index])
-        hosts_[index] = new TMyCustomDockForm(owner, index);
+        hosts_[index] = new TMyCustomDockForm(&window_, index);
     return hosts_[index];
 }
 
@@ -33,9 +32,4 @@ void ToolbarDocking::HideForms()
     for (auto& host : hosts_)
         if (host)
             host->hide();
-}
-
-bool ToolbarDocking::DraggedTo(int index, const QPoint& at) const
-{
-    return (at - pressPos_[index]).manhattanLength() >= QApplication::startDragDistance();
 }

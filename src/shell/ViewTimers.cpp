@@ -1,7 +1,7 @@
 #include "shell/ViewTimers.h"
 
 void ViewTimers::Wire(QObject* context, const std::function<void()>& idle, const std::function<void()>& settled,
-                      int sizeMoveSettleMilliseconds)
+                      const MainWindowOptions& options)
 {
     idleRedraw_.setObjectName("IdleRedraw");
     idleRedraw_.setInterval(0);
@@ -11,7 +11,7 @@ void ViewTimers::Wire(QObject* context, const std::function<void()>& idle, const
     deviceResize_.setInterval(kResizeSettleMilliseconds);
     QObject::connect(&deviceResize_, &QTimer::timeout, context, settled);
     sizeMoveSettle_.setSingleShot(true);
-    sizeMoveSettleMilliseconds_ = sizeMoveSettleMilliseconds;
+    options_ = options;
     QObject::connect(&sizeMoveSettle_, &QTimer::timeout, context, settled);
 }
 

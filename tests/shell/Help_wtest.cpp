@@ -243,8 +243,8 @@ TEST_F(HelpKeysTest, F1OpensThePageOfEachPlaceThatHasOne)
     // editor's page does not take part there.
     Editor = new TEditor(window.get());
     Editor->HelpEntrada = "ed_lapis.htm";
-    window->FloatToolbar(kZoomBar, QRect(200, 200, 260, 40));
-    TMyCustomDockForm* form = window->FloatingForm(kZoomBar);
+    window->Docking().FloatToolbar(kZoomBar, QRect(200, 200, 260, 40));
+    TMyCustomDockForm* form = window->Docking().Form(kZoomBar);
     ASSERT_TRUE(form);
     Focus(form);
     EXPECT_EQ(F1(), "016_4_zoom toolbar.htm");

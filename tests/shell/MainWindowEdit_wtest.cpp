@@ -77,7 +77,7 @@ TEST_F(EditLinkTest, EditTextureRefusesWhatTheEditorCannotTake)
     EXPECT_FALSE(window->EditTexture(files[1], false));
     EXPECT_EQ(Editor->windowTitle().count(".bmp", Qt::CaseInsensitive), 1);
     Editor->close();
-    EXPECT_EQ(window->UndoSteps().Count(), 0);
+    EXPECT_EQ(window->TextureEdit().UndoSteps().Count(), 0);
 }
 
 TEST_F(EditLinkTest, ADoubleClickEditsTheTextureAndUndoBringsItBack)
@@ -119,7 +119,7 @@ TEST_F(EditLinkTest, ADoubleClickEditsTheTextureAndUndoBringsItBack)
     EXPECT_EQ(Config.EditorLeft, Editor->x());
     EXPECT_EQ(Config.EditorWidth, Editor->width());
     EXPECT_EQ(Config.EditorSettings, EditorConfig);
-    EXPECT_EQ(window->UndoSteps().Count(), 1);
+    EXPECT_EQ(window->TextureEdit().UndoSteps().Count(), 1);
     EXPECT_TRUE(window->Undo->isEnabled());
     EXPECT_TRUE(window->ToolButton12->isEnabled());
     EXPECT_TRUE(window->btEdit->isEnabled());
@@ -132,7 +132,7 @@ TEST_F(EditLinkTest, ADoubleClickEditsTheTextureAndUndoBringsItBack)
     EXPECT_EQ(Pixel(slot, 3, 1), before);
     EXPECT_TRUE(AircraftTextures.Slot(slot)->Modified);
     EXPECT_NE(TextureThumbnails->ItemDaTextura(slot)->bitmap, thumbEdited);
-    EXPECT_EQ(window->UndoSteps().Count(), 0);
+    EXPECT_EQ(window->TextureEdit().UndoSteps().Count(), 0);
     EXPECT_FALSE(window->Undo->isEnabled());
     EXPECT_FALSE(window->ToolButton12->isEnabled());
 }
@@ -141,20 +141,20 @@ TEST_F(EditLinkTest, AnEditWithoutChangeLeavesEvenAFullStackAsItWas)
 {
     for (int i = 0; i < kUndoSteps; ++i)
         EditOnce(files[size_t(i % 3)], i / 3);
-    ASSERT_EQ(window->UndoSteps().Count(), kUndoSteps);
-    const TileSnapshot* oldest = window->UndoSteps().Entry(0).Surfaces[0].get();
+    ASSERT_EQ(window->TextureEdit().UndoSteps().Count(), kUndoSteps);
+    const TileSnapshot* oldest = window->TextureEdit().UndoSteps().Entry(0).Surfaces[0].get();
     ASSERT_NE(oldest, nullptr);
     const uint32_t oldestPixel = oldest->Pixel(0, 0);
     AircraftTextures.Slot(files[1])->Modified = false;
     EditOnce(files[1], -1);
-    EXPECT_EQ(window->UndoSteps().Count(), kUndoSteps);
-    EXPECT_EQ(window->UndoSteps().Entry(0).Surfaces[0].get(), oldest);
-    EXPECT_EQ(window->UndoSteps().Entry(0).Surfaces[0]->Pixel(0, 0), oldestPixel);
+    EXPECT_EQ(window->TextureEdit().UndoSteps().Count(), kUndoSteps);
+    EXPECT_EQ(window->TextureEdit().UndoSteps().Entry(0).Surfaces[0].get(), oldest);
+    EXPECT_EQ(window->TextureEdit().UndoSteps().Entry(0).Surfaces[0]->Pixel(0, 0), oldestPixel);
     EXPECT_FALSE(AircraftTextures.Slot(files[1])->Modified);
     // The eleventh edit with a change drops the oldest.
     EditOnce(files[1], 5);
-    EXPECT_EQ(window->UndoSteps().Count(), kUndoSteps);
-    EXPECT_EQ(window->UndoSteps().Entry(kUndoSteps - 1).Slots[0], files[1]);
+    EXPECT_EQ(window->TextureEdit().UndoSteps().Count(), kUndoSteps);
+    EXPECT_EQ(window->TextureEdit().UndoSteps().Entry(kUndoSteps - 1).Slots[0], files[1]);
 }
 
 TEST_F(EditLinkTest, AGroupGoesOutWholeAndOnlyTheChangedTextureIsMarked)
@@ -170,7 +170,7 @@ TEST_F(EditLinkTest, AGroupGoesOutWholeAndOnlyTheChangedTextureIsMarked)
         ASSERT_TRUE(window->EditTexture(outside, false));
         EXPECT_EQ(Editor->windowTitle().count(".bmp", Qt::CaseInsensitive), 1);
         Editor->close();
-        EXPECT_EQ(window->UndoSteps().Count(), 0);
+        EXPECT_EQ(window->TextureEdit().UndoSteps().Count(), 0);
     }
     const int w = AircraftTextures.Slot(group[0])->Width;
     std::vector<QImage> thumbs;
@@ -195,8 +195,8 @@ TEST_F(EditLinkTest, AGroupGoesOutWholeAndOnlyTheChangedTextureIsMarked)
     EXPECT_EQ(Pixel(group[0], 1, 1), first);
     EXPECT_EQ(Pixel(group[2], 1, 1), third);
     EXPECT_NE(TextureThumbnails->ItemDaTextura(group[1])->bitmap, thumbs[1]);
-    ASSERT_EQ(window->UndoSteps().Count(), 1);
-    const TextureUndoEntry& e = window->UndoSteps().Entry(0);
+    ASSERT_EQ(window->TextureEdit().UndoSteps().Count(), 1);
+    const TextureUndoEntry& e = window->TextureEdit().UndoSteps().Entry(0);
     ASSERT_EQ(e.Count, 3);
     EXPECT_EQ((std::vector<int>{e.Slots[0], e.Slots[1], e.Slots[2]}), group);
 }
@@ -209,19 +209,20 @@ TEST_F(EditLinkTest, UndoWaitsWhileATextureIsOut)
     EditOnce(slot, 1);
     const uint32_t edited = Pixel(slot, 3, 1);
     ASSERT_NE(edited, before);
-    ASSERT_EQ(window->UndoSteps().Count(), 2);
+    ASSERT_EQ(window->TextureEdit().UndoSteps().Count(), 2);
     ASSERT_TRUE(window->EditTexture(files[1], false));
-    window->UndoClick();  // the button and the menu item come here
+    window->Undo->trigger();  // the menu item and the button
+    window->ToolButton12->trigger();
     QKeyEvent ctrlZ(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
     window->FormKeyDown(ctrlZ);
     EXPECT_EQ(Pixel(slot, 3, 1), edited);
-    EXPECT_EQ(window->UndoSteps().Count(), 2);
+    EXPECT_EQ(window->TextureEdit().UndoSteps().Count(), 2);
     Editor->close();
     // Ctrl+Z undoes one step, once.
     messages.answers.push_back(mrYes);
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Pixel(slot, 3, 1), before);
-    EXPECT_EQ(window->UndoSteps().Count(), 1);
+    EXPECT_EQ(window->TextureEdit().UndoSteps().Count(), 1);
 }
 
 TEST_F(EditLinkTest, TheTreesEditTextureTakesThePickedPartsTextureWhenItHasOne)
@@ -281,7 +282,7 @@ TEST_F(EditLinkTest, UndoAsksBeforeItTakesBackASessionAndNoKeepsThePaint)
     EXPECT_NE(asked.text.find("lost"), std::string::npos) << asked.text;
     EXPECT_EQ(Pixel(slot, 3, 1), painted);
     EXPECT_FALSE(AircraftTextures.Slot(slot)->Modified);
-    EXPECT_EQ(window->UndoSteps().Count(), 1);
+    EXPECT_EQ(window->TextureEdit().UndoSteps().Count(), 1);
     EXPECT_TRUE(window->Undo->isEnabled());
 
     // The paint is still what the next open reads.
@@ -310,7 +311,7 @@ TEST_F(EditLinkTest, UndoOfAGroupNamesHowManyTexturesGoBack)
     EXPECT_NE(messages.boxes[0].request.text.find("2 textures back"), std::string::npos)
         << messages.boxes[0].request.text;
     EXPECT_EQ(Pixel(group[0], 2, 1), before);
-    EXPECT_EQ(window->UndoSteps().Count(), 0);
+    EXPECT_EQ(window->TextureEdit().UndoSteps().Count(), 0);
 }
 
 TEST_F(EditLinkTest, UndoRestoresTranslucencyAndTheMeshesFollow)
@@ -343,6 +344,6 @@ TEST_F(EditLinkTest, ClosingTheAircraftEndsTheEditAndEmptiesTheStack)
     EXPECT_FALSE(AircraftOpen);
     EXPECT_FALSE(window->TextureEdit().Editing());
     EXPECT_FALSE(Editor->isVisible());
-    EXPECT_EQ(window->UndoSteps().Count(), 0);
+    EXPECT_EQ(window->TextureEdit().UndoSteps().Count(), 0);
     EXPECT_FALSE(window->Undo->isEnabled());
 }

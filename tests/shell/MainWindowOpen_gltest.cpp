@@ -64,7 +64,9 @@ TEST_F(MainWindowOpenGlTest, F1AfterAClickInTheViewOpensTheViewsPage)
     QApplication::processEvents();
     std::vector<std::string> opened;
     HelpLauncher = [&](const std::string& p) { opened.push_back(p); };
-    QTest::mouseClick(window->Painel1(), Qt::LeftButton, {}, QPoint(5, 5));  // a corner, away from the aircraft
+    // A corner, away from the aircraft, clicked where the window shows it (the view's
+    // own window lies over it).
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, window->Painel1()->mapTo(window.get(), QPoint(5, 5)));
     QApplication::processEvents();
     ASSERT_TRUE(QApplication::focusWidget());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);

@@ -12,6 +12,7 @@
 #include "textures/TextureTable.h"
 #include "textures/ui/Cpainelimagens.h"
 #include "shell/LoadingWnd.h"
+#include "shell/core/CameraFit.h"
 
 #include <QAction>
 #include <QLabel>
@@ -42,18 +43,18 @@ TEST(CameraFit, DistancesAndZoomPositions)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.g);
-        const float x = TMainWindow::CameraDistanceForExtent(c.g, c.e0);
+        const float x = CameraDistanceForExtent(c.g, c.e0);
         EXPECT_NEAR(x, c.distance, 1e-4);
-        EXPECT_EQ(TMainWindow::FittedCameraDistance(x), c.cameraDistance);
-        EXPECT_EQ(TMainWindow::ZoomPositionFor(x, c.cameraDistance), c.position);
+        EXPECT_EQ(FittedCameraDistance(x), c.cameraDistance);
+        EXPECT_EQ(ZoomPositionFor(x, c.cameraDistance), c.position);
     }
     // An aircraft whose distance comes out positive keeps the sign; zero never comes.
-    EXPECT_EQ(TMainWindow::FittedCameraDistance(0.1f), 1);
-    EXPECT_EQ(TMainWindow::FittedCameraDistance(0.0f), -1);
+    EXPECT_EQ(FittedCameraDistance(0.1f), 1);
+    EXPECT_EQ(FittedCameraDistance(0.0f), -1);
     // The zoom maps in double: no 32-bit product to overflow, no whole units.
-    EXPECT_DOUBLE_EQ(TMainWindow::CameraXForZoom(-201, -72), -14.472);
-    EXPECT_DOUBLE_EQ(TMainWindow::CameraXForZoom(1000, -3000000), 3000000.0);
-    EXPECT_EQ(TMainWindow::ZoomPositionFor(-3000000.0 * 2, -3000000), -1000);
+    EXPECT_DOUBLE_EQ(CameraXForZoom(-201, -72), -14.472);
+    EXPECT_DOUBLE_EQ(CameraXForZoom(1000, -3000000), 3000000.0);
+    EXPECT_EQ(ZoomPositionFor(-3000000.0 * 2, -3000000), -1000);
 }
 
 TEST_F(MainWindowOpenTest, AClickOpensTheVariationFitsTheCameraAndNamesIt)
@@ -75,7 +76,7 @@ TEST_F(MainWindowOpenTest, AClickOpensTheVariationFitsTheCameraAndNamesIt)
     const float x = Views().Camera(0)[0];
     EXPECT_LT(x, 0);
     EXPECT_NE(window->CameraDistance, 0);
-    EXPECT_EQ(window->tbZoom->value(), TMainWindow::ZoomPositionFor(x, window->CameraDistance));
+    EXPECT_EQ(window->tbZoom->value(), ZoomPositionFor(x, window->CameraDistance));
     const auto& e = window->Extents;
     EXPECT_FLOAT_EQ(Views().Camera(0)[1], (e[2] + e[3]) * 0.5f);
     EXPECT_EQ(Config.LastModelFolder.back(), '/');

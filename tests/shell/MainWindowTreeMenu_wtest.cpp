@@ -131,3 +131,27 @@ TEST_F(TreeMenuTest, MenuKeyAndShortcutsWorkOnTheSelectedNode)
     tree->setCurrentItem(variation);
     EXPECT_TRUE(window->TreeMenu().miProperties->isEnabled());
 }
+
+// While a texture is out in the editor the tree's commands rest (their shortcuts with
+// them), and so do Day and Night; a node chosen meanwhile gives its items their states
+// once the edit is over.
+TEST_F(TreeMenuTest, WhileATextureIsOutTheCommandsItForbidsRest)
+{
+    tree->setCurrentItem(aircraft);
+    ASSERT_TRUE(window->TreeMenu().RefreshList1->isEnabled());
+    ASSERT_TRUE(window->TreeMenu().ExpandTree->isEnabled());
+    ASSERT_TRUE(SimulateEditing(*window, true));
+    const std::vector<bool> resting(6, false);
+    EXPECT_EQ(States(), resting);
+    for (QAction* a : {window->tbDay, window->tbNight, window->btCreateNewVariation})
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    window->TreeMenu().ExpandTree->trigger();
+    EXPECT_FALSE(aircraft->isExpanded());
+    tree->setCurrentItem(variation);
+    EXPECT_EQ(States(), resting);
+
+    ASSERT_TRUE(SimulateEditing(*window, false));
+    EXPECT_EQ(States(), (std::vector<bool>{false, true, true, true, false, false}));
+    EXPECT_TRUE(window->tbDay->isEnabled());
+    EXPECT_TRUE(window->tbNight->isEnabled());
+}

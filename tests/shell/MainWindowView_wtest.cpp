@@ -5,6 +5,7 @@
 
 #include "model3d/Scene.h"
 #include "shell/MainWindowCatalogue.h"
+#include "shell/core/CameraFit.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -28,28 +29,28 @@ TEST_F(MainWindowViewTest, TheZoomBarMovesTheOneViewsCameraOnlyWithAnAircraftOpe
 
     OpenProp();
     window->tbZoom->setValue(-500);
-    const double expected = TMainWindow::CameraXForZoom(-500, window->CameraDistance);
+    const double expected = CameraXForZoom(-500, window->CameraDistance);
     EXPECT_FLOAT_EQ(Views().Camera(0)[0], float(expected));
     // Locate: the model frame back at the origin, the camera at the fitted distance
     // truncated, the bar following the camera.
     const auto& e = window->Extents;
     const float g = std::max(std::fabs(e[3] - e[2]), std::fabs(e[5] - e[4]));
-    const float x = float(int(TMainWindow::CameraDistanceForExtent(g, e[0])));
+    const float x = float(int(CameraDistanceForExtent(g, e[0])));
     window->ToolButton15->trigger();
     EXPECT_EQ(JournalCount("SetViewModelPosition 0 0 0 0"), 1);
     EXPECT_FLOAT_EQ(Views().Camera(0)[0], x);
-    EXPECT_EQ(window->tbZoom->value(), TMainWindow::ZoomPositionFor(x, window->CameraDistance));
+    EXPECT_EQ(window->tbZoom->value(), ZoomPositionFor(x, window->CameraDistance));
 }
 
 TEST_F(MainWindowTwoViewsTest, TheZoomMovesTheActiveViewElseTheFirst)
 {
     OpenProp();
     window->tbZoom->setValue(-100);
-    EXPECT_FLOAT_EQ(Views().Camera(0)[0], float(TMainWindow::CameraXForZoom(-100, window->CameraDistance)));
+    EXPECT_FLOAT_EQ(Views().Camera(0)[0], float(CameraXForZoom(-100, window->CameraDistance)));
     const float second = Views().Camera(1)[0];
     Views().active = Views().View(1);
     window->tbZoom->setValue(-300);
-    EXPECT_FLOAT_EQ(Views().Camera(1)[0], float(TMainWindow::CameraXForZoom(-300, window->CameraDistance)));
+    EXPECT_FLOAT_EQ(Views().Camera(1)[0], float(CameraXForZoom(-300, window->CameraDistance)));
     EXPECT_NE(Views().Camera(1)[0], second);
 }
 
@@ -63,7 +64,7 @@ TEST_F(MainWindowViewTest, HoldingAZoomButtonRepeatsUntilTheNearestPositionAndTh
     window->ToolbarButton974MouseDown(Qt::LeftButton);
     EXPECT_TRUE(window->BaseJanelas->TimerActive(1));
     EXPECT_EQ(window->Zoom().Mode(), 1);
-    EXPECT_TRUE(window->IdleRedrawTimer()->isActive());
+    EXPECT_TRUE(window->Timers().IdleRedrawTimer()->isActive());
     for (int i = 0; i < 3; ++i)
         window->ViewPanelTimer(1);
     EXPECT_EQ(window->tbZoom->value(), -2);
@@ -74,7 +75,7 @@ TEST_F(MainWindowViewTest, HoldingAZoomButtonRepeatsUntilTheNearestPositionAndTh
     window->ToolbarButton974MouseUp(Qt::LeftButton);
     EXPECT_FALSE(window->BaseJanelas->TimerActive(1));
     EXPECT_EQ(window->Zoom().Mode(), 0);
-    EXPECT_FALSE(window->IdleRedrawTimer()->isActive());
+    EXPECT_FALSE(window->Timers().IdleRedrawTimer()->isActive());
     window->ViewPanelTimer(1);  // a tick that was already queued does nothing
     EXPECT_EQ(window->tbZoom->value(), TMainWindow::kNearestZoomPosition);
 
@@ -84,9 +85,9 @@ TEST_F(MainWindowViewTest, HoldingAZoomButtonRepeatsUntilTheNearestPositionAndTh
     EXPECT_EQ(window->tbZoom->value(), -2);
     window->AnimateMode->trigger();
     window->ToolbarButton973MouseUp(Qt::LeftButton);
-    EXPECT_TRUE(window->IdleRedrawTimer()->isActive());
+    EXPECT_TRUE(window->Timers().IdleRedrawTimer()->isActive());
     window->AnimateMode->trigger();
-    EXPECT_FALSE(window->IdleRedrawTimer()->isActive());
+    EXPECT_FALSE(window->Timers().IdleRedrawTimer()->isActive());
 }
 
 TEST_F(MainWindowViewTest, NothingIsDrawnBetweenEventsUnlessSomethingMoves)
@@ -96,7 +97,7 @@ TEST_F(MainWindowViewTest, NothingIsDrawnBetweenEventsUnlessSomethingMoves)
     int renders = JournalCount("RenderAll");
     Spin(300);
     EXPECT_EQ(JournalCount("RenderAll"), renders);
-    EXPECT_FALSE(window->IdleRedrawTimer()->isActive());
+    EXPECT_FALSE(window->Timers().IdleRedrawTimer()->isActive());
 
     window->SetIdleRedraw(true);  // as a drag in a view does
     Spin(100);
@@ -113,7 +114,7 @@ TEST_F(MainWindowViewTest, NothingIsDrawnBetweenEventsUnlessSomethingMoves)
     Visual3d = nullptr;
     window->SetIdleRedraw(true);
     Spin(50);
-    EXPECT_FALSE(window->IdleRedrawTimer()->isActive());
+    EXPECT_FALSE(window->Timers().IdleRedrawTimer()->isActive());
     Visual3d = system;
 }
 
@@ -216,7 +217,7 @@ TEST(AutoSave, IntervalsAndTheOrderOfItsSteps)
 {
     const std::pair<int, int> intervals[] = {{-5, 0}, {0, 0}, {1, 60000}, {10, 600000}, {60, 3600000}, {100000, 3600000}};
     for (const auto& [minutes, ms] : intervals)
-        EXPECT_EQ(TMainWindow::AutoSaveInterval(minutes), ms) << minutes;
+        EXPECT_EQ(SaveFlow::AutoSaveInterval(minutes), ms) << minutes;
 
     std::vector<std::string> steps;
     bool running = false;
@@ -225,16 +226,16 @@ TEST(AutoSave, IntervalsAndTheOrderOfItsSteps)
     std::function<bool(bool)> save = [&](bool all) {
         steps.push_back(all ? "save all" : "save modified");
         // A tick that arrives while the save shows a message of its own does nothing.
-        TMainWindow::RunAutoSave(true, running, reload, changed, save);
+        SaveFlow::RunAutoSave(true, running, reload, changed, save);
         return true;
     };
-    TMainWindow::RunAutoSave(false, running, reload, changed, save);
+    SaveFlow::RunAutoSave(false, running, reload, changed, save);
     EXPECT_TRUE(steps.empty());
-    TMainWindow::RunAutoSave(true, running, reload, changed, save);
+    SaveFlow::RunAutoSave(true, running, reload, changed, save);
     EXPECT_EQ(steps, (std::vector<std::string>{"reload", "save all"}));
     EXPECT_FALSE(running);
     steps.clear();
-    TMainWindow::RunAutoSave(true, running, reload, {}, save);
+    SaveFlow::RunAutoSave(true, running, reload, {}, save);
     EXPECT_EQ(steps, (std::vector<std::string>{"reload", "save modified"}));
 }
 

@@ -8,14 +8,15 @@
 
 #include "model3d/Scene.h"
 #include "model3d/ui/Pick3d.h"
+#include "model3d/ui/ViewSurface.h"
 #include "model3d/ui/Visual3d.h"
 #include "shell/MainWindowTreeMenu.h"
+#include "shell/core/CameraFit.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QOpenGLWidget>
 #include <QSlider>
 
 #include <cmath>
@@ -142,7 +143,7 @@ protected:
     QRgb Shown(CJanela3d* v, QPoint p) const
     {
         RedrawView();
-        return v->Surface()->grabFramebuffer().pixel(p) | 0xFF000000u;
+        return v->SurfaceWindow()->Grab().pixel(p) | 0xFF000000u;
     }
 
     std::vector<QPoint> menuShownAt;
@@ -215,7 +216,7 @@ TEST_F(MainWindowViewsGlTest, ADragTurnsThePickedModelAboutTheMovesPerpendicular
 
     Press(v, p);
     EXPECT_EQ(QWidget::mouseGrabber(), v->Control());
-    EXPECT_TRUE(window->IdleRedrawTimer()->isActive());
+    EXPECT_TRUE(window->Timers().IdleRedrawTimer()->isActive());
     Move(v, p + QPoint(3, 4), Qt::LeftButton);
     EXPECT_NEAR(TurnAngle(start, model->LocalTransform()), expected, 1e-4);
     // One turn per move: the rate is back to none.
@@ -225,7 +226,7 @@ TEST_F(MainWindowViewsGlTest, ADragTurnsThePickedModelAboutTheMovesPerpendicular
     EXPECT_EQ(angle, 0.0f);
     Release(v, p + QPoint(3, 4));
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
-    EXPECT_FALSE(window->IdleRedrawTimer()->isActive());
+    EXPECT_FALSE(window->Timers().IdleRedrawTimer()->isActive());
     EXPECT_EQ(window->Zoom().DragMode(), 0);
 
     // In Animate Mode the model keeps turning at the rate of the last move, about
@@ -239,7 +240,7 @@ TEST_F(MainWindowViewsGlTest, ADragTurnsThePickedModelAboutTheMovesPerpendicular
     EXPECT_NEAR(axis.y(), -0.6f, 1e-5);
     EXPECT_NEAR(axis.z(), 0.0f, 1e-5);
     Release(v, p + QPoint(3, 4));
-    EXPECT_TRUE(window->IdleRedrawTimer()->isActive());
+    EXPECT_TRUE(window->Timers().IdleRedrawTimer()->isActive());
     window->AnimateMode->trigger();
 }
 
@@ -309,7 +310,7 @@ TEST_F(MainWindowViewsGlTest, ACtrlRightDragZoomsByTheDistanceFromThePressAndNev
     EXPECT_EQ(window->Zoom().Mode(), 0);
     EXPECT_FALSE(window->BaseJanelas->TimerActive(1));
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
-    EXPECT_FALSE(window->IdleRedrawTimer()->isActive());
+    EXPECT_FALSE(window->Timers().IdleRedrawTimer()->isActive());
 }
 
 TEST_F(MainWindowViewsGlTest, TheCaptureEndsWhenTheAircraftClosesOrTheWindowLosesTheFocus)
@@ -322,7 +323,7 @@ TEST_F(MainWindowViewsGlTest, TheCaptureEndsWhenTheAircraftClosesOrTheWindowLose
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
     EXPECT_EQ(window->Zoom().DragMode(), 0);
     EXPECT_EQ(GetPickedFrame(), nullptr);
-    EXPECT_FALSE(window->IdleRedrawTimer()->isActive());
+    EXPECT_FALSE(window->Timers().IdleRedrawTimer()->isActive());
 
     ASSERT_NO_FATAL_FAILURE(OpenProp(1));
     v = View();
@@ -343,7 +344,7 @@ TEST_F(MainWindowViewsGlTest, TheViewCommandsFitEveryCameraToTheLargerSpanAndEac
 {
     const auto& e = window->Extents;
     ASSERT_GT(e[5] - e[4], e[3] - e[2]) << "the z span is the larger";
-    const float x = TMainWindow::CameraDistanceForExtent(e[5] - e[4], e[0]);
+    const float x = CameraDistanceForExtent(e[5] - e[4], e[0]);
     struct Case {
         QAction* command;
         int views;

@@ -438,7 +438,7 @@ TEST_F(MainWindowTest, CloseCancelledChangesNothing)
         c.AutoSaveMinutes = 10;
     });
     Start();
-    window->FloatToolbar(kZoomBar, QRect(100, 100, 150, 30));
+    window->Docking().FloatToolbar(kZoomBar, QRect(100, 100, 150, 30));
     // An aircraft with changes, and the close's question cancelled: the aircraft stays
     // open, so the window must too.
     AircraftOpen = true;
@@ -455,7 +455,7 @@ TEST_F(MainWindowTest, CloseCancelledChangesNothing)
     EXPECT_TRUE(window->AutoSaveTimerObject()->isActive());
     EXPECT_NE(Visual3d, nullptr);
     EXPECT_EQ(window->AExplorer->topLevelItemCount(), 1);
-    EXPECT_TRUE(window->FloatingForm(kZoomBar)->isVisible());
+    EXPECT_TRUE(window->Docking().Form(kZoomBar)->isVisible());
     EXPECT_FALSE(TerminateRequested());
     EXPECT_TRUE(std::find(Visual3dStandIn::Journal().begin(), Visual3dStandIn::Journal().end(), "~Visual3d") ==
                 Visual3dStandIn::Journal().end());
@@ -468,9 +468,9 @@ TEST_F(MainWindowTest, CloseAcceptedWritesTheToolbarPlacementsAndFreesThe3DSyste
         c.AutoSave = 1;
     });
     Start();
-    window->FloatToolbar(kZoomBar, QRect(120, 140, 150, 30));
-    window->FloatingForm(kZoomBar)->move(130, 150);  // the user moved the floating window
-    window->DockToolbar(kEditBar, kDockLower);
+    window->Docking().FloatToolbar(kZoomBar, QRect(120, 140, 150, 30));
+    window->Docking().Form(kZoomBar)->move(130, 150);  // the user moved the floating window
+    window->Docking().DockToolbar(kEditBar, kDockLower);
     QCoreApplication::processEvents();
     AircraftOpen = false;
     AircraftList = std::make_unique<TAircraftList>();
@@ -501,8 +501,8 @@ TEST_F(MainWindowTest, ClosingAFloatingBarHidesItAndTheMainMenuRefuses)
 {
     WriteConfig([](ConfigRecord& c) { c.FsPath = "/sim"; });
     Start();
-    window->FloatToolbar(kZoomBar, QRect(100, 100, 150, 30));
-    TMyCustomDockForm* zoom = window->FloatingForm(kZoomBar);
+    window->Docking().FloatToolbar(kZoomBar, QRect(100, 100, 150, 30));
+    TMyCustomDockForm* zoom = window->Docking().Form(kZoomBar);
     ASSERT_NE(zoom, nullptr);
     EXPECT_EQ(zoom->windowTitle(), "Zoom Bar");
     EXPECT_TRUE(zoom->isVisible());
@@ -511,8 +511,8 @@ TEST_F(MainWindowTest, ClosingAFloatingBarHidesItAndTheMainMenuRefuses)
     EXPECT_FALSE(window->ShowZoomBar->isChecked());
     EXPECT_EQ(Config.Toolbars[kZoomBar].Visible, 0);
 
-    window->FloatToolbar(kMainMenuBar, QRect(300, 100, 260, 26));
-    TMyCustomDockForm* menu = window->FloatingForm(kMainMenuBar);
+    window->Docking().FloatToolbar(kMainMenuBar, QRect(300, 100, 260, 26));
+    TMyCustomDockForm* menu = window->Docking().Form(kMainMenuBar);
     EXPECT_EQ(menu->windowTitle(), "Main Menu");
     EXPECT_FALSE(menu->windowFlags().testFlag(Qt::WindowCloseButtonHint));
     EXPECT_FALSE(menu->close());
@@ -553,7 +553,7 @@ TEST_F(MainWindowTest, StoredLayoutIsRestoredAtTheFirstShow)
     EXPECT_EQ(window->toolBarArea(window->MenuBar), Qt::TopToolBarArea);
     EXPECT_TRUE(window->EditBar->isHidden());
     EXPECT_FALSE(window->ShowEditBar->isChecked());
-    TMyCustomDockForm* env = window->FloatingForm(kEnvironmentBar);
+    TMyCustomDockForm* env = window->Docking().Form(kEnvironmentBar);
     ASSERT_NE(env, nullptr);
     EXPECT_EQ(env->bar(), window->EnvironmentBar);
     EXPECT_EQ(env->windowTitle(), "Environment Bar");
@@ -562,7 +562,7 @@ TEST_F(MainWindowTest, StoredLayoutIsRestoredAtTheFirstShow)
     EXPECT_TRUE(env->isVisible());
     const char* const captions[] = {"Main Menu", "File Bar", "Edit Bar", "Zoom Bar", "Environment Bar"};
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(window->Bar(i)->windowTitle(), captions[i]);
+        EXPECT_EQ(window->Docking().Bar(i)->windowTitle(), captions[i]);
     // Docked bars are recorded as they now lie.
     EXPECT_EQ(Config.Toolbars[kFileBar].DockSite, kDockLower);
     EXPECT_EQ(Config.Toolbars[kMainMenuBar].DockSite, kDockUpper);
@@ -590,14 +590,14 @@ TEST_F(MainWindowTest, FloatingBarComesBackAtTheSamePlaceRunAfterRun)
 {
     WriteConfig([](ConfigRecord& c) { c.FsPath = "/sim"; });
     Start();
-    window->FloatToolbar(kZoomBar, QRect(210, 160, 170, 30));
+    window->Docking().FloatToolbar(kZoomBar, QRect(210, 160, 170, 30));
     for (int run = 0; run < 3; ++run) {
         ASSERT_TRUE(window->close());
         window.reset();
         ResetTerminateRequest();
         Config = DefaultConfig();
         Start();
-        TMyCustomDockForm* zoom = window->FloatingForm(kZoomBar);
+        TMyCustomDockForm* zoom = window->Docking().Form(kZoomBar);
         ASSERT_NE(zoom, nullptr) << run;
         EXPECT_EQ(zoom->pos(), QPoint(210, 160)) << run;
         EXPECT_EQ(zoom->size(), QSize(170, 30)) << run;
@@ -608,7 +608,7 @@ TEST_F(MainWindowTest, BarDockedBelowComesBackBelow)
 {
     WriteConfig([](ConfigRecord& c) { c.FsPath = "/sim"; });
     Start();
-    window->DockToolbar(kZoomBar, kDockLower);
+    window->Docking().DockToolbar(kZoomBar, kDockLower);
     QCoreApplication::processEvents();
     EXPECT_EQ(Config.Toolbars[kZoomBar].DockSite, kDockLower);
     ASSERT_TRUE(window->close());
@@ -626,7 +626,7 @@ TEST_F(MainWindowTest, FloatingRectangleOffEveryScreenIsBroughtBack)
         c.Toolbars[kMainMenuBar] = {1, 30000, 30000, 30000 + 260, 30000 + 26, kDockFloating, 0};
     });
     Start();
-    TMyCustomDockForm* menu = window->FloatingForm(kMainMenuBar);
+    TMyCustomDockForm* menu = window->Docking().Form(kMainMenuBar);
     ASSERT_NE(menu, nullptr);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_TRUE(screen.contains(QRect(menu->pos(), menu->size()))) << menu->pos().x() << "," << menu->pos().y();
@@ -644,10 +644,10 @@ TEST_F(MainWindowTest, ReleasingAFloatingBarOverTheToolbarAreasDocksIt)
     const QPoint top = cw->mapToGlobal(QPoint(50, 2));
     const QPoint bottom = cw->mapToGlobal(QPoint(50, cw->height() - 2));
     const QPoint middle = cw->mapToGlobal(QPoint(50, cw->height() / 2));
-    EXPECT_EQ(window->DockSiteAt(top), kDockUpper);
-    EXPECT_EQ(window->DockSiteAt(bottom), kDockLower);
-    EXPECT_EQ(window->DockSiteAt(middle), -1);
-    EXPECT_EQ(window->DockSiteAt(window->frameGeometry().bottomRight() + QPoint(50, 50)), -1);
+    EXPECT_EQ(window->Docking().DockSiteAt(top), kDockUpper);
+    EXPECT_EQ(window->Docking().DockSiteAt(bottom), kDockLower);
+    EXPECT_EQ(window->Docking().DockSiteAt(middle), -1);
+    EXPECT_EQ(window->Docking().DockSiteAt(window->frameGeometry().bottomRight() + QPoint(50, 50)), -1);
 }
 
 // ------------------------------------------------------------- menus
@@ -826,9 +826,9 @@ TEST_F(MainWindowTest, DraggingAFloatingBarsGripOntoTheWindowDocksIt)
     WriteConfig([](ConfigRecord& c) { c.FsPath = "/sim"; });
     Start();
     window->setGeometry(0, 0, 700, 500);
-    window->FloatToolbar(kEditBar, QRect(300, 300, 160, 30));
+    window->Docking().FloatToolbar(kEditBar, QRect(300, 300, 160, 30));
     QCoreApplication::processEvents();
-    TMyCustomDockForm* host = window->FloatingForm(kEditBar);
+    TMyCustomDockForm* host = window->Docking().Form(kEditBar);
     QWidget* grip = nullptr;
     for (QWidget* w : host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (w != window->EditBar)
@@ -901,8 +901,8 @@ TEST_F(MainWindowTest, FloatingBarsAreWideEnoughForTheirWholeCaption)
     Start();
     const QFontMetrics fm(QApplication::font("QMdiSubWindowTitleBar"));
     for (int i : {kFileBar, kEditBar, kZoomBar, kEnvironmentBar}) {
-        window->FloatToolbar(i, QRect(100, 100, 20, 20));  // narrower than any caption
-        QWidget* host = window->FloatingForm(i);
+        window->Docking().FloatToolbar(i, QRect(100, 100, 20, 20));  // narrower than any caption
+        QWidget* host = window->Docking().Form(i);
         ASSERT_TRUE(host) << i;
         // The title bar also holds the close box and its margins.
         EXPECT_GT(host->width(), fm.horizontalAdvance(host->windowTitle()) + 60) << host->windowTitle().toStdString();

@@ -60,8 +60,8 @@ TEST_F(Startup, FloatedBarComesBackInItsPlaceAfterARestart)
             QToolBar* zoom = MainWindow->ZoomBar;
             const QRect area = MainWindow->BaseJanelas->geometry();
             DragBarTo(zoom, MainWindow->mapToGlobal(area.center()));
-            WaitFor([] { return MainWindow->FloatingForm(kZoomBar) != nullptr; }, 2000);
-            if (TMyCustomDockForm* host = MainWindow->FloatingForm(kZoomBar))
+            WaitFor([] { return MainWindow->Docking().Form(kZoomBar) != nullptr; }, 2000);
+            if (TMyCustomDockForm* host = MainWindow->Docking().Form(kZoomBar))
                 floated = QRect(host->pos(), host->size());
             MainWindow->close();
         });
@@ -79,7 +79,7 @@ TEST_F(Startup, FloatedBarComesBackInItsPlaceAfterARestart)
         if (s != "loop")
             return;
         QTimer::singleShot(100, [&] {
-            if (TMyCustomDockForm* host = MainWindow->FloatingForm(kZoomBar)) {
+            if (TMyCustomDockForm* host = MainWindow->Docking().Form(kZoomBar)) {
                 restored = QRect(host->pos(), host->size());
                 visible = host->isVisible() && host->bar() == MainWindow->ZoomBar;
             }

@@ -353,6 +353,8 @@ TEST(TextureFallbackJourney, ADeleteKeepsTheBaseFolderWhenTheRepaintsModelCannot
                                  "[models]\r\nnormal=..\\..\\Other Plane\\model\\demoprop\r\n");
          }},
         {"the model file missing", true, [](const fs::path& a) { fs::remove(a / "model" / "demoprop.mdl"); }},
+        {"the model file damaged", true,
+         [](const fs::path& a) { fixtures::WriteFile(a / "model" / "demoprop.mdl", "RIFF\x40\0\0\0MDLXjunk"); }},
         {"a second settings file that cannot be read", true,
          [](const fs::path& a) {
              // The repaint has every texture of its own; the file left beside is too

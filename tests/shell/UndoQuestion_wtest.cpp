@@ -91,7 +91,7 @@ TEST_F(UndoQuestionTest, ASessionSavedFromTheMainWindowWithNoPaintAfterCanBeUndo
     ASSERT_TRUE(window->SaveClick());
     Editor->close();
     EXPECT_FALSE(AircraftTextures.Slot(slot)->Modified) << "the file holds the paint";
-    ASSERT_EQ(window->UndoSteps().Count(), 1);
+    ASSERT_EQ(window->TextureEdit().UndoSteps().Count(), 1);
     EXPECT_TRUE(window->Undo->isEnabled());
     EXPECT_TRUE(window->ToolButton12->isEnabled());
     EXPECT_EQ(Undo(mrYes), Question("1 texture", true));
@@ -101,7 +101,7 @@ TEST_F(UndoQuestionTest, ASessionSavedFromTheMainWindowWithNoPaintAfterCanBeUndo
     // A session with no paint at all still leaves no step.
     ASSERT_TRUE(window->EditTexture(slot, false));
     Editor->close();
-    EXPECT_EQ(window->UndoSteps().Count(), 0);
+    EXPECT_EQ(window->TextureEdit().UndoSteps().Count(), 0);
     EXPECT_FALSE(window->ToolButton12->isEnabled());
 }
 
@@ -121,7 +121,7 @@ TEST_F(UndoQuestionTest, AnUnchangedTextureOfTheGroupIsNoPaintSavedSince)
     Editor->close();
     ASSERT_FALSE(AircraftTextures.Slot(group[0])->Modified);
     ASSERT_TRUE(AircraftTextures.Slot(group[1])->Modified);
-    ASSERT_EQ(window->UndoSteps().Count(), 1);
+    ASSERT_EQ(window->TextureEdit().UndoSteps().Count(), 1);
     EXPECT_EQ(Undo(mrNo), "Undo puts 2 textures back as they were before the last editing session.\n"
                           "All the paint of that session is lost.\nDo you want to undo it?");
 }

@@ -6,11 +6,11 @@
 
 #include "OpenTestSupport.h"
 
+#include "model3d/ui/ViewSurface.h"
 #include "model3d/ui/Visual3d.h"
 
 #include <QAction>
 #include <QMouseEvent>
-#include <QOpenGLWidget>
 
 #include <cstdlib>
 
@@ -42,7 +42,7 @@ protected:
     // What the view's framebuffer holds once the view paints.
     static QImage Picture(CJanela3d* v)
     {
-        return v->Surface()->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        return v->SurfaceWindow()->Grab().convertToFormat(QImage::Format_RGB32);
     }
     static void Click(CJanela3d* v, QPoint p)
     {

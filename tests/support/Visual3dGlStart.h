@@ -4,10 +4,12 @@
 // the scene's origin, the panel shown on the display. A failed start is a test
 // failure.
 #include "model3d/ui/Janela3d.h"
+#include "model3d/ui/ViewSurface.h"
 #include "model3d/ui/Visual3d.h"
 
-#include <QOpenGLWidget>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -28,11 +30,24 @@ inline bool StartGlViews(CInterfaceVisual3d& v3d, QWidget& panel, uint32_t backg
     return true;
 }
 
-// What a view's framebuffer holds after a paint of the view (its own pixels).
+// What a view's framebuffer holds after a frame of the view (its own pixels).
 inline QImage ViewPicture(const CJanela3d& view)
 {
-    QOpenGLWidget* s = view.Surface();
-    return s ? s->grabFramebuffer().convertToFormat(QImage::Format_RGB32) : QImage();
+    ViewSurface* s = view.SurfaceWindow();
+    return s ? s->Grab().convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+// What the display shows over a widget (a view's native window included), read back
+// from the screen.
+inline QImage OnScreen(const QWidget& w)
+{
+    QCoreApplication::processEvents();
+    const QPoint at = w.mapTo(w.window(), QPoint(0, 0));
+    return w.window()
+        ->screen()
+        ->grabWindow(w.window()->winId(), at.x(), at.y(), w.width(), w.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 // The 3D area in device pixels: every view's picture at its place, black between.

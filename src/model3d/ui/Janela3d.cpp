@@ -4,7 +4,6 @@
 #include "model3d/ui/Visual3d.h"
 #include "platform/render3d/Device.h"
 
-#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
@@ -41,12 +40,15 @@ CJanela3d::CJanela3d() = default;
 
 CJanela3d::~CJanela3d() { Detach(); }
 
-QOpenGLWidget* CJanela3d::Surface() const { return surface_; }
+QWidget* CJanela3d::Surface() const { return container_; }
+
+ViewSurface* CJanela3d::SurfaceWindow() const { return surface_; }
 
 void CJanela3d::Detach()
 {
-    // The surface goes first: its last frame still draws with this view's scene.
-    delete surface_.data();
+    // The surface (with the container that owns it) goes first.
+    delete container_.data();
+    container_ = nullptr;
     surface_ = nullptr;
     if (control_) {
         control_->removeEventFilter(this);
@@ -100,8 +102,16 @@ bool CJanela3d::Attach(CInterfaceVisual3d* owner, QWidget* control)
     texts_ = std::make_unique<ViewTextPicture>();
     if (owner->Device()->IsRealized()) {
         surface_ = new ViewSurface(control, [this](ViewSurface& s) { DrawFrame(s); });
-        surface_->setObjectName(control->objectName() + "Surface");
-        surface_->show();
+        surface_->setObjectName(control->objectName() + "Window");
+        // An uncovered window shows its last picture; a frame follows from the event
+        // loop with whatever changed since.
+        surface_->OnShownAgain([this] {
+            if (owner_)
+                owner_->RequestRender();
+        });
+        container_ = surface_->Container();
+        container_->setObjectName(control->objectName() + "Surface");
+        container_->show();
     }
     return true;
 }
@@ -240,21 +250,14 @@ void CJanela3d::SetCaption(const std::string& text, int x, int y)
 
 void CJanela3d::RenderViews(const std::vector<CJanela3d*>& views)
 {
-    // Every surface is marked, then each window's request to paint what is marked is
-    // delivered now instead of later: the window paints its views and shows them at
-    // once, one picture of the window for all its views, and no request is left to
-    // show the same picture again.
-    std::vector<QWidget*> windows;
-    for (CJanela3d* v : views) {
-        if (!v || !v->surface_ || !v->surface_->isVisible())
-            continue;
-        v->surface_->update();
-        QWidget* w = v->surface_->window();
-        if (std::find(windows.begin(), windows.end(), w) == windows.end())
-            windows.push_back(w);
-    }
-    for (QWidget* w : windows)
-        QCoreApplication::sendPostedEvents(w, QEvent::UpdateRequest);
+    // Each view on the display draws its frame, then each shows it on its own window:
+    // a view's drawing need not wait until the one before it is on the display.
+    std::vector<ViewSurface*> drawn;
+    for (CJanela3d* v : views)
+        if (v && v->surface_ && v->container_ && v->container_->isVisible() && v->surface_->Draw())
+            drawn.push_back(v->surface_);
+    for (ViewSurface* s : drawn)
+        s->Show();
 }
 
 void CJanela3d::DrawFrame(ViewSurface& surface)
@@ -264,20 +267,18 @@ void CJanela3d::DrawFrame(ViewSurface& surface)
         return;
     // The surface's framebuffer shows the device's rectangle under the view's widget.
     render3d::ViewTarget target;
-    target.context = surface.context();
-    target.functions = surface.Functions();
-    target.framebuffer = surface.defaultFramebufferObject();
-    target.vertexArray = surface.VertexArray();
+    target.framebuffer = surface.Framebuffer();
     const QRect vr(viewport_->X(), viewport_->Y(), viewport_->Width(), viewport_->Height());
-    target.area = QRect(vr.topLeft(), surface.size());
-    target.scale = surface.devicePixelRatioF();
+    const QSize size = surface.LogicalSize();
+    target.area = QRect(vr.topLeft(), size);
+    target.scale = size.width() > 0 ? qreal(surface.PixelSize().width()) / size.width() : 1.0;
     device->BeginTarget(target);
     struct EndTarget {
         render3d::Device& d;
         ~EndTarget() { d.EndTarget(); }
     } end{*device};  // also when a visual throws
     // Where the widget reaches past the viewport nothing is drawn: black there.
-    if (surface.width() > vr.width() || surface.height() > vr.height())
+    if (size.width() > vr.width() || size.height() > vr.height())
         device->Clear(target.area, QVector3D(0, 0, 0), true, true);
     // 1. One time step for the rotations and velocities of the scene's frames.
     scene_->Move(1.0f);
@@ -336,8 +337,8 @@ bool CJanela3d::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::Resize:
         // The surface covers the widget.
-        if (surface_)
-            surface_->setGeometry(control_->rect());
+        if (container_)
+            container_->setGeometry(control_->rect());
         return false;
     case QEvent::MouseMove:
         return mouse(ev.OnMouseMove);

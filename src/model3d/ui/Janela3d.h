@@ -1,11 +1,12 @@
 #pragma once
 // One 3D view: a scene of its own (scene frame with an ambient light, a light frame
 // with a directional light, a model frame carrying the aircraft's visual, a camera
-// frame) and a viewport on the 3D system's shared device. The view draws on an
-// OpenGL widget of its own laid over its widget (ViewSurface): every paint of that
-// surface renders the view into the surface's framebuffer, texts included. The view
-// watches its widget: mouse buttons and moves become events of the 3D system (and
-// do not reach the widget), drags over the widget are relayed.
+// frame) and a viewport on the 3D system's shared device. The view draws on a native
+// window of its own laid over its widget (ViewSurface): every frame renders the view
+// into the surface's framebuffer, texts included, and shows it on that window. The
+// view watches its widget, which gets the mouse through the window: mouse buttons
+// and moves become events of the 3D system (and do not reach the widget), drags over
+// the widget are relayed.
 
 #include "platform/render3d/Frames.h"
 #include "platform/render3d/Viewport.h"
@@ -20,7 +21,6 @@
 #include <vector>
 
 class CInterfaceVisual3d;
-class QOpenGLWidget;
 class ViewSurface;
 class ViewTextPicture;
 
@@ -48,7 +48,7 @@ public:
     void SetCaption(const std::string& text, int x, int y);
     const std::string& Caption() const { return caption_; }
 
-    // Renders and shows every view given, each window drawn once.
+    // Renders and shows every view given, each once.
     static void RenderViews(const std::vector<CJanela3d*>& views);
 
     // The camera position as last set.
@@ -63,9 +63,11 @@ public:
     render3d::Light* AmbientLight() const { return ambient_.get(); }
     render3d::Light* DirectionalLight() const { return directional_.get(); }
     QWidget* Control() const { return control_; }
-    // The OpenGL widget the view draws on (grabFramebuffer renders the view and
-    // returns its picture).
-    QOpenGLWidget* Surface() const;
+    // The widget that holds the view's window, covering the view's widget; none
+    // without a device that draws.
+    QWidget* Surface() const;
+    // The window the view draws on (its Grab renders the view and returns its picture).
+    ViewSurface* SurfaceWindow() const;
     QRect ViewRect() const { return viewRect_; }
     QRect ScreenRect() const { return screenRect_; }
 
@@ -89,6 +91,7 @@ private:
     std::shared_ptr<render3d::Frame> scene_, model_, camera_;
     QPointer<QWidget> control_;
     QPointer<ViewSurface> surface_;
+    QPointer<QWidget> container_;
     std::unique_ptr<ViewTextPicture> texts_;
     std::unique_ptr<render3d::Viewport> viewport_;
     float cameraX_ = 0, cameraY_ = 0, cameraZ_ = 0;

@@ -4,56 +4,214 @@
 #include "platform/render3d/GlContext.h"
 
 #include <QApplication>
+#include <QExposeEvent>
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QOpenGLContext>
-#include <QOpenGLFunctions>
 #include <QOpenGLFunctions_3_3_Core>
-#include <QOpenGLVersionFunctionsFactory>
 #include <QPainter>
-#include <QSurfaceFormat>
+#include <QPlatformSurfaceEvent>
+#include <QWheelEvent>
+#include <QWidget>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 ViewSurface::ViewSurface(QWidget* panel, std::function<void(ViewSurface&)> paint)
-    : QOpenGLWidget(panel), paint_(std::move(paint))
+    : paint_(std::move(paint)), panel_(panel), gl_(render3d::GlContext::Shared())
 {
-    setFormat(render3d::GlContext::Format());
-    // The frame is drawn whole every time; what was drawn stays until then.
-    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFocusPolicy(Qt::NoFocus);
-    setGeometry(panel->rect());
+    setSurfaceType(QSurface::OpenGLSurface);
+    setFormat(render3d::GlContext::WindowFormat());
+    // Neither the keyboard nor the mouse: the panel underneath keeps both.
+    setFlags(flags() | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus);
+    container_ = QWidget::createWindowContainer(this, panel);
+    container_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    container_->setFocusPolicy(Qt::NoFocus);
+    container_->setAcceptDrops(false);
+    container_->setGeometry(panel->rect());
 }
 
-void ViewSurface::initializeGL()
+ViewSurface::~ViewSurface()
 {
-    // A new context (the first, or after a move to another window): what the last
-    // one held went with it.
-    vao_ = 0;
-    f_ = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(context());
-    if (f_ && !f_->initializeOpenGLFunctions())
-        f_ = nullptr;
-    auto gl = render3d::GlContext::Shared();
-    shares_ = gl && gl->SharesWith(context());
-    if (!CanDraw()) {
-        if (!toldNoShare_)
-            DebugLog::Line("3D view: its OpenGL context cannot use the 3D layer's resources; the view stays empty");
-        toldNoShare_ = true;
-        return;
+    if (gl_ && QGuiApplication::instance()) {
+        gl_->LeaveSurface(this);
+        ReleaseFramebuffer();
     }
-    f_->glGenVertexArrays(1, &vao_);
 }
 
-void ViewSurface::paintGL()
+QWidget* ViewSurface::Container() const { return container_; }
+
+QSize ViewSurface::LogicalSize() const { return container_ ? container_->size() : size(); }
+
+QSize ViewSurface::PixelSize() const
 {
-    if (!CanDraw()) {
-        auto* f = context()->functions();
-        f->glClearColor(0, 0, 0, 1);
-        f->glClear(GL_COLOR_BUFFER_BIT);
-        return;
+    const QSize s = LogicalSize();
+    const qreal r = devicePixelRatio();
+    return QSize(std::max(1, int(std::lround(s.width() * r))), std::max(1, int(std::lround(s.height() * r))));
+}
+
+bool ViewSurface::MakeFramebuffer(const QSize& pixels)
+{
+    if (fbo_ && fboSize_ == pixels)
+        return true;
+    ReleaseFramebuffer();
+    auto& f = gl_->F();
+    f.glGenRenderbuffers(1, &colour_);
+    f.glBindRenderbuffer(GL_RENDERBUFFER, colour_);
+    f.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, pixels.width(), pixels.height());
+    f.glGenRenderbuffers(1, &depth_);
+    f.glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    f.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, pixels.width(), pixels.height());
+    f.glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    f.glGenFramebuffers(1, &fbo_);
+    f.glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    f.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
+    f.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    if (f.glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        DebugLog::Line("3D view: no framebuffer of " + std::to_string(pixels.width()) + " x " +
+                       std::to_string(pixels.height()) + " pixels; the view stays empty");
+        ReleaseFramebuffer();
+        return false;
     }
+    fboSize_ = pixels;
+    // A new picture starts black and opaque.
+    f.glViewport(0, 0, pixels.width(), pixels.height());
+    f.glDisable(GL_SCISSOR_TEST);
+    f.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    f.glDepthMask(GL_TRUE);
+    f.glClearColor(0, 0, 0, 1);
+    f.glClearDepth(1.0);
+    f.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return true;
+}
+
+void ViewSurface::ReleaseFramebuffer()
+{
+    if (!fbo_ && !colour_ && !depth_)
+        return;
+    if (gl_ && gl_->MakeCurrent()) {
+        auto& f = gl_->F();
+        f.glDeleteFramebuffers(1, &fbo_);
+        f.glDeleteRenderbuffers(1, &colour_);
+        f.glDeleteRenderbuffers(1, &depth_);
+    }
+    fbo_ = colour_ = depth_ = 0;
+    fboSize_ = drawnSize_ = QSize();
+}
+
+bool ViewSurface::Draw()
+{
+    if (!gl_ || !gl_->MakeCurrent() || !MakeFramebuffer(PixelSize()))
+        return false;
+    gl_->F().glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    drawnSize_ = fboSize_;
     if (paint_)
         paint_(*this);
+    return true;
+}
+
+void ViewSurface::Show()
+{
+    if (!fbo_ || !isExposed())
+        return;
+    canShow_ = gl_->MakeCurrentOn(this);
+    if (!canShow_) {
+        if (!toldCannotShow_)
+            DebugLog::Line("3D view: the OpenGL context cannot draw on the view's window; the view stays empty");
+        toldCannotShow_ = true;
+        return;
+    }
+    QOpenGLContext* context = gl_->Context();
+    auto& f = gl_->F();
+    f.glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    f.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, context->defaultFramebufferObject());
+    f.glDisable(GL_SCISSOR_TEST);
+    f.glBlitFramebuffer(0, 0, fboSize_.width(), fboSize_.height(), 0, 0, fboSize_.width(), fboSize_.height(),
+                        GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    context->swapBuffers(this);
+    emit FrameShown();
+}
+
+void ViewSurface::Render()
+{
+    if (Draw())
+        Show();
+}
+
+QImage ViewSurface::Grab()
+{
+    if (!Draw())
+        return QImage();
+    Show();
+    if (!gl_->MakeCurrent())
+        return QImage();
+    auto& f = gl_->F();
+    const int w = fboSize_.width(), h = fboSize_.height();
+    std::vector<uint8_t> rows(size_t(w) * 4 * size_t(h));
+    f.glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    f.glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    f.glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    f.glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+    // The rows arrive bottom first.
+    QImage picture(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(picture.scanLine(y), rows.data() + size_t(w) * 4 * size_t(h - 1 - y), size_t(w) * 4);
+    return picture;
+}
+
+void ViewSurface::exposeEvent(QExposeEvent*)
+{
+    if (!isExposed())
+        return;
+    // The picture there is shown again at once; a window of another size needs a new
+    // one.
+    if (fbo_ && drawnSize_ == PixelSize()) {
+        Show();
+        if (shownAgain_)
+            shownAgain_();
+    } else {
+        Render();
+    }
+}
+
+bool ViewSurface::event(QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+        if (!panel_)
+            break;
+        auto* m = static_cast<QMouseEvent*>(e);
+        const QPointF global = m->globalPosition();
+        const QPointF local = panel_->mapFromGlobal(global);
+        QMouseEvent relayed(m->type(), local, local, global, m->button(), m->buttons(), m->modifiers(),
+                            m->pointingDevice());
+        QApplication::sendEvent(panel_, &relayed);
+        return true;
+    }
+    case QEvent::Wheel: {
+        if (!panel_)
+            break;
+        auto* w = static_cast<QWheelEvent*>(e);
+        const QPointF global = w->globalPosition();
+        QWheelEvent relayed(panel_->mapFromGlobal(global), global, w->pixelDelta(), w->angleDelta(), w->buttons(),
+                            w->modifiers(), w->phase(), w->inverted(), w->source(), w->pointingDevice());
+        QApplication::sendEvent(panel_, &relayed);
+        return true;
+    }
+    case QEvent::PlatformSurface:
+        // The native window goes: the context must not stay current on it.
+        if (gl_ && static_cast<QPlatformSurfaceEvent*>(e)->surfaceEventType() ==
+                       QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
+            gl_->LeaveSurface(this);
+        break;
+    default:
+        break;
+    }
+    return QWindow::event(e);
 }
 
 namespace {

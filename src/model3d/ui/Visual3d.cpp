@@ -557,6 +557,8 @@ void CInterfaceVisual3d::SetActiveView(CJanela3d* view)
     activeView_ = currentView_ = view;
     if (events.OnActiveView)
         events.OnActiveView(view);
+    // The captions are part of the views' pictures.
+    RequestRender();
 }
 
 void CInterfaceVisual3d::SetCameraPosition(float x, float y, float z, CJanela3d* view)

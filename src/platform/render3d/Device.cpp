@@ -118,10 +118,7 @@ Device::~Device()
 {
     if (!gl_)
         return;
-    if (hasTarget_)
-        gl_->EndLend();
-    // The framebuffer belongs to the layer's own context; the rest to the group.
-    if (fbo_ && gl_->MakeOwnCurrent()) {
+    if (fbo_ && gl_->MakeCurrent()) {
         auto& f = gl_->F();
         f.glDeleteFramebuffers(1, &fbo_);
         f.glDeleteRenderbuffers(1, &colorRb_);
@@ -154,13 +151,10 @@ void Device::BeginTarget(const ViewTarget& target)
     target_ = target;
     hasTarget_ = true;
     applied_ = false;
-    gl_->Lend(target.context, target.functions);
 }
 
 void Device::EndTarget()
 {
-    if (hasTarget_ && gl_)
-        gl_->EndLend();
     hasTarget_ = false;
     applied_ = false;
     target_ = ViewTarget();
@@ -175,8 +169,6 @@ void Device::ToTarget(const QRect& r, int out[4]) const
     out[2] = qRound(r.width() * s);
     out[3] = qRound(r.height() * s);
 }
-
-unsigned Device::CurrentVertexArray() const { return hasTarget_ ? target_.vertexArray : gl_->VertexArray(); }
 
 bool Device::Realize(QString* error)
 {
@@ -193,8 +185,6 @@ bool Device::Realize(QString* error)
         realizeFailed_ = true;
         if (error)
             *error = why.isEmpty() ? QString("cannot use the OpenGL context") : why;
-        if (gl_ && hasTarget_)
-            gl_->EndLend();
         hasTarget_ = false;
         gl_.reset();
         return false;
@@ -261,12 +251,13 @@ bool Device::Begin()
 {
     if (!realized_ && !Realize())
         return false;
+    if (!gl_->MakeCurrent())
+        return false;
     if (hasTarget_) {
-        // The view's context is current (the view is painting).
         gl_->F().glBindFramebuffer(GL_FRAMEBUFFER, target_.framebuffer);
         return true;
     }
-    if (!gl_->MakeOwnCurrent() || (!fbo_ && !MakeOwnTarget()))
+    if (!fbo_ && !MakeOwnTarget())
         return false;
     gl_->F().glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     return true;
@@ -451,7 +442,7 @@ void Device::DrawPicture(PictureTexture& slot, const QImage& picture, const QRec
         f.glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     }
     f.glUseProgram(prog);
-    f.glBindVertexArray(CurrentVertexArray());
+    f.glBindVertexArray(gl_->VertexArray());
     f.glBindBuffer(GL_ARRAY_BUFFER, gl_->QuadBuffer());
     f.glEnableVertexAttribArray(0);
     f.glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
@@ -656,7 +647,7 @@ void Device::Draw(Primitive p, VertexBuffer& vb, unsigned indexBuffer, uint32_t 
     const bool lines = p == Primitive::LineList;
     if (!StateStillApplied(lines))
         ApplyState(lines);
-    f.glBindVertexArray(CurrentVertexArray());
+    f.glBindVertexArray(gl_->VertexArray());
     f.glBindBuffer(GL_ARRAY_BUFFER, vb.GlBuffer(*gl_));
     const GLsizei stride = sizeof(Vertex);
     f.glEnableVertexAttribArray(0);

@@ -4,10 +4,10 @@
 // (the 3D area's), in whose pixels viewports and rectangles are given.
 //
 // The target is either a view's own framebuffer, lent for one frame (BeginTarget:
-// the view widget's framebuffer covering a rectangle of the device, drawn with the
-// view's context), or else the device's own offscreen colour and depth target of
-// the device's size, made on first use, whose pictures ReadBack copies into the
-// back buffer image (pictures taken offscreen, tests).
+// the framebuffer of the view's picture, covering a rectangle of the device), or
+// else the device's own offscreen colour and depth target of the device's size,
+// made on first use, whose pictures ReadBack copies into the back buffer image
+// (pictures taken offscreen, tests). Both are drawn with the layer's one context.
 //
 // A device can be created without a display: nothing touches OpenGL until
 // Realize (or the first clear or draw), and when OpenGL is not available the
@@ -42,14 +42,11 @@ struct DirectionalLight {
     QVector3D color;
 };
 
-// A view's framebuffer lent to the device for a frame.
+// A view's framebuffer (of the layer's context) lent to the device for a frame.
 struct ViewTarget {
-    QOpenGLContext* context = nullptr;  // current, in the layer's share group
-    QOpenGLFunctions_3_3_Core* functions = nullptr;
     unsigned framebuffer = 0;
-    unsigned vertexArray = 0;  // a vertex array of that context
-    QRect area;                // the rectangle of the device the framebuffer shows
-    qreal scale = 1.0;         // framebuffer pixels per device pixel
+    QRect area;         // the rectangle of the device the framebuffer shows
+    qreal scale = 1.0;  // framebuffer pixels per device pixel
 };
 
 class Device {
@@ -110,8 +107,8 @@ public:
     // every pass begins from the same state whatever the last pass left behind.
     void ResetPassStates();
 
-    // The drawing goes to a view's framebuffer until EndTarget; the view's context
-    // is current meanwhile. Without one it goes to the device's own target.
+    // The drawing goes to a view's framebuffer until EndTarget. Without one it goes
+    // to the device's own target.
     void BeginTarget(const ViewTarget& target);
     void EndTarget();
 
@@ -135,7 +132,6 @@ private:
     // A rectangle of the device in the target's pixels, OpenGL's way up (x, y of
     // its bottom-left corner, width, height).
     void ToTarget(const QRect& r, int out[4]) const;
-    unsigned CurrentVertexArray() const;
     // Whether the OpenGL state of the last draw still holds for a draw of `lines`:
     // nothing it depends on was changed since, on the same context, and no texture
     // has pixels waiting to go up. Draws in a row that share their material, textures and states then

@@ -6,6 +6,7 @@
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLVersionFunctionsFactory>
 #include <QSurfaceFormat>
+#include <QWindow>
 
 #include <vector>
 
@@ -184,6 +185,13 @@ QSurfaceFormat GlContext::Format()
     return fmt;
 }
 
+QSurfaceFormat GlContext::WindowFormat()
+{
+    QSurfaceFormat fmt = Format();
+    fmt.setSwapInterval(0);
+    return fmt;
+}
+
 void GlContext::PrepareApplication()
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -210,8 +218,8 @@ bool GlContext::Init(QString* error)
 {
     context_ = new QOpenGLContext();
     context_->setFormat(Format());
-    // The views' contexts share with the global share context (when the program
-    // asked for one before its application object was made).
+    // Other contexts of the program may share with it through the global share
+    // context (when the program asked for one before its application object was made).
     if (QOpenGLContext* global = QOpenGLContext::globalShareContext())
         context_->setShareContext(global);
     if (!context_->create()) {
@@ -271,8 +279,7 @@ GlContext::~GlContext()
     // leave the context alone: the window system is gone by then.
     if (!QGuiApplication::instance())
         return;
-    lent_ = nullptr;
-    if (context_ && f_ && MakeOwnCurrent()) {
+    if (context_ && f_ && MakeCurrent()) {
         for (const auto& [k, p] : programs_)
             if (p)
                 f_->glDeleteProgram(p);
@@ -288,13 +295,6 @@ GlContext::~GlContext()
 
 bool GlContext::MakeCurrent()
 {
-    if (lent_ && QOpenGLContext::currentContext() == lent_)
-        return true;
-    return MakeOwnCurrent();
-}
-
-bool GlContext::MakeOwnCurrent()
-{
     if (!context_ || !QGuiApplication::instance())
         return false;
     if (QOpenGLContext::currentContext() == context_)
@@ -302,28 +302,19 @@ bool GlContext::MakeOwnCurrent()
     return context_->makeCurrent(surface_);
 }
 
-QOpenGLFunctions_3_3_Core& GlContext::F()
+bool GlContext::MakeCurrentOn(QWindow* window)
 {
-    if (lent_ && lentF_ && QOpenGLContext::currentContext() == lent_)
-        return *lentF_;
-    return *f_;
+    if (!context_ || !f_ || !window || !QGuiApplication::instance())
+        return false;
+    if (QOpenGLContext::currentContext() == context_ && context_->surface() == window)
+        return true;
+    return context_->makeCurrent(window);
 }
 
-void GlContext::Lend(QOpenGLContext* view, QOpenGLFunctions_3_3_Core* functions)
+void GlContext::LeaveSurface(QSurface* surface)
 {
-    lent_ = view;
-    lentF_ = functions;
-}
-
-void GlContext::EndLend()
-{
-    lent_ = nullptr;
-    lentF_ = nullptr;
-}
-
-bool GlContext::SharesWith(QOpenGLContext* other) const
-{
-    return context_ && other && QOpenGLContext::areSharing(context_, other);
+    if (context_ && surface && QOpenGLContext::currentContext() == context_ && context_->surface() == surface)
+        context_->makeCurrent(surface_);
 }
 
 unsigned GlContext::Link(const char* vsSrc, const char* fsSrc)

@@ -1,16 +1,13 @@
 #pragma once
-// The one OpenGL 3.3 core context of the 3D layer, on an offscreen surface. It is
-// shared by every device, texture and buffer and lives as long as any of them, so
-// re-creating a device (a resize) keeps the textures and buffers on the card.
+// The one OpenGL 3.3 core context of the 3D layer. It is shared by every device,
+// texture and buffer and lives as long as any of them, so re-creating a device (a
+// resize) keeps the textures and buffers on the card.
 //
-// The 3D views draw with contexts of their own (one per view widget), all in the
-// program's one share group: this context shares with the application's global
-// share context, with which every view widget's context shares too (see
-// PrepareApplication). Programs, buffers, textures and samplers therefore live in
-// the group and outlast any view's context; only framebuffers and vertex arrays
-// belong to one context. While a view draws, its context is lent to this one
-// (Lend): resources made or released meanwhile go to the view's context, which
-// is current, instead of switching away from it.
+// It draws everything the layer draws: the devices' own targets with the context on
+// an offscreen surface, and every 3D view, each on a native window of its own made
+// with WindowFormat(), on which the context is made current to show the view's
+// picture (MakeCurrentOn). Framebuffers and the vertex array therefore serve every
+// view, and no drawing waits for another context.
 
 #include <QString>
 #include <QSurfaceFormat>
@@ -22,6 +19,8 @@
 class QOpenGLContext;
 class QOffscreenSurface;
 class QOpenGLFunctions_3_3_Core;
+class QSurface;
+class QWindow;
 
 namespace render3d {
 
@@ -34,24 +33,26 @@ public:
 
     // To be called before the application object is made: one share group for every
     // OpenGL context of the program, and OpenGL 3.3 core with a depth buffer as the
-    // default format, so that the view widgets' contexts match this one.
+    // default format.
     static void PrepareApplication();
     // OpenGL 3.3 core with a depth buffer: the format of every context of the program.
     static QSurfaceFormat Format();
+    // The format of a window this context draws on: Format(), shown without waiting
+    // for the display's refresh (the views are paced by the program, and several
+    // windows are shown one after the other in one frame).
+    static QSurfaceFormat WindowFormat();
 
-    // A context of the share group current: the lent view context while it is
-    // current, else this one. Enough for making, filling and releasing resources.
+    // This context current: on the surface it is current on, else on its offscreen
+    // surface. Enough for drawing into framebuffers and for making, filling and
+    // releasing resources.
     bool MakeCurrent();
-    // This context itself current (for its own framebuffers and vertex array).
-    bool MakeOwnCurrent();
-    // The functions of the context MakeCurrent made current.
-    QOpenGLFunctions_3_3_Core& F();
-    // A view's context (current, in the share group) stands in for this one until
-    // EndLend.
-    void Lend(QOpenGLContext* view, QOpenGLFunctions_3_3_Core* functions);
-    void EndLend();
-    // Whether a context is in this context's share group.
-    bool SharesWith(QOpenGLContext* other) const;
+    // This context current on a window of WindowFormat(), to draw into the window's
+    // own framebuffer; false when it cannot draw there.
+    bool MakeCurrentOn(QWindow* window);
+    // A surface about to go: when this context is current on it, it goes back to its
+    // offscreen surface.
+    void LeaveSurface(QSurface* surface);
+    QOpenGLFunctions_3_3_Core& F() { return *f_; }
     QOpenGLContext* Context() const { return context_; }
 
     int MajorVersion() const { return major_; }
@@ -82,8 +83,6 @@ private:
     int major_ = 0, minor_ = 0;
     QString renderer_;
     qint64 videoMemory_ = 0;
-    QOpenGLContext* lent_ = nullptr;
-    QOpenGLFunctions_3_3_Core* lentF_ = nullptr;
     std::map<std::string, unsigned> programs_;
     unsigned pictureProgram_ = 0, vao_ = 0, quad_ = 0;
     bool pictureTried_ = false;

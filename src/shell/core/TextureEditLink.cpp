@@ -6,6 +6,12 @@
 #include <algorithm>
 #include <new>
 
+TextureEditLink::TextureEditLink(QObject* parent) : QObject(parent)
+{
+    // The forbidden commands follow the one signal the window's other commands follow.
+    connect(this, &TextureEditLink::EditingChanged, this, &TextureEditLink::ApplyAll);
+}
+
 bool TextureEditLink::Holds(int slot) const
 {
     return Editing() && std::find(slots_.begin(), slots_.end(), slot) != slots_.end();
@@ -56,4 +62,49 @@ void TextureEditLink::ClearUndo()
 {
     undo_.Clear();
     copies_.reset();
+}
+
+TextureEditLink::Forbidden* TextureEditLink::Find(const QObject* command)
+{
+    for (Forbidden& f : forbidden_)
+        if (f.command == command)
+            return &f;
+    return nullptr;
+}
+
+void TextureEditLink::Forbid(const QObject* command, std::function<void(bool on)> enable, bool condition)
+{
+    Forbidden* f = Find(command);
+    if (!f)
+        f = &forbidden_.emplace_back();
+    f->command = command;
+    f->enable = std::move(enable);
+    f->condition = condition;
+    if (f->enable)
+        f->enable(Allows(*f));
+}
+
+void TextureEditLink::SetCondition(const QObject* command, bool condition)
+{
+    Forbidden* f = Find(command);
+    if (!f)
+        return;
+    f->condition = condition;
+    if (f->enable)
+        f->enable(Allows(*f));
+}
+
+bool TextureEditLink::Enabled(const QObject* command) const
+{
+    for (const Forbidden& f : forbidden_)
+        if (f.command == command)
+            return Allows(f);
+    return true;
+}
+
+void TextureEditLink::ApplyAll()
+{
+    for (const Forbidden& f : forbidden_)
+        if (f.enable)
+            f.enable(Allows(f));
 }

@@ -8,14 +8,17 @@
 // while the slots can still be read back), then it ends, and the copies become an undo
 // step only when the editor reported a change.
 //
-// EditingChanged tells the window when an edit begins and when it ends; the window
-// connects it once and sets its commands from it.
+// EditingChanged tells the window when an edit begins and when it ends. The commands an
+// open edit forbids (the window's undo, the tree's commands, Day and Night, Edit Texture)
+// are given to the link once; their enabled state follows that signal alone, so their
+// handlers need not ask whether an edit is open.
 
 #include "platform/Result.h"
 #include "textures/TextureUndo.h"
 
 #include <QObject>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -26,7 +29,7 @@ class TextureEditLink : public QObject {
 public:
     enum class State { Idle, Editing, Closing };
 
-    explicit TextureEditLink(QObject* parent = nullptr) : QObject(parent) {}
+    explicit TextureEditLink(QObject* parent = nullptr);
 
     State state() const { return state_; }
     // A texture is out in the editor.
@@ -55,10 +58,32 @@ public:
     // The open edit's copies, while it has them.
     const std::optional<TextureUndoEntry>& Copies() const { return copies_; }
 
+    // ---- the commands an open edit forbids
+    // `command` (a menu item, a button) may not run while a texture is out: `enable`
+    // gives it its enabled state now and at each change, its own `condition` while no
+    // edit is open, off from the hand-over until the close is done. Given again, the
+    // command takes the new `enable` and `condition`.
+    void Forbid(const QObject* command, std::function<void(bool on)> enable, bool condition);
+    // The command's own condition changed (its node, its texture, its undo steps); an
+    // open edit keeps it off until the close is done.
+    void SetCondition(const QObject* command, bool condition);
+    // The state the command has now; true for one the link was not given.
+    bool Enabled(const QObject* command) const;
+
 signals:
     void EditingChanged(bool editing);
 
 private:
+    struct Forbidden {
+        const QObject* command = nullptr;
+        std::function<void(bool)> enable;
+        bool condition = true;
+    };
+    Forbidden* Find(const QObject* command);
+    bool Allows(const Forbidden& f) const { return f.condition && state_ == State::Idle; }
+    void ApplyAll();
+
+    std::vector<Forbidden> forbidden_;
     State state_ = State::Idle;
     std::vector<int> slots_;
     std::optional<TextureUndoEntry> copies_;

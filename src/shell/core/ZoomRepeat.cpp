@@ -28,7 +28,7 @@ void ZoomRepeat::BeginZoomDrag(int barPosition, int x, int y)
     mode_ = Drag;
     step_ = 0.01f;
     dragPosition_ = barPosition;
-    anchorX_ = lastX_ = x;
+    lastX_ = x;
     anchorY_ = lastY_ = y;
 }
 

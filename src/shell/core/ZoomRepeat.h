@@ -25,10 +25,6 @@ public:
     float Step() const { return step_; }
     int32_t OutDirection() const { return out_; }  // 0 in, 1 out
     int32_t DragMode() const { return drag_; }
-    int LastX() const { return lastX_; }
-    int LastY() const { return lastY_; }
-    int AnchorX() const { return anchorX_; }
-    int AnchorY() const { return anchorY_; }
 
     // A zoom button pressed (`out`: Zoom Out); only the left button counts. True when the
     // repeat starts (its timer and the idle redraw go on).
@@ -70,6 +66,6 @@ private:
     int32_t out_ = 0;
     int32_t drag_ = NoDrag;
     int lastX_ = 0, lastY_ = 0;
-    int anchorX_ = 0, anchorY_ = 0;
+    int anchorY_ = 0;  // where the zoom drag began
     double dragPosition_ = 0;  // the zoom drag's bar position, with its fraction
 };

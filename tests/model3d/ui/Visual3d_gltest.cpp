@@ -73,6 +73,15 @@ struct Rig {
 
 }  // namespace
 
+// Lets the event loop run until `shown` holds (at most a few seconds); whether it does.
+template <class Check>
+bool SoonTrue(Check shown)
+{
+    for (int i = 0; i < 150 && !shown(); ++i)
+        QTest::qWait(20);
+    return shown();
+}
+
 TEST(Visual3dGl, ViewDrawsTheModelLitAndShowsItInTheWidget)
 {
     Rig rig(1);
@@ -86,11 +95,20 @@ TEST(Visual3dGl, ViewDrawsTheModelLitAndShowsItInTheWidget)
     EXPECT_GT(qRed(centre), 240);
     EXPECT_LT(qGreen(centre), 10);
     EXPECT_EQ(rig.Pixel(5, 5), qRgb(0, 0, 0x40));
-    // A picture of the view's widget holds what the view draws.
-    const QImage shown = rig.views[0]->grab().toImage();
+    // The display shows over the view's widget what the view draws (once the window
+    // system has shown the view's window, which a loaded machine may take a moment for).
+    QImage shown;
+    EXPECT_TRUE(SoonTrue([&] {
+        shown = OnScreen(*rig.views[0]);
+        return !shown.isNull() && shown.pixel(200, 150) == centre;
+    }));
     ASSERT_FALSE(shown.isNull());
     EXPECT_EQ(shown.pixel(200, 150), centre);
     EXPECT_EQ(shown.pixel(5, 5), qRgb(0, 0, 0x40));
+    // The view is a window of its own: the window around it stays plain widgets,
+    // drawn without OpenGL.
+    ASSERT_TRUE(rig.panel.windowHandle());
+    EXPECT_EQ(rig.panel.windowHandle()->surfaceType(), QSurface::RasterSurface);
 }
 
 TEST(Visual3dGl, DirectionalLightOfTheViewThroughTwoFrames)
@@ -376,6 +394,81 @@ TEST(Visual3dGl, AViewMovedToAnotherWindowDrawsTheSameTexturedPicture)
     control->show();
     rig.v3d->RenderAll();
     EXPECT_EQ(ViewPicture(*view), before) << "back in its own";
+}
+
+// The mouse over a view reaches the view's widget as the window system delivers it: at
+// the view's place in the window around it, or to the view's own window. A click makes
+// the view the active one, the keyboard goes to its widget, and its caption shows on
+// the display without a redraw asked for.
+TEST(Visual3dGl, TheMouseOverAViewReachesItsWidgetAndItsCaptionShows)
+{
+    Rig rig(2, 400, 300);
+    ASSERT_TRUE(rig.Start(0x00000000));  // black: white text
+    rig.panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.panel));
+    rig.v3d->RenderAll();
+    struct Press {
+        CJanela3d* view;
+        int x, y;
+    };
+    std::vector<Press> presses;
+    rig.v3d->events.OnLeftDown = [&](CJanela3d* v, const ViewMouseMessage& m) { presses.push_back({v, m.x, m.y}); };
+    CJanela3d* second = rig.v3d->View(1);
+    const QPoint at(30, 40);
+    QTest::mouseClick(rig.panel.windowHandle(), Qt::LeftButton, {}, rig.views[1]->mapTo(&rig.panel, at));
+    ASSERT_EQ(presses.size(), 1u);
+    EXPECT_EQ(presses[0].view, second);
+    EXPECT_EQ(QPoint(presses[0].x, presses[0].y), at);
+    EXPECT_EQ(rig.v3d->ActiveView(), second);
+    EXPECT_EQ(QApplication::focusWidget(), rig.views[1]);
+    EXPECT_EQ(QGuiApplication::focusWindow(), rig.panel.windowHandle()) << "the keyboard stays with the widgets";
+    auto whiteIn = [](const QImage& img, QRect r) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                n += qGray(img.pixel(x, y)) > 100;
+        return n;
+    };
+    const QRect caption(2, 2, 50, 14);
+    EXPECT_TRUE(SoonTrue([&] { return whiteIn(OnScreen(*rig.views[1]), caption) > 5; })) << "Active";
+    EXPECT_EQ(whiteIn(OnScreen(*rig.views[0]), caption), 0);
+
+    // What the view's own window gets goes to the view's widget too.
+    QTest::mouseClick(rig.v3d->View(0)->SurfaceWindow(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(presses.size(), 2u);
+    EXPECT_EQ(presses[1].view, rig.v3d->View(0));
+    EXPECT_EQ(QPoint(presses[1].x, presses[1].y), at);
+    EXPECT_EQ(rig.v3d->ActiveView(), rig.v3d->View(0));
+    EXPECT_EQ(QApplication::focusWidget(), rig.views[0]);
+    EXPECT_TRUE(SoonTrue([&] { return whiteIn(OnScreen(*rig.views[0]), caption) > 5; }));
+}
+
+// A window over a view (the editor's, a floating tool bar) shows above it; once it
+// goes, the view shows its picture again.
+TEST(Visual3dGl, AWindowOverAViewShowsAboveItAndTheViewComesBack)
+{
+    Rig rig(1);
+    ASSERT_TRUE(rig.Start());
+    rig.AddTriangle(1, 0, 0);
+    rig.v3d->RenderAll();
+    QImage before;
+    EXPECT_TRUE(SoonTrue([&] {
+        before = OnScreen(*rig.views[0]);
+        return !before.isNull() && qRed(before.pixel(200, 150)) > 240;
+    }));
+    ASSERT_GT(qRed(before.pixel(200, 150)), 240);
+    QWidget cover;
+    cover.setAutoFillBackground(true);
+    QPalette green = cover.palette();
+    green.setColor(QPalette::Window, QColor(0, 255, 0));
+    cover.setPalette(green);
+    cover.setGeometry(QRect(rig.views[0]->mapToGlobal(QPoint(100, 100)), QSize(200, 100)));
+    cover.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
+    EXPECT_TRUE(SoonTrue([&] { return OnScreen(*rig.views[0]).pixel(200, 150) == qRgb(0, 255, 0); }));
+    EXPECT_EQ(OnScreen(*rig.views[0]).pixel(5, 5), qRgb(0, 0, 0x40)) << "beside the window";
+    cover.hide();
+    EXPECT_TRUE(SoonTrue([&] { return OnScreen(*rig.views[0]) == before; }));
 }
 
 // The start's log names the DirectX version the Wine prefix's registry records, and

@@ -149,3 +149,70 @@ TEST_F(LinkTest, AFailedAllocationAnywhereInAHandOverLeavesTheLinkWhole)
     }
     EXPECT_TRUE(reachedEnd) << "the hand-over never ran without a failure";
 }
+
+// The commands an open edit forbids: each shows its own condition while no texture is
+// out, is off from the hand-over until the close is done (conditions that change
+// meanwhile wait for it), and a hand-over that fails changes none of them.
+TEST_F(LinkTest, TheCommandsAnEditForbidsFollowItsSignal)
+{
+    QObject undo, create, menu, other;
+    bool state[3] = {false, false, false};
+    int applied = 0;
+    auto to = [&](int i) {
+        return [&state, &applied, i](bool on) {
+            state[i] = on;
+            ++applied;
+        };
+    };
+    link.Forbid(&undo, to(0), false);
+    link.Forbid(&create, to(1), true);
+    link.Forbid(&menu, to(2), true);
+    auto states = [&] { return std::vector<bool>{state[0], state[1], state[2]}; };
+    EXPECT_EQ(states(), (std::vector<bool>{false, true, true})) << "given their state at once";
+    EXPECT_TRUE(link.Enabled(&other)) << "a command the link was not given";
+
+    ASSERT_TRUE(link.Begin(&files.table, {0}));
+    EXPECT_EQ(states(), (std::vector<bool>{false, false, false}));
+    link.SetCondition(&undo, true);
+    link.SetCondition(&create, true);
+    EXPECT_EQ(states(), (std::vector<bool>{false, false, false})) << "no command comes back during the edit";
+    EXPECT_FALSE(link.Enabled(&undo));
+    EXPECT_FALSE(link.Begin(&files.table, {1}));
+    ASSERT_TRUE(link.BeginClose());
+    link.SetCondition(&menu, true);
+    EXPECT_EQ(states(), (std::vector<bool>{false, false, false})) << "nor while the close runs";
+    link.SetCondition(&create, false);
+    link.EndClose(true);
+    EXPECT_EQ(states(), (std::vector<bool>{true, false, true})) << "each with its latest condition";
+    EXPECT_TRUE(link.Enabled(&undo));
+    EXPECT_FALSE(link.Enabled(&create));
+
+    // Given again, a command takes its new condition and is not listed twice.
+    link.Forbid(&create, to(1), true);
+    EXPECT_TRUE(state[1]);
+    applied = 0;
+    ASSERT_TRUE(link.Begin(nullptr, {}));
+    EXPECT_EQ(applied, 3);
+
+    // A hand-over that fails for want of memory leaves every command as it was.
+    ASSERT_TRUE(link.BeginClose());
+    link.EndClose(false);
+    const std::vector<int> group{0, 2};
+    bool reachedEnd = false;
+    for (int at = 1; at < 200 && !reachedEnd; ++at) {
+        SCOPED_TRACE(at);
+        signalled.clear();
+        Result r;
+        {
+            FailAt fail(at);
+            r = link.Begin(&files.table, group);
+            reachedEnd = !fail.Reached();
+        }
+        EXPECT_EQ(states(), r ? (std::vector<bool>{false, false, false}) : (std::vector<bool>{true, true, true}));
+        if (r) {
+            ASSERT_TRUE(link.BeginClose());
+            link.EndClose(false);
+        }
+    }
+    EXPECT_TRUE(reachedEnd);
+}
