@@ -108,7 +108,8 @@ CommandRunner::Fim CommandRunner::Conclui(TFeito& f, TAmbienteComando& a, TTrans
 
 bool CommandRunner::GuardaPasso(EditorEngine& motor)
 {
-    const Result r = motor.EdUndo.AdicionaImagens();
+    // Work outside a command writes back what it paints: only that part is looked at.
+    const Result r = motor.EdUndo.AdicionaPassoDoMouse();
     if (r)
         return true;
     if (Lados.Segue)
