@@ -191,6 +191,9 @@ std::unique_ptr<EditorCommand> Espelha(bool horizontal, bool vertical);
 // selected). A turn that cannot be made changes nothing and fails with its reason; the
 // picture is shown again all the same.
 std::unique_ptr<EditorCommand> Gira(int32_t graus);
+// Select All before a Gira that follows at once: the same step, its lift copying nothing
+// (SelectionMover::LevantaParaGirar).
+std::unique_ptr<EditorCommand> SelecionaTudoParaGirar();
 // Paste: `le` reads the clipboard's colour picture and its alpha picture (temAlfa: one
 // matching the colour picture's size). Reading fails only for want of memory.
 using LeituraClipboard = std::function<Result(Plane32& cor, Plane8& alfa, bool& temCor, bool& temAlfa)>;
