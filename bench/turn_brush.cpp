@@ -14,7 +14,8 @@
 // repetitions and the bench stamps the lines as they arrive; ImageMagick runs with N and
 // with no turns and the difference is taken. Medians of several, the load before and
 // after, and the goals (turn within 1.5 x GIMP's, brush at or below GIMP's).
-//   LIBGL_ALWAYS_SOFTWARE=1 taskset -c 0,1 xvfb-run -a -s "-screen 0 2000x1200x24" build/bench/turn_brush
+//   LIBGL_ALWAYS_SOFTWARE=1 taskset -c 0,1 xvfb-run -a -s "-screen 0 2000x1200x24" build/bench/turn_brush [--turn-only]
+// --turn-only: the program's quarter turns alone (more of them), for a profiler.
 #include "OpenBenchSupport.h"
 
 #include "editor/engine/EditorEngine.h"
@@ -208,6 +209,7 @@ void Drain()
 
 int main(int argc, char** argv)
 {
+    const bool turnOnly = argc > 1 && std::string(argv[1]) == "--turn-only";
     bench::PrepareDrawingApplication();
     QApplication app(argc, argv);
     bench::OpenBench b;
@@ -238,23 +240,37 @@ int main(int argc, char** argv)
     Editor->FixaFerramenta(tfSelec);
     Editor->SeAngulo->setValue(90);
     Editor->RbDireita->setChecked(true);
-    std::vector<double> turn, drop, sampled;
+    std::vector<double> turn, click, drop, sampled;
     for (bool bySampling : {false, true}) {
+        if (bySampling && turnOnly)
+            break;
         // Beside it, the same turn sampled pixel by pixel through the general rotation.
         Editor->Motor()->EdImagem.SoAmostragem = bySampling;
-        for (int i = 0; i < kRuns + 1; ++i) {
+        for (int i = 0; i < (turnOnly ? 8 * kRuns : kRuns) + 1; ++i) {
             const auto t0 = Clock::now();
             Editor->BtAplicar->click();
+            const auto tc = Clock::now();
             Drain();
             const auto t1 = Clock::now();
             Editor->MnSelectNone->trigger();
             Drain();
             if (i > 0) {  // the first is a warm-up
                 (bySampling ? sampled : turn).push_back(Ms(t0, t1));
-                if (!bySampling)
+                if (!bySampling) {
+                    click.push_back(Ms(t0, tc));
                     drop.push_back(Ms(t1, Clock::now()));
+                }
             }
         }
+    }
+    if (turnOnly) {
+        std::printf("  program: quarter turn of the whole picture median %7.1f ms (the click %.1f, the frame after it "
+                    "%.1f)\n",
+                    Median(turn), Median(click), Median(turn) - Median(click));
+        Editor->close();
+        delete Editor;
+        Editor = nullptr;
+        return 0;
     }
     Editor->Motor()->EdImagem.SoAmostragem = false;
     if (area.HasSelection()) {
@@ -292,8 +308,10 @@ int main(int argc, char** argv)
             whole.push_back(Ms(t0, Clock::now()));
         }
     }
-    std::printf("  program: quarter turn of the whole picture median %7.1f ms (worst %.1f), its drop %.1f ms\n",
-                Median(turn), *std::max_element(turn.begin(), turn.end()), Median(drop));
+    std::printf("  program: quarter turn of the whole picture median %7.1f ms (worst %.1f; of it the click %.1f, the "
+                "event loop after it %.1f), its drop %.1f ms\n",
+                Median(turn), *std::max_element(turn.begin(), turn.end()), Median(click),
+                Median(turn) - Median(click), Median(drop));
     std::printf("  program: the same turn through the general rotation (every pixel sampled) median %7.1f ms\n",
                 Median(sampled));
     std::printf("  program: 32 px brush stroke across the picture (%zu moves, view at %.3f; kept for Undo, repainted, "

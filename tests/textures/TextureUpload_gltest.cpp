@@ -21,7 +21,8 @@ std::vector<uint32_t> ReadLevel(render3d::GlContext& gl, unsigned tex, int level
     return out;
 }
 
-// Every level the card holds equals a fresh build from the surface as it is now.
+// Every level the card holds equals a fresh build from the surface as it is now, and
+// that build equals each level halved from the one above, row by row, in one go.
 void ExpectLevelsAsFresh(render3d::GlContext& gl, render3d::Texture& tex, unsigned id, const Surface& surface,
                          const char* what)
 {
@@ -33,8 +34,16 @@ void ExpectLevelsAsFresh(render3d::GlContext& gl, render3d::Texture& tex, unsign
     ASSERT_TRUE(fresh.BuildLevels());
     ASSERT_EQ(tex.MipLevels().size(), fresh.MipLevels().size());
     int w = W, h = H;
+    const uint8_t* above = surface.bits();
+    size_t abovePitch = surface.pitch();
     for (size_t l = 0; l < fresh.MipLevels().size(); ++l) {
+        render3d::Texture::Level halved(size_t(std::max(1, w / 2)) * size_t(std::max(1, h / 2)) * 4);
+        HalveInto(above, w, h, abovePitch, halved.data(), std::max(1, w / 2), 0, 0, std::max(1, w / 2),
+                  std::max(1, h / 2));
         w = std::max(1, w / 2), h = std::max(1, h / 2);
+        ASSERT_EQ(fresh.MipLevels()[l], halved) << what << ", level " << l + 1;
+        above = fresh.MipLevels()[l].data();
+        abovePitch = size_t(w) * 4;
         // The levels this side keeps follow the change too.
         if (!tex.MipLevels()[l].empty()) {
             EXPECT_EQ(tex.MipLevels()[l], fresh.MipLevels()[l]) << what << ", level " << l + 1;
@@ -69,6 +78,10 @@ TEST(TextureUpload, ChangedRectangleReachesEveryLevel)
         {5, 300, {QRect(4, 0, 1, 300)}},
         {1, 1, {QRect(0, 0, 1, 1)}},
         {256, 256, {QRect(17, 33, 40, 40), QRect(200, 180, 40, 40)}},
+        // Large enough that its levels are made in bands, a thread each: the whole picture
+        // changed, and most of it.
+        {2048, 1031, {QRect(0, 0, 2048, 1031)}},
+        {1537, 1300, {QRect(3, 1, 1530, 1298)}},
     };
     for (const Case& c : cases) {
         const std::string what = std::to_string(c.w) + " x " + std::to_string(c.h);

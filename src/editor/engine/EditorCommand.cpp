@@ -126,7 +126,8 @@ CommandRunner::Fim CommandRunner::Conclui(TFeito& f, TAmbienteComando& a, TTrans
 
 bool CommandRunner::GuardaPasso(EditorEngine& motor)
 {
-    const Result r = motor.EdUndo.AdicionaImagens();
+    // Work outside a command writes back what it paints: only that part is looked at.
+    const Result r = motor.EdUndo.AdicionaPassoDoMouse();
     if (r)
         return true;
     if (Lados.Segue)
@@ -180,9 +181,10 @@ private:
 
 // The lift of step L for the Select commands: a lift whose memory cannot be had drops the
 // selection, and the runner puts back whatever the command did before it.
-Result Levanta(TAmbienteComando& a)
+Result Levanta(TAmbienteComando& a, bool paraGirar = false)
 {
-    Result r = a.Selecao.Levanta(a.Canais, a.TornarFlutuante);
+    Result r = paraGirar ? a.Selecao.LevantaParaGirar(a.Canais, a.TornarFlutuante)
+                         : a.Selecao.Levanta(a.Canais, a.TornarFlutuante);
     if (!r)
         a.Selecao.Retira(false, true, a.Canais);
     return r;
@@ -260,6 +262,7 @@ public:
 
 class CmdSelecionaTudo : public EditorCommand {
 public:
+    explicit CmdSelecionaTudo(bool paraGirar = false) : paraGirar_(paraGirar) {}
     bool Enabled(const TAmbienteComando&) const override { return true; }
     TFeito Execute(TAmbienteComando& a) override
     {
@@ -282,12 +285,15 @@ public:
             s.FixaMIcones(true);
         s.CriaRegiaoTemp();
         s.AdicionaRegiaoTemp();
-        if (Result r = Levanta(a); !r) {
+        if (Result r = Levanta(a, paraGirar_); !r) {
             f.Resultado = std::move(r);
             f.UndoPlanes = 0;
         }
         return f;
     }
+
+private:
+    bool paraGirar_;
 };
 
 class CmdSelecionaInverso : public EditorCommand {
@@ -466,6 +472,7 @@ std::unique_ptr<EditorCommand> Espelha(bool horizontal, bool vertical)
     return std::make_unique<CmdEspelha>(horizontal, vertical);
 }
 std::unique_ptr<EditorCommand> Gira(int32_t graus) { return std::make_unique<CmdGira>(graus); }
+std::unique_ptr<EditorCommand> SelecionaTudoParaGirar() { return std::make_unique<CmdSelecionaTudo>(true); }
 std::unique_ptr<EditorCommand> Cola() { return std::make_unique<CmdCola>(); }
 
 namespace {

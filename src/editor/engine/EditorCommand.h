@@ -203,9 +203,12 @@ std::unique_ptr<EditorCommand> SelecionaInverso();
 // hundred of the bar.
 std::unique_ptr<EditorCommand> Espelha(bool horizontal, bool vertical);
 // Turns the selection clockwise (offered with a selection: the caller selects the whole
-// drawing first when nothing is selected). A turn that cannot be made changes nothing and fails with its reason; the
-// picture is shown again all the same.
+// drawing first when nothing is selected). A turn that cannot be made changes nothing and
+// fails with its reason; the picture is shown again all the same.
 std::unique_ptr<EditorCommand> Gira(int32_t graus);
+// Select All before a Gira that follows at once: the same step, its lift copying nothing
+// (SelectionMover::LevantaParaGirar).
+std::unique_ptr<EditorCommand> SelecionaTudoParaGirar();
 // Paste (offered while the context's clipboard holds a colour picture).
 std::unique_ptr<EditorCommand> Cola();
 // The end of a filter's dialog, whose previews have filtered the target's colour plane

@@ -1,9 +1,14 @@
 #include "editor/engine/Eg_bmps.h"
 
+#include "platform/Processors.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace {
+
+// The least a thread of a write-back writes, in pixels.
+constexpr size_t kPixelsPorParte = size_t(1) << 19;
 
 // A Windows colour value (red low) as a colour-plane value (blue low).
 uint32_t PixelOf(uint32_t cor) { return RetornaRGB(cor); }
@@ -30,7 +35,15 @@ void TGerenciaBitmaps::AssinalaEventoTransferencia(bool nenhum)
         TransfereImagem = nullptr;
     else
         // A texture that cannot be locked is told through OnFalhaEscrita, once.
-        TransfereImagem = [this] { (void)TransfereSuperficies(); };
+        TransfereImagem = Transferencia{this};
+}
+
+std::optional<QRegion> TGerenciaBitmaps::MapeadoDesdeOPasso() const
+{
+    const Transferencia* t = TransfereImagem.target<Transferencia>();
+    if (!t || t->b != this)
+        return std::nullopt;
+    return mapeado_ + mapa_.Regiao();
 }
 
 void TGerenciaBitmaps::FixaTamanho(TPoint tamanho)
@@ -124,6 +137,7 @@ Result TGerenciaBitmaps::CarregaSuperficies()
 
 Result TGerenciaBitmaps::TransfereSuperficies()
 {
+    mapeado_ += mapa_.Regiao();
     if (SemTransferencia || BmpImagem.Width() != LarguraTotal || BmpImagemAlfa.Width() != LarguraTotal)
         return Result::Success();
     const int32_t W = LarguraTextura, H = AlturaTextura;
@@ -160,15 +174,20 @@ Result TGerenciaBitmaps::TransfereSuperficies()
                 escrita += QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
         }
         for (const QRect& q : escrita) {
-            for (int32_t y = q.top(); y <= q.bottom(); ++y) {
-                const uint32_t* sc = BmpImagem.Row(y) + size_t(i) * size_t(W);
-                const uint8_t* sa = BmpImagemAlfa.Row(y) + size_t(i) * size_t(W);
-                uint8_t* d = ap + (size_t(y) * size_t(W) + size_t(q.left())) * 4;
-                for (int32_t x = q.left(); x <= q.right(); ++x, d += 4) {
-                    const uint32_t v = sc[x];
-                    d[0] = uint8_t(v), d[1] = uint8_t(v >> 8), d[2] = uint8_t(v >> 16), d[3] = sa[x];
+            auto filas = [&](size_t de, size_t ate) {
+                for (int32_t y = q.top() + int32_t(de); y < q.top() + int32_t(ate); ++y) {
+                    const uint32_t* sc = BmpImagem.Row(y) + size_t(i) * size_t(W);
+                    const uint8_t* sa = BmpImagemAlfa.Row(y) + size_t(i) * size_t(W);
+                    uint8_t* d = ap + (size_t(y) * size_t(W) + size_t(q.left())) * 4;
+                    for (int32_t x = q.left(); x <= q.right(); ++x, d += 4) {
+                        const uint32_t v = sc[x];
+                        d[0] = uint8_t(v), d[1] = uint8_t(v >> 8), d[2] = uint8_t(v >> 16), d[3] = sa[x];
+                    }
                 }
-            }
+            };
+            // A large piece (a whole texture after an undo or a turn) is written on every
+            // processor the program may use.
+            ForEachPiece(size_t(q.height()), std::max<size_t>(1, kPixelsPorParte / size_t(q.width())), filas);
         }
         if (DestravaSuperficie)
             DestravaSuperficie(num);

@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 // Texture N was written back inside Area (its own coordinates, right and bottom exclusive);
@@ -56,6 +57,13 @@ public:
     // gives no address is neither read nor written; its unlock still fires and the result
     // names it.
     Result TransfereSuperficies();
+    // The part of the drawing that the change map marked at every write-back since the
+    // undo ring last kept or put back the planes, with what it marks now: a mouse step
+    // maps and writes back everything it paints, so its changes lie inside. Nothing when
+    // redisplays do not write back through TransfereSuperficies (then no part is known).
+    std::optional<QRegion> MapeadoDesdeOPasso() const;
+    // The undo ring kept or put back the planes: the mapped part starts again empty.
+    void EsqueceMapeado() { mapeado_ = QRegion(); }
     void SalvaBitmaps();
     // The same for the one texture whose index (its texture slot) is `indice`: its
     // change detection starts again from its pixels; the others keep theirs.
@@ -98,8 +106,14 @@ public:
     TIndicesTextura Indices{};
 
 private:
+    // TransfereImagem as AssinalaEventoTransferencia(false) binds it.
+    struct Transferencia {
+        TGerenciaBitmaps* b;
+        void operator()() const { (void)b->TransfereSuperficies(); }
+    };
     void AplicaCores();
     TEdMapa& mapa_;
+    QRegion mapeado_;
     bool temNomes_ = false, temIndices_ = false;
     std::array<bool, kMaxEditTextures> falhaAvisada_{};
 };

@@ -252,8 +252,9 @@ Result TEdImagem::RotationaBitmap(int32_t graus, const Plane32& sc, Plane32& dc,
     }
     const TPoint c3 = EixoRetangulo({b.Left, b.Top, b.Right, b.Bottom});
     girada->translate(c1.X - c3.X, c1.Y - c3.Y);
-    dc = std::move(novaCor);
-    da = std::move(novoAlfa);
+    // The destinations keep their own pens and brushes.
+    dc.SwapPixels(novaCor);
+    da.SwapPixels(novoAlfa);
     r = std::move(girada);
     return Result::Success();
 }

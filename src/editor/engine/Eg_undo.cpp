@@ -13,8 +13,14 @@
 
 namespace {
 
-// The least a thread of a snapshot compares and copies (in bytes of tiles).
+// The least a thread of a snapshot or a restore compares and copies (in bytes of tiles).
 constexpr size_t kPieceBytes = size_t(4) << 20;
+
+template <typename T>
+size_t Grain()
+{
+    return std::max<size_t>(64, kPieceBytes / (size_t(TEdUndo::kTile) * size_t(TEdUndo::kTile) * sizeof(T)));
+}
 
 struct TileBox {
     int32_t x, y, w, h;
@@ -52,6 +58,41 @@ bool SameAsPlane(const RasterPlane<T>& tile, const RasterPlane<T>& p, TileBox b)
     return true;
 }
 
+// One flag a tile of a w x h plane: the tiles the region touches.
+std::vector<char> TilesUnder(const QRegion& r, int32_t w, int32_t h)
+{
+    const int32_t across = (w + TEdUndo::kTile - 1) / TEdUndo::kTile;
+    std::vector<char> flags(TileCount(w, h), 0);
+    for (const QRect& q : r & QRect(0, 0, w, h)) {
+        const int32_t x0 = q.left() / TEdUndo::kTile, x1 = q.right() / TEdUndo::kTile;
+        const int32_t y0 = q.top() / TEdUndo::kTile, y1 = q.bottom() / TEdUndo::kTile;
+        for (int32_t ty = y0; ty <= y1; ++ty)
+            std::fill(flags.begin() + ptrdiff_t(ty) * across + x0, flags.begin() + ptrdiff_t(ty) * across + x1 + 1, 1);
+    }
+    return flags;
+}
+
+// The flagged tiles of a w x h plane as a region (each row of tiles in runs).
+QRegion RegionOfTiles(const std::vector<char>& flags, int32_t w, int32_t h)
+{
+    const int32_t across = (w + TEdUndo::kTile - 1) / TEdUndo::kTile;
+    QRegion r;
+    for (size_t i = 0; i < flags.size();) {
+        if (!flags[i]) {
+            ++i;
+            continue;
+        }
+        const size_t rowEnd = (i / size_t(across) + 1) * size_t(across);
+        size_t j = i;
+        while (j < rowEnd && flags[j])
+            ++j;
+        const TileBox a = BoxOf(w, h, i), b = BoxOf(w, h, j - 1);
+        r += QRect(a.x, a.y, b.x + b.w - a.x, a.h);
+        i = j;
+    }
+    return r;
+}
+
 // What the user is told: the same words as for any picture whose memory cannot be had.
 Result NoMemoryFor(int32_t w, int32_t h)
 {
@@ -67,7 +108,8 @@ TEdUndo::TEdUndo(TGerenciaBitmaps& bmp, PegaRegiao pega, AssinalaRegiao assinala
 }
 
 template <typename T>
-Result TEdUndo::Capture(const RasterPlane<T>& p, const Tiles<T>* prev, const Tiles<T>* also, Tiles<T>& t)
+Result TEdUndo::Capture(const RasterPlane<T>& p, const Tiles<T>* prev, const Tiles<T>* also,
+                        const std::vector<char>* olhar, Tiles<T>& t)
 {
     t.w = p.Width();
     t.h = p.Height();
@@ -75,11 +117,26 @@ Result TEdUndo::Capture(const RasterPlane<T>& p, const Tiles<T>* prev, const Til
     const bool share = prev && prev->w == t.w && prev->h == t.h;
     const bool shareAlso = also && also->w == t.w && also->h == t.h;
     t.tiles.resize(n);
+    // Of a plane changed in a known part, the tiles elsewhere are the step before's and
+    // only those in it are compared.
+    std::vector<size_t> indices;
+    if (share && olhar && olhar->size() == n) {
+        for (size_t i = 0; i < n; ++i) {
+            if ((*olhar)[i])
+                indices.push_back(i);
+            else
+                t.tiles[i] = prev->tiles[i];
+        }
+    } else {
+        olhar = nullptr;
+    }
+    const size_t count = olhar ? indices.size() : n;
     // Each piece fills its own tiles; the first failure stops the others.
     std::atomic<bool> noPlane{false}, threw{false};
     auto piece = [&](size_t begin, size_t end) {
         try {
-            for (size_t i = begin; i < end && !noPlane.load(std::memory_order_relaxed); ++i) {
+            for (size_t k = begin; k < end && !noPlane.load(std::memory_order_relaxed); ++k) {
+                const size_t i = olhar ? indices[k] : k;
                 const TileBox b = BoxOf(t.w, t.h, i);
                 if (share && SameAsPlane(*prev->tiles[i], p, b)) {
                     t.tiles[i] = prev->tiles[i];
@@ -108,8 +165,7 @@ Result TEdUndo::Capture(const RasterPlane<T>& p, const Tiles<T>* prev, const Til
     // A large plane's tiles are compared and copied on every processor the program may
     // use: the copies of a picture met for the first time cost the faults of fresh memory
     // more than the copying, and those are taken in parallel.
-    const size_t grain = std::max<size_t>(64, kPieceBytes / (size_t(kTile) * size_t(kTile) * sizeof(T)));
-    ForEachPiece(n, grain, piece);
+    ForEachPiece(count, Grain<T>(), piece);
     if (threw)
         throw std::bad_alloc();
     if (noPlane)
@@ -129,28 +185,51 @@ Result TEdUndo::Prepare(const Tiles<T>& t, const RasterPlane<T>& p, RasterPlane<
 }
 
 template <typename T>
-QRegion TEdUndo::Restore(const Tiles<T>& t, RasterPlane<T>& p, RasterPlane<T>& fresh)
+QRegion TEdUndo::Restore(const Tiles<T>& t, const Tiles<T>* agora, RasterPlane<T>& p, RasterPlane<T>& fresh)
 {
-    QRegion changed;
-    if (p.Width() != t.w || p.Height() != t.h) {
-        // Prepare made the plane of this size.
-        p = std::move(fresh);
-        changed = QRegion(0, 0, t.w, t.h);
-        for (size_t i = 0; i < t.tiles.size(); ++i)
-            CopyTileToPlane(*t.tiles[i], p, BoxOf(t.w, t.h, i));
-        return changed;
+    const size_t n = t.tiles.size();
+    const bool novo = p.Width() != t.w || p.Height() != t.h;
+    if (novo)
+        p = std::move(fresh);  // Prepare made the plane of this size
+    // The tiles to look at: every one of a plane made anew or of unknown pixels, else
+    // those the step does not share with the tiles the plane holds.
+    std::vector<size_t> indices;
+    const bool porIdentidade = !novo && agora && agora->w == t.w && agora->h == t.h;
+    if (porIdentidade) {
+        for (size_t i = 0; i < n; ++i)
+            if (agora->tiles[i] != t.tiles[i])
+                indices.push_back(i);
     }
-    for (size_t i = 0; i < t.tiles.size(); ++i) {
-        const TileBox b = BoxOf(t.w, t.h, i);
-        if (SameAsPlane(*t.tiles[i], p, b))
-            continue;
-        CopyTileToPlane(*t.tiles[i], p, b);
-        changed += QRect(b.x, b.y, b.w, b.h);
-    }
-    return changed;
+    const size_t count = porIdentidade ? indices.size() : n;
+    std::vector<char> posto(n, 0);
+    ForEachPiece(count, Grain<T>(), [&](size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k) {
+            const size_t i = porIdentidade ? indices[k] : k;
+            const TileBox b = BoxOf(t.w, t.h, i);
+            if (!novo && SameAsPlane(*t.tiles[i], p, b))
+                continue;
+            CopyTileToPlane(*t.tiles[i], p, b);
+            posto[i] = 1;
+        }
+    });
+    if (novo)
+        return QRegion(0, 0, t.w, t.h);
+    return RegionOfTiles(posto, t.w, t.h);
 }
 
-Result TEdUndo::AdicionaImagens(unsigned mudados)
+Result TEdUndo::AdicionaImagens(unsigned mudados) { return Adiciona(mudados, nullptr); }
+
+Result TEdUndo::AdicionaPassoDoMouse()
+{
+    auto seleciona = [](const std::optional<QRegion>& r) { return r && !r->isEmpty(); };
+    std::optional<QRegion> area;
+    if (Ligado && emDia_ && atual_ > 0 && !seleciona(slots_[size_t(atual_ - 1)].regiao) &&
+        !seleciona(pega_ ? pega_() : std::nullopt))
+        area = bmp_.MapeadoDesdeOPasso();
+    return Adiciona(kTodos, area ? &*area : nullptr);
+}
+
+Result TEdUndo::Adiciona(unsigned mudados, const QRegion* area)
 {
     if (!Ligado)
         return Result::Success();
@@ -159,6 +238,10 @@ Result TEdUndo::AdicionaImagens(unsigned mudados)
         // Every copy is made before the history changes.
         const Slot* prev = atual_ > 0 ? &slots_[size_t(atual_ - 1)] : nullptr;
         Slot s;
+        // The drawing's tiles a known part of it touches.
+        std::optional<std::vector<char>> olhar;
+        if (area)
+            olhar = TilesUnder(*area, bmp_.BmpDesenho.Width(), bmp_.BmpDesenho.Height());
         // A plane the step left alone keeps the newest step's tiles.
         auto capture = [&](unsigned plano, const auto& p, const auto* antes, const auto* also, auto& t) {
             const bool igual = !(mudados & plano) || (plano >= kFlutuante && (mudados & kFlutuanteDoDesenho));
@@ -166,7 +249,9 @@ Result TEdUndo::AdicionaImagens(unsigned mudados)
                 t = *antes;
                 return Result::Success();
             }
-            return Capture(p, antes, also, t);
+            const bool doDesenho = plano <= kAlfa && olhar && p.Width() == bmp_.BmpDesenho.Width() &&
+                                   p.Height() == bmp_.BmpDesenho.Height();
+            return Capture(p, antes, also, doDesenho ? &*olhar : nullptr, t);
         };
         const Tiles<uint32_t>* semCor = nullptr;
         const Tiles<uint8_t>* semAlfa = nullptr;
@@ -190,6 +275,8 @@ Result TEdUndo::AdicionaImagens(unsigned mudados)
             if (slots_.size() > size_t(kSlots))
                 slots_.pop_front();
             atual_ = int32_t(slots_.size());
+            emDia_ = true;
+            bmp_.EsqueceMapeado();
             Flags();
             return Result::Success();
         }
@@ -207,12 +294,13 @@ Result TEdUndo::VoltaAoAtual()
     if (atual_ <= 0)
         return Result::Failure("there is no step to go back to");
     QRegion changed;
-    return RestoreSlot(atual_, changed);
+    return RestoreSlot(atual_, changed, false);
 }
 
-Result TEdUndo::RestoreSlot(int32_t n, QRegion& changed)
+Result TEdUndo::RestoreSlot(int32_t n, QRegion& changed, bool deAgora)
 {
     const Slot& s = slots_[size_t(n - 1)];
+    const Slot* agora = deAgora && emDia_ && atual_ > 0 ? &slots_[size_t(atual_ - 1)] : nullptr;
     Plane32 cor, flut;
     Plane8 alfa, flutAlfa;
     Result r = Prepare(s.cor, bmp_.BmpDesenho, cor);
@@ -224,12 +312,15 @@ Result TEdUndo::RestoreSlot(int32_t n, QRegion& changed)
         r = Prepare(s.flutAlfa, bmp_.BmpFlutuanteAlfa, flutAlfa);
     if (!r)
         return r;
-    changed = Restore(s.cor, bmp_.BmpDesenho, cor);
-    changed += Restore(s.alfa, bmp_.BmpDesenhoAlfa, alfa);
-    Restore(s.flut, bmp_.BmpFlutuante, flut);
-    Restore(s.flutAlfa, bmp_.BmpFlutuanteAlfa, flutAlfa);
+    emDia_ = false;
+    changed = Restore(s.cor, agora ? &agora->cor : nullptr, bmp_.BmpDesenho, cor);
+    changed += Restore(s.alfa, agora ? &agora->alfa : nullptr, bmp_.BmpDesenhoAlfa, alfa);
+    Restore(s.flut, agora ? &agora->flut : nullptr, bmp_.BmpFlutuante, flut);
+    Restore(s.flutAlfa, agora ? &agora->flutAlfa : nullptr, bmp_.BmpFlutuanteAlfa, flutAlfa);
     if (assinala_)
         assinala_(s.regiao);
+    emDia_ = true;
+    bmp_.EsqueceMapeado();
     return Result::Success();
 }
 
@@ -237,7 +328,7 @@ Result TEdUndo::PegaImagemTras(QRegion* mudou)
 {
     QRegion changed;
     if (atual_ > 1) {
-        if (Result r = RestoreSlot(atual_ - 1, changed); !r)
+        if (Result r = RestoreSlot(atual_ - 1, changed, true); !r)
             return r;
         --atual_;
         Flags();
@@ -251,7 +342,7 @@ Result TEdUndo::PegaImagemFrente(QRegion* mudou)
 {
     QRegion changed;
     if (atual_ < Total()) {
-        if (Result r = RestoreSlot(atual_ + 1, changed); !r)
+        if (Result r = RestoreSlot(atual_ + 1, changed, true); !r)
             return r;
         ++atual_;
         Flags();

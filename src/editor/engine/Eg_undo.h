@@ -6,11 +6,14 @@
 //
 // A snapshot keeps each plane as 64 x 64 tiles shared with the snapshot before it: only
 // tiles whose pixels differ from the previous snapshot are copied, so ten snapshots of an
-// unchanged picture cost one picture. Undo and redo copy back only the tiles that differ
-// from what the planes hold. A tile's pixels come from the tile arena (TileArena.h): pages
-// kept and reused as the ring drops old tiles and takes new ones. A floating
-// plane's tile that holds what the drawing's tile at the same place held in the step
-// before (the whole picture just lifted) shares that tile.
+// unchanged picture cost one picture. A tile is never written once it is kept, so two
+// steps that hold the same tile hold the same pixels there: undo and redo look only at
+// the tiles that the step they go to does not share with the step the planes hold, and
+// copy back those whose pixels differ. (Should a step back or forward have stopped half
+// way, the next one looks at every tile.) A tile's pixels come from the tile arena
+// (TileArena.h): pages kept and reused as the ring drops old tiles and takes new ones. A
+// floating plane's tile that holds what the drawing's tile at the same place held in the
+// step before (the whole picture just lifted) shares that tile.
 //
 // Memory that cannot be had never ends the program and never leaves a step half made. A
 // step whose copies cannot be had is not kept: the history stays as it was and the planes
@@ -56,6 +59,12 @@ public:
     // `mudados` keeps the newest step's tiles without a look at its pixels (when its size is
     // still theirs).
     Result AdicionaImagens(unsigned mudados = kTodos);
+    // The snapshot that ends a mouse step of the drawing area. While no pixel is selected,
+    // in the newest step and now, the drawing changed only where the store's write-backs
+    // marked since that step (TGerenciaBitmaps::MapeadoDesdeOPasso): only the drawing's
+    // tiles there are looked at, the others are the newest step's. Otherwise, as
+    // AdicionaImagens().
+    Result AdicionaPassoDoMouse();
     // Both give the area of the drawing that changed (empty when nothing was done).
     Result PegaImagemTras(QRegion* mudou = nullptr);
     Result PegaImagemFrente(QRegion* mudou = nullptr);
@@ -89,16 +98,22 @@ private:
     };
 
     // `also`: tiles of another plane of the step before whose pixels p's tiles may hold.
+    // `olhar`: when given (one flag a tile), only the flagged tiles may differ from prev's.
     template <typename T>
-    static Result Capture(const RasterPlane<T>& p, const Tiles<T>* prev, const Tiles<T>* also, Tiles<T>& t);
+    static Result Capture(const RasterPlane<T>& p, const Tiles<T>* prev, const Tiles<T>* also,
+                          const std::vector<char>* olhar, Tiles<T>& t);
     // A plane of the tiles' size when p has another, had before anything changes.
     template <typename T>
     static Result Prepare(const Tiles<T>& t, const RasterPlane<T>& p, RasterPlane<T>& fresh);
+    // `agora`: the tiles p is known to hold (null: every tile is looked at).
     template <typename T>
-    static QRegion Restore(const Tiles<T>& t, RasterPlane<T>& p, RasterPlane<T>& fresh);
+    static QRegion Restore(const Tiles<T>& t, const Tiles<T>* agora, RasterPlane<T>& p, RasterPlane<T>& fresh);
+    // `area`: when given, the part of the drawing outside it holds the newest step's pixels.
+    Result Adiciona(unsigned mudados, const QRegion* area);
     // Puts slot `n` (1-based) back into the planes and the selection; nothing changes when
-    // a plane it needs cannot be had.
-    Result RestoreSlot(int32_t n, QRegion& changed);
+    // a plane it needs cannot be had. `deAgora`: the planes hold the newest step, whose
+    // tiles tell those that need no look.
+    Result RestoreSlot(int32_t n, QRegion& changed, bool deAgora);
     void Flags();
 
     TGerenciaBitmaps& bmp_;
@@ -106,4 +121,7 @@ private:
     AssinalaRegiao assinala_;
     std::deque<Slot> slots_;
     int32_t atual_ = 0;  // 1-based; 0 before the first snapshot
+    // The planes hold the newest step's pixels: true once a step was kept or put back
+    // whole, false while a restore is under way (and after one that could not finish).
+    bool emDia_ = false;
 };

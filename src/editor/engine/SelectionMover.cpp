@@ -35,6 +35,7 @@ TRect SelectionMover::Retangulo() const { return Existe() ? motor_->EdSelecao.Re
 
 void SelectionMover::Toma()
 {
+    corNoDesenho_ = alfaNoDesenho_ = false;
     TEdSelecao& s = motor_->EdSelecao;
     if (s.RetornaRegiao() && s.RetornaRegiao()->isEmpty())
         s.ExcluiRegiao();
@@ -97,8 +98,43 @@ Result SelectionMover::Levanta(TCanaisPintura canais, bool tornarFlutuante)
     return feito;
 }
 
+Result SelectionMover::LevantaParaGirar(TCanaisPintura canais, bool tornarFlutuante)
+{
+    TGerenciaBitmaps& b = motor_->EdBmp;
+    const int32_t w = b.BmpDesenho.Width(), h = b.BmpDesenho.Height();
+    const Region& regiao = motor_->EdSelecao.RetornaRegiao();
+    if (!regiao || *regiao != QRegion(0, 0, w, h))
+        return Levanta(canais, tornarFlutuante);
+    Toma();
+    pintou_ = false;
+    const bool alfa = TemAlfa();
+    // A plane painted whole in the copy mode holds the brush whatever it held before.
+    const bool pintaCor = !tornarFlutuante && canais.EditarRGB && b.BmpDesenho.State.Mode == PenMode::Copy;
+    const bool pintaAlfa = !tornarFlutuante && canais.EditarAlfa && alfa && b.BmpDesenhoAlfa.State.Mode == PenMode::Copy;
+    if (!tornarFlutuante && ((canais.EditarRGB && !pintaCor) || (canais.EditarAlfa && alfa && !pintaAlfa)))
+        return Levanta(canais, tornarFlutuante);
+    Result feito = b.BmpFlutuante.Reshape(w, h);
+    if (feito)
+        feito = b.BmpFlutuanteAlfa.Reshape(alfa ? w : 0, alfa ? h : 0);
+    if (!feito)
+        return feito;
+    if (pintaCor) {
+        b.BmpDesenho.SwapPixels(b.BmpFlutuante);
+        motor_->EdSelecao.PintaRegiao(b.BmpDesenho);
+    }
+    if (pintaAlfa) {
+        b.BmpDesenhoAlfa.SwapPixels(b.BmpFlutuanteAlfa);
+        motor_->EdSelecao.PintaRegiao(b.BmpDesenhoAlfa);
+    }
+    corNoDesenho_ = !pintaCor;
+    alfaNoDesenho_ = alfa && !pintaAlfa;
+    FlutuanteMudou();
+    return feito;
+}
+
 void SelectionMover::Retira(bool assenta, bool esvazia, TCanaisPintura canais)
 {
+    corNoDesenho_ = alfaNoDesenho_ = false;
     pintou_ = false;
     TGerenciaBitmaps& b = motor_->EdBmp;
     TEdSelecao& s = motor_->EdSelecao;
@@ -295,10 +331,21 @@ Result SelectionMover::Gira(int32_t graus, TRect& mudou)
     TEdSelecao& s = motor_->EdSelecao;
     const TRect antes = NormalizaRetangulo(Retangulo());
     Region regiao = s.RetornaRegiaoComValores();
-    Result girou = motor_->EdImagem.RotationaBitmap(graus, b.BmpFlutuante, b.BmpFlutuante, b.BmpFlutuanteAlfa,
-                                                     b.BmpFlutuanteAlfa, regiao, 0, 0);
-    if (!girou)
+    // Just lifted for this turn: what the floating plane holds in name is read from the drawing.
+    const bool cor = corNoDesenho_, alfa = alfaNoDesenho_;
+    corNoDesenho_ = alfaNoDesenho_ = false;
+    Result girou = motor_->EdImagem.RotationaBitmap(graus, cor ? b.BmpDesenho : b.BmpFlutuante, b.BmpFlutuante,
+                                                     alfa ? b.BmpDesenhoAlfa : b.BmpFlutuanteAlfa, b.BmpFlutuanteAlfa,
+                                                     regiao, 0, 0);
+    if (!girou) {
+        // Not turned: the lift is finished as any lift leaves it (the planes are had).
+        if (cor)
+            CopyRect(b.BmpDesenho, {0, 0, b.BmpDesenho.Width(), b.BmpDesenho.Height()}, b.BmpFlutuante, 0, 0);
+        if (alfa)
+            CopyRect(b.BmpDesenhoAlfa, {0, 0, b.BmpDesenhoAlfa.Width(), b.BmpDesenhoAlfa.Height()}, b.BmpFlutuanteAlfa, 0,
+                     0);
         return girou;
+    }
     s.AssinalaRegiao(regiao);
     s.RecriaRegioes();
     Toma();

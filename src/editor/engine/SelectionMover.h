@@ -64,6 +64,12 @@ public:
     // drawing (`tornarFlutuante`), the selected part of the drawing is painted with the
     // background in the edited channels. On failure nothing but the count and box changed.
     Result Levanta(TCanaisPintura canais, bool tornarFlutuante);
+    // The same for a turn that follows at once (the rotate panel's Apply with nothing
+    // selected): with the whole drawing selected, nothing is copied. Where the drawing is
+    // painted with the background, its pixels move to the floating plane and it takes the
+    // floating plane's memory, painted whole; elsewhere the floating plane only takes the
+    // size, and the turn reads the drawing. The stretch source is left to be taken again.
+    Result LevantaParaGirar(TCanaisPintura canais, bool tornarFlutuante);
 
     // Drops the selection: `assenta` copies the composed image (which shows the floating
     // pixels over the drawing) onto the drawing in the edited channels; `esvazia` empties the
@@ -121,4 +127,7 @@ private:
     TRect inicioEsticar_{};
     bool esticarVelho_ = false;
     bool pintou_ = false;
+    // After LevantaParaGirar: the floating plane holds the drawing's pixels in name only,
+    // until the turn (or Toma, which any step back or forward calls).
+    bool corNoDesenho_ = false, alfaNoDesenho_ = false;
 };

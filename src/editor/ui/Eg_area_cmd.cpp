@@ -309,7 +309,7 @@ void TCanvasScrollBox::RotacionaImagem(int32_t graus)
                 decltype(CommandRunner::Ligacoes::Mostra) mostra = std::exchange(l.Mostra, nullptr);
                 ~Devolve() { l.Mostra = std::move(mostra); }
             } devolve{runner_.Lados};
-            SelecionaTudo();
+            Roda(comandos::SelecionaTudoParaGirar(), false);
         }
         if (!HasSelection() && runner_.Lados.Mostra)
             runner_.Lados.Mostra(std::nullopt, false);

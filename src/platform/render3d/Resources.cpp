@@ -1,5 +1,6 @@
 #include "platform/render3d/Resources.h"
 
+#include "platform/Processors.h"
 #include "platform/render3d/GlContext.h"
 
 #include <QOpenGLFunctions_3_3_Core>
@@ -25,6 +26,27 @@ constexpr size_t kKeptScratch = size_t(1) << 20;
 constexpr size_t kFewPieces = 4;
 // A part of more pieces than this goes up as its box.
 constexpr int kJoinAll = 32;
+// The least a thread makes of a smaller level, in pixels: a change of the whole texture
+// makes its large levels on every processor the program may use.
+constexpr size_t kLevelPixelsAPiece = size_t(1) << 18;
+
+// HalveWindow over rows [y0, y1) in bands, one a thread.
+void HalveWindowInBands(const uint8_t* src, int sw, int sh, size_t spitch, int sx, int sy, uint8_t* dst, size_t dpitch,
+                        int dx, int dy, int x0, int y0, int x1, int y1)
+{
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    const size_t grain = std::max<size_t>(1, kLevelPixelsAPiece / size_t(x1 - x0));
+    ForEachPiece(size_t(y1 - y0), grain, [&](size_t from, size_t to) {
+        HalveWindow(src, sw, sh, spitch, sx, sy, dst, dpitch, dx, dy, x0, y0 + int(from), x1, y0 + int(to));
+    });
+}
+
+void HalveIntoInBands(const uint8_t* src, int sw, int sh, size_t spitch, uint8_t* dst, int dw, int x0, int y0, int x1,
+                      int y1)
+{
+    HalveWindowInBands(src, sw, sh, spitch, 0, 0, dst, size_t(dw) * 4, 0, 0, x0, y0, x1, y1);
+}
 
 // Creates the buffer on first use and uploads the data when it changed.
 void Upload(GlContext& gl, GLenum target, const void* data, size_t bytes, GLenum usage, unsigned& buffer, bool& dirty,
@@ -268,7 +290,8 @@ void Texture::BuildMips(const std::vector<QRect>& top)
         mips_[level].resize(size_t(dw) * size_t(dh) * 4);
         part = HalfOf(part, dw, dh);
         for (const QRect& r : part)
-            HalveInto(src, sw, sh, spitch, mips_[level].data(), dw, r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+            HalveIntoInBands(src, sw, sh, spitch, mips_[level].data(), dw, r.left(), r.top(), r.right() + 1,
+                             r.bottom() + 1);
         src = mips_[level].data();
         spitch = size_t(dw) * 4;
         sw = dw, sh = dh;
@@ -349,7 +372,7 @@ bool Texture::UploadChange(GlContext& gl, const std::vector<QRect>& pieces)
                 dpitch = size_t(dw) * 4;
                 kept.push_back(QRect(wx.a, wy.a, wx.b - wx.a, wy.b - wy.a));
             }
-            HalveWindow(src, sw, sh, spitch, sx, sy, dst, dpitch, dx, dy, wx.a, wy.a, wx.b, wy.b);
+            HalveWindowInBands(src, sw, sh, spitch, sx, sy, dst, dpitch, dx, dy, wx.a, wy.a, wx.b, wy.b);
             src = dst, spitch = dpitch, sx = dx, sy = dy, sw = dw, sh = dh;
         }
     }
@@ -365,8 +388,8 @@ bool Texture::UploadChange(GlContext& gl, const std::vector<QRect>& pieces)
             const int dw = std::max(1, w / 2), dh = std::max(1, h / 2);
             part = HalfOf(part, dw, dh);
             for (const QRect& r : part)
-                HalveInto(mips_[size_t(k - 2)].data(), w, h, size_t(w) * 4, mips_[size_t(k - 1)].data(), dw, r.left(),
-                          r.top(), r.right() + 1, r.bottom() + 1);
+                HalveIntoInBands(mips_[size_t(k - 2)].data(), w, h, size_t(w) * 4, mips_[size_t(k - 1)].data(), dw,
+                                 r.left(), r.top(), r.right() + 1, r.bottom() + 1);
             chain.push_back(part);
             w = dw, h = dh;
         }

@@ -220,6 +220,26 @@ TEST(Imagem, TurnFillsWhatComesFromOutsideAndTakesAnEmptyAlpha)
     EXPECT_EQ(da.Row(b.Height() / 2)[b.Width() / 2], 77) << "no alpha pixels: the alpha fill";
 }
 
+// The floating planes' pens and brushes (the foreground and background colours and alpha)
+// stay theirs whatever the angle: painting after a turn paints in the colours chosen.
+TEST(Imagem, EveryTurnKeepsTheDestinationsPensAndBrushes)
+{
+    for (int32_t graus : {90, 45}) {
+        SCOPED_TRACE(graus);
+        Img t;
+        Plane32 cor = UniquePlane<uint32_t>(24, 16);
+        Plane8 alfa;
+        ASSERT_TRUE(alfa.Create(24, 16).ok);
+        cor.State = {0x00123456u, 7, PenMode::NotXor, 0x00ABCDEFu, BrushStyle::Clear};
+        alfa.State = {200, 3, PenMode::Copy, 30, BrushStyle::Solid};
+        const DrawState corAntes = cor.State, alfaAntes = alfa.State;
+        Region r = Box(0, 0, 24, 16);
+        ASSERT_TRUE(t.img.RotationaBitmap(graus, cor, cor, alfa, alfa, r, 0, 0).ok);
+        EXPECT_EQ(cor.State, corAntes);
+        EXPECT_EQ(alfa.State, alfaAntes);
+    }
+}
+
 TEST(Imagem, NothingChangesWhenTheTurnedRegionIsRefused)
 {
     // A checkerboard of 634 x 634 pixels has more than 200,000 runs.

@@ -233,6 +233,41 @@ TEST(EdUndo, MemoryThatCannotBeHadKeepsTheHistoryAndThePictureWhole)
 }
 
 
+// A mouse step's snapshot: with the store's write-back bound, it takes what the write-backs
+// since the newest step and the change map now mark; without it, the whole drawing.
+TEST(EdUndo, AMouseStepKeepsWhatTheWriteBacksAndTheMapMarkedOrElseEverything)
+{
+    for (bool ligada : {true, false}) {
+        SCOPED_TRACE(ligada ? "write-back bound" : "no write-back");
+        Engine e(300, 200);
+        if (ligada)
+            e.bmp.AssinalaEventoTransferencia(false);
+        const Plane32 antes = e.Colour();
+        const Plane8 antesAlfa = e.bmp.BmpDesenhoAlfa;
+        // A dab written back, then a line in another tile marked but not yet written back
+        // (a shape's release keeps its step before the redisplay).
+        e.bmp.BmpDesenho.Put(10, 10, 0x00FF0000u, PenMode::Copy);
+        e.bmp.BmpDesenhoAlfa.Put(11, 10, 77, PenMode::Copy);
+        e.mapa.Mapeia(TRect{8, 8, 14, 13});
+        if (e.bmp.TransfereImagem)
+            e.bmp.TransfereImagem();
+        e.mapa.Limpa();
+        for (int32_t x = 130; x < 260; ++x)
+            e.bmp.BmpDesenho.Put(x, 150, 0x000000FFu, PenMode::Copy);
+        e.mapa.Mapeia(TRect{130, 150, 260, 151});
+        ASSERT_TRUE(e.undo.AdicionaPassoDoMouse().ok);
+        e.mapa.Limpa();
+        const Plane32 depois = e.Colour();
+        const Plane8 depoisAlfa = e.bmp.BmpDesenhoAlfa;
+        ASSERT_TRUE(e.undo.PegaImagemTras().ok);
+        EXPECT_EQ(e.Colour(), antes);
+        EXPECT_EQ(e.bmp.BmpDesenhoAlfa, antesAlfa);
+        ASSERT_TRUE(e.undo.PegaImagemFrente().ok);
+        EXPECT_EQ(e.Colour(), depois);
+        EXPECT_EQ(e.bmp.BmpDesenhoAlfa, depoisAlfa);
+    }
+}
+
 // A picture large enough that its step is taken in pieces on several threads: every tile
 // of every piece comes back, and a tile that cannot be had in any piece keeps nothing.
 TEST(EdUndo, ALargePictureStepIsWholeOrNotKept)
