@@ -8,253 +8,253 @@
 #include <string>
 #include <utility>
 
-bool TTransacao::Desfaz()
+bool CommandTransaction::RollBack()
 {
-    if (!tocada_ || confirmada_ || desfeita_)
+    if (!touched_ || committed_ || rolledBack_)
         return false;
-    desfeita_ = true;
-    return bool(motor_.EdUndo.VoltaAoAtual());
+    rolledBack_ = true;
+    return bool(engine_.EdUndo.VoltaAoAtual());
 }
 
-Result SemMemoria(const EditorEngine& motor)
+Result NotEnoughMemory(const EditorEngine& engine)
 {
     return Result::Failure(std::string(kNotEnoughMemory) + " for a picture of " +
-                           std::to_string(motor.EdBmp.BmpDesenho.Width()) + " x " +
-                           std::to_string(motor.EdBmp.BmpDesenho.Height()));
+                           std::to_string(engine.EdBmp.BmpDesenho.Width()) + " x " +
+                           std::to_string(engine.EdBmp.BmpDesenho.Height()));
 }
 
 namespace {
 
 // The drawing area follows what was put back; memory that runs out again meanwhile leaves
 // the display as it is (the message still comes).
-void Segue(const std::function<void()>& segue)
+void Follow(const std::function<void()>& follow)
 {
-    if (!segue)
+    if (!follow)
         return;
     try {
-        segue();
+        follow();
     } catch (const std::bad_alloc&) {
     }
 }
 
 }  // namespace
 
-CommandRunner::Fim CommandRunner::Run(EditorCommand& c, TAmbienteComando& a)
+CommandRunner::Ended CommandRunner::Run(EditorCommand& c, CommandContext& a)
 {
     if (!c.Enabled(a))
-        return Fim::Desligado;
-    TTransacao t(a.Motor);
-    TTransacao* antes = std::exchange(a.Transacao, &t);
+        return Ended::Refused;
+    CommandTransaction t(a.Engine);
+    CommandTransaction* outer = std::exchange(a.Transaction, &t);
     try {
-        TFeito f = c.Execute(a);
-        a.Transacao = antes;
-        return Conclui(f, a, t);
+        CommandOutcome f = c.Execute(a);
+        a.Transaction = outer;
+        return Finish(f, a, t);
     } catch (const std::bad_alloc&) {
-        a.Transacao = antes;
+        a.Transaction = outer;
     }
     // Whatever the command had done goes back, touched or not (unless its step was kept).
-    t.Toca();
+    t.Touch();
     try {
-        (void)t.Desfaz();
+        (void)t.RollBack();
     } catch (const std::bad_alloc&) {
     }
-    ::Segue(Lados.Segue);
-    if (Lados.Avisa)
-        Lados.Avisa(SemMemoria(a.Motor));
-    return Fim::Falhou;
+    ::Follow(Area.Follow);
+    if (Area.Tell)
+        Area.Tell(NotEnoughMemory(a.Engine));
+    return Ended::Failed;
 }
 
 namespace {
 
 // What the drawing area shows after a command.
-void Apresenta(const CommandRunner::Ligacoes& l, const TFeito& f)
+void Show(const CommandRunner::AreaHooks& l, const CommandOutcome& f)
 {
     switch (f.Then) {
-    case TFeito::Display::None: break;
-    case TFeito::Display::Show:
-    case TFeito::Display::ShowAndWriteBack:
-        if (l.Mostra)
-            l.Mostra(f.Marked, f.Then == TFeito::Display::ShowAndWriteBack);
+    case CommandOutcome::Display::None: break;
+    case CommandOutcome::Display::Show:
+    case CommandOutcome::Display::ShowAndWriteBack:
+        if (l.Show)
+            l.Show(f.Marked, f.Then == CommandOutcome::Display::ShowAndWriteBack);
         break;
-    case TFeito::Display::FollowUndo:
-        if (f.Restored && l.SegueParte)
-            l.SegueParte(*f.Restored);
-        else if (l.Segue)
-            l.Segue();
+    case CommandOutcome::Display::FollowUndo:
+        if (f.Restored && l.FollowPart)
+            l.FollowPart(*f.Restored);
+        else if (l.Follow)
+            l.Follow();
         break;
     }
 }
 
 }  // namespace
 
-CommandRunner::Fim CommandRunner::Conclui(TFeito& f, TAmbienteComando& a, TTransacao& t)
+CommandRunner::Ended CommandRunner::Finish(CommandOutcome& f, CommandContext& a, CommandTransaction& t)
 {
-    if (!f.Resultado) {
+    if (!f.Status) {
         // Nothing half done stays: the planes and the selection go back as they were.
-        if (t.Desfaz()) {
-            if (Lados.Segue)
-                Lados.Segue();
+        if (t.RollBack()) {
+            if (Area.Follow)
+                Area.Follow();
         } else {
-            Apresenta(Lados, f);
+            Show(Area, f);
         }
-        if (f.SelectionChanged && Lados.Cursor)
-            Lados.Cursor();
-        if (Lados.Avisa)
-            Lados.Avisa(f.Resultado);
-        return Fim::Falhou;
+        if (f.SelectionChanged && Area.Cursor)
+            Area.Cursor();
+        if (Area.Tell)
+            Area.Tell(f.Status);
+        return Ended::Failed;
     }
-    if (f.SelectionChanged && Lados.Barras)
-        Lados.Barras();
+    if (f.SelectionChanged && Area.ToolBars)
+        Area.ToolBars();
     if (f.UndoPlanes != 0) {
-        Result r = a.Motor.EdUndo.AdicionaImagens(f.UndoPlanes);
+        Result r = a.Engine.EdUndo.AdicionaImagens(f.UndoPlanes);
         if (!r) {
             // The engine put the newest step back (the transaction has nothing left to do).
-            t.Confirma();
-            if (Lados.Segue)
-                Lados.Segue();
-            if (Lados.Avisa)
-                Lados.Avisa(r);
-            return Fim::Falhou;
+            t.Commit();
+            if (Area.Follow)
+                Area.Follow();
+            if (Area.Tell)
+                Area.Tell(r);
+            return Ended::Failed;
         }
     }
-    t.Confirma();
-    if (f.SelectionChanged && Lados.Cursor)
-        Lados.Cursor();
-    Apresenta(Lados, f);
-    return Fim::Feito;
+    t.Commit();
+    if (f.SelectionChanged && Area.Cursor)
+        Area.Cursor();
+    Show(Area, f);
+    return Ended::Done;
 }
 
-bool CommandRunner::GuardaPasso(EditorEngine& motor)
+bool CommandRunner::KeepUndoStep(EditorEngine& engine)
 {
     // Work outside a command writes back what it paints: only that part is looked at.
-    const Result r = motor.EdUndo.AdicionaPassoDoMouse();
+    const Result r = engine.EdUndo.AdicionaPassoDoMouse();
     if (r)
         return true;
-    if (Lados.Segue)
-        Lados.Segue();
-    if (Lados.Avisa)
-        Lados.Avisa(r);
+    if (Area.Follow)
+        Area.Follow();
+    if (Area.Tell)
+        Area.Tell(r);
     return false;
 }
 
-void CommandRunner::FaltouMemoria(EditorEngine& motor)
+void CommandRunner::OutOfMemory(EditorEngine& engine)
 {
     try {
-        (void)motor.EdUndo.VoltaAoAtual();
+        (void)engine.EdUndo.VoltaAoAtual();
     } catch (const std::bad_alloc&) {
     }
-    ::Segue(Lados.Segue);
-    if (Lados.Avisa)
-        Lados.Avisa(SemMemoria(motor));
+    ::Follow(Area.Follow);
+    if (Area.Tell)
+        Area.Tell(NotEnoughMemory(engine));
 }
 
-namespace comandos {
+namespace commands {
 namespace {
 
-TRect Tudo(const EditorEngine& m) { return {0, 0, m.EdBmp.BmpDesenho.Width(), m.EdBmp.BmpDesenho.Height()}; }
+TRect Whole(const EditorEngine& m) { return {0, 0, m.EdBmp.BmpDesenho.Width(), m.EdBmp.BmpDesenho.Height()}; }
 
 // The bar of one operation, hidden at the end whatever way the operation ends.
-class Barra {
+class Bar {
 public:
-    Barra(TBarraComando* b, TEventoProgresso& evento, int32_t maximo) : b_(b), evento_(evento)
+    Bar(CommandProgress* p, TEventoProgresso& event, int32_t maximum) : p_(p), event_(event)
     {
-        if (b_)
-            b_->Inicia(evento_, maximo);
+        if (p_)
+            p_->Start(event_, maximum);
     }
-    ~Barra()
+    ~Bar()
     {
-        if (b_)
-            b_->Fim(evento_);
+        if (p_)
+            p_->Finish(event_);
     }
-    void Soma(int32_t offset)
+    void Offset(int32_t offset)
     {
-        if (b_)
-            b_->Soma(offset);
+        if (p_)
+            p_->Offset(offset);
     }
-    Barra(const Barra&) = delete;
-    Barra& operator=(const Barra&) = delete;
+    Bar(const Bar&) = delete;
+    Bar& operator=(const Bar&) = delete;
 
 private:
-    TBarraComando* b_;
-    TEventoProgresso& evento_;
+    CommandProgress* p_;
+    TEventoProgresso& event_;
 };
 
 // The lift of step L for the Select commands: a lift whose memory cannot be had drops the
 // selection, and the runner puts back whatever the command did before it.
-Result Levanta(TAmbienteComando& a, bool paraGirar = false)
+Result Lift(CommandContext& a, bool toRotate = false)
 {
-    Result r = paraGirar ? a.Selecao.LevantaParaGirar(a.Canais, a.TornarFlutuante)
-                         : a.Selecao.Levanta(a.Canais, a.TornarFlutuante);
+    Result r = toRotate ? a.Selection.LevantaParaGirar(a.Channels, a.TornarFlutuante)
+                        : a.Selection.Levanta(a.Channels, a.TornarFlutuante);
     if (!r)
-        a.Selecao.Retira(false, true, a.Canais);
+        a.Selection.Retira(false, true, a.Channels);
     return r;
 }
 
 class CmdUndo : public EditorCommand {
 public:
-    explicit CmdUndo(bool tras) : tras_(tras) {}
-    bool Enabled(const TAmbienteComando& a) const override
+    explicit CmdUndo(bool back) : back_(back) {}
+    bool Enabled(const CommandContext& a) const override
     {
-        return tras_ ? a.Motor.EdUndo.PodeDesfazer : a.Motor.EdUndo.PodeRefazer;
+        return back_ ? a.Engine.EdUndo.PodeDesfazer : a.Engine.EdUndo.PodeRefazer;
     }
-    TFeito Execute(TAmbienteComando& a) override
+    CommandOutcome Execute(CommandContext& a) override
     {
         // The composed image shows the floating pixels over the selection's box: that part
         // is composed again, whatever the step does to the selection.
-        QRegion mudou;
-        const Region& antes = a.Motor.EdSelecao.RetornaRegiao();
-        if (a.Selecao.Existe() && antes)
-            mudou = antes->boundingRect();
-        QRegion posto;
-        Result r = tras_ ? a.Motor.EdUndo.PegaImagemTras(&posto) : a.Motor.EdUndo.PegaImagemFrente(&posto);
+        QRegion changed;
+        const Region& before = a.Engine.EdSelecao.RetornaRegiao();
+        if (a.Selection.Existe() && before)
+            changed = before->boundingRect();
+        QRegion putBack;
+        Result r = back_ ? a.Engine.EdUndo.PegaImagemTras(&putBack) : a.Engine.EdUndo.PegaImagemFrente(&putBack);
         if (!r)
-            return TFeito::Falha(std::move(r));
-        TFeito f;
+            return CommandOutcome::Failure(std::move(r));
+        CommandOutcome f;
         f.UndoPlanes = 0;
-        f.Then = TFeito::Display::FollowUndo;
-        f.Restored = mudou + posto;
+        f.Then = CommandOutcome::Display::FollowUndo;
+        f.Restored = changed + putBack;
         return f;
     }
 
 private:
-    bool tras_;
+    bool back_;
 };
 
-class CmdCorta : public EditorCommand {
+class CmdCut : public EditorCommand {
 public:
-    bool Enabled(const TAmbienteComando& a) const override { return a.Selecao.Existe(); }
-    TFeito Execute(TAmbienteComando& a) override
+    bool Enabled(const CommandContext& a) const override { return a.Selection.Existe(); }
+    CommandOutcome Execute(CommandContext& a) override
     {
-        TGerenciaBitmaps& b = a.Motor.EdBmp;
+        TGerenciaBitmaps& b = a.Engine.EdBmp;
         b.BmpFlutuante.Fill(RetornaRGB(b.CorFundo));
         b.BmpFlutuanteAlfa.Fill(uint8_t(b.CorFundoA & 0xFF));
-        a.Selecao.FlutuanteMudou();
-        TFeito f;
-        f.Marked = Tudo(a.Motor);
+        a.Selection.FlutuanteMudou();
+        CommandOutcome f;
+        f.Marked = Whole(a.Engine);
         return f;
     }
 };
 
-class CmdApaga : public EditorCommand {
+class CmdDelete : public EditorCommand {
 public:
-    bool Enabled(const TAmbienteComando& a) const override { return a.Selecao.Existe(); }
-    TFeito Execute(TAmbienteComando& a) override
+    bool Enabled(const CommandContext& a) const override { return a.Selection.Existe(); }
+    CommandOutcome Execute(CommandContext& a) override
     {
-        a.Selecao.Retira(false, true, a.Canais);
-        TFeito f;
+        a.Selection.Retira(false, true, a.Channels);
+        CommandOutcome f;
         f.SelectionChanged = true;
-        f.Marked = Tudo(a.Motor);
+        f.Marked = Whole(a.Engine);
         return f;
     }
 };
 
 class CmdSelecionaNada : public EditorCommand {
 public:
-    bool Enabled(const TAmbienteComando& a) const override { return a.Selecao.Existe(); }
-    TFeito Execute(TAmbienteComando& a) override
+    bool Enabled(const CommandContext& a) const override { return a.Selection.Existe(); }
+    CommandOutcome Execute(CommandContext& a) override
     {
-        a.Selecao.Retira(true, true, a.Canais);
-        TFeito f;
+        a.Selection.Retira(true, true, a.Channels);
+        CommandOutcome f;
         f.SelectionChanged = true;
         return f;
     }
@@ -262,106 +262,106 @@ public:
 
 class CmdSelecionaTudo : public EditorCommand {
 public:
-    explicit CmdSelecionaTudo(bool paraGirar = false) : paraGirar_(paraGirar) {}
-    bool Enabled(const TAmbienteComando&) const override { return true; }
-    TFeito Execute(TAmbienteComando& a) override
+    explicit CmdSelecionaTudo(bool toRotate = false) : toRotate_(toRotate) {}
+    bool Enabled(const CommandContext&) const override { return true; }
+    CommandOutcome Execute(CommandContext& a) override
     {
-        TFeito f;
-        f.Then = TFeito::Display::Show;
+        CommandOutcome f;
+        f.Then = CommandOutcome::Display::Show;
         // The window's tool bars follow the selection, as after a selection by the mouse.
         f.SelectionChanged = true;
-        a.Toca();
+        a.Touch();
         // Without a selection to set down first, the floating pair is the whole drawing as
         // the step before holds it, and with Make Float the drawing stays as it was.
-        if (!a.Selecao.Existe())
+        if (!a.Selection.Existe())
             f.UndoPlanes = TEdUndo::kFlutuanteDoDesenho |
                            (a.TornarFlutuante ? 0u : unsigned(TEdUndo::kCor | TEdUndo::kAlfa));
-        if (a.Selecao.Existe())
-            a.Selecao.Retira(true, true, a.Canais);
-        TEdSelecao& s = a.Motor.EdSelecao;
+        if (a.Selection.Existe())
+            a.Selection.Retira(true, true, a.Channels);
+        TEdSelecao& s = a.Engine.EdSelecao;
         s.EliminaPontos();
-        s.AdicionaPontosRect(Tudo(a.Motor), true);
-        if (AreaDispatch::SubTipoSelec(a.Motor.EdFerra) == 2)
+        s.AdicionaPontosRect(Whole(a.Engine), true);
+        if (AreaDispatch::SubTipoSelec(a.Engine.EdFerra) == 2)
             s.FixaMIcones(true);
         s.CriaRegiaoTemp();
         s.AdicionaRegiaoTemp();
-        if (Result r = Levanta(a, paraGirar_); !r) {
-            f.Resultado = std::move(r);
+        if (Result r = Lift(a, toRotate_); !r) {
+            f.Status = std::move(r);
             f.UndoPlanes = 0;
         }
         return f;
     }
 
 private:
-    bool paraGirar_;
+    bool toRotate_;
 };
 
 class CmdSelecionaInverso : public EditorCommand {
 public:
-    bool Enabled(const TAmbienteComando& a) const override { return a.Selecao.Existe(); }
-    TFeito Execute(TAmbienteComando& a) override
+    bool Enabled(const CommandContext& a) const override { return a.Selection.Existe(); }
+    CommandOutcome Execute(CommandContext& a) override
     {
-        TFeito f;
+        CommandOutcome f;
         f.SelectionChanged = true;
-        a.Toca();
-        TEdSelecao& s = a.Motor.EdSelecao;
+        a.Touch();
+        TEdSelecao& s = a.Engine.EdSelecao;
         s.FixaAtivada(false);
         s.EliminaPontos();
         s.SalvaRegiao();
-        a.Selecao.Retira(true, true, a.Canais);
+        a.Selection.Retira(true, true, a.Channels);
         s.RestauraRegiao();
-        s.InverteRegiao(Tudo(a.Motor));
-        const TRect caixa = s.RetanguloSelecionado();
-        if (caixa.Right > caixa.Left && caixa.Bottom > caixa.Top) {
-            const int32_t sub = AreaDispatch::SubTipoSelec(a.Motor.EdFerra);
+        s.InverteRegiao(Whole(a.Engine));
+        const TRect box = s.RetanguloSelecionado();
+        if (box.Right > box.Left && box.Bottom > box.Top) {
+            const int32_t sub = AreaDispatch::SubTipoSelec(a.Engine.EdFerra);
             if (sub == 2 || sub == 3)
                 s.FixaMIcones(true);
-            if (Result r = Levanta(a); !r) {
-                f.Resultado = std::move(r);
+            if (Result r = Lift(a); !r) {
+                f.Status = std::move(r);
                 f.UndoPlanes = 0;
             }
         } else {
             s.ExcluiRegiao();
-            a.Selecao.Toma();
+            a.Selection.Toma();
         }
         return f;
     }
 };
 
-class CmdEspelha : public EditorCommand {
+class CmdFlip : public EditorCommand {
 public:
-    CmdEspelha(bool h, bool v) : h_(h), v_(v) {}
-    bool Enabled(const TAmbienteComando&) const override { return true; }
-    TFeito Execute(TAmbienteComando& a) override
+    CmdFlip(bool h, bool v) : h_(h), v_(v) {}
+    bool Enabled(const CommandContext&) const override { return true; }
+    CommandOutcome Execute(CommandContext& a) override
     {
-        TGerenciaBitmaps& b = a.Motor.EdBmp;
-        TEdImagem& img = a.Motor.EdImagem;
-        TFeito f;
-        Barra barra(a.Barra, img.OnProgresso, h_ && v_ ? 400 : 200);
-        a.Motor.EdMapa.Limpa();
-        auto soma = [&barra](int32_t feito) { barra.Soma(feito); };
-        if (a.Selecao.Existe()) {
-            f.Marked = a.Selecao.Espelha(h_, v_, a.Canais, soma);
+        TGerenciaBitmaps& b = a.Engine.EdBmp;
+        TEdImagem& img = a.Engine.EdImagem;
+        CommandOutcome f;
+        Bar bar(a.Progress, img.OnProgresso, h_ && v_ ? 400 : 200);
+        a.Engine.EdMapa.Limpa();
+        auto offset = [&bar](int32_t done) { bar.Offset(done); };
+        if (a.Selection.Existe()) {
+            f.Marked = a.Selection.Espelha(h_, v_, a.Channels, offset);
             return f;
         }
-        int32_t feito = 0;
-        auto espelha = [&](auto& plano) {
+        int32_t done = 0;
+        auto flip = [&](auto& plane) {
             if (h_) {
-                soma(feito);
-                img.FlipHorizontal(plano);
-                feito += 100;
+                offset(done);
+                img.FlipHorizontal(plane);
+                done += 100;
             }
             if (v_) {
-                soma(feito);
-                img.FlipVertical(plano);
-                feito += 100;
+                offset(done);
+                img.FlipVertical(plane);
+                done += 100;
             }
         };
-        if (a.Canais.EditarRGB)
-            espelha(b.BmpDesenho);
-        if (a.Canais.EditarAlfa)
-            espelha(b.BmpDesenhoAlfa);
-        f.Marked = Tudo(a.Motor);
+        if (a.Channels.EditarRGB)
+            flip(b.BmpDesenho);
+        if (a.Channels.EditarAlfa)
+            flip(b.BmpDesenhoAlfa);
+        f.Marked = Whole(a.Engine);
         return f;
     }
 
@@ -369,63 +369,63 @@ private:
     bool h_, v_;
 };
 
-class CmdGira : public EditorCommand {
+class CmdRotate : public EditorCommand {
 public:
-    explicit CmdGira(int32_t graus) : graus_(graus) {}
-    bool Enabled(const TAmbienteComando& a) const override { return a.Selecao.Existe(); }
-    TFeito Execute(TAmbienteComando& a) override
+    explicit CmdRotate(int32_t degrees) : degrees_(degrees) {}
+    bool Enabled(const CommandContext& a) const override { return a.Selection.Existe(); }
+    CommandOutcome Execute(CommandContext& a) override
     {
-        TEdSelecao& s = a.Motor.EdSelecao;
-        const bool icones = s.MIcones;
+        TEdSelecao& s = a.Engine.EdSelecao;
+        const bool handles = s.MIcones;
         s.FixaAtivada(false);
         s.FixaMIcones(false);
-        TRect mudou{};
-        Result girou = Result::Success();
+        TRect changed{};
+        Result turned = Result::Success();
         {
-            Barra barra(a.Barra, a.Motor.EdImagem.OnProgresso, 100);
-            girou = a.Selecao.Gira(graus_, mudou);
+            Bar bar(a.Progress, a.Engine.EdImagem.OnProgresso, 100);
+            turned = a.Selection.Gira(degrees_, changed);
         }
         // A turn that could not be made leaves the selection as it was.
-        s.FixaMIcones(girou || icones);
-        s.FixaAtivada(a.Selecao.Existe());
-        if (!girou) {
-            TFeito f = TFeito::Falha(std::move(girou));
-            f.Then = TFeito::Display::Show;
+        s.FixaMIcones(turned || handles);
+        s.FixaAtivada(a.Selection.Existe());
+        if (!turned) {
+            CommandOutcome f = CommandOutcome::Failure(std::move(turned));
+            f.Then = CommandOutcome::Display::Show;
             return f;
         }
         // A stretch source that cannot be had now is taken at the first stretch.
-        (void)a.Selecao.CopiaParaEsticar();
-        a.Selecao.FlutuanteMudou();
-        TFeito f;
+        (void)a.Selection.CopiaParaEsticar();
+        a.Selection.FlutuanteMudou();
+        CommandOutcome f;
         // Only the floating pixels turn: the drawing is as the step before holds it.
         f.UndoPlanes = TEdUndo::kFlutuante | TEdUndo::kFlutuanteAlfa;
-        f.Marked = mudou;
+        f.Marked = changed;
         return f;
     }
 
 private:
-    int32_t graus_;
+    int32_t degrees_;
 };
 
-class CmdCola : public EditorCommand {
+class CmdPaste : public EditorCommand {
 public:
-    bool Enabled(const TAmbienteComando& a) const override { return a.Clipboard && a.Clipboard->HasPicture(); }
-    TFeito Execute(TAmbienteComando& a) override
+    bool Enabled(const CommandContext& a) const override { return a.Clipboard && a.Clipboard->HasPicture(); }
+    CommandOutcome Execute(CommandContext& a) override
     {
-        Plane32 cor;
-        Plane8 alfa;
-        bool temCor = false, temAlfa = false;
-        if (Result r = a.Clipboard->Read(cor, alfa, temCor, temAlfa); !r)
-            return TFeito::Falha(std::move(r));
+        Plane32 colour;
+        Plane8 alpha;
+        bool hasColour = false, hasAlpha = false;
+        if (Result r = a.Clipboard->Read(colour, alpha, hasColour, hasAlpha); !r)
+            return CommandOutcome::Failure(std::move(r));
         // Without a colour image the floating pixels stay as they are.
-        if (!temCor || cor.Empty())
-            return TFeito::Nada();
-        if (Result r = a.Selecao.Cola(cor, alfa, temAlfa); !r)
-            return TFeito::Falha(std::move(r));
-        a.Toca();
-        TGerenciaBitmaps& b = a.Motor.EdBmp;
-        TEdSelecao& s = a.Motor.EdSelecao;
-        if (!a.Selecao.Existe()) {
+        if (!hasColour || colour.Empty())
+            return CommandOutcome::Nothing();
+        if (Result r = a.Selection.Cola(colour, alpha, hasAlpha); !r)
+            return CommandOutcome::Failure(std::move(r));
+        a.Touch();
+        TGerenciaBitmaps& b = a.Engine.EdBmp;
+        TEdSelecao& s = a.Engine.EdSelecao;
+        if (!a.Selection.Existe()) {
             // A rectangle of the image's size at the top-left corner of what is shown.
             s.FixaTipoSelecao(tsIgual);
             s.EliminaPontos();
@@ -434,26 +434,26 @@ public:
             s.AdicionaRegiaoTemp();
             s.MoveAreas({0, 0}, a.PosicaoDesenho);
             s.RecriaRegioes();
-            a.Selecao.Toma();
+            a.Selection.Toma();
         }
         // The selection tool in its stretch mode, the handles showing.
-        a.Motor.EdFerra.FixaTipo(tfSelec);
+        a.Engine.EdFerra.FixaTipo(tfSelec);
         s.FixaTipoSelecao(tsIgual);
-        a.Motor.EdFerra.FixaSubTipoSelec(2);
-        if (a.Selecao.Existe()) {
+        a.Engine.EdFerra.FixaSubTipoSelec(2);
+        if (a.Selection.Existe()) {
             s.FixaTipoIcone(tiEsticar);
             s.FixaMIcones(true);
             s.CriaIcones();
         }
         // The stretch source is part of the pasted selection: without it nothing is pasted.
-        if (Result r = a.Selecao.CopiaParaEsticar(); !r)
-            return TFeito::Falha(std::move(r));
-        a.Selecao.FlutuanteMudou();
-        s.FixaAtivada(a.Selecao.Existe());
-        TFeito f;
+        if (Result r = a.Selection.CopiaParaEsticar(); !r)
+            return CommandOutcome::Failure(std::move(r));
+        a.Selection.FlutuanteMudou();
+        s.FixaAtivada(a.Selection.Existe());
+        CommandOutcome f;
         f.SelectionChanged = true;
         // Only the pasted box is written back: the drawing under it has not changed.
-        f.Marked = NormalizaRetangulo(a.Selecao.Retangulo());
+        f.Marked = NormalizaRetangulo(a.Selection.Retangulo());
         return f;
     }
 };
@@ -462,98 +462,98 @@ public:
 
 std::unique_ptr<EditorCommand> Desfaz() { return std::make_unique<CmdUndo>(true); }
 std::unique_ptr<EditorCommand> Refaz() { return std::make_unique<CmdUndo>(false); }
-std::unique_ptr<EditorCommand> Corta() { return std::make_unique<CmdCorta>(); }
-std::unique_ptr<EditorCommand> Apaga() { return std::make_unique<CmdApaga>(); }
+std::unique_ptr<EditorCommand> Cut() { return std::make_unique<CmdCut>(); }
+std::unique_ptr<EditorCommand> Delete() { return std::make_unique<CmdDelete>(); }
 std::unique_ptr<EditorCommand> SelecionaTudo() { return std::make_unique<CmdSelecionaTudo>(); }
 std::unique_ptr<EditorCommand> SelecionaNada() { return std::make_unique<CmdSelecionaNada>(); }
 std::unique_ptr<EditorCommand> SelecionaInverso() { return std::make_unique<CmdSelecionaInverso>(); }
-std::unique_ptr<EditorCommand> Espelha(bool horizontal, bool vertical)
+std::unique_ptr<EditorCommand> Flip(bool horizontal, bool vertical)
 {
-    return std::make_unique<CmdEspelha>(horizontal, vertical);
+    return std::make_unique<CmdFlip>(horizontal, vertical);
 }
-std::unique_ptr<EditorCommand> Gira(int32_t graus) { return std::make_unique<CmdGira>(graus); }
-std::unique_ptr<EditorCommand> SelecionaTudoParaGirar() { return std::make_unique<CmdSelecionaTudo>(true); }
-std::unique_ptr<EditorCommand> Cola() { return std::make_unique<CmdCola>(); }
+std::unique_ptr<EditorCommand> Rotate(int32_t degrees) { return std::make_unique<CmdRotate>(degrees); }
+std::unique_ptr<EditorCommand> SelectAllToRotate() { return std::make_unique<CmdSelecionaTudo>(true); }
+std::unique_ptr<EditorCommand> Paste() { return std::make_unique<CmdPaste>(); }
 
 namespace {
 
-class CmdConcluiFiltro : public EditorCommand {
+class CmdFinishFilter : public EditorCommand {
 public:
-    CmdConcluiFiltro(TBitmapOriginal& original, bool aceito, std::optional<TRect> mostra)
-        : original_(original), aceito_(aceito), mostra_(mostra)
+    CmdFinishFilter(TBitmapOriginal& original, bool accepted, std::optional<TRect> shown)
+        : original_(original), accepted_(accepted), shown_(shown)
     {
     }
-    bool Enabled(const TAmbienteComando&) const override { return true; }
-    TFeito Execute(TAmbienteComando& a) override
+    bool Enabled(const CommandContext&) const override { return true; }
+    CommandOutcome Execute(CommandContext& a) override
     {
-        TGerenciaBitmaps& b = a.Motor.EdBmp;
-        const bool sel = a.Selecao.Existe();
-        if (!aceito_)
-            original_.Restaura(ImagemDe(sel ? b.BmpFlutuante : b.BmpDesenho));
+        TGerenciaBitmaps& b = a.Engine.EdBmp;
+        const bool selected = a.Selection.Existe();
+        if (!accepted_)
+            original_.Restaura(ImagemDe(selected ? b.BmpFlutuante : b.BmpDesenho));
         original_.Libera();
-        if (sel)
-            a.Selecao.FlutuanteMudou();
-        TFeito f;
+        if (selected)
+            a.Selection.FlutuanteMudou();
+        CommandOutcome f;
         // Cancelled, the target is as it was before the dialog: no undo step.
-        if (!aceito_)
+        if (!accepted_)
             f.UndoPlanes = 0;
-        f.Marked = mostra_;
+        f.Marked = shown_;
         return f;
     }
 
 private:
     TBitmapOriginal& original_;
-    bool aceito_;
-    std::optional<TRect> mostra_;
+    bool accepted_;
+    std::optional<TRect> shown_;
 };
 
-class CmdPalheta : public EditorCommand {
+class CmdPalette : public EditorCommand {
 public:
-    CmdPalheta(bool daSelecao, int32_t n, std::vector<TEntradaCorP>& destino)
-        : daSelecao_(daSelecao), n_(n), destino_(destino)
+    CmdPalette(bool fromSelection, int32_t n, std::vector<TEntradaCorP>& target)
+        : fromSelection_(fromSelection), n_(n), target_(target)
     {
     }
-    bool Enabled(const TAmbienteComando&) const override { return true; }
-    TFeito Execute(TAmbienteComando& a) override
+    bool Enabled(const CommandContext&) const override { return true; }
+    CommandOutcome Execute(CommandContext& a) override
     {
-        TGerenciaBitmaps& b = a.Motor.EdBmp;
-        TEdImagem& img = a.Motor.EdImagem;
-        Barra barra(a.Barra, img.OnProgresso, 100);
-        const Region& regiao = a.Motor.EdSelecao.RetornaRegiao();
-        if (daSelecao_ && a.Selecao.Existe() && regiao) {
+        TGerenciaBitmaps& b = a.Engine.EdBmp;
+        TEdImagem& img = a.Engine.EdImagem;
+        Bar bar(a.Progress, img.OnProgresso, 100);
+        const Region& region = a.Engine.EdSelecao.RetornaRegiao();
+        if (fromSelection_ && a.Selection.Existe() && region) {
             // Only the selected pixels count: everything else of the box is black.
-            Plane32 trabalho;
-            if (Result r = trabalho.Create(b.BmpFlutuante.Width(), b.BmpFlutuante.Height()); !r)
-                return TFeito::Falha(std::move(r));
-            const TRect caixa = a.Motor.EdSelecao.RetanguloSelecionado();
-            CopyUnderRegion(b.BmpFlutuante, trabalho, regiao->translated(-caixa.Left, -caixa.Top));
-            destino_ = img.MontaPalhetaPeloBitmap(trabalho, nullptr, n_, false);
+            Plane32 work;
+            if (Result r = work.Create(b.BmpFlutuante.Width(), b.BmpFlutuante.Height()); !r)
+                return CommandOutcome::Failure(std::move(r));
+            const TRect box = a.Engine.EdSelecao.RetanguloSelecionado();
+            CopyUnderRegion(b.BmpFlutuante, work, region->translated(-box.Left, -box.Top));
+            target_ = img.MontaPalhetaPeloBitmap(work, nullptr, n_, false);
         } else {
-            destino_ = img.MontaPalhetaPeloBitmap(b.BmpDesenho, nullptr, n_, false);
+            target_ = img.MontaPalhetaPeloBitmap(b.BmpDesenho, nullptr, n_, false);
         }
-        barra.Soma(100);
+        bar.Offset(100);
         if (img.OnProgresso)
             img.OnProgresso(0);
-        return TFeito::Nada();
+        return CommandOutcome::Nothing();
     }
 
 private:
-    bool daSelecao_;
+    bool fromSelection_;
     int32_t n_;
-    std::vector<TEntradaCorP>& destino_;
+    std::vector<TEntradaCorP>& target_;
 };
 
 class CmdSaveTemplate : public EditorCommand {
 public:
     CmdSaveTemplate(std::filesystem::path file, int32_t& code) : file_(std::move(file)), code_(code) {}
-    bool Enabled(const TAmbienteComando& a) const override { return a.Selecao.Existe(); }
-    TFeito Execute(TAmbienteComando& a) override
+    bool Enabled(const CommandContext& a) const override { return a.Selection.Existe(); }
+    CommandOutcome Execute(CommandContext& a) override
     {
         // Memory that runs out past the writer is this code's failure too.
         code_ = templ::kErroSemMemoria;
         std::string message;
-        code_ = GravaTemplate(a.Motor, file_, message);
-        return code_ == 0 ? TFeito::Nada() : TFeito::Falha(Result::Failure(std::move(message)));
+        code_ = GravaTemplate(a.Engine, file_, message);
+        return code_ == 0 ? CommandOutcome::Nothing() : CommandOutcome::Failure(Result::Failure(std::move(message)));
     }
 
 private:
@@ -567,40 +567,40 @@ public:
         : file_(std::move(file)), palette_(palette), code_(code)
     {
     }
-    bool Enabled(const TAmbienteComando& a) const override { return !a.Selecao.Existe(); }
-    TFeito Execute(TAmbienteComando& a) override
+    bool Enabled(const CommandContext& a) const override { return !a.Selection.Existe(); }
+    CommandOutcome Execute(CommandContext& a) override
     {
         code_ = templ::kErroSemMemoria;
         std::string message;
-        code_ = CarregaTemplate(a.Motor, file_, palette_, message);
+        code_ = CarregaTemplate(a.Engine, file_, palette_, message);
         if (code_ != 0) {
-            TFeito f = TFeito::Falha(Result::Failure(std::move(message)));
+            CommandOutcome f = CommandOutcome::Failure(Result::Failure(std::move(message)));
             // The picture and the selection went back as they were: the area follows.
             if (code_ == templ::kErroSemMemoria)
-                f.Then = TFeito::Display::FollowUndo;
+                f.Then = CommandOutcome::Display::FollowUndo;
             return f;
         }
         // The template floats over the drawing in the selection tool, its handles
         // stretching it from the pixels just loaded (the stretch pair is their copy); the
         // rectangle selection's sub-tool goes back to the plain one, the handles staying.
-        a.Selecao.Toma();
-        TEdSelecao& s = a.Motor.EdSelecao;
-        TEdFerramentas& ferra = a.Motor.EdFerra;
-        ferra.FixaTipo(tfSelec);
-        ferra.FixaSubTipoSelec(2);
+        a.Selection.Toma();
+        TEdSelecao& s = a.Engine.EdSelecao;
+        TEdFerramentas& tools = a.Engine.EdFerra;
+        tools.FixaTipo(tfSelec);
+        tools.FixaSubTipoSelec(2);
         s.FixaTipoSelecao(tsIgual);
-        if (a.Selecao.Existe()) {
+        if (a.Selection.Existe()) {
             s.FixaTipoIcone(tiEsticar);
             s.FixaMIcones(true);
             s.CriaIcones();
         }
-        a.Selecao.EsticarEmDia();
-        ferra.FixaSubTipo(TFerramenta(1));
-        TFeito f;
+        a.Selection.EsticarEmDia();
+        tools.FixaSubTipo(TFerramenta(1));
+        CommandOutcome f;
         // The engine kept the undo step with the reading.
         f.UndoPlanes = 0;
         f.SelectionChanged = true;
-        f.Marked = Tudo(a.Motor);
+        f.Marked = Whole(a.Engine);
         return f;
     }
 
@@ -613,11 +613,11 @@ private:
 class CmdMakeFloat : public EditorCommand {
 public:
     explicit CmdMakeFloat(bool& setting) : setting_(setting) {}
-    bool Enabled(const TAmbienteComando& a) const override { return !a.Selecao.Existe(); }
-    TFeito Execute(TAmbienteComando&) override
+    bool Enabled(const CommandContext& a) const override { return !a.Selection.Existe(); }
+    CommandOutcome Execute(CommandContext&) override
     {
         setting_ = !setting_;
-        return TFeito::Nada();
+        return CommandOutcome::Nothing();
     }
 
 private:
@@ -626,69 +626,69 @@ private:
 
 }  // namespace
 
-std::unique_ptr<EditorCommand> ConcluiFiltro(TBitmapOriginal& original, bool aceito, std::optional<TRect> mostra)
+std::unique_ptr<EditorCommand> FinishFilter(TBitmapOriginal& original, bool accepted, std::optional<TRect> shown)
 {
-    return std::make_unique<CmdConcluiFiltro>(original, aceito, mostra);
+    return std::make_unique<CmdFinishFilter>(original, accepted, shown);
 }
 
-std::unique_ptr<EditorCommand> Palheta(bool daSelecao, int32_t n, std::vector<TEntradaCorP>& destino)
+std::unique_ptr<EditorCommand> Palette(bool fromSelection, int32_t n, std::vector<TEntradaCorP>& target)
 {
-    return std::make_unique<CmdPalheta>(daSelecao, n, destino);
+    return std::make_unique<CmdPalette>(fromSelection, n, target);
 }
 
-}  // namespace comandos
+}  // namespace commands
 
-std::unique_ptr<EditorCommand> comandos::SaveTemplate(std::filesystem::path file, int32_t& code)
+std::unique_ptr<EditorCommand> commands::SaveTemplate(std::filesystem::path file, int32_t& code)
 {
     return std::make_unique<CmdSaveTemplate>(std::move(file), code);
 }
 
-std::unique_ptr<EditorCommand> comandos::LoadTemplate(std::filesystem::path file, TPaletaTemplate palette,
+std::unique_ptr<EditorCommand> commands::LoadTemplate(std::filesystem::path file, TPaletaTemplate palette,
                                                       int32_t& code)
 {
     return std::make_unique<CmdLoadTemplate>(std::move(file), palette, code);
 }
 
-std::unique_ptr<EditorCommand> comandos::MakeFloat(bool& setting) { return std::make_unique<CmdMakeFloat>(setting); }
+std::unique_ptr<EditorCommand> commands::MakeFloat(bool& setting) { return std::make_unique<CmdMakeFloat>(setting); }
 
 namespace {
 
 // The command an item stands for, with arguments that only its work reads.
-std::unique_ptr<EditorCommand> ComandoDoItem(EditorItem item)
+std::unique_ptr<EditorCommand> CommandOfItem(EditorItem item)
 {
-    static std::vector<TEntradaCorP> paleta;
-    static int32_t codigo = 0;
-    static bool ajuste = false;
+    static std::vector<TEntradaCorP> palette;
+    static int32_t code = 0;
+    static bool setting = false;
     switch (item) {
-    case EditorItem::Undo: return comandos::Desfaz();
-    case EditorItem::Redo: return comandos::Refaz();
-    case EditorItem::Cut: return comandos::Corta();
-    case EditorItem::Delete: return comandos::Apaga();
-    case EditorItem::Paste: return comandos::Cola();
-    case EditorItem::MakeFloat: return comandos::MakeFloat(ajuste);
-    case EditorItem::SelectAll: return comandos::SelecionaTudo();
-    case EditorItem::SelectNone: return comandos::SelecionaNada();
-    case EditorItem::SelectInverse: return comandos::SelecionaInverso();
-    case EditorItem::Flip: return comandos::Espelha(true, false);
-    case EditorItem::SaveTemplate: return comandos::SaveTemplate({}, codigo);
-    case EditorItem::LoadTemplate: return comandos::LoadTemplate({}, {}, codigo);
+    case EditorItem::Undo: return commands::Desfaz();
+    case EditorItem::Redo: return commands::Refaz();
+    case EditorItem::Cut: return commands::Cut();
+    case EditorItem::Delete: return commands::Delete();
+    case EditorItem::Paste: return commands::Paste();
+    case EditorItem::MakeFloat: return commands::MakeFloat(setting);
+    case EditorItem::SelectAll: return commands::SelecionaTudo();
+    case EditorItem::SelectNone: return commands::SelecionaNada();
+    case EditorItem::SelectInverse: return commands::SelecionaInverso();
+    case EditorItem::Flip: return commands::Flip(true, false);
+    case EditorItem::SaveTemplate: return commands::SaveTemplate({}, code);
+    case EditorItem::LoadTemplate: return commands::LoadTemplate({}, {}, code);
     case EditorItem::PaletteFromPicture:
     case EditorItem::PaletteFromSelection:
-        return comandos::Palheta(item == EditorItem::PaletteFromSelection, 0, paleta);
+        return commands::Palette(item == EditorItem::PaletteFromSelection, 0, palette);
     case EditorItem::Resize:
-    case EditorItem::Rotate: return comandos::Gira(0);
+    case EditorItem::Rotate: return commands::Rotate(0);
     }
     return nullptr;
 }
 
 }  // namespace
 
-bool ItemEnabled(EditorItem item, const TAmbienteComando& a)
+bool ItemEnabled(EditorItem item, const CommandContext& a)
 {
-    const std::unique_ptr<EditorCommand> c = ComandoDoItem(item);
+    const std::unique_ptr<EditorCommand> c = CommandOfItem(item);
     // The palette command takes the whole picture when nothing is selected; the item that
     // names the selection as its source is offered only while there is one.
-    if (item == EditorItem::PaletteFromSelection && !a.Selecao.Existe())
+    if (item == EditorItem::PaletteFromSelection && !a.Selection.Existe())
         return false;
     return c && c->Enabled(a);
 }

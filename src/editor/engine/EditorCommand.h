@@ -9,12 +9,12 @@
 // the drawing area to repaint and write back. A command's failure reaches the user only
 // through its result, which the runner shows.
 //
-// A command that changes the planes before it may still fail says so (`TTransacao::Toca`);
-// the runner commits the transaction once the undo step is kept, and a transaction that was
-// touched and not committed rolls back. Memory that runs out anywhere in a command (an
+// A command that changes the planes before it may still fail says so
+// (`CommandTransaction::Touch`); the runner commits the transaction once the undo step is
+// kept, and a transaction that was touched and not committed rolls back. Memory that runs out anywhere in a command (an
 // allocation that throws) is the same failure: whatever the command did goes back and the
 // user reads "Not enough memory ...". The mouse steps of the drawing area go through the
-// same door (`CommandRunner::FaltouMemoria`).
+// same door (`CommandRunner::OutOfMemory`).
 
 #include "editor/engine/EditorEngine.h"
 #include "editor/engine/Eg_filtros.h"
@@ -31,71 +31,72 @@
 
 // The planes are put back as the newest undo step holds them unless the command's work is
 // committed.
-class TTransacao {
+class CommandTransaction {
 public:
-    explicit TTransacao(EditorEngine& motor) : motor_(motor) {}
+    explicit CommandTransaction(EditorEngine& engine) : engine_(engine) {}
     // Not committed: the planes go back; should even that fail, they stay as the command
     // left them, which the command's own failure has already told.
-    ~TTransacao() { (void)Desfaz(); }
-    TTransacao(const TTransacao&) = delete;
-    TTransacao& operator=(const TTransacao&) = delete;
+    ~CommandTransaction() { (void)RollBack(); }
+    CommandTransaction(const CommandTransaction&) = delete;
+    CommandTransaction& operator=(const CommandTransaction&) = delete;
     // The planes or the selection are about to change.
-    void Toca() { tocada_ = true; }
-    bool Tocada() const { return tocada_; }
-    void Confirma() { confirmada_ = true; }
+    void Touch() { touched_ = true; }
+    bool Touched() const { return touched_; }
+    void Commit() { committed_ = true; }
     // Rolls back now when touched and not committed; true when the planes were put back.
-    bool Desfaz();
+    bool RollBack();
 
 private:
-    EditorEngine& motor_;
-    bool tocada_ = false;
-    bool confirmada_ = false;
-    bool desfeita_ = false;
+    EditorEngine& engine_;
+    bool touched_ = false;
+    bool committed_ = false;
+    bool rolledBack_ = false;
 };
 
 // The footer's progress bar for one operation (nothing in a context without a footer).
-class TBarraComando {
+class CommandProgress {
 public:
-    virtual ~TBarraComando() = default;
-    // The bar counts to `maximo`; `evento` is bound to it until Fim.
-    virtual void Inicia(TEventoProgresso& evento, int32_t maximo) = 0;
+    virtual ~CommandProgress() = default;
+    // The bar counts to `maximum`; `event` is bound to it until Finish.
+    virtual void Start(TEventoProgresso& event, int32_t maximum) = 0;
     // The share of the next operation starts at `offset`.
-    virtual void Soma(int32_t offset) = 0;
-    virtual void Fim(TEventoProgresso& evento) = 0;
+    virtual void Offset(int32_t offset) = 0;
+    virtual void Finish(TEventoProgresso& event) = 0;
 };
 
 // The clipboard as the commands see it: whether it offers a colour picture, and the reading
-// of that picture and its alpha picture (temAlfa: one matching the colour picture's size).
+// of that picture and its alpha picture (hasAlpha: one matching the colour picture's size).
 // Reading fails only for want of memory.
 class CommandClipboard {
 public:
     virtual ~CommandClipboard() = default;
     virtual bool HasPicture() const = 0;
-    virtual Result Read(Plane32& cor, Plane8& alfa, bool& temCor, bool& temAlfa) = 0;
+    virtual Result Read(Plane32& colour, Plane8& alpha, bool& hasColour, bool& hasAlpha) = 0;
 };
 
 // What a command works on.
-struct TAmbienteComando {
-    EditorEngine& Motor;
-    SelectionMover& Selecao;
-    TCanaisPintura Canais{};
+struct CommandContext {
+    EditorEngine& Engine;
+    SelectionMover& Selection;
+    // The channels edited and shown.
+    TCanaisPintura Channels{};
     // The lifted pixels also stay in the drawing.
     bool TornarFlutuante = false;
     // The drawing position shown at the view's top-left corner.
     TPoint PosicaoDesenho{};
-    TBarraComando* Barra = nullptr;
+    CommandProgress* Progress = nullptr;
     CommandClipboard* Clipboard = nullptr;
-    TTransacao* Transacao = nullptr;
-    void Toca()
+    CommandTransaction* Transaction = nullptr;
+    void Touch()
     {
-        if (Transacao)
-            Transacao->Toca();
+        if (Transaction)
+            Transaction->Touch();
     }
 };
 
 // What a command did, and what the drawing area does after it.
-struct TFeito {
-    Result Resultado = Result::Success();
+struct CommandOutcome {
+    Result Status = Result::Success();
     // The planes the undo step looks at (TEdUndo::Plano); none: no undo step is kept.
     unsigned UndoPlanes = TEdUndo::kTodos;
     enum class Display {
@@ -120,17 +121,17 @@ struct TFeito {
 
     // A failure shows nothing unless the command asks (Then): what it shows comes before the
     // message, of the picture as it stands.
-    static TFeito Falha(Result r)
+    static CommandOutcome Failure(Result r)
     {
-        TFeito f;
-        f.Resultado = std::move(r);
+        CommandOutcome f;
+        f.Status = std::move(r);
         f.UndoPlanes = 0;
         f.Then = Display::None;
         return f;
     }
-    static TFeito Nada()
+    static CommandOutcome Nothing()
     {
-        TFeito f;
+        CommandOutcome f;
         f.UndoPlanes = 0;
         f.Then = Display::None;
         return f;
@@ -140,87 +141,89 @@ struct TFeito {
 class EditorCommand {
 public:
     virtual ~EditorCommand() = default;
-    virtual bool Enabled(const TAmbienteComando& a) const = 0;
-    virtual TFeito Execute(TAmbienteComando& a) = 0;
+    virtual bool Enabled(const CommandContext& a) const = 0;
+    virtual CommandOutcome Execute(CommandContext& a) = 0;
 };
 
 class CommandRunner {
 public:
     // The drawing area's side.
-    struct Ligacoes {
+    struct AreaHooks {
         // Tells the user why a command could not be finished.
-        std::function<void(const Result&)> Avisa;
+        std::function<void(const Result&)> Tell;
         // The planes and the selection came back from an undo step: the selection display,
         // the tool bars and the whole picture follow.
-        std::function<void()> Segue;
-        // The same after an undo step that changed only `mudou` of the drawing (Segue when
-        // this is not set).
-        std::function<void(const QRegion& mudou)> SegueParte;
-        std::function<void()> Barras;
+        std::function<void()> Follow;
+        // The same after an undo step that changed only `changed` of the drawing (Follow
+        // when this is not set).
+        std::function<void(const QRegion& changed)> FollowPart;
+        // The window's tool bars, and the pointer's cursor and steps, follow the selection.
+        std::function<void()> ToolBars;
         std::function<void()> Cursor;
         // Marks the region (when any), repaints, writes back when asked.
-        std::function<void(const std::optional<TRect>& regiao, bool transfere)> Mostra;
+        std::function<void(const std::optional<TRect>& region, bool writeBack)> Show;
     };
-    Ligacoes Lados;
+    AreaHooks Area;
 
-    enum class Fim { Desligado, Feito, Falhou };
-    Fim Run(EditorCommand& c, TAmbienteComando& a);
+    // Refused: the command cannot act now and was not run.
+    enum class Ended { Refused, Done, Failed };
+    Ended Run(EditorCommand& c, CommandContext& a);
     // Keeps the undo step of work done outside a command (a filter's dialog, a mouse step).
     // When its copies cannot be had the engine has put the planes back as the newest step
     // holds them: the area follows and the user is told; false then.
-    bool GuardaPasso(EditorEngine& motor);
+    bool KeepUndoStep(EditorEngine& engine);
     // Memory ran out in work done outside a command (a mouse step, a file read into the
     // selection): the planes and the selection go back as the newest undo step holds them,
     // the area follows and the user is told.
-    void FaltouMemoria(EditorEngine& motor);
+    void OutOfMemory(EditorEngine& engine);
 
 private:
     // The undo step, the repaint and the message after the command's work.
-    Fim Conclui(TFeito& f, TAmbienteComando& a, TTransacao& t);
+    Ended Finish(CommandOutcome& f, CommandContext& a, CommandTransaction& t);
 };
 
 // What the user is told when memory runs out in the middle of editing: the words of every
 // picture whose memory cannot be had, with the size of the drawing.
-Result SemMemoria(const EditorEngine& motor);
+Result NotEnoughMemory(const EditorEngine& engine);
 
 // The commands of the Edit, Select and Image menus. Each acts on the floating pixels while
 // a selection exists, else on the whole drawing (every texture side by side).
-namespace comandos {
+namespace commands {
 
 // Undo and Redo: a step whose planes cannot be had again changes nothing.
 std::unique_ptr<EditorCommand> Desfaz();
 std::unique_ptr<EditorCommand> Refaz();
 // Cut (the copy to the clipboard comes first, from the area): the floating pixels filled
 // with the background colour and alpha, the outline staying.
-std::unique_ptr<EditorCommand> Corta();
+std::unique_ptr<EditorCommand> Cut();
 // Delete (offered with a selection): the selection and its floating pixels dropped.
-std::unique_ptr<EditorCommand> Apaga();
+std::unique_ptr<EditorCommand> Delete();
 // Select All, None and Inverse (the last two offered with a selection).
 std::unique_ptr<EditorCommand> SelecionaTudo();
 std::unique_ptr<EditorCommand> SelecionaNada();
 std::unique_ptr<EditorCommand> SelecionaInverso();
 // The mirrors of the target in the edited channels; each mirror of each plane fills its own
 // hundred of the bar.
-std::unique_ptr<EditorCommand> Espelha(bool horizontal, bool vertical);
+std::unique_ptr<EditorCommand> Flip(bool horizontal, bool vertical);
 // Turns the selection clockwise (offered with a selection: the caller selects the whole
 // drawing first when nothing is selected). A turn that cannot be made changes nothing and
 // fails with its reason; the picture is shown again all the same.
-std::unique_ptr<EditorCommand> Gira(int32_t graus);
-// Select All before a Gira that follows at once: the same step, its lift copying nothing
+std::unique_ptr<EditorCommand> Rotate(int32_t degrees);
+// Select All before a Rotate that follows at once: the same step, its lift copying nothing
 // (SelectionMover::LevantaParaGirar).
-std::unique_ptr<EditorCommand> SelecionaTudoParaGirar();
+std::unique_ptr<EditorCommand> SelectAllToRotate();
 // Paste (offered while the context's clipboard holds a colour picture).
-std::unique_ptr<EditorCommand> Cola();
+std::unique_ptr<EditorCommand> Paste();
 // The end of a filter's dialog, whose previews have filtered the target's colour plane
 // (the floating pixels while a selection exists, else the drawing): accepted, the target
 // as it is becomes an undo step; cancelled, it gets the copy taken before the dialog back.
-// Either way the copy is freed, and `mostra` (none: the previews have shown it all) is
+// Either way the copy is freed, and `shown` (none: the previews have shown it all) is
 // shown again and written back.
-std::unique_ptr<EditorCommand> ConcluiFiltro(TBitmapOriginal& original, bool aceito, std::optional<TRect> mostra);
-// A palette of `n` entries into `destino`, built from the floating pixels (outside the
+std::unique_ptr<EditorCommand> FinishFilter(TBitmapOriginal& original, bool accepted, std::optional<TRect> shown);
+// A palette of `n` entries into `target`, built from the floating pixels (outside the
 // region black) when asked and a selection exists, else from the whole drawing. It changes
-// nothing; without memory for the work copy `destino` stays as it was.
-std::unique_ptr<EditorCommand> Palheta(bool daSelecao, int32_t n, std::vector<TEntradaCorP>& destino);
+// nothing; without memory for the work copy `target` stays as it was.
+std::unique_ptr<EditorCommand> Palette(bool fromSelection, int32_t n, std::vector<TEntradaCorP>& target);
 
 // The File menu's template files; `code` gets the file's result (0: done) and a failure's
 // message is the command's result. Saving writes the floating selection (offered with a
@@ -233,7 +236,7 @@ std::unique_ptr<EditorCommand> LoadTemplate(std::filesystem::path file, TPaletaT
 // lifted by the setting as it was).
 std::unique_ptr<EditorCommand> MakeFloat(bool& setting);
 
-}  // namespace comandos
+}  // namespace commands
 
 // The editor's menu items and sub-tool buttons that a command stands behind. Each is offered
 // exactly while its command can act (the runner asks the same command before it runs it).
@@ -258,4 +261,4 @@ enum class EditorItem {
     Resize,
     Rotate,
 };
-bool ItemEnabled(EditorItem item, const TAmbienteComando& a);
+bool ItemEnabled(EditorItem item, const CommandContext& a);

@@ -73,8 +73,8 @@ TCanvasScrollBox::TCanvasScrollBox(QWidget* parent) : QAbstractScrollArea(parent
     FixaCor(kSysColorBtnFace);
     clipboard_ = std::make_unique<TEdClipboard>();
     // The runner's links.
-    CommandRunner::Ligacoes& l = runner_.Lados;
-    l.Avisa = [this](const Result& r) {
+    CommandRunner::AreaHooks& l = runner_.Area;
+    l.Tell = [this](const Result& r) {
         // The wait ends where the message starts.
         if (ampulheta_) {
             QGuiApplication::restoreOverrideCursor();
@@ -82,11 +82,11 @@ TCanvasScrollBox::TCanvasScrollBox(QWidget* parent) : QAbstractScrollArea(parent
         }
         MessageDlg(r.error, MsgIcon::Error, mbOK);
     };
-    l.Segue = [this] { AposUndo(); };
-    l.SegueParte = [this](const QRegion& mudou) { AposUndo(mudou); };
-    l.Barras = [this] { AjustaBarrasFerramentas(); };
+    l.Follow = [this] { AposUndo(); };
+    l.FollowPart = [this](const QRegion& mudou) { AposUndo(mudou); };
+    l.ToolBars = [this] { AjustaBarrasFerramentas(); };
     l.Cursor = [this] { MudaCursorEventoMouse(); };
-    l.Mostra = [this](const std::optional<TRect>& regiao, bool transfere) {
+    l.Show = [this](const std::optional<TRect>& regiao, bool transfere) {
         if (regiao) {
             motor_->EdMapa.Limpa();
             motor_->EdMapa.Mapeia(*regiao);
@@ -386,7 +386,7 @@ void TCanvasScrollBox::Desfaz()
         return;
     }
     // Nothing to go back to: nothing is redrawn or written back.
-    Roda(comandos::Desfaz(), false);
+    Roda(commands::Desfaz(), false);
 }
 
 void TCanvasScrollBox::Refaz()
@@ -397,7 +397,7 @@ void TCanvasScrollBox::Refaz()
         RelerSelecao();
         return;
     }
-    Roda(comandos::Refaz(), false);
+    Roda(commands::Refaz(), false);
 }
 
 bool TCanvasScrollBox::CopiaParaClipboard()
@@ -423,7 +423,7 @@ bool TCanvasScrollBox::CopiaParaClipboard()
             if (c.EnviaImagemClipboard(fiRGB, cor, alfa, &feito) && selecao_.TemAlfa())
                 (void)c.EnviaImagemClipboard(fiAlfa, cor, alfa, &feito);
         } catch (const std::bad_alloc&) {
-            feito = SemMemoria(*motor_);
+            feito = NotEnoughMemory(*motor_);
         }
         // Never the colour without its transparency: nothing reaches the clipboard then.
         if (!feito)
@@ -442,21 +442,21 @@ void TCanvasScrollBox::SelecionaTudo()
 {
     if (Ocupado || !motor_)
         return;
-    Roda(comandos::SelecionaTudo(), false);
+    Roda(commands::SelecionaTudo(), false);
 }
 
 void TCanvasScrollBox::SelecionaNada()
 {
     if (Ocupado || !motor_)
         return;
-    Roda(comandos::SelecionaNada(), false);
+    Roda(commands::SelecionaNada(), false);
 }
 
 void TCanvasScrollBox::SelecionaInverso()
 {
     if (Ocupado || !motor_)
         return;
-    Roda(comandos::SelecionaInverso(), false);
+    Roda(commands::SelecionaInverso(), false);
 }
 
 // ---- mouse ----

@@ -119,7 +119,7 @@ public:
     bool Offers(EditorItem item);
     // A command carried out by the runner, under the hourglass when asked (the menus'
     // commands below, and the window's own, such as Make Float).
-    CommandRunner::Fim Roda(std::unique_ptr<EditorCommand> c, bool ampulheta);
+    CommandRunner::Ended Roda(std::unique_ptr<EditorCommand> c, bool ampulheta);
 
     // Commands of the Edit and Select menus.
     void Desfaz();
@@ -362,7 +362,7 @@ private:
     // The hourglass of the command being run shows.
     bool ampulheta_ = false;
     void FaltouMemoria();
-    TAmbienteComando Ambiente();
+    CommandContext Ambiente();
     // The stretch source taken from the floating pair now (sub-tool 2) or at the first
     // stretch; a copy that cannot be had leaves it to be taken at the first stretch.
     Result CopiaSelecaoParaEsticar();

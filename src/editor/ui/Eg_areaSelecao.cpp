@@ -42,7 +42,7 @@ void TCanvasScrollBox::RetiraSelecoes(bool commit, bool undo, bool writeBack, bo
             return;
         selecao_.Retira(commit, empty, canais_);
         if (undo)
-            runner_.GuardaPasso(*motor_);
+            runner_.KeepUndoStep(*motor_);
         MudaCursorEventoMouse();
         ApresentaDesenho(false, writeBack, false);
     });
@@ -82,15 +82,15 @@ bool TCanvasScrollBox::LevantaSelecao()
 {
     // Since the newest undo step the press has changed the selection (an old one set down,
     // the new region made): without the lift, all of it goes back.
-    TTransacao t(*motor_);
-    t.Toca();
+    CommandTransaction t(*motor_);
+    t.Touch();
     const Result feito = selecao_.Levanta(canais_, TornarFlutuante);
     if (feito) {
-        t.Confirma();
+        t.Commit();
         return true;
     }
     RetiraSelecoes(false, false, false, true);
-    if (t.Desfaz())
+    if (t.RollBack())
         AposUndo();
     MessageDlg(feito.error, MsgIcon::Error, mbOK);
     return false;
@@ -202,7 +202,7 @@ void TCanvasScrollBox::FinalizaSelecionar()
     }
     // A lift that cannot be had changed nothing: no undo step.
     if (levantou)
-        runner_.GuardaPasso(*motor_);
+        runner_.KeepUndoStep(*motor_);
     AjustaBarrasFerramentas();
     if (rodape_) {
         rodape_->SetMostrarP2(false);
@@ -247,7 +247,7 @@ void TCanvasScrollBox::FinalizaSelecionarVarinha()
         s.CriaRegiaoTempBmp8(b.BmpDesenhoAlfa, banda, tolerancia);
     // A lift that cannot be had changed nothing: no undo step.
     if (LevantaSelecao())
-        runner_.GuardaPasso(*motor_);
+        runner_.KeepUndoStep(*motor_);
     ApresentaDesenho(false, false, false);
     AjustaBarrasFerramentas();
     SelecionandoVarinha = false;
@@ -278,7 +278,7 @@ void TCanvasScrollBox::FinalizaArrastar()
     if (Botoes.BotaoDireito)
         return;
     selecao_.FinalizaMover();
-    runner_.GuardaPasso(*motor_);
+    runner_.KeepUndoStep(*motor_);
     ApresentaDesenho(false, true, false);
     Estado.ArrastandoSelecao = false;
     motor_->EdMapa.Limpa();
@@ -308,7 +308,7 @@ void TCanvasScrollBox::DuranteEsticar()
 void TCanvasScrollBox::FinalizaEsticar()
 {
     if (selecao_.FinalizaEsticar())
-        runner_.GuardaPasso(*motor_);
+        runner_.KeepUndoStep(*motor_);
     ApresentaDesenho(false, false, false);
     motor_->EdMapa.Limpa();
 }
@@ -351,7 +351,7 @@ void TCanvasScrollBox::FinalizaSelecionarPoly()
     s.EliminaPontos();
     // A lift that cannot be had changed nothing: no undo step.
     if (LevantaSelecao())
-        runner_.GuardaPasso(*motor_);
+        runner_.KeepUndoStep(*motor_);
     ApresentaDesenho(false, false, false);
     // The bars and menus come back on once the selection and its undo step are made, so
     // each item follows them.

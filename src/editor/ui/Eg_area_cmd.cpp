@@ -68,24 +68,24 @@ private:
 };
 
 // The footer's bar for the commands the runner carries out.
-class BarraRodape : public TBarraComando {
+class FooterProgress : public CommandProgress {
 public:
-    explicit BarraRodape(TEdRodape* rodape) : rodape_(rodape) {}
-    void Inicia(TEventoProgresso& evento, int32_t maximo) override
+    explicit FooterProgress(TEdRodape* rodape) : rodape_(rodape) {}
+    void Start(TEventoProgresso& event, int32_t maximum) override
     {
         if (!rodape_)
             return;
-        rodape_->IniciaProgresso(maximo);
-        evento = [r = rodape_](int32_t p) { r->SobreProgresso(p); };
+        rodape_->IniciaProgresso(maximum);
+        event = [r = rodape_](int32_t p) { r->SobreProgresso(p); };
     }
-    void Soma(int32_t offset) override
+    void Offset(int32_t offset) override
     {
         if (rodape_)
             rodape_->SomarNaBarra(offset);
     }
-    void Fim(TEventoProgresso& evento) override
+    void Finish(TEventoProgresso& event) override
     {
-        evento = nullptr;
+        event = nullptr;
         if (rodape_) {
             rodape_->SomarNaBarra(0);
             rodape_->FinalizaProgresso();
@@ -150,10 +150,10 @@ void MarcaAlvo(EditorEngine& m, const SelectionMover& s)
 
 // ---- the runner ----
 
-TAmbienteComando TCanvasScrollBox::Ambiente()
+CommandContext TCanvasScrollBox::Ambiente()
 {
-    TAmbienteComando a{*motor_, selecao_};
-    a.Canais = canais_;
+    CommandContext a{*motor_, selecao_};
+    a.Channels = canais_;
     a.TornarFlutuante = TornarFlutuante;
     a.PosicaoDesenho = vista_.PosicaoDesenho;
     a.Clipboard = clipboard_.get();
@@ -165,13 +165,13 @@ bool TCanvasScrollBox::Offers(EditorItem item)
     return motor_ && ItemEnabled(item, Ambiente());
 }
 
-CommandRunner::Fim TCanvasScrollBox::Roda(std::unique_ptr<EditorCommand> c, bool ampulheta)
+CommandRunner::Ended TCanvasScrollBox::Roda(std::unique_ptr<EditorCommand> c, bool ampulheta)
 {
     if (!motor_ || !c)
-        return CommandRunner::Fim::Desligado;
-    BarraRodape barra(rodape_);
-    TAmbienteComando a = Ambiente();
-    a.Barra = &barra;
+        return CommandRunner::Ended::Refused;
+    FooterProgress progress(rodape_);
+    CommandContext a = Ambiente();
+    a.Progress = &progress;
     // The hourglass for as long as the command runs, or until its message shows.
     struct Espera {
         bool& ligada;
@@ -240,7 +240,7 @@ void TCanvasScrollBox::FaltouMemoria()
         InstalaPassos(TPassos::Nenhum);
     } catch (const std::bad_alloc&) {
     }
-    runner_.FaltouMemoria(*motor_);
+    runner_.OutOfMemory(*motor_);
     if (HasSelection())
         motor_->EdSelecao.FixaAtivada(true);
 }
@@ -253,7 +253,7 @@ void TCanvasScrollBox::CortaSelecao()
         return;
     // The floating pair goes to the clipboard as for Copy, when there is a cut to make;
     // without that copy nothing is cut.
-    std::unique_ptr<EditorCommand> corta = comandos::Corta();
+    std::unique_ptr<EditorCommand> corta = commands::Cut();
     if (corta->Enabled(Ambiente()) && CopiaParaClipboard())
         Roda(std::move(corta), true);
 }
@@ -262,14 +262,14 @@ void TCanvasScrollBox::CopiaClipboardParaSelecao()
 {
     if (Ocupado || !motor_)
         return;
-    Roda(comandos::Cola(), true);
+    Roda(commands::Paste(), true);
 }
 
 void TCanvasScrollBox::ApagaSelecao()
 {
     if (Ocupado || !motor_)
         return;
-    Roda(comandos::Apaga(), false);
+    Roda(commands::Delete(), false);
 }
 
 // ---- flips ----
@@ -277,19 +277,19 @@ void TCanvasScrollBox::ApagaSelecao()
 void TCanvasScrollBox::ExecutaFlipHorizontal()
 {
     if (!Ocupado)
-        Roda(comandos::Espelha(true, false), true);
+        Roda(commands::Flip(true, false), true);
 }
 
 void TCanvasScrollBox::ExecutaFlipVertical()
 {
     if (!Ocupado)
-        Roda(comandos::Espelha(false, true), true);
+        Roda(commands::Flip(false, true), true);
 }
 
 void TCanvasScrollBox::ExecutaFlipAmbos()
 {
     if (!Ocupado)
-        Roda(comandos::Espelha(true, true), true);
+        Roda(commands::Flip(true, true), true);
 }
 
 // ---- rotation ----
@@ -305,16 +305,16 @@ void TCanvasScrollBox::RotacionaImagem(int32_t graus)
         // empty picture), there is no turn and it is shown here.
         {
             struct Devolve {
-                CommandRunner::Ligacoes& l;
-                decltype(CommandRunner::Ligacoes::Mostra) mostra = std::exchange(l.Mostra, nullptr);
-                ~Devolve() { l.Mostra = std::move(mostra); }
-            } devolve{runner_.Lados};
-            Roda(comandos::SelecionaTudoParaGirar(), false);
+                CommandRunner::AreaHooks& l;
+                decltype(CommandRunner::AreaHooks::Show) mostra = std::exchange(l.Show, nullptr);
+                ~Devolve() { l.Show = std::move(mostra); }
+            } devolve{runner_.Area};
+            Roda(commands::SelectAllToRotate(), false);
         }
-        if (!HasSelection() && runner_.Lados.Mostra)
-            runner_.Lados.Mostra(std::nullopt, false);
+        if (!HasSelection() && runner_.Area.Show)
+            runner_.Area.Show(std::nullopt, false);
     }
-    Roda(comandos::Gira(graus), true);
+    Roda(commands::Rotate(graus), true);
 }
 
 // ---- the filters ----
@@ -328,7 +328,7 @@ void TCanvasScrollBox::BrilhoContraste()
     const bool aceito = ExecutaDialogoFiltro(d, AlvoCor(*motor_, selecao_), Janela.HelpEntrada) == 1;
     d.OnVisualizar = nullptr;
     const TRect tudo{0, 0, motor_->EdBmp.BmpDesenho.Width(), motor_->EdBmp.BmpDesenho.Height()};
-    Roda(comandos::ConcluiFiltro(d.BitmapOriginal, aceito, tudo), false);
+    Roda(commands::FinishFilter(d.BitmapOriginal, aceito, tudo), false);
 }
 
 void TCanvasScrollBox::VisualizaFiltro(TBitmapOriginal& original, TEventoProgresso& progresso,
@@ -374,7 +374,7 @@ void TCanvasScrollBox::Luzes()
         mostra = HasSelection()
                      ? NormalizaRetangulo(RetanguloSelecao())
                      : TRect{0, 0, motor_->EdBmp.BmpDesenho.Width(), motor_->EdBmp.BmpDesenho.Height()};
-    Roda(comandos::ConcluiFiltro(d.BitmapOriginal, aceito, mostra), false);
+    Roda(commands::FinishFilter(d.BitmapOriginal, aceito, mostra), false);
 }
 
 void TCanvasScrollBox::VisualizarLuzes()
@@ -390,7 +390,7 @@ void TCanvasScrollBox::VisualizarLuzes()
 void TCanvasScrollBox::CriaPalhetaPelaTextura(bool daSelecao, std::vector<TEntradaCorP>& destino)
 {
     constexpr int32_t kEntradas = 320;
-    Roda(comandos::Palheta(daSelecao, kEntradas, destino), false);
+    Roda(commands::Palette(daSelecao, kEntradas, destino), false);
 }
 
 // ---- template files ----
@@ -400,7 +400,7 @@ int32_t TCanvasScrollBox::GravaTemplate(const std::filesystem::path& arquivo)
     // Memory that runs out before the command runs is told by the protection.
     int32_t codigo = templ::kErroSemMemoria;
     Protegido([&] {
-        std::unique_ptr<EditorCommand> grava = comandos::SaveTemplate(arquivo, codigo);
+        std::unique_ptr<EditorCommand> grava = commands::SaveTemplate(arquivo, codigo);
         codigo = 0;
         Roda(std::move(grava), true);
     });
@@ -417,7 +417,7 @@ int32_t TCanvasScrollBox::CarregaTemplate(const std::filesystem::path& arquivo)
         const TEdComVersao local;
         const TEdComVersao& comv = EdComVersao ? *EdComVersao : local;
         std::unique_ptr<EditorCommand> carrega =
-            comandos::LoadTemplate(arquivo, PaletaTemplate(comv.WindowsPalette), codigo);
+            commands::LoadTemplate(arquivo, PaletaTemplate(comv.WindowsPalette), codigo);
         codigo = 0;
         Roda(std::move(carrega), true);
     });

@@ -156,7 +156,7 @@ void TCanvasScrollBox::FinalizaDesenharGradiente()
         selecao_.FlutuanteMudou();
         selecao_.Pintou();
     }
-    runner_.GuardaPasso(*motor_);
+    runner_.KeepUndoStep(*motor_);
     ApresentaDesenho(false, true, false);
     mapa.Limpa();
     if (rodape_) {

@@ -159,7 +159,7 @@ void TCanvasScrollBox::FinalizaDesenhar()
     MapeiaFigura(m, motor_->EdFerra.PegaSubTipo() == tfLine, PontoInicial, PontoFinal);
     // Where the last band lay is composed again too.
     m.Mapeia(antes);
-    runner_.GuardaPasso(*motor_);
+    runner_.KeepUndoStep(*motor_);
     ApresentaDesenho(false, true, false);
     if (HasSelection())
         motor_->EdSelecao.FixaAtivada(true);
@@ -234,7 +234,7 @@ void TCanvasScrollBox::FinalizaDesenharLapis()
     TEdMapa& m = motor_->EdMapa;
     m.Limpa();
     m.Mapeia(PontoInicial, PontoFinal);
-    runner_.GuardaPasso(*motor_);
+    runner_.KeepUndoStep(*motor_);
     ApresentaDesenho(false, true, false);
     m.Limpa();
 }
@@ -297,7 +297,7 @@ void TCanvasScrollBox::FinalizaApagar()
     if (HasSelection())
         motor_->EdSelecao.FixaAtivada(true);
     ApresentaDesenho(false, true, false);
-    runner_.GuardaPasso(*motor_);
+    runner_.KeepUndoStep(*motor_);
     motor_->EdMapa.Limpa();
 }
 
@@ -339,7 +339,7 @@ void TCanvasScrollBox::FinalizaSelecionarPreenchimento()
         selecao_.Pintou();
     }
     MarcaTudo(*motor_);
-    runner_.GuardaPasso(*motor_);
+    runner_.KeepUndoStep(*motor_);
     ApresentaDesenho(false, true, false);
     motor_->EdMapa.Limpa();
     if (sel)
@@ -469,7 +469,7 @@ void TCanvasScrollBox::FinalizaDigitacaoTexto()
                 PintaRegiaoSelecao();
             motor_->EdFerra.FixaTipo(tfSelec);
             motor_->EdFerra.FixaSubTipoSelec(1);
-            runner_.GuardaPasso(*motor_);
+            runner_.KeepUndoStep(*motor_);
             MudaCursorEventoMouse();
         }
         // The preview goes: composed and written back as the drawing and the selection show it.

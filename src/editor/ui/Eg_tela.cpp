@@ -219,7 +219,7 @@ void TEditor::CriaMenus()
         EdArea->ApresentaDesenho(true, false, false);
     });
     connect(MnMakeFloat, &QAction::triggered, this, [this] {
-        EdArea->Roda(comandos::MakeFloat(EdArea->TornarFlutuante), false);
+        EdArea->Roda(commands::MakeFloat(EdArea->TornarFlutuante), false);
         Config->TornarFlutuante = EdArea->TornarFlutuante ? 1 : 0;
         MnMakeFloat->setChecked(EdArea->TornarFlutuante);
     });

@@ -58,29 +58,29 @@ struct Mesa {
         motor.ComposeMapped();
         EXPECT_TRUE(motor.EdUndo.AdicionaImagens().ok);
         selecao.FixaMotor(&motor);
-        CommandRunner::Ligacoes& l = runner.Lados;
-        l.Avisa = [this](const Result& r) { avisos.push_back(r.error); };
-        l.Segue = [this] {
+        CommandRunner::AreaHooks& l = runner.Area;
+        l.Tell = [this](const Result& r) { avisos.push_back(r.error); };
+        l.Follow = [this] {
             ++segue;
             selecao.Toma();
         };
-        l.Barras = [this] { ++barras; };
+        l.ToolBars = [this] { ++barras; };
         l.Cursor = [this] { ++cursor; };
-        l.Mostra = [this](const std::optional<TRect>& r, bool t) {
+        l.Show = [this](const std::optional<TRect>& r, bool t) {
             ++mostra;
             regiao = r;
             transfere = t;
         };
     }
-    TAmbienteComando Ambiente()
+    CommandContext Ambiente()
     {
-        TAmbienteComando a{motor, selecao};
+        CommandContext a{motor, selecao};
         a.Clipboard = &clipboard;
         return a;
     }
-    CommandRunner::Fim Roda(EditorCommand& c)
+    CommandRunner::Ended Roda(EditorCommand& c)
     {
-        TAmbienteComando a = Ambiente();
+        CommandContext a = Ambiente();
         return runner.Run(c, a);
     }
     // A rectangle selected and lifted, kept as an undo step (what a drag of the selection
@@ -142,9 +142,9 @@ bool Disparou()
 class Roteiro : public EditorCommand {
 public:
     bool ligado = true;
-    std::function<TFeito(TAmbienteComando&)> corpo;
-    bool Enabled(const TAmbienteComando&) const override { return ligado; }
-    TFeito Execute(TAmbienteComando& a) override { return corpo(a); }
+    std::function<CommandOutcome(CommandContext&)> corpo;
+    bool Enabled(const CommandContext&) const override { return ligado; }
+    CommandOutcome Execute(CommandContext& a) override { return corpo(a); }
 };
 
 }  // namespace
@@ -153,19 +153,19 @@ TEST(EditorCommandRunner, KeepsTheStepAndHandsTheRegionOrDoesNothingWhenDisabled
 {
     Mesa m;
     Roteiro c;
-    c.corpo = [](TAmbienteComando& a) {
-        a.Motor.EdBmp.BmpDesenho.Fill(0x123456);
-        TFeito f;
+    c.corpo = [](CommandContext& a) {
+        a.Engine.EdBmp.BmpDesenho.Fill(0x123456);
+        CommandOutcome f;
         f.Marked = TRect{1, 2, 3, 4};
         f.SelectionChanged = true;
         return f;
     };
     c.ligado = false;
-    EXPECT_EQ(m.Roda(c), CommandRunner::Fim::Desligado);
+    EXPECT_EQ(m.Roda(c), CommandRunner::Ended::Refused);
     EXPECT_EQ(m.motor.EdUndo.Atual(), 1);
     EXPECT_EQ(m.mostra + m.barras + m.cursor, 0);
     c.ligado = true;
-    EXPECT_EQ(m.Roda(c), CommandRunner::Fim::Feito);
+    EXPECT_EQ(m.Roda(c), CommandRunner::Ended::Done);
     EXPECT_EQ(m.motor.EdUndo.Atual(), 2);
     EXPECT_EQ(m.mostra, 1);
     EXPECT_EQ(m.regiao, (TRect{1, 2, 3, 4}));
@@ -190,15 +190,15 @@ TEST(EditorCommandRunner, AFailureAfterTheCommandChangedThePlanesPutsThemBackAnd
         Mesa m;
         const Estado antes(m);
         Roteiro c;
-        c.corpo = [&k](TAmbienteComando& a) {
+        c.corpo = [&k](CommandContext& a) {
             if (k.toca) {
-                a.Toca();
-                a.Motor.EdBmp.BmpDesenho.Fill(0x00FF00);
-                a.Motor.EdSelecao.AssinalaRegiao(QRegion(0, 0, 4, 4));
+                a.Touch();
+                a.Engine.EdBmp.BmpDesenho.Fill(0x00FF00);
+                a.Engine.EdSelecao.AssinalaRegiao(QRegion(0, 0, 4, 4));
             }
-            return TFeito::Falha(Result::Failure("Not enough memory for a picture of 3 x 3"));
+            return CommandOutcome::Failure(Result::Failure("Not enough memory for a picture of 3 x 3"));
         };
-        EXPECT_EQ(m.Roda(c), CommandRunner::Fim::Falhou);
+        EXPECT_EQ(m.Roda(c), CommandRunner::Ended::Failed);
         EXPECT_EQ(m.avisos, std::vector<std::string>{"Not enough memory for a picture of 3 x 3"});
         EXPECT_EQ(m.segue, k.segue ? 1 : 0);
         EXPECT_EQ(m.mostra, 0);
@@ -216,14 +216,14 @@ TEST(EditorCommandRunner, AnAllocationThatThrowsInACommandPutsEverythingBackAndT
         Mesa m;
         const Estado antes(m);
         Roteiro c;
-        c.corpo = [toca](TAmbienteComando& a) -> TFeito {
+        c.corpo = [toca](CommandContext& a) -> CommandOutcome {
             if (toca)
-                a.Toca();
-            a.Motor.EdBmp.BmpDesenho.Fill(0x00FF00);
-            a.Motor.EdSelecao.AssinalaRegiao(QRegion(0, 0, 4, 4));
+                a.Touch();
+            a.Engine.EdBmp.BmpDesenho.Fill(0x00FF00);
+            a.Engine.EdSelecao.AssinalaRegiao(QRegion(0, 0, 4, 4));
             throw std::bad_alloc();
         };
-        EXPECT_EQ(m.Roda(c), CommandRunner::Fim::Falhou);
+        EXPECT_EQ(m.Roda(c), CommandRunner::Ended::Failed);
         EXPECT_EQ(m.avisos, std::vector<std::string>{"Not enough memory for a picture of 24 x 16"});
         EXPECT_EQ(m.segue, 1);
         EXPECT_EQ(m.mostra, 0);
@@ -242,8 +242,8 @@ TEST(EditorCommands, ATurnThatCannotBeMadeIsToldOnceByTheRunner)
         m.Seleciona({3, 2, 13, 9});
         const Estado antes(m);
         m.motor.EdImagem.MaxPixelsTrabalho = 1;
-        auto c = comandos::Gira(graus);
-        EXPECT_EQ(m.Roda(*c), CommandRunner::Fim::Falhou);
+        auto c = commands::Rotate(graus);
+        EXPECT_EQ(m.Roda(*c), CommandRunner::Ended::Failed);
         ASSERT_EQ(m.avisos.size(), 1u);
         EXPECT_EQ(m.avisos[0].rfind(TEdImagem::kMensagemSemMemoria, 0), 0u) << m.avisos[0];
         EXPECT_EQ(m.mostra, 1);
@@ -257,14 +257,14 @@ TEST(EditorCommandRunner, AStepThatCannotBeKeptLeavesThePlanesAsTheNewestStepHol
     Mesa m;
     const Estado antes(m);
     Roteiro c;
-    c.corpo = [](TAmbienteComando& a) {
-        a.Motor.EdBmp.BmpDesenho.Fill(0x00FF00);
-        TFeito f;
+    c.corpo = [](CommandContext& a) {
+        a.Engine.EdBmp.BmpDesenho.Fill(0x00FF00);
+        CommandOutcome f;
         f.Marked = TRect{0, 0, kW, kH};
         return f;
     };
     FailPlaneAllocation(1);
-    EXPECT_EQ(m.Roda(c), CommandRunner::Fim::Falhou);
+    EXPECT_EQ(m.Roda(c), CommandRunner::Ended::Failed);
     FailPlaneAllocation(0);
     ASSERT_EQ(m.avisos.size(), 1u);
     EXPECT_EQ(m.avisos[0].rfind("Not enough memory for a picture of ", 0), 0u) << m.avisos[0];
@@ -297,29 +297,29 @@ TEST(EditorCommands, EveryCommandAtEveryAllocationTellsAndChangesNothingOrFinish
         bool pede = true;               // it asks for memory at all
     };
     const std::vector<Caso> casos = {
-        {"flip of the picture", nada, [] { return comandos::Espelha(true, true); }},
-        {"flip of a selection", seleciona, [] { return comandos::Espelha(false, true); }},
-        {"cut", seleciona, [] { return comandos::Corta(); }},
-        {"delete", seleciona, [] { return comandos::Apaga(); }, nullptr, false},
-        {"Select All", nada, [] { return comandos::SelecionaTudo(); }},
-        {"Select All over a selection", seleciona, [] { return comandos::SelecionaTudo(); }},
-        {"Select None", seleciona, [] { return comandos::SelecionaNada(); }},
-        {"Select Inverse", seleciona, [] { return comandos::SelecionaInverso(); }},
-        {"turn", seleciona, [] { return comandos::Gira(90); }, TEdImagem::kMensagemSemMemoria},
-        {"paste", [&](Mesa& m) { m.clipboard.le = le; }, [] { return comandos::Cola(); }},
+        {"flip of the picture", nada, [] { return commands::Flip(true, true); }},
+        {"flip of a selection", seleciona, [] { return commands::Flip(false, true); }},
+        {"cut", seleciona, [] { return commands::Cut(); }},
+        {"delete", seleciona, [] { return commands::Delete(); }, nullptr, false},
+        {"Select All", nada, [] { return commands::SelecionaTudo(); }},
+        {"Select All over a selection", seleciona, [] { return commands::SelecionaTudo(); }},
+        {"Select None", seleciona, [] { return commands::SelecionaNada(); }},
+        {"Select Inverse", seleciona, [] { return commands::SelecionaInverso(); }},
+        {"turn", seleciona, [] { return commands::Rotate(90); }, TEdImagem::kMensagemSemMemoria},
+        {"paste", [&](Mesa& m) { m.clipboard.le = le; }, [] { return commands::Paste(); }},
         {"paste into a selection",
          [&](Mesa& m) {
              seleciona(m);
              m.clipboard.le = le;
          },
-         [] { return comandos::Cola(); }},
+         [] { return commands::Paste(); }},
         {"redo of a lift",
          [&](Mesa& m) {
              seleciona(m);
              ASSERT_TRUE(m.motor.EdUndo.PegaImagemTras().ok);
              m.selecao.Toma();
          },
-         [] { return comandos::Refaz(); }},
+         [] { return commands::Refaz(); }},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -495,8 +495,8 @@ TEST(EditorCommands, AFilterAcceptedIsOneUndoStepAndCancelledLeavesTheTargetAsBe
         Filtra(alvo);
         const Plane32 filtrado = alvo;
         const TRect mostra{1, 2, 3, 4};
-        auto cmd = comandos::ConcluiFiltro(original, c.aceito, mostra);
-        EXPECT_EQ(m.Roda(*cmd), CommandRunner::Fim::Feito);
+        auto cmd = commands::FinishFilter(original, c.aceito, mostra);
+        EXPECT_EQ(m.Roda(*cmd), CommandRunner::Ended::Done);
         EXPECT_TRUE(m.avisos.empty());
         EXPECT_EQ(original.Largura(), 0) << "the copy is freed";
         EXPECT_EQ(m.mostra, 1);
@@ -533,13 +533,13 @@ TEST(EditorCommands, AFilterWhoseStepCannotBeKeptPutsTheTargetBackAndTells)
             TBitmapOriginal original;
             original.Copia(ImagemDe(alvo));
             Filtra(alvo);
-            auto cmd = comandos::ConcluiFiltro(original, true, std::nullopt);
+            auto cmd = commands::FinishFilter(original, true, std::nullopt);
             FailPlaneAllocation(n);
-            const CommandRunner::Fim fim = m.Roda(*cmd);
+            const CommandRunner::Ended fim = m.Roda(*cmd);
             const bool disparou = Disparou();
             FailPlaneAllocation(0);
             if (!disparou) {
-                EXPECT_EQ(fim, CommandRunner::Fim::Feito);
+                EXPECT_EQ(fim, CommandRunner::Ended::Done);
                 EXPECT_TRUE(m.avisos.empty());
                 terminou = true;
                 break;
@@ -547,7 +547,7 @@ TEST(EditorCommands, AFilterWhoseStepCannotBeKeptPutsTheTargetBackAndTells)
             if (m.avisos.empty())
                 continue;
             ++avisados;
-            EXPECT_EQ(fim, CommandRunner::Fim::Falhou);
+            EXPECT_EQ(fim, CommandRunner::Ended::Failed);
             ASSERT_EQ(m.avisos.size(), 1u);
             EXPECT_EQ(m.avisos[0].rfind("Not enough memory for a picture of ", 0), 0u) << m.avisos[0];
             EXPECT_EQ(m.segue, 1) << "the area follows the planes put back";
@@ -567,8 +567,8 @@ TEST(EditorCommands, APaletteChangesNothingAndWithoutMemoryLeavesTheOldOne)
             m.Seleciona({3, 2, 13, 9});
         const Estado antes(m);
         std::vector<TEntradaCorP> palheta;
-        auto cmd = comandos::Palheta(true, 320, palheta);
-        EXPECT_EQ(m.Roda(*cmd), CommandRunner::Fim::Feito);
+        auto cmd = commands::Palette(true, 320, palheta);
+        EXPECT_EQ(m.Roda(*cmd), CommandRunner::Ended::Done);
         EXPECT_EQ(palheta.size(), 320u);
         EXPECT_TRUE(m.avisos.empty());
         EXPECT_EQ(m.mostra, 0) << "nothing to show again";
@@ -580,11 +580,11 @@ TEST(EditorCommands, APaletteChangesNothingAndWithoutMemoryLeavesTheOldOne)
     const Estado antes(m);
     std::vector<TEntradaCorP> palheta(3);
     palheta[1].R = 77;
-    auto cmd = comandos::Palheta(true, 320, palheta);
+    auto cmd = commands::Palette(true, 320, palheta);
     FailPlaneAllocation(1);
-    const CommandRunner::Fim fim = m.Roda(*cmd);
+    const CommandRunner::Ended fim = m.Roda(*cmd);
     FailPlaneAllocation(0);
-    EXPECT_EQ(fim, CommandRunner::Fim::Falhou);
+    EXPECT_EQ(fim, CommandRunner::Ended::Failed);
     ASSERT_EQ(m.avisos.size(), 1u);
     EXPECT_EQ(m.avisos[0].rfind("Not enough memory for a picture of ", 0), 0u) << m.avisos[0];
     ASSERT_EQ(palheta.size(), 3u);
@@ -636,22 +636,22 @@ TEST(EditorItems, EachIsOfferedExactlyWhileItsCommandCanAct)
     bool flutua = false;
     auto comando = [&](I item) -> std::unique_ptr<EditorCommand> {
         switch (item) {
-        case I::Undo: return comandos::Desfaz();
-        case I::Redo: return comandos::Refaz();
-        case I::Cut: return comandos::Corta();
-        case I::Delete: return comandos::Apaga();
-        case I::Paste: return comandos::Cola();
-        case I::MakeFloat: return comandos::MakeFloat(flutua);
-        case I::SelectAll: return comandos::SelecionaTudo();
-        case I::SelectNone: return comandos::SelecionaNada();
-        case I::SelectInverse: return comandos::SelecionaInverso();
-        case I::Flip: return comandos::Espelha(false, true);
-        case I::SaveTemplate: return comandos::SaveTemplate(lvt, codigo);
-        case I::LoadTemplate: return comandos::LoadTemplate(dir.path() / "none.lvt", {}, codigo);
-        case I::PaletteFromPicture: return comandos::Palheta(false, 16, palheta);
-        case I::PaletteFromSelection: return comandos::Palheta(true, 16, palheta);
+        case I::Undo: return commands::Desfaz();
+        case I::Redo: return commands::Refaz();
+        case I::Cut: return commands::Cut();
+        case I::Delete: return commands::Delete();
+        case I::Paste: return commands::Paste();
+        case I::MakeFloat: return commands::MakeFloat(flutua);
+        case I::SelectAll: return commands::SelecionaTudo();
+        case I::SelectNone: return commands::SelecionaNada();
+        case I::SelectInverse: return commands::SelecionaInverso();
+        case I::Flip: return commands::Flip(false, true);
+        case I::SaveTemplate: return commands::SaveTemplate(lvt, codigo);
+        case I::LoadTemplate: return commands::LoadTemplate(dir.path() / "none.lvt", {}, codigo);
+        case I::PaletteFromPicture: return commands::Palette(false, 16, palheta);
+        case I::PaletteFromSelection: return commands::Palette(true, 16, palheta);
         case I::Resize:
-        case I::Rotate: return comandos::Gira(90);
+        case I::Rotate: return commands::Rotate(90);
         }
         return nullptr;
     };
@@ -668,8 +668,8 @@ TEST(EditorItems, EachIsOfferedExactlyWhileItsCommandCanAct)
             if (item == I::PaletteFromSelection)
                 continue;  // without a selection its command takes the whole picture
             const Estado antes(m);
-            const CommandRunner::Fim fim = m.Roda(*comando(item));
-            EXPECT_EQ(fim != CommandRunner::Fim::Desligado, oferta);
+            const CommandRunner::Ended fim = m.Roda(*comando(item));
+            EXPECT_EQ(fim != CommandRunner::Ended::Refused, oferta);
             if (!oferta)
                 EsperaIgual(antes, Estado(m));
         }
