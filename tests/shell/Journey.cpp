@@ -105,13 +105,20 @@ std::set<std::pair<int, int>> DxtBmpChangedBlocks(const std::vector<uint8_t>& be
     return changed;
 }
 
-JourneyCase DxtBmpCase(const std::string& label, int kind, bool newer)
+JourneyCase CaseOf(const std::string& label, bool newer, std::string modelName, std::string fileName)
 {
     JourneyCase c;
     c.label = label + (newer ? " (newer layout)" : " (older layout)");
     c.newer = newer;
-    c.modelName = "Demo_Fuselage.bmp";
-    c.fileName = "demo_fuselage.bmp";  // in other letter case than the model names it
+    c.modelName = std::move(modelName);
+    c.fileName = std::move(fileName);
+    return c;
+}
+
+JourneyCase DxtBmpCase(const std::string& label, int kind, bool newer)
+{
+    // The file in other letter case than the model names it.
+    JourneyCase c = CaseOf(label, newer, "Demo_Fuselage.bmp", "demo_fuselage.bmp");
     const auto k = TextureFormatKind(kind);
     c.build = [k](const std::vector<uint32_t>& picture, int side, bool topDown) {
         auto surface = Surface::Create(SurfaceFormat::Argb32, side, side);

@@ -66,6 +66,10 @@ struct JourneyCase {
     std::function<void(const std::filesystem::path& aircraft, const std::filesystem::path& sim)> arrange;
 };
 
+// A case of the file named `modelName` in the model and `fileName` in the texture
+// folder; its label is `label` with the layout named.
+JourneyCase CaseOf(const std::string& label, bool newer, std::string modelName, std::string fileName);
+
 // Blocks of DXT data in the BMP container (74-byte header, blocks from there; the rows
 // of blocks run bottom-up unless `topDown`) whose bytes differ.
 std::set<std::pair<int, int>> DxtBmpChangedBlocks(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after,
