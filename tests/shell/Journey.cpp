@@ -501,4 +501,17 @@ void RunPaintSaveReopen(const JourneyCase& c, SaveBy how)
     }
 }
 
+void RunPaintSaveReopenInBothLayouts(const std::function<std::vector<JourneyCase>(bool newer)>& casesOf)
+{
+    std::vector<std::pair<JourneyCase, SaveBy>> rows;
+    for (bool newer : {true, false}) {
+        const SaveBy first = newer ? SaveBy::Menu : SaveBy::CtrlS, second = newer ? SaveBy::CtrlS : SaveBy::Menu;
+        std::vector<JourneyCase> cases = casesOf(newer);
+        for (size_t i = 0; i < cases.size(); ++i)
+            rows.emplace_back(std::move(cases[i]), i % 2 == 0 ? first : second);
+    }
+    for (const auto& [c, how] : rows)
+        RunPaintSaveReopen(c, how);
+}
+
 }  // namespace journey

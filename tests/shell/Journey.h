@@ -162,5 +162,9 @@ PaintCheck ComparePaint(const Picture& before, const Picture& painted, const Pic
 // where it was painted, every other block as it was, and, where the case compares
 // bytes, that only painted blocks changed in the file.
 void RunPaintSaveReopen(const JourneyCase& c, SaveBy how);
+// The whole journey for the cases `casesOf` gives for each layout, the newer first:
+// the cases of a layout take turns at File > Save by its menu action and by Ctrl+S,
+// the newer layout's first by the menu, the older's first by Ctrl+S.
+void RunPaintSaveReopenInBothLayouts(const std::function<std::vector<JourneyCase>(bool newer)>& casesOf);
 
 }  // namespace journey

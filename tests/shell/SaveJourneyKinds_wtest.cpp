@@ -165,27 +165,21 @@ JourneyCase Jpeg(bool newer)
 
 TEST(SaveJourneyKinds, EveryKindInBothLayoutsReadsBackWherePainted)
 {
-    struct Row {
-        JourneyCase c;
-        SaveBy how;
-    };
-    std::vector<Row> rows;
-    for (bool newer : {true, false}) {
-        const SaveBy a = newer ? SaveBy::Menu : SaveBy::CtrlS, b = newer ? SaveBy::CtrlS : SaveBy::Menu;
-        rows.push_back({Layered("DXT1 container with its mip chain", newer, false, SurfaceFormat::Dxt1), a});
-        rows.push_back({Layered("DXT5 container with its mip chain", newer, false, SurfaceFormat::Dxt5), b});
-        rows.push_back({Layered("DXT5 DDS with mips", newer, true, SurfaceFormat::Dxt5), a});
-        rows.push_back({Layered("DXT1 cube-map DDS", newer, true, SurfaceFormat::Dxt1, 6), b});
-        rows.push_back({Layered("32-bit DDS with mips", newer, true, SurfaceFormat::Argb32), a});
-        rows.push_back({Bmp("32-bit BMP with FS70", newer, 32, true, false), b});
-        rows.push_back({Bmp("32-bit BMP without FS70, fourth bytes 0", newer, 32, false, true), a});
-        rows.push_back({Bmp("16-bit BMP", newer, 16, false, false), b});
-        rows.push_back({Bmp("8-bit BMP", newer, 8, false, false), a});
-        rows.push_back({Pcx(newer), b});
-        rows.push_back({Jpeg(newer), a});
-    }
-    for (const Row& r : rows)
-        RunPaintSaveReopen(r.c, r.how);
+    RunPaintSaveReopenInBothLayouts([](bool newer) {
+        return std::vector<JourneyCase>{
+            Layered("DXT1 container with its mip chain", newer, false, SurfaceFormat::Dxt1),
+            Layered("DXT5 container with its mip chain", newer, false, SurfaceFormat::Dxt5),
+            Layered("DXT5 DDS with mips", newer, true, SurfaceFormat::Dxt5),
+            Layered("DXT1 cube-map DDS", newer, true, SurfaceFormat::Dxt1, 6),
+            Layered("32-bit DDS with mips", newer, true, SurfaceFormat::Argb32),
+            Bmp("32-bit BMP with FS70", newer, 32, true, false),
+            Bmp("32-bit BMP without FS70, fourth bytes 0", newer, 32, false, true),
+            Bmp("16-bit BMP", newer, 16, false, false),
+            Bmp("8-bit BMP", newer, 8, false, false),
+            Pcx(newer),
+            Jpeg(newer),
+        };
+    });
 }
 
 }  // namespace

@@ -156,20 +156,9 @@ JourneyCase Pcx256(bool newer)
 
 TEST(SaveJourneyLayouts, FilesOfOtherProgramsKeepTheirLayoutWhereNotPainted)
 {
-    struct Row {
-        JourneyCase c;
-        SaveBy how;
-    };
-    std::vector<Row> rows;
-    for (bool newer : {true, false}) {
-        const SaveBy a = newer ? SaveBy::Menu : SaveBy::CtrlS, b = newer ? SaveBy::CtrlS : SaveBy::Menu;
-        rows.push_back({Os2Bmp8(newer), a});
-        rows.push_back({Fs70Bmp(newer), b});
-        rows.push_back({Pcx16(newer), a});
-        rows.push_back({Pcx256(newer), b});
-    }
-    for (const Row& r : rows)
-        RunPaintSaveReopen(r.c, r.how);
+    RunPaintSaveReopenInBothLayouts([](bool newer) {
+        return std::vector<JourneyCase>{Os2Bmp8(newer), Fs70Bmp(newer), Pcx16(newer), Pcx256(newer)};
+    });
 }
 
 }  // namespace
