@@ -187,6 +187,25 @@ Section* At(const std::vector<std::unique_ptr<Section>>& list, int32_t i)
     return i >= 0 && static_cast<size_t>(i) < list.size() ? list[static_cast<size_t>(i)].get() : nullptr;
 }
 
+template <typename Section>
+Section* Append(std::vector<std::unique_ptr<Section>>& list)
+{
+    list.push_back(std::make_unique<Section>());
+    return list.back().get();
+}
+
+// The chunks of tag `wanted` at this level, each read into a section of its own; the
+// chunks of other tags are stepped over.
+template <typename Section>
+void ReadChunksOf(std::vector<std::unique_ptr<Section>>& list, MdlxStream& s, const char* wanted)
+{
+    ChunkLoop(s, [&](const std::string& tag, int32_t sz) -> Result {
+        if (tag == wanted)
+            return ReadIntoList(list, s, tag, sz);
+        return Result::Success();
+    });
+}
+
 }  // namespace
 
 // ---- records --------------------------------------------------------------------
@@ -357,16 +376,8 @@ Result TMdlSecaoLode::PegaDados(MdlxStream& s, int32_t size)
 
 TMdlSecaoVert* TMdlSecaoVerb::GetSecaoVert(int32_t i) const { return At(verts, i); }
 TMdlSecaoTans* TMdlSecaoVerb::GetSecaoTans(int32_t i) const { return At(tans, i); }
-TMdlSecaoVert* TMdlSecaoVerb::AdicionaSecaoVert()
-{
-    verts.push_back(std::make_unique<TMdlSecaoVert>());
-    return verts.back().get();
-}
-TMdlSecaoTans* TMdlSecaoVerb::AdicionaSecaoTans()
-{
-    tans.push_back(std::make_unique<TMdlSecaoTans>());
-    return tans.back().get();
-}
+TMdlSecaoVert* TMdlSecaoVerb::AdicionaSecaoVert() { return Append(verts); }
+TMdlSecaoTans* TMdlSecaoVerb::AdicionaSecaoTans() { return Append(tans); }
 
 Result TMdlSecaoVerb::PegaDados(MdlxStream& s, int32_t)
 {
@@ -382,19 +393,11 @@ Result TMdlSecaoVerb::PegaDados(MdlxStream& s, int32_t)
 }
 
 TMdlSecaoLode* TMdlSecaoLodt::GetSecaoLode(int32_t i) const { return At(lodes, i); }
-TMdlSecaoLode* TMdlSecaoLodt::AdicionaSecaoLode()
-{
-    lodes.push_back(std::make_unique<TMdlSecaoLode>());
-    return lodes.back().get();
-}
+TMdlSecaoLode* TMdlSecaoLodt::AdicionaSecaoLode() { return Append(lodes); }
 
 Result TMdlSecaoLodt::PegaDados(MdlxStream& s, int32_t)
 {
-    ChunkLoop(s, [&](const std::string& tag, int32_t sz) -> Result {
-        if (tag == "LODE")
-            return ReadIntoList(lodes, s, tag, sz);
-        return Result::Success();
-    });
+    ReadChunksOf(lodes, s, "LODE");
     return Result::Success();
 }
 
@@ -409,11 +412,7 @@ Result TMdlSecaoXAnk::PegaDados(MdlxStream& s, int32_t)
 }
 
 TMdlSecaoXAnk* TMdlSecaoXAns::GetSecaoXAnk(int32_t i) const { return At(keys, i); }
-TMdlSecaoXAnk* TMdlSecaoXAns::AdicionaSecaoXAnk()
-{
-    keys.push_back(std::make_unique<TMdlSecaoXAnk>());
-    return keys.back().get();
-}
+TMdlSecaoXAnk* TMdlSecaoXAns::AdicionaSecaoXAnk() { return Append(keys); }
 
 Result TMdlSecaoXAns::PegaDados(MdlxStream& s, int32_t size)
 {
@@ -421,20 +420,12 @@ Result TMdlSecaoXAns::PegaDados(MdlxStream& s, int32_t size)
         v = s.U32();
     if (size < 13)
         return Result::Success();
-    ChunkLoop(s, [&](const std::string& tag, int32_t sz) -> Result {
-        if (tag == "XANK")
-            return ReadIntoList(keys, s, tag, sz);
-        return Result::Success();
-    });
+    ReadChunksOf(keys, s, "XANK");
     return Result::Success();
 }
 
 TMdlSecaoXAns* TMdlSecaoXAni::GetSecaoXAns(int32_t i) const { return At(streams, i); }
-TMdlSecaoXAns* TMdlSecaoXAni::AdicionaSecaoXAns()
-{
-    streams.push_back(std::make_unique<TMdlSecaoXAns>());
-    return streams.back().get();
-}
+TMdlSecaoXAns* TMdlSecaoXAni::AdicionaSecaoXAns() { return Append(streams); }
 
 Result TMdlSecaoXAni::PegaDados(MdlxStream& s, int32_t size)
 {
@@ -462,19 +453,11 @@ Result TMdlSecaoXAnh::PegaDados(MdlxStream& s, int32_t)
 }
 
 TMdlSecaoXAni* TMdlSecaoXAnl::GetSecaoXAni(int32_t i) const { return At(animations, i); }
-TMdlSecaoXAni* TMdlSecaoXAnl::AdicionaSecaoXAni()
-{
-    animations.push_back(std::make_unique<TMdlSecaoXAni>());
-    return animations.back().get();
-}
+TMdlSecaoXAni* TMdlSecaoXAnl::AdicionaSecaoXAni() { return Append(animations); }
 
 Result TMdlSecaoXAnl::PegaDados(MdlxStream& s, int32_t)
 {
-    ChunkLoop(s, [&](const std::string& tag, int32_t sz) -> Result {
-        if (tag == "XANI")
-            return ReadIntoList(animations, s, tag, sz);
-        return Result::Success();
-    });
+    ReadChunksOf(animations, s, "XANI");
     return Result::Success();
 }
 
