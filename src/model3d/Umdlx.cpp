@@ -169,7 +169,8 @@ Result ReadIntoList(std::vector<std::unique_ptr<Section>>& list, MdlxStream& s, 
     return err;
 }
 
-// n records of k bytes from a chunk of `size` bytes (the remainder is not read).
+// n records of k bytes from a chunk of `size` bytes, in place of those held (none from
+// a chunk shorter than one record; the remainder is not read).
 template <typename R, typename ReadOne>
 void ReadRecords(std::vector<R>& records, MdlxStream& s, int32_t size, size_t k, ReadOne readOne)
 {
@@ -218,17 +219,12 @@ Result TMdlSecaoBruta::PegaDados(MdlxStream& s, int32_t size)
 
 Result TMdlSecaoText::PegaDados(MdlxStream& s, int32_t size)
 {
-    records.clear();
-    if (size >= 64)
-        ReadRecords(records, s, size, 64, [&] { return s.FixedText(64); });
+    ReadRecords(records, s, size, 64, [&] { return s.FixedText(64); });
     return Result::Success();
 }
 
 Result TMdlSecaoMate::PegaDados(MdlxStream& s, int32_t size)
 {
-    records.clear();
-    if (size < 120)
-        return Result::Success();
     ReadRecords(records, s, size, 120, [&] {
         const size_t start = s.Pos();
         TMaterial m;
@@ -259,63 +255,55 @@ Result TMdlSecaoMate::PegaDados(MdlxStream& s, int32_t size)
 
 Result TMdlSecaoInde::PegaDados(MdlxStream& s, int32_t size)
 {
-    records.clear();
-    if (size >= 6)
-        ReadRecords(records, s, size, 6, [&] {
-            TIndice t;
-            t.a = s.U16();
-            t.b = s.U16();
-            t.c = s.U16();
-            return t;
-        });
+    ReadRecords(records, s, size, 6, [&] {
+        TIndice t;
+        t.a = s.U16();
+        t.b = s.U16();
+        t.c = s.U16();
+        return t;
+    });
     return Result::Success();
 }
 
 Result TMdlSecaoVert::PegaDados(MdlxStream& s, int32_t size)
 {
-    records.clear();
-    if (size >= 32)
-        ReadRecords(records, s, size, 32, [&] {
-            TVertice v;
-            v.x = s.F32();
-            v.y = s.F32();
-            v.z = s.F32();
-            v.nx = s.F32();
-            v.ny = s.F32();
-            v.nz = s.F32();
-            v.u = s.F32();
-            v.v = s.F32();
-            return v;
-        });
+    ReadRecords(records, s, size, 32, [&] {
+        TVertice v;
+        v.x = s.F32();
+        v.y = s.F32();
+        v.z = s.F32();
+        v.nx = s.F32();
+        v.ny = s.F32();
+        v.nz = s.F32();
+        v.u = s.F32();
+        v.v = s.F32();
+        return v;
+    });
     return Result::Success();
 }
 
 Result TMdlSecaoTans::PegaDados(MdlxStream& s, int32_t size)
 {
-    records.clear();
     if (size >= 4)
         header = s.U32();
-    if (size >= 28)
-        ReadRecords(records, s, size - 4, 24, [&] {
-            TTangente t;
-            for (float& f : t.values)
-                f = s.F32();
-            return t;
-        });
+    ReadRecords(records, s, size - 4, 24, [&] {
+        TTangente t;
+        for (float& f : t.values)
+            f = s.F32();
+        return t;
+    });
     return Result::Success();
 }
 
 Result TMdlSecaoTran::PegaDados(MdlxStream& s, int32_t size)
 {
-    records.clear();
-    if (size >= 64)
-        ReadRecords(records, s, size, 64, [&] {
-            TMatriz m;
-            for (auto& row : m.m)
-                for (float& f : row)
-                    f = s.F32();
-            return m;
-        });
+    ReadRecords(records, s, size, 64, [&] {
+        TMatriz m;
+        for (auto& row : m.m)
+            for (float& f : row)
+                f = s.F32();
+        return m;
+    });
     return Result::Success();
 }
 
