@@ -169,7 +169,8 @@ Result ReadIntoList(std::vector<std::unique_ptr<Section>>& list, MdlxStream& s, 
     return err;
 }
 
-// n records of k bytes from a chunk of `size` bytes (the remainder is not read).
+// n records of k bytes from a chunk of `size` bytes, in place of those held (none from
+// a chunk shorter than one record; the remainder is not read).
 template <typename R, typename ReadOne>
 void ReadRecords(std::vector<R>& records, MdlxStream& s, int32_t size, size_t k, ReadOne readOne)
 {
@@ -187,6 +188,25 @@ Section* At(const std::vector<std::unique_ptr<Section>>& list, int32_t i)
     return i >= 0 && static_cast<size_t>(i) < list.size() ? list[static_cast<size_t>(i)].get() : nullptr;
 }
 
+template <typename Section>
+Section* Append(std::vector<std::unique_ptr<Section>>& list)
+{
+    list.push_back(std::make_unique<Section>());
+    return list.back().get();
+}
+
+// The chunks of tag `wanted` at this level, each read into a section of its own; the
+// chunks of other tags are stepped over.
+template <typename Section>
+void ReadChunksOf(std::vector<std::unique_ptr<Section>>& list, MdlxStream& s, const char* wanted)
+{
+    ChunkLoop(s, [&](const std::string& tag, int32_t sz) -> Result {
+        if (tag == wanted)
+            return ReadIntoList(list, s, tag, sz);
+        return Result::Success();
+    });
+}
+
 }  // namespace
 
 // ---- records --------------------------------------------------------------------
@@ -199,17 +219,12 @@ Result TMdlSecaoBruta::PegaDados(MdlxStream& s, int32_t size)
 
 Result TMdlSecaoText::PegaDados(MdlxStream& s, int32_t size)
 {
-    records.clear();
-    if (size >= 64)
-        ReadRecords(records, s, size, 64, [&] { return s.FixedText(64); });
+    ReadRecords(records, s, size, 64, [&] { return s.FixedText(64); });
     return Result::Success();
 }
 
 Result TMdlSecaoMate::PegaDados(MdlxStream& s, int32_t size)
 {
-    records.clear();
-    if (size < 120)
-        return Result::Success();
     ReadRecords(records, s, size, 120, [&] {
         const size_t start = s.Pos();
         TMaterial m;
@@ -240,63 +255,55 @@ Result TMdlSecaoMate::PegaDados(MdlxStream& s, int32_t size)
 
 Result TMdlSecaoInde::PegaDados(MdlxStream& s, int32_t size)
 {
-    records.clear();
-    if (size >= 6)
-        ReadRecords(records, s, size, 6, [&] {
-            TIndice t;
-            t.a = s.U16();
-            t.b = s.U16();
-            t.c = s.U16();
-            return t;
-        });
+    ReadRecords(records, s, size, 6, [&] {
+        TIndice t;
+        t.a = s.U16();
+        t.b = s.U16();
+        t.c = s.U16();
+        return t;
+    });
     return Result::Success();
 }
 
 Result TMdlSecaoVert::PegaDados(MdlxStream& s, int32_t size)
 {
-    records.clear();
-    if (size >= 32)
-        ReadRecords(records, s, size, 32, [&] {
-            TVertice v;
-            v.x = s.F32();
-            v.y = s.F32();
-            v.z = s.F32();
-            v.nx = s.F32();
-            v.ny = s.F32();
-            v.nz = s.F32();
-            v.u = s.F32();
-            v.v = s.F32();
-            return v;
-        });
+    ReadRecords(records, s, size, 32, [&] {
+        TVertice v;
+        v.x = s.F32();
+        v.y = s.F32();
+        v.z = s.F32();
+        v.nx = s.F32();
+        v.ny = s.F32();
+        v.nz = s.F32();
+        v.u = s.F32();
+        v.v = s.F32();
+        return v;
+    });
     return Result::Success();
 }
 
 Result TMdlSecaoTans::PegaDados(MdlxStream& s, int32_t size)
 {
-    records.clear();
     if (size >= 4)
         header = s.U32();
-    if (size >= 28)
-        ReadRecords(records, s, size - 4, 24, [&] {
-            TTangente t;
-            for (float& f : t.values)
-                f = s.F32();
-            return t;
-        });
+    ReadRecords(records, s, size - 4, 24, [&] {
+        TTangente t;
+        for (float& f : t.values)
+            f = s.F32();
+        return t;
+    });
     return Result::Success();
 }
 
 Result TMdlSecaoTran::PegaDados(MdlxStream& s, int32_t size)
 {
-    records.clear();
-    if (size >= 64)
-        ReadRecords(records, s, size, 64, [&] {
-            TMatriz m;
-            for (auto& row : m.m)
-                for (float& f : row)
-                    f = s.F32();
-            return m;
-        });
+    ReadRecords(records, s, size, 64, [&] {
+        TMatriz m;
+        for (auto& row : m.m)
+            for (float& f : row)
+                f = s.F32();
+        return m;
+    });
     return Result::Success();
 }
 
@@ -357,16 +364,8 @@ Result TMdlSecaoLode::PegaDados(MdlxStream& s, int32_t size)
 
 TMdlSecaoVert* TMdlSecaoVerb::GetSecaoVert(int32_t i) const { return At(verts, i); }
 TMdlSecaoTans* TMdlSecaoVerb::GetSecaoTans(int32_t i) const { return At(tans, i); }
-TMdlSecaoVert* TMdlSecaoVerb::AdicionaSecaoVert()
-{
-    verts.push_back(std::make_unique<TMdlSecaoVert>());
-    return verts.back().get();
-}
-TMdlSecaoTans* TMdlSecaoVerb::AdicionaSecaoTans()
-{
-    tans.push_back(std::make_unique<TMdlSecaoTans>());
-    return tans.back().get();
-}
+TMdlSecaoVert* TMdlSecaoVerb::AdicionaSecaoVert() { return Append(verts); }
+TMdlSecaoTans* TMdlSecaoVerb::AdicionaSecaoTans() { return Append(tans); }
 
 Result TMdlSecaoVerb::PegaDados(MdlxStream& s, int32_t)
 {
@@ -382,19 +381,11 @@ Result TMdlSecaoVerb::PegaDados(MdlxStream& s, int32_t)
 }
 
 TMdlSecaoLode* TMdlSecaoLodt::GetSecaoLode(int32_t i) const { return At(lodes, i); }
-TMdlSecaoLode* TMdlSecaoLodt::AdicionaSecaoLode()
-{
-    lodes.push_back(std::make_unique<TMdlSecaoLode>());
-    return lodes.back().get();
-}
+TMdlSecaoLode* TMdlSecaoLodt::AdicionaSecaoLode() { return Append(lodes); }
 
 Result TMdlSecaoLodt::PegaDados(MdlxStream& s, int32_t)
 {
-    ChunkLoop(s, [&](const std::string& tag, int32_t sz) -> Result {
-        if (tag == "LODE")
-            return ReadIntoList(lodes, s, tag, sz);
-        return Result::Success();
-    });
+    ReadChunksOf(lodes, s, "LODE");
     return Result::Success();
 }
 
@@ -409,11 +400,7 @@ Result TMdlSecaoXAnk::PegaDados(MdlxStream& s, int32_t)
 }
 
 TMdlSecaoXAnk* TMdlSecaoXAns::GetSecaoXAnk(int32_t i) const { return At(keys, i); }
-TMdlSecaoXAnk* TMdlSecaoXAns::AdicionaSecaoXAnk()
-{
-    keys.push_back(std::make_unique<TMdlSecaoXAnk>());
-    return keys.back().get();
-}
+TMdlSecaoXAnk* TMdlSecaoXAns::AdicionaSecaoXAnk() { return Append(keys); }
 
 Result TMdlSecaoXAns::PegaDados(MdlxStream& s, int32_t size)
 {
@@ -421,20 +408,12 @@ Result TMdlSecaoXAns::PegaDados(MdlxStream& s, int32_t size)
         v = s.U32();
     if (size < 13)
         return Result::Success();
-    ChunkLoop(s, [&](const std::string& tag, int32_t sz) -> Result {
-        if (tag == "XANK")
-            return ReadIntoList(keys, s, tag, sz);
-        return Result::Success();
-    });
+    ReadChunksOf(keys, s, "XANK");
     return Result::Success();
 }
 
 TMdlSecaoXAns* TMdlSecaoXAni::GetSecaoXAns(int32_t i) const { return At(streams, i); }
-TMdlSecaoXAns* TMdlSecaoXAni::AdicionaSecaoXAns()
-{
-    streams.push_back(std::make_unique<TMdlSecaoXAns>());
-    return streams.back().get();
-}
+TMdlSecaoXAns* TMdlSecaoXAni::AdicionaSecaoXAns() { return Append(streams); }
 
 Result TMdlSecaoXAni::PegaDados(MdlxStream& s, int32_t size)
 {
@@ -462,19 +441,11 @@ Result TMdlSecaoXAnh::PegaDados(MdlxStream& s, int32_t)
 }
 
 TMdlSecaoXAni* TMdlSecaoXAnl::GetSecaoXAni(int32_t i) const { return At(animations, i); }
-TMdlSecaoXAni* TMdlSecaoXAnl::AdicionaSecaoXAni()
-{
-    animations.push_back(std::make_unique<TMdlSecaoXAni>());
-    return animations.back().get();
-}
+TMdlSecaoXAni* TMdlSecaoXAnl::AdicionaSecaoXAni() { return Append(animations); }
 
 Result TMdlSecaoXAnl::PegaDados(MdlxStream& s, int32_t)
 {
-    ChunkLoop(s, [&](const std::string& tag, int32_t sz) -> Result {
-        if (tag == "XANI")
-            return ReadIntoList(animations, s, tag, sz);
-        return Result::Success();
-    });
+    ReadChunksOf(animations, s, "XANI");
     return Result::Success();
 }
 

@@ -7,6 +7,7 @@
 #include "fixtures/BglAsm.h"
 #include "fixtures/ImageFixtures.h"
 #include "fixtures/MdlxWriter.h"
+#include "support/MdlxSquare.h"
 #include "support/TempDir.h"
 #include "textures/Cbitmapestendido.h"
 #include "textures/TextureTable.h"
@@ -219,32 +220,8 @@ TEST(ModelShotGlManyTextures, EnvironmentFromItsOwnSlotAndEntriesPastTheTableUnt
 namespace {
 
 // A square across the view (the camera looks along +x) at depth x, facing the camera,
-// in one material.
-MdlxModel::Part AddSquare(MdlxModel& m, float x, int32_t material)
-{
-    std::vector<MdlxModel::Vertex> v(4);
-    const float yz[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-    for (int i = 0; i < 4; ++i) {
-        v[size_t(i)].x = x;
-        v[size_t(i)].y = yz[i][0];
-        v[size_t(i)].z = yz[i][1];
-        v[size_t(i)].nx = -1;
-        v[size_t(i)].ny = 0;
-    }
-    MdlxModel::Part p;
-    p.material = material;
-    p.vertexSection = int32_t(m.vertexSections.size());
-    p.vertexCount = 4;
-    p.firstIndex = int32_t(m.triangles.size() * 3);
-    p.indexCount = 12;
-    m.vertexSections.push_back(v);
-    // Both windings, so that the square shows whichever way faces are culled.
-    m.triangles.push_back({0, 1, 2});
-    m.triangles.push_back({0, 2, 3});
-    m.triangles.push_back({0, 2, 1});
-    m.triangles.push_back({0, 3, 2});
-    return p;
-}
+// in one material, shown whichever way faces are culled.
+MdlxModel::Part AddSquare(MdlxModel& m, float x, int32_t material) { return AddSquarePart(m, material, x, 1, 1, true); }
 
 QRgb CentrePixel(const fs::path& model)
 {

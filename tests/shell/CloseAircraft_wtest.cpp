@@ -6,6 +6,7 @@
 #include "model3d/Scene.h"
 #include "model3d/filezeltan.h"
 #include "shell/LoadingWnd.h"
+#include "support/FailingNew.h"
 #include "textures/TextureTable.h"
 
 #include <atomic>
@@ -31,29 +32,7 @@ bool FailNow(size_t n)
 }
 }  // namespace
 
-void* operator new(size_t n)
-{
-    if (FailNow(n))
-        throw std::bad_alloc();
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new(size_t n, std::align_val_t a)
-{
-    if (FailNow(n))
-        throw std::bad_alloc();
-    const size_t al = size_t(a);
-    if (void* p = std::aligned_alloc(al, (n + al - 1) / al * al))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, size_t, std::align_val_t) noexcept { std::free(p); }
+bool FailThisAllocation(size_t n) { return FailNow(n); }
 
 namespace {
 

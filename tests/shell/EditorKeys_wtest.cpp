@@ -3,11 +3,7 @@
 // menus Ctrl+S (Save), Ctrl+C (Close) and Ctrl+Z (Undo). Each key, sent to the focused
 // widget of the active window, runs that window's item and nothing of the other; Qt never
 // finds a key ambiguous.
-#include "OpenTestSupport.h"
-
-#include "editor/ui/Eg_area.h"
-#include "editor/ui/Eg_tela.h"
-#include "textures/TextureTable.h"
+#include "EditorWindowTest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -65,25 +61,14 @@ private:
     QtMessageHandler previous_ = nullptr;
 };
 
-class EditorKeysTest : public OpenWindowTest {
+class EditorKeysTest : public EditorWindowTest {
 protected:
     void SetUp() override
     {
-        OpenWindowTest::SetUp();
-        // As the program makes it: owned by the main window.
-        Editor = new TEditor(window.get());
-        window->WireEditor(*Editor);
-        OpenProp();
-        for (int s = 0; s < AircraftTextures.TextureCount() && slot < 0; ++s)
-            if (s != AircraftTextures.EnvSlot() && !AircraftTextures.Slot(s)->Failed)
-                slot = s;
+        EditorWindowTest::SetUp();
+        if (!files.empty())
+            slot = files.front();
         ASSERT_GE(slot, 0);
-    }
-    void TearDown() override
-    {
-        delete Editor;
-        Editor = nullptr;
-        OpenWindowTest::TearDown();
     }
     // Makes `w` the active window; its focused widget (the window itself when none has the
     // focus) is where the user's keys go.

@@ -105,13 +105,20 @@ std::set<std::pair<int, int>> DxtBmpChangedBlocks(const std::vector<uint8_t>& be
     return changed;
 }
 
-JourneyCase DxtBmpCase(const std::string& label, int kind, bool newer)
+JourneyCase CaseOf(const std::string& label, bool newer, std::string modelName, std::string fileName)
 {
     JourneyCase c;
     c.label = label + (newer ? " (newer layout)" : " (older layout)");
     c.newer = newer;
-    c.modelName = "Demo_Fuselage.bmp";
-    c.fileName = "demo_fuselage.bmp";  // in other letter case than the model names it
+    c.modelName = std::move(modelName);
+    c.fileName = std::move(fileName);
+    return c;
+}
+
+JourneyCase DxtBmpCase(const std::string& label, int kind, bool newer)
+{
+    // The file in other letter case than the model names it.
+    JourneyCase c = CaseOf(label, newer, "Demo_Fuselage.bmp", "demo_fuselage.bmp");
     const auto k = TextureFormatKind(kind);
     c.build = [k](const std::vector<uint32_t>& picture, int side, bool topDown) {
         auto surface = Surface::Create(SurfaceFormat::Argb32, side, side);
@@ -492,6 +499,19 @@ void RunPaintSaveReopen(const JourneyCase& c, SaveBy how)
             EXPECT_TRUE(touched) << "the bytes of unpainted block (" << bx << ", " << by << ") changed";
         }
     }
+}
+
+void RunPaintSaveReopenInBothLayouts(const std::function<std::vector<JourneyCase>(bool newer)>& casesOf)
+{
+    std::vector<std::pair<JourneyCase, SaveBy>> rows;
+    for (bool newer : {true, false}) {
+        const SaveBy first = newer ? SaveBy::Menu : SaveBy::CtrlS, second = newer ? SaveBy::CtrlS : SaveBy::Menu;
+        std::vector<JourneyCase> cases = casesOf(newer);
+        for (size_t i = 0; i < cases.size(); ++i)
+            rows.emplace_back(std::move(cases[i]), i % 2 == 0 ? first : second);
+    }
+    for (const auto& [c, how] : rows)
+        RunPaintSaveReopen(c, how);
 }
 
 }  // namespace journey

@@ -66,6 +66,10 @@ struct JourneyCase {
     std::function<void(const std::filesystem::path& aircraft, const std::filesystem::path& sim)> arrange;
 };
 
+// A case of the file named `modelName` in the model and `fileName` in the texture
+// folder; its label is `label` with the layout named.
+JourneyCase CaseOf(const std::string& label, bool newer, std::string modelName, std::string fileName);
+
 // Blocks of DXT data in the BMP container (74-byte header, blocks from there; the rows
 // of blocks run bottom-up unless `topDown`) whose bytes differ.
 std::set<std::pair<int, int>> DxtBmpChangedBlocks(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after,
@@ -158,5 +162,9 @@ PaintCheck ComparePaint(const Picture& before, const Picture& painted, const Pic
 // where it was painted, every other block as it was, and, where the case compares
 // bytes, that only painted blocks changed in the file.
 void RunPaintSaveReopen(const JourneyCase& c, SaveBy how);
+// The whole journey for the cases `casesOf` gives for each layout, the newer first:
+// the cases of a layout take turns at File > Save by its menu action and by Ctrl+S,
+// the newer layout's first by the menu, the older's first by Ctrl+S.
+void RunPaintSaveReopenInBothLayouts(const std::function<std::vector<JourneyCase>(bool newer)>& casesOf);
 
 }  // namespace journey

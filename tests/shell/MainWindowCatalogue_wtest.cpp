@@ -1,6 +1,6 @@
 #include "shell/MainWindowCatalogue.h"
 
-#include "ShellTestSupport.h"
+#include "TreeMenuSupport.h"
 #include "fixtures/AircraftTree.h"
 #include "platform/AtomicFile.h"
 #include "model3d/ui/Visual3dStandIn.h"
@@ -25,26 +25,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class MainWindowCatalogueTest : public ::testing::Test {
+class MainWindowCatalogueTest : public TreeWindowTest {
 protected:
-    void SetUp() override
+    void WriteAircraft() override
     {
-        ShellHooks = {};
-        AircraftOpen = false;
-        Visual3dStandIn::Install({});
-        Config = DefaultConfig();
-        jet = dir / "fs9" / "Aircraft" / "Jet";
+        jet = sim / "Aircraft" / "Jet";
         fixtures::WriteStockAircraft(jet, fixtures::MakeStockAircraft("Jet", 2));
-        Config.FsPath = (dir / "fs9").string();
-        window = std::make_unique<TMainWindow>(MainWindowOptions{0, 0});
-    }
-    void TearDown() override
-    {
-        window.reset();
-        SetVisual3dFactory({});
-        ShellHooks = {};
-        AircraftOpen = false;
-        FreeAircraftList();
     }
     QTreeWidgetItem* Variation(int i) { return window->AExplorer->topLevelItem(0)->child(i); }
     QTreeWidgetItem* Node(const QString& text) const
@@ -87,15 +73,10 @@ protected:
             if (a->child(i)->text(0) == variation)
                 window->AExplorer->setCurrentItem(a->child(i));
         ASSERT_EQ(window->AExplorer->currentItem()->text(0), variation);
-        messages.answers = {mrYes, mrOK};
-        window->TreeMenu().miDeleteVariation->trigger();
+        DeleteCurrentFromTree(*window, messages);
     }
 
-    ProgramFolderForTest folder;
-    MessageRecorder messages;
-    TempDir dir;
     fs::path jet;
-    std::unique_ptr<TMainWindow> window;
 };
 
 TEST_F(MainWindowCatalogueTest, RefreshListRescans)

@@ -1,13 +1,9 @@
 // The main window's side of editing textures: the hand-over to the paint editor, the
 // write-backs into the drawn textures, the close report, and the window's undo of such
 // edits, on a variation opened from a simulator folder with the 3D system's stand-in.
-#include "OpenTestSupport.h"
+#include "EditorWindowTest.h"
 
-#include "editor/ui/AreaMouse.h"
-#include "editor/ui/Eg_area.h"
-#include "editor/ui/Eg_tela.h"
 #include "model3d/Scene.h"
-#include "textures/TextureTable.h"
 #include "textures/ui/Cpainelimagens.h"
 
 #include <QAction>
@@ -17,36 +13,13 @@
 
 namespace {
 
-class EditLinkTest : public OpenWindowTest {
+class EditLinkTest : public EditorWindowTest {
 protected:
     void SetUp() override
     {
-        OpenWindowTest::SetUp();
-        Editor = new TEditor(window.get());
-        window->WireEditor(*Editor);
-        OpenProp();
-        for (int s = 0; s < AircraftTextures.TextureCount(); ++s)
-            if (s != AircraftTextures.EnvSlot() && !AircraftTextures.Slot(s)->Failed)
-                files.push_back(s);
+        EditorWindowTest::SetUp();
         ASSERT_GE(files.size(), 3u);
         Visual3dStandIn::Journal().clear();
-    }
-    void TearDown() override
-    {
-        delete Editor;
-        Editor = nullptr;
-        OpenWindowTest::TearDown();
-    }
-    static uint32_t Pixel(int slot, int x, int y)
-    {
-        const Surface& s = *AircraftTextures.Slot(slot)->SystemSurface;
-        return s.pixels32()[size_t(y) * size_t(s.width()) + size_t(x)];
-    }
-    // A pencil stroke in the editor's drawing (zoom 1, image coordinates).
-    static void Stroke(QPoint from, QPoint to)
-    {
-        Editor->FixaFerramenta(tfPencil);
-        DragAreaMouse(*Editor->EdArea, {from, to});
     }
     // An edit of `slot` with a stroke along `row` (none for -1), closed again.
     void EditOnce(int slot, int row)
@@ -57,7 +30,6 @@ protected:
         Editor->close();
         ASSERT_FALSE(window->TextureEdit().Editing());
     }
-    std::vector<int> files;  // the file textures that loaded
 };
 
 }  // namespace

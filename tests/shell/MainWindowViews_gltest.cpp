@@ -12,6 +12,7 @@
 #include "model3d/ui/Visual3d.h"
 #include "shell/MainWindowTreeMenu.h"
 #include "shell/core/CameraFit.h"
+#include "support/MdlxSquare.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,25 +30,7 @@ constexpr float kAx = 20, kAy = 6, kAz = 10, kB = 3;
 
 MdlxModel::Part Square(MdlxModel& m, int material, float x, float y, float z)
 {
-    std::vector<MdlxModel::Vertex> v(4);
-    const float pts[4][3] = {{x, y, z}, {x, y, -z}, {x, -y, -z}, {x, -y, z}};
-    for (int i = 0; i < 4; ++i) {
-        v[size_t(i)].x = pts[i][0];
-        v[size_t(i)].y = pts[i][1];
-        v[size_t(i)].z = pts[i][2];
-        v[size_t(i)].nx = -1;
-        v[size_t(i)].ny = 0;
-    }
-    MdlxModel::Part p;
-    p.material = material;
-    p.vertexSection = int32_t(m.vertexSections.size());
-    p.vertexCount = 4;
-    p.firstIndex = int32_t(m.triangles.size() * 3);
-    p.indexCount = 6;
-    m.triangles.push_back({0, 1, 2});
-    m.triangles.push_back({0, 2, 3});
-    m.vertexSections.push_back(std::move(v));
-    return p;
+    return AddSquarePart(m, material, x, y, z);
 }
 
 MdlxModel TwoSquares()

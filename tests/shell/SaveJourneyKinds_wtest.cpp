@@ -63,11 +63,8 @@ std::set<std::pair<int, int>> LayeredChanged(const fixtures::LayeredSpec& spec, 
 
 JourneyCase Layered(const std::string& label, bool newer, bool dds, SurfaceFormat f, int faces = 1)
 {
-    JourneyCase c;
-    c.label = label + (newer ? " (newer layout)" : " (older layout)");
-    c.newer = newer;
-    c.modelName = dds ? "Demo_Fuselage.DDS" : "Demo_Fuselage.bmp";
-    c.fileName = dds ? "demo_fuselage.dds" : "DEMO_FUSELAGE.BMP";
+    JourneyCase c = CaseOf(label, newer, dds ? "Demo_Fuselage.DDS" : "Demo_Fuselage.bmp",
+                           dds ? "demo_fuselage.dds" : "DEMO_FUSELAGE.BMP");
     fixtures::LayeredSpec spec;
     spec.format = f;
     spec.width = spec.height = kSide;
@@ -93,11 +90,7 @@ JourneyCase Layered(const std::string& label, bool newer, bool dds, SurfaceForma
 
 JourneyCase Bmp(const std::string& label, bool newer, int bpp, bool fs70, bool zeroAlpha)
 {
-    JourneyCase c;
-    c.label = label + (newer ? " (newer layout)" : " (older layout)");
-    c.newer = newer;
-    c.modelName = "Demo_Fuselage.bmp";
-    c.fileName = "demo_fuselage.BMP";
+    JourneyCase c = CaseOf(label, newer, "Demo_Fuselage.bmp", "demo_fuselage.BMP");
     c.tolerance = bpp == 16 ? 8 : bpp == 8 ? 48 : 0;
     c.build = [bpp, fs70, zeroAlpha](const std::vector<uint32_t>& picture, int side, bool) {
         fixtures::BmpSpec s;
@@ -137,11 +130,7 @@ JourneyCase Bmp(const std::string& label, bool newer, int bpp, bool fs70, bool z
 
 JourneyCase Pcx(bool newer)
 {
-    JourneyCase c;
-    c.label = std::string("24-bit PCX") + (newer ? " (newer layout)" : " (older layout)");
-    c.newer = newer;
-    c.modelName = "Demo_Fuselage.PCX";
-    c.fileName = "demo_fuselage.pcx";
+    JourneyCase c = CaseOf("24-bit PCX", newer, "Demo_Fuselage.PCX", "demo_fuselage.pcx");
     c.tolerance = 0;
     c.build = [](const std::vector<uint32_t>& picture, int side, bool) {
         fixtures::PcxSpec s;
@@ -163,11 +152,7 @@ JourneyCase Pcx(bool newer)
 
 JourneyCase Jpeg(bool newer)
 {
-    JourneyCase c;
-    c.label = std::string("JPEG") + (newer ? " (newer layout)" : " (older layout)");
-    c.newer = newer;
-    c.modelName = "Demo_Fuselage.JPG";
-    c.fileName = "demo_fuselage.jpg";
+    JourneyCase c = CaseOf("JPEG", newer, "Demo_Fuselage.JPG", "demo_fuselage.jpg");
     c.tolerance = 40;
     c.lossy = true;
     c.build = [](const std::vector<uint32_t>& picture, int side, bool) {
@@ -180,27 +165,21 @@ JourneyCase Jpeg(bool newer)
 
 TEST(SaveJourneyKinds, EveryKindInBothLayoutsReadsBackWherePainted)
 {
-    struct Row {
-        JourneyCase c;
-        SaveBy how;
-    };
-    std::vector<Row> rows;
-    for (bool newer : {true, false}) {
-        const SaveBy a = newer ? SaveBy::Menu : SaveBy::CtrlS, b = newer ? SaveBy::CtrlS : SaveBy::Menu;
-        rows.push_back({Layered("DXT1 container with its mip chain", newer, false, SurfaceFormat::Dxt1), a});
-        rows.push_back({Layered("DXT5 container with its mip chain", newer, false, SurfaceFormat::Dxt5), b});
-        rows.push_back({Layered("DXT5 DDS with mips", newer, true, SurfaceFormat::Dxt5), a});
-        rows.push_back({Layered("DXT1 cube-map DDS", newer, true, SurfaceFormat::Dxt1, 6), b});
-        rows.push_back({Layered("32-bit DDS with mips", newer, true, SurfaceFormat::Argb32), a});
-        rows.push_back({Bmp("32-bit BMP with FS70", newer, 32, true, false), b});
-        rows.push_back({Bmp("32-bit BMP without FS70, fourth bytes 0", newer, 32, false, true), a});
-        rows.push_back({Bmp("16-bit BMP", newer, 16, false, false), b});
-        rows.push_back({Bmp("8-bit BMP", newer, 8, false, false), a});
-        rows.push_back({Pcx(newer), b});
-        rows.push_back({Jpeg(newer), a});
-    }
-    for (const Row& r : rows)
-        RunPaintSaveReopen(r.c, r.how);
+    RunPaintSaveReopenInBothLayouts([](bool newer) {
+        return std::vector<JourneyCase>{
+            Layered("DXT1 container with its mip chain", newer, false, SurfaceFormat::Dxt1),
+            Layered("DXT5 container with its mip chain", newer, false, SurfaceFormat::Dxt5),
+            Layered("DXT5 DDS with mips", newer, true, SurfaceFormat::Dxt5),
+            Layered("DXT1 cube-map DDS", newer, true, SurfaceFormat::Dxt1, 6),
+            Layered("32-bit DDS with mips", newer, true, SurfaceFormat::Argb32),
+            Bmp("32-bit BMP with FS70", newer, 32, true, false),
+            Bmp("32-bit BMP without FS70, fourth bytes 0", newer, 32, false, true),
+            Bmp("16-bit BMP", newer, 16, false, false),
+            Bmp("8-bit BMP", newer, 8, false, false),
+            Pcx(newer),
+            Jpeg(newer),
+        };
+    });
 }
 
 }  // namespace

@@ -76,11 +76,7 @@ Blocks PcxChanged(const Bytes& before, const Bytes& after, int side, int bpp, in
 
 JourneyCase Os2Bmp8(bool newer)
 {
-    JourneyCase c;
-    c.label = std::string("8-bit OS/2 BMP, core header") + (newer ? " (newer layout)" : " (older layout)");
-    c.newer = newer;
-    c.modelName = "Demo_Fuselage.bmp";
-    c.fileName = "DEMO_FUSELAGE.bmp";
+    JourneyCase c = CaseOf("8-bit OS/2 BMP, core header", newer, "Demo_Fuselage.bmp", "DEMO_FUSELAGE.bmp");
     c.tolerance = 0;
     c.build = [](const std::vector<uint32_t>&, int side, bool) {
         fixtures::BmpSpec s;
@@ -93,11 +89,7 @@ JourneyCase Os2Bmp8(bool newer)
 
 JourneyCase Fs70Bmp(bool newer)
 {
-    JourneyCase c;
-    c.label = std::string("32-bit BMP, FS70 block of value 512") + (newer ? " (newer layout)" : " (older layout)");
-    c.newer = newer;
-    c.modelName = "Demo_Fuselage.bmp";
-    c.fileName = "demo_fuselage.bmp";
+    JourneyCase c = CaseOf("32-bit BMP, FS70 block of value 512", newer, "Demo_Fuselage.bmp", "demo_fuselage.bmp");
     c.tolerance = 0;
     c.build = [](const std::vector<uint32_t>& picture, int side, bool) {
         return fixtures::Fs70Bmp32(picture, side, side, 512);
@@ -108,11 +100,7 @@ JourneyCase Fs70Bmp(bool newer)
 
 JourneyCase Pcx16(bool newer)
 {
-    JourneyCase c;
-    c.label = std::string("16-colour PCX, EGA palette") + (newer ? " (newer layout)" : " (older layout)");
-    c.newer = newer;
-    c.modelName = "Demo_Fuselage.pcx";
-    c.fileName = "demo_fuselage.PCX";
+    JourneyCase c = CaseOf("16-colour PCX, EGA palette", newer, "Demo_Fuselage.pcx", "demo_fuselage.PCX");
     c.tolerance = 0;
     c.build = [](const std::vector<uint32_t>&, int side, bool) {
         fixtures::PcxSpec s;
@@ -142,11 +130,7 @@ JourneyCase Pcx16(bool newer)
 
 JourneyCase Pcx256(bool newer)
 {
-    JourneyCase c;
-    c.label = std::string("256-colour PCX, bytes after its palette") + (newer ? " (newer layout)" : " (older layout)");
-    c.newer = newer;
-    c.modelName = "Demo_Fuselage.PCX";
-    c.fileName = "demo_fuselage.pcx";
+    JourneyCase c = CaseOf("256-colour PCX, bytes after its palette", newer, "Demo_Fuselage.PCX", "demo_fuselage.pcx");
     c.tolerance = 3;  // six bits a component
     c.build = [](const std::vector<uint32_t>&, int side, bool) {
         fixtures::PcxSpec s;
@@ -172,20 +156,9 @@ JourneyCase Pcx256(bool newer)
 
 TEST(SaveJourneyLayouts, FilesOfOtherProgramsKeepTheirLayoutWhereNotPainted)
 {
-    struct Row {
-        JourneyCase c;
-        SaveBy how;
-    };
-    std::vector<Row> rows;
-    for (bool newer : {true, false}) {
-        const SaveBy a = newer ? SaveBy::Menu : SaveBy::CtrlS, b = newer ? SaveBy::CtrlS : SaveBy::Menu;
-        rows.push_back({Os2Bmp8(newer), a});
-        rows.push_back({Fs70Bmp(newer), b});
-        rows.push_back({Pcx16(newer), a});
-        rows.push_back({Pcx256(newer), b});
-    }
-    for (const Row& r : rows)
-        RunPaintSaveReopen(r.c, r.how);
+    RunPaintSaveReopenInBothLayouts([](bool newer) {
+        return std::vector<JourneyCase>{Os2Bmp8(newer), Fs70Bmp(newer), Pcx16(newer), Pcx256(newer)};
+    });
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // and every folder a variation may read when its model cannot be found.
 
 #include "Journey.h"
+#include "TreeMenuSupport.h"
 
 #include "fixtures/AircraftTree.h"
 #include "model3d/ui/SceneViews.h"
@@ -70,26 +71,16 @@ int SlotOfFile(const std::string& fileName)
 
 std::string ProgramLog(const Journey& j) { return fixtures::ReadFile(j.ProgramFile("tintora.dbg")); }
 
-QTreeWidgetItem* NodeOfTitle(TMainWindow& w, const std::string& title)
-{
-    for (QTreeWidgetItem* n : w.AExplorer->findItems("*", Qt::MatchWildcard | Qt::MatchRecursive))
-        if (const CAircraftInfo* e = AircraftEntry(AircraftList.get(), AircraftIndexOf(n)); e && e->Title == title)
-            return n;
-    return nullptr;
-}
-
 // The tree menu's Delete Variation on the variation titled `title`, the question answered
 // Yes; the question's text (empty when none was asked).
 std::string DeleteFromTree(Journey& j, const std::string& title)
 {
-    QTreeWidgetItem* node = NodeOfTitle(j.Window(), title);
+    QTreeWidgetItem* node = TreeNodeWhere(j.Window(), [&](const CAircraftInfo& e) { return e.Title == title; });
     EXPECT_NE(node, nullptr) << title;
     if (!node)
         return {};
     j.Window().AExplorer->setCurrentItem(node);
-    j.TakeMessages();
-    j.Messages().answers = {mrYes, mrOK};
-    j.Window().TreeMenu().miDeleteVariation->trigger();
+    DeleteCurrentFromTree(j.Window(), j.Messages());
     std::string question;
     bool deleted = false;
     for (const RecordedMessage& m : j.TakeMessages()) {

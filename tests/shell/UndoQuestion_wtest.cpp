@@ -1,45 +1,19 @@
 // The main window's undo of an editing session: its question says what the undo will
 // do, and a session whose paint was saved from the main window can still be undone.
-#include "OpenTestSupport.h"
+#include "EditorWindowTest.h"
 
-#include "editor/ui/AreaMouse.h"
-#include "editor/ui/Eg_area.h"
-#include "editor/ui/Eg_tela.h"
-#include "textures/TextureTable.h"
 #include "textures/ui/Cpainelimagens.h"
 
 #include <QAction>
 
 namespace {
 
-class UndoQuestionTest : public OpenWindowTest {
+class UndoQuestionTest : public EditorWindowTest {
 protected:
     void SetUp() override
     {
-        OpenWindowTest::SetUp();
-        Editor = new TEditor(window.get());
-        window->WireEditor(*Editor);
-        OpenProp();
-        for (int s = 0; s < AircraftTextures.TextureCount(); ++s)
-            if (s != AircraftTextures.EnvSlot() && !AircraftTextures.Slot(s)->Failed)
-                files.push_back(s);
+        EditorWindowTest::SetUp();
         ASSERT_GE(files.size(), 3u);
-    }
-    void TearDown() override
-    {
-        delete Editor;
-        Editor = nullptr;
-        OpenWindowTest::TearDown();
-    }
-    static uint32_t Pixel(int slot, int x, int y)
-    {
-        const Surface& s = *AircraftTextures.Slot(slot)->SystemSurface;
-        return s.pixels32()[size_t(y) * size_t(s.width()) + size_t(x)];
-    }
-    static void Stroke(QPoint from, QPoint to)
-    {
-        Editor->FixaFerramenta(tfPencil);
-        DragAreaMouse(*Editor->EdArea, {from, to});
     }
     // The Undo button pressed and the question answered; its text.
     std::string Undo(int answer)
@@ -55,7 +29,6 @@ protected:
                "All the paint of that session is lost" + (savedSince ? ", also what was saved since." : ".") +
                "\nDo you want to undo it?";
     }
-    std::vector<int> files;
 };
 
 }  // namespace

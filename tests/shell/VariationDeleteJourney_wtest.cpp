@@ -5,6 +5,7 @@
 // every texture found.
 
 #include "Journey.h"
+#include "TreeMenuSupport.h"
 
 #include "fixtures/AircraftTree.h"
 #include "model3d/ui/SceneViews.h"
@@ -40,10 +41,7 @@ journey::JourneyCase RepaintOfTheFuselageOnly(bool newer)
 
 QTreeWidgetItem* NodeOfSection(TMainWindow& w, const std::string& section)
 {
-    for (QTreeWidgetItem* n : w.AExplorer->findItems("*", Qt::MatchWildcard | Qt::MatchRecursive))
-        if (const CAircraftInfo* e = AircraftEntry(AircraftList.get(), AircraftIndexOf(n)); e && e->Section == section)
-            return n;
-    return nullptr;
+    return TreeNodeWhere(w, [&](const CAircraftInfo& e) { return e.Section == section; });
 }
 
 // The tree menu's Delete Variation on the node of `section`, the question answered Yes;
@@ -55,9 +53,7 @@ std::vector<RecordedMessage> DeleteFromTree(Journey& j, const std::string& secti
     if (!node)
         return {};
     j.Window().AExplorer->setCurrentItem(node);
-    j.TakeMessages();
-    j.Messages().answers = {mrYes, mrOK};
-    j.Window().TreeMenu().miDeleteVariation->trigger();
+    DeleteCurrentFromTree(j.Window(), j.Messages());
     return j.TakeMessages();
 }
 

@@ -3,7 +3,7 @@
 // file and folder of the aircraft compared byte for byte, aircraft.cfg read back as the
 // simulators read it, the tree, and the message shown.
 
-#include "ShellTestSupport.h"
+#include "TreeMenuSupport.h"
 #include "fixtures/AircraftTree.h"
 #include "model3d/ui/Visual3dStandIn.h"
 #include "platform/AtomicFile.h"
@@ -69,26 +69,11 @@ std::string Section(const std::string& name, const std::string& title, const std
            "texture=" + texture + "\r\n\r\n";
 }
 
-class VariationMenuTest : public ::testing::Test {
+class VariationMenuTest : public TreeWindowTest {
 protected:
-    void SetUp() override
-    {
-        ShellHooks = {};
-        AircraftOpen = false;
-        Visual3dStandIn::Install({});
-        Config = DefaultConfig();
-        sim = dir / "fs9";
-        fs::create_directories(sim / "Aircraft");
-        Config.FsPath = sim.string();
-        window = std::make_unique<TMainWindow>(MainWindowOptions{0, 0});
-    }
     void TearDown() override
     {
-        window.reset();
-        SetVisual3dFactory({});
-        ShellHooks = {};
-        AircraftOpen = false;
-        FreeAircraftList();
+        TreeWindowTest::TearDown();
         SimulateFreeRoomForTests(-1);
         SimulateWriteFailureForTests(false);
         SetFileStepHookForTests(nullptr);
@@ -142,9 +127,7 @@ protected:
     std::vector<std::string> DeleteFromTree(const fs::path& cfg, const QString& variation)
     {
         EXPECT_TRUE(Select(cfg, variation)) << variation.toStdString();
-        messages.boxes.clear();
-        messages.answers = {mrYes, mrOK};
-        window->TreeMenu().miDeleteVariation->trigger();
+        DeleteCurrentFromTree(*window, messages);
         std::vector<std::string> shown;
         for (const RecordedMessage& m : messages.boxes)
             shown.push_back(m.request.text);
@@ -177,12 +160,6 @@ protected:
         action->trigger();
         return state->showings;
     }
-
-    ProgramFolderForTest folder;
-    MessageRecorder messages;
-    TempDir dir;
-    fs::path sim;
-    std::unique_ptr<TMainWindow> window;
 };
 
 // Deletes on files with a copied section, a gap in the numbers and sections whose names

@@ -12,6 +12,7 @@
 #include "AreaMouse.h"
 #include "EditorSession.h"
 #include "editor/ui/Eg_tela.h"
+#include "support/FailingNew.h"
 #include "support/MessageRecorder.h"
 #include "support/TempDir.h"
 
@@ -58,29 +59,7 @@ void FalhaAlocacao(int n)
 }
 }  // namespace
 
-void* operator new(size_t n)
-{
-    if (FalhaAgora(n))
-        throw std::bad_alloc();
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new(size_t n, std::align_val_t a)
-{
-    if (FalhaAgora(n))
-        throw std::bad_alloc();
-    const size_t al = size_t(a);
-    if (void* p = std::aligned_alloc(al, (n + al - 1) / al * al))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, size_t, std::align_val_t) noexcept { std::free(p); }
+bool FailThisAllocation(size_t n) { return FalhaAgora(n); }
 
 namespace {
 

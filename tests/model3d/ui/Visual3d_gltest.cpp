@@ -466,7 +466,8 @@ TEST(Visual3dGl, AWindowOverAViewShowsAboveItAndTheViewComesBack)
     cover.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
     EXPECT_TRUE(SoonTrue([&] { return OnScreen(*rig.views[0]).pixel(200, 150) == qRgb(0, 255, 0); }));
-    EXPECT_EQ(OnScreen(*rig.views[0]).pixel(5, 5), qRgb(0, 0, 0x40)) << "beside the window";
+    EXPECT_TRUE(SoonTrue([&] { return OnScreen(*rig.views[0]).pixel(5, 5) == qRgb(0, 0, 0x40); }))
+        << "beside the window";
     cover.hide();
     EXPECT_TRUE(SoonTrue([&] { return OnScreen(*rig.views[0]) == before; }));
 }
