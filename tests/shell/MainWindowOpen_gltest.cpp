@@ -60,6 +60,8 @@ TEST_F(MainWindowOpenGlTest, F1AfterAClickInTheViewOpensTheViewsPage)
     OpenProp();
     Spin(200);
     window->activateWindow();
+    // The display makes the window active in its own time (later on a loaded machine).
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     window->AExplorer->setFocus();
     QApplication::processEvents();
     std::vector<std::string> opened;
