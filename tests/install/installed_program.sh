@@ -34,15 +34,15 @@ for size in 48 256; do
 done
 [ -s "$prefix/share/icons/hicolor/scalable/apps/tintora.svg" ] || fail "no scalable icon"
 
-# The programs and libraries under ROOT, each with the path of every library it needs
-# (as the loader finds it) on the lines that follow it, indented.
+# The programs and libraries (ELF files) under ROOT.
 elf_files() { find "$1" -type f -exec sh -c '[ "$(head -c4 "$1" | od -An -tx1 | tr -d " ")" = 7f454c46 ]' _ {} \; -print | sort; }
 libraries_of() {  # the paths the loader takes for the libraries that FILE names itself
-  local file=$1 name path
+  local file=$1 name path found
+  found=$(env -i PATH="$PATH" ldd "$file")
   while read -r name; do
-    # "name => path (address)", or for the loader itself "path (address)"
-    path=$(env -i PATH="$PATH" ldd "$file" | awk -v n="$name" '{ base = $1; sub(".*/", "", base) }
-      $1 == n && $2 == "=>" { print $3; exit }  $1 ~ /^\// && base == n { print $1; exit }')
+    # "name => path (address)", "name => not found", or for the loader "path (address)"
+    path=$(awk -v n="$name" '{ base = $1; sub(".*/", "", base) }
+      $1 == n && $2 == "=>" { if ($3 != "not") print $3; exit }  $1 ~ /^\// && base == n { print $1; exit }' <<<"$found")
     echo "${path:-not found: $name}"
   done < <(readelf -d "$file" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 }
