@@ -260,9 +260,14 @@ WriteResult IniFile::Save(const std::filesystem::path& path, const std::filesyst
 
 std::string IniFile::Bytes() const
 {
+    return BytesOf(Text());
+}
+
+std::string IniFile::BytesOf(std::string_view text) const
+{
     if (encoding_ == Encoding::Bytes)
-        return Text();
-    return Utf8ToUtf16(Text(), encoding_ == Encoding::Utf16Be) + oddByte_;
+        return std::string(text);
+    return Utf8ToUtf16(text, encoding_ == Encoding::Utf16Be) + oddByte_;
 }
 
 std::string IniFile::Text() const

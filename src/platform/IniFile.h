@@ -55,6 +55,9 @@ public:
 
     // The whole file, byte for byte, in the file's own encoding.
     std::string Bytes() const;
+    // The bytes this file would hold with `text` (as Text() gives it) in place of its own:
+    // the file's encoding, and a UTF-16 file's odd last byte kept.
+    std::string BytesOf(std::string_view text) const;
     // The text the lines hold: the file's bytes, or a UTF-16 file's text in UTF-8.
     std::string Text() const;
 

@@ -158,45 +158,6 @@ std::vector<Numbers> Candidates(const std::vector<Group>& groups, long long eras
     return out;
 }
 
-// UTF-8 text, as the settings reader gives a UTF-16 file's text (an unpaired surrogate
-// as its own three bytes, a stray byte as the Latin-1 letter), back to UTF-16 units.
-std::string ToUtf16(std::string_view s, bool bigEndian)
-{
-    std::string out;
-    out.reserve(s.size() * 2);
-    auto put = [&](uint32_t u) {
-        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
-        out += bigEndian ? hi : lo;
-        out += bigEndian ? lo : hi;
-    };
-    for (size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        const size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-        bool whole = n > 0 && i + n <= s.size();
-        for (size_t k = 1; whole && k < n; ++k)
-            whole = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-        uint32_t cp = c;
-        if (whole && n > 1) {
-            cp = c & (0x7F >> n);
-            for (size_t k = 1; k < n; ++k)
-                cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        }
-        if (!whole || (n == 4 && cp > 0x10FFFF)) {
-            put(c);
-            ++i;
-            continue;
-        }
-        if (cp >= 0x10000) {
-            put(0xD800 + ((cp - 0x10000) >> 10));
-            put(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        } else {
-            put(cp);
-        }
-        i += n;
-    }
-    return out;
-}
-
 // The document with the headers' names replaced (`names`: one for every heading of
 // `ini`), in the file's own encoding; false when it cannot be made exactly.
 bool WithNames(const IniFile& ini, const std::vector<SectionHeading>& headings, const std::vector<std::string>& names,
@@ -206,13 +167,7 @@ bool WithNames(const IniFile& ini, const std::vector<SectionHeading>& headings, 
     for (size_t i = headings.size(); i-- > 0;)
         if (names[i] != headings[i].name)
             text.replace(headings[i].nameAt, headings[i].name.size(), names[i]);
-    if (ini.FileEncoding() == IniFile::Encoding::Bytes) {
-        out = IniFile::FromBytes(text);
-    } else {
-        const std::string bytes = ini.Bytes();
-        out = IniFile::FromBytes(ToUtf16(text, ini.FileEncoding() == IniFile::Encoding::Utf16Be) +
-                                 (bytes.size() % 2 ? bytes.substr(bytes.size() - 1) : std::string()));
-    }
+    out = IniFile::FromBytes(ini.BytesOf(text));
     if (out.FileEncoding() != ini.FileEncoding() || out.Text() != text)
         return false;
     const std::vector<SectionHeading> now = SectionHeadings(text);
