@@ -76,13 +76,7 @@ bool ViewSurface::MakeFramebuffer(const QSize& pixels)
     }
     fboSize_ = pixels;
     // A new picture starts black and opaque.
-    f.glViewport(0, 0, pixels.width(), pixels.height());
-    f.glDisable(GL_SCISSOR_TEST);
-    f.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    f.glDepthMask(GL_TRUE);
-    f.glClearColor(0, 0, 0, 1);
-    f.glClearDepth(1.0);
-    f.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl_->ClearTarget(pixels.width(), pixels.height());
     return true;
 }
 

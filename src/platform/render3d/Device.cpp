@@ -237,13 +237,7 @@ bool Device::MakeOwnTarget()
         return false;
     }
     // The whole target starts black and opaque.
-    f.glViewport(0, 0, width_, height_);
-    f.glDisable(GL_SCISSOR_TEST);
-    f.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    f.glDepthMask(GL_TRUE);
-    f.glClearColor(0, 0, 0, 1);
-    f.glClearDepth(1.0);
-    f.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl_->ClearTarget(width_, height_);
     return true;
 }
 

@@ -379,6 +379,17 @@ unsigned GlContext::Program(const std::string& defines)
     return p;
 }
 
+void GlContext::ClearTarget(int width, int height)
+{
+    f_->glViewport(0, 0, width, height);
+    f_->glDisable(GL_SCISSOR_TEST);
+    f_->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    f_->glDepthMask(GL_TRUE);
+    f_->glClearColor(0, 0, 0, 1);
+    f_->glClearDepth(1.0);
+    f_->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
 unsigned GlContext::PictureProgram()
 {
     if (!pictureTried_) {

@@ -53,6 +53,9 @@ public:
     // offscreen surface.
     void LeaveSurface(QSurface* surface);
     QOpenGLFunctions_3_3_Core& F() { return *f_; }
+    // The bound framebuffer, all `width` x `height` of it, black and opaque with its
+    // depth at the far plane; the masks and scissor a frame may have left are reset.
+    void ClearTarget(int width, int height);
     QOpenGLContext* Context() const { return context_; }
 
     int MajorVersion() const { return major_; }
