@@ -22,19 +22,7 @@ using fixtures::WriteFile;
 
 namespace {
 
-// Every file and folder below `folder`: a file's size and a hash of its bytes.
-std::map<std::string, std::string> Tree(const fs::path& folder)
-{
-    std::map<std::string, std::string> out;
-    for (const auto& e : fs::recursive_directory_iterator(folder)) {
-        const std::string bytes = e.is_directory() ? std::string() : ReadFile(e.path());
-        out[fs::relative(e.path(), folder).string()] =
-            e.is_directory() && !e.is_symlink()
-                ? std::string("<folder>")
-                : std::to_string(bytes.size()) + " bytes, " + std::to_string(std::hash<std::string>{}(bytes));
-    }
-    return out;
-}
+std::map<std::string, std::string> Tree(const fs::path& folder) { return fixtures::EverythingBelow(folder); }
 
 // What stopped commands and saves of the program leave: a settings file cut short, a
 // texture folder half copied, and a folder an older version was filling when it was

@@ -35,16 +35,7 @@ using fixtures::WriteFile;
 
 namespace {
 
-// Every file (with its bytes) and folder below `folder`.
-std::map<std::string, std::string> Tree(const fs::path& folder)
-{
-    std::map<std::string, std::string> out;
-    for (const auto& e : fs::recursive_directory_iterator(folder)) {
-        const std::string name = fs::relative(e.path(), folder).string();
-        out[name] = e.is_directory() && !e.is_symlink() ? std::string("<folder>") : ReadFile(e.path());
-    }
-    return out;
-}
+std::map<std::string, std::string> Tree(const fs::path& folder) { return fixtures::EverythingBelow(folder); }
 
 // The tree without `folder` and what it holds.
 std::map<std::string, std::string> Without(std::map<std::string, std::string> tree, const std::string& folder)
