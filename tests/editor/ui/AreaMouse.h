@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QMouseEvent>
 
+#include <vector>
+
 inline void SendAreaMouse(TCanvasScrollBox& a, QEvent::Type t, QPoint image, Qt::MouseButton b,
                           Qt::MouseButtons held)
 {
@@ -14,13 +16,14 @@ inline void SendAreaMouse(TCanvasScrollBox& a, QEvent::Type t, QPoint image, Qt:
     QApplication::sendEvent(a.viewport(), &e);
 }
 
-// A left-button drag along the points (image coordinates), with the hover that installs
-// the tool's steps first.
-inline void DragAreaMouse(TCanvasScrollBox& a, const std::vector<QPoint>& path)
+// A drag with `button` held (the left one unless told) along the points (image
+// coordinates), with the hover that installs the tool's steps first.
+inline void DragAreaMouse(TCanvasScrollBox& a, const std::vector<QPoint>& path,
+                          Qt::MouseButton button = Qt::LeftButton)
 {
     SendAreaMouse(a, QEvent::MouseMove, path.front(), Qt::NoButton, Qt::NoButton);
-    SendAreaMouse(a, QEvent::MouseButtonPress, path.front(), Qt::LeftButton, Qt::LeftButton);
+    SendAreaMouse(a, QEvent::MouseButtonPress, path.front(), button, button);
     for (size_t i = 1; i < path.size(); ++i)
-        SendAreaMouse(a, QEvent::MouseMove, path[i], Qt::NoButton, Qt::LeftButton);
-    SendAreaMouse(a, QEvent::MouseButtonRelease, path.back(), Qt::LeftButton, Qt::NoButton);
+        SendAreaMouse(a, QEvent::MouseMove, path[i], Qt::NoButton, button);
+    SendAreaMouse(a, QEvent::MouseButtonRelease, path.back(), button, Qt::NoButton);
 }

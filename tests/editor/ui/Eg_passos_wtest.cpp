@@ -47,15 +47,6 @@ void Igual(const Estado& e, const Area& a, const std::string& onde)
     EXPECT_TRUE(agora.textura == e.textura) << onde << ": the texture";
 }
 
-void Arrasta(TCanvasScrollBox& a, const std::vector<QPoint>& caminho, Qt::MouseButton botao)
-{
-    SendAreaMouse(a, QEvent::MouseMove, caminho.front(), Qt::NoButton, Qt::NoButton);
-    SendAreaMouse(a, QEvent::MouseButtonPress, caminho.front(), botao, botao);
-    for (size_t i = 1; i < caminho.size(); ++i)
-        SendAreaMouse(a, QEvent::MouseMove, caminho[i], Qt::NoButton, botao);
-    SendAreaMouse(a, QEvent::MouseButtonRelease, caminho.back(), botao, Qt::NoButton);
-}
-
 // A picture of 300 x 200 (five by four tiles of the ring, the last ones cut), each pixel
 // its own, in a view that shows all of it.
 struct Passos {
@@ -133,13 +124,13 @@ TEST(EdPassos, EveryPaintingToolsStrokesUndoAndRedoExactly)
         p.Ferramenta(c.tipo, c.sub, c.largura);
         // Across tile edges, out over the picture's edge, and a click at a corner; with
         // either button.
-        p.Passo([](Area& a) { Arrasta(a.area, {{60, 60}, {70, 66}, {130, 128}, {200, 130}}, Qt::LeftButton); });
-        p.Passo([](Area& a) { Arrasta(a.area, {{250, 190}, {290, 170}, {310, 205}}, Qt::RightButton); });
-        p.Passo([](Area& a) { Arrasta(a.area, {{0, 0}, {0, 0}}, Qt::LeftButton); });
+        p.Passo([](Area& a) { DragAreaMouse(a.area, {{60, 60}, {70, 66}, {130, 128}, {200, 130}}, Qt::LeftButton); });
+        p.Passo([](Area& a) { DragAreaMouse(a.area, {{250, 190}, {290, 170}, {310, 205}}, Qt::RightButton); });
+        p.Passo([](Area& a) { DragAreaMouse(a.area, {{0, 0}, {0, 0}}, Qt::LeftButton); });
         if (c.tipo == tfEraser) {
             // The replace and the replace of every pixel of the foreground colour.
             p.Ferramenta(tfEraser, tfEraserSelec, 16);
-            p.Passo([](Area& a) { Arrasta(a.area, {{100, 20}, {140, 80}}, Qt::LeftButton); });
+            p.Passo([](Area& a) { DragAreaMouse(a.area, {{100, 20}, {140, 80}}, Qt::LeftButton); });
             p.Ferramenta(tfEraser, tfEraserAll, 16);
             p.Passo([](Area& a) { a.area.ExecuteFinalizaApagar(); });
         }
@@ -157,17 +148,17 @@ TEST(EdPassos, StepsThatLiftPaintAndSetDownASelectionUndoAndRedoExactly)
         Passos p;
         p.a.area.TornarFlutuante = flutuante;
         p.Ferramenta(tfPencil, tfNulo, 5);
-        p.Passo([](Area& a) { Arrasta(a.area, {{10, 100}, {290, 110}}, Qt::LeftButton); });
+        p.Passo([](Area& a) { DragAreaMouse(a.area, {{10, 100}, {290, 110}}, Qt::LeftButton); });
         p.Ferramenta(tfSelec, tfNulo, 1);
-        p.Passo([](Area& a) { Arrasta(a.area, {{50, 40}, {120, 90}, {170, 150}}, Qt::LeftButton); });
+        p.Passo([](Area& a) { DragAreaMouse(a.area, {{50, 40}, {120, 90}, {170, 150}}, Qt::LeftButton); });
         ASSERT_TRUE(p.a.area.HasSelection());
         p.Ferramenta(tfBrush, tfBrush01, 10);
-        p.Passo([](Area& a) { Arrasta(a.area, {{60, 50}, {160, 140}}, Qt::LeftButton); });
+        p.Passo([](Area& a) { DragAreaMouse(a.area, {{60, 50}, {160, 140}}, Qt::LeftButton); });
         p.Ferramenta(tfSelec, tfNulo, 1);
-        p.Passo([](Area& a) { Arrasta(a.area, {{250, 20}, {250, 20}}, Qt::LeftButton); });
+        p.Passo([](Area& a) { DragAreaMouse(a.area, {{250, 20}, {250, 20}}, Qt::LeftButton); });
         ASSERT_FALSE(p.a.area.HasSelection());
         p.Ferramenta(tfPencil, tfNulo, 3);
-        p.Passo([](Area& a) { Arrasta(a.area, {{100, 60}, {110, 190}}, Qt::LeftButton); });
+        p.Passo([](Area& a) { DragAreaMouse(a.area, {{100, 60}, {110, 190}}, Qt::LeftButton); });
         p.DesfazERefaz("selection");
     }
 }

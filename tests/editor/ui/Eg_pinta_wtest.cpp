@@ -14,15 +14,6 @@
 
 namespace {
 
-void Arrasta(TCanvasScrollBox& a, const std::vector<QPoint>& caminho, Qt::MouseButton botao)
-{
-    SendAreaMouse(a, QEvent::MouseMove, caminho.front(), Qt::NoButton, Qt::NoButton);
-    SendAreaMouse(a, QEvent::MouseButtonPress, caminho.front(), botao, botao);
-    for (size_t i = 1; i < caminho.size(); ++i)
-        SendAreaMouse(a, QEvent::MouseMove, caminho[i], Qt::NoButton, botao);
-    SendAreaMouse(a, QEvent::MouseButtonRelease, caminho.back(), botao, Qt::NoButton);
-}
-
 // The composed image holds the drawing (no selection) and the textures hold the composed
 // image: nothing of a rubber band or a preview is left anywhere.
 void SemRestos(const Area& a)
@@ -73,7 +64,7 @@ TEST(EdPinta, ShapesDraggedLeaveOnlyTheFinalShape)
             x->engine.EdFerra.FixaLargura(3);
             x->engine.EdFerra.FixaSubTipo(c.sub);
         }
-        Arrasta(a.area, {{10, 10}, {50, 40}, {12, 60}, {40, 33}, {30, 20}}, c.botao);
+        DragAreaMouse(a.area, {{10, 10}, {50, 40}, {12, 60}, {40, 33}, {30, 20}}, c.botao);
         TGerenciaBitmaps& d = direto.engine.EdBmp;
         d.FixaTrocarCores(c.botao == Qt::RightButton);
         direto.engine.EdPenas.Desenha(tbDesenho, {10, 10}, {30, 20}, {});
@@ -113,7 +104,7 @@ TEST(EdPinta, StrokesPaintTheForegroundAndTheRightButtonTheBackground)
         a.engine.EdFerra.FixaLargura(5);
         const Plane32 antes = a.engine.EdBmp.BmpDesenho;
         const int undo0 = a.engine.EdUndo.Total();
-        Arrasta(a.area, {{20, 20}, {30, 20}, {30, 30}}, c.botao);
+        DragAreaMouse(a.area, {{20, 20}, {30, 20}, {30, 30}}, c.botao);
         const TGerenciaBitmaps& b = a.engine.EdBmp;
         // Every point the pointer stopped at is painted, and only in the button's colour.
         for (const TPoint q : {TPoint{20, 20}, TPoint{30, 20}, TPoint{30, 30}}) {
@@ -154,7 +145,7 @@ TEST(EdPinta, FillTakesTheButtonsColourAndStaysInTheFloatingPixels)
         Cores(a);
         if (c.selecao) {
             a.engine.EdFerra.FixaTipo(tfSelec);
-            Arrasta(a.area, {{4, 4}, {8, 8}, {12, 12}}, Qt::LeftButton);
+            DragAreaMouse(a.area, {{4, 4}, {8, 8}, {12, 12}}, Qt::LeftButton);
             ASSERT_TRUE(a.area.HasSelection());
         }
         a.engine.EdFerra.FixaTipo(tfFill);
@@ -163,7 +154,7 @@ TEST(EdPinta, FillTakesTheButtonsColourAndStaysInTheFloatingPixels)
         const Plane32 antes = b.BmpDesenho;
         const Plane8 antesAlfa = b.BmpDesenhoAlfa;
         const int undo0 = a.engine.EdUndo.Total();
-        Arrasta(a.area, {{6, 6}}, c.botao);
+        DragAreaMouse(a.area, {{6, 6}}, c.botao);
         EXPECT_FALSE(a.engine.EdSelecao.RegiaoZoom.has_value());  // no band is left
         EXPECT_EQ(a.engine.EdUndo.Total(), undo0 + 1);
         if (c.selecao) {
@@ -198,17 +189,17 @@ TEST(EdPinta, EyedropperShowsTransparency)
     a.engine.EdFerra.FixaTipo(tfEyed);
     const uint8_t esperado[] = {100, 50, 0};
     for (int32_t x = 0; x < 3; ++x) {
-        Arrasta(a.area, {{x, 4}}, Qt::LeftButton);
+        DragAreaMouse(a.area, {{x, 4}}, Qt::LeftButton);
         const TEdRodapeValores& v = a.rodape.Valores();
         EXPECT_EQ(v.A, esperado[x]) << x;
         EXPECT_EQ(v.R, 0x33);
         EXPECT_EQ(v.B, 0x11);
     }
     // The press over alpha 0 makes it the foreground alpha; the right button the background.
-    Arrasta(a.area, {{0, 4}}, Qt::LeftButton);
+    DragAreaMouse(a.area, {{0, 4}}, Qt::LeftButton);
     EXPECT_EQ(a.engine.EdBmp.CorFrenteA, 0u);
     EXPECT_EQ(a.engine.EdBmp.CorFrente, RGBA(0x33, 0x22, 0x11, 0));
-    Arrasta(a.area, {{2, 4}}, Qt::RightButton);
+    DragAreaMouse(a.area, {{2, 4}}, Qt::RightButton);
     EXPECT_EQ(a.engine.EdBmp.CorFundoA, RGBA(255, 255, 255, 0));
 }
 
@@ -226,7 +217,7 @@ TEST(EdPinta, EraserSwapsByButtonAndReplacesAll)
         a.engine.EdFerra.FixaTipo(tfEraser);
         a.engine.EdFerra.FixaLargura(1);
         a.engine.EdFerra.FixaSubTipo(tfEraser);
-        Arrasta(a.area, {{5, 5}, {9, 5}}, c.botao);
+        DragAreaMouse(a.area, {{5, 5}, {9, 5}}, c.botao);
         for (int32_t x = 5; x < 9; ++x) {
             EXPECT_EQ(a.engine.EdBmp.BmpDesenho.Get(x, 5), c.cor);
             EXPECT_EQ(a.engine.EdBmp.BmpDesenhoAlfa.Get(x, 5), c.alfa);
@@ -322,7 +313,7 @@ struct Texto : Area {
         area.MudaEstadoMenu = [this](bool on) { ++(on ? menusOn : menusOff); };
         edit.show();
     }
-    void Comeca(QPoint p) { Arrasta(area, {p}, Qt::LeftButton); }
+    void Comeca(QPoint p) { DragAreaMouse(area, {p}, Qt::LeftButton); }
 };
 
 TEST(EdPinta, EnterAndEscapeLeaveTheTextAsASelection)
